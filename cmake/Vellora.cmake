@@ -1,0 +1,65 @@
+# Shared helpers of the build: tree set-up, modules, tests.
+
+set(VL_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${VL_BIN_DIR})
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${VL_BIN_DIR})
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+
+macro(vl_setup_windows_tree)
+  add_compile_definitions(WIN32 _WIN32_WINNT=0x0501 WINVER=0x0501 _CRT_SECURE_NO_WARNINGS)
+  add_compile_options(-Wall -Wno-unknown-pragmas -Wno-missing-braces)
+  # One shared C++ runtime for every module: exceptions and strings cross DLL boundaries.
+  set(VL_RUNTIME_DLLS)
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+    set(_gccdir /usr/lib/gcc/i686-w64-mingw32/12-posix)
+    list(APPEND VL_RUNTIME_DLLS ${_gccdir}/libstdc++-6.dll ${_gccdir}/libgcc_s_dw2-1.dll
+                                /usr/i686-w64-mingw32/lib/libwinpthread-1.dll)
+    set(VL_WINE_ARCH win32)
+  else()
+    set(_gccdir /usr/lib/gcc/x86_64-w64-mingw32/12-posix)
+    list(APPEND VL_RUNTIME_DLLS ${_gccdir}/libstdc++-6.dll ${_gccdir}/libgcc_s_seh-1.dll
+                                /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll)
+    set(VL_WINE_ARCH win64)
+  endif()
+  file(MAKE_DIRECTORY ${VL_BIN_DIR})
+  file(COPY ${VL_RUNTIME_DLLS} DESTINATION ${VL_BIN_DIR})
+  file(WRITE ${CMAKE_BINARY_DIR}/wine-arch "${VL_WINE_ARCH}\n")
+
+  # GoogleTest from Debian's source package, built for the target.
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  set(VL_GTEST_MAIN GTest::gtest_main)
+  set(VL_GTEST GTest::gtest)
+endmacro()
+
+macro(vl_setup_native_tree)
+  add_compile_options(-Wall -Wextra -Wno-unused-parameter -fsanitize=address,undefined
+                      -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+  find_package(GTest REQUIRED)
+  find_package(benchmark QUIET)
+  set(VL_GTEST_MAIN GTest::gtest_main)
+  set(VL_GTEST GTest::gtest)
+endmacro()
+
+# vl_test(NAME SOURCES src... [LIBS lib...] [NOMAIN])
+# One test executable per module. CTest runs it whole (under Wine in the cross trees) and
+# writes a GoogleTest XML report that tools/test adds up.
+function(vl_test name)
+  cmake_parse_arguments(T "NOMAIN;GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  if(T_NOMAIN)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} ${VL_GTEST})
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} ${VL_GTEST_MAIN})
+  endif()
+  set(_xml ${CMAKE_BINARY_DIR}/test-results/${name}.xml)
+  if(WIN32)
+    # The program runs under Wine: hand it the path as a Windows path on drive Z:.
+    string(REPLACE "/" "\\" _xml "Z:${_xml}")
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_output=xml:${_xml})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()

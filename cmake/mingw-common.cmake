@@ -1,0 +1,10 @@
+set(CMAKE_C_COMPILER   ${VL_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${VL_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER  ${VL_MINGW_TRIPLE}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${VL_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# Tests run through Wine; the script takes the build tree as its first argument.
+get_filename_component(_vl_top "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${_vl_top}/tools/wine-run;${CMAKE_BINARY_DIR}")

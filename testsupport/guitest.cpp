@@ -1,0 +1,336 @@
+#include "guitest.h"
+#include <cstring>
+#include <vector>
+
+namespace vltest {
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        HWND top = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+        if (top && IsDialogMessageA(top, &msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& cond, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        Pump();
+        if (cond())
+            return true;
+        if (GetTickCount() - start >= timeoutMs)
+            return cond();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+void PumpFor(DWORD ms)
+{
+    DWORD start = GetTickCount();
+    PumpUntil([&] { return GetTickCount() - start >= ms; }, ms + 1000);
+}
+
+namespace {
+struct FindData { const char* title; const char* cls; DWORD pid; HWND found; };
+
+BOOL CALLBACK FindProc(HWND wnd, LPARAM lp)
+{
+    auto* fd = reinterpret_cast<FindData*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(wnd, &pid);
+    if (pid != fd->pid || !IsWindowVisible(wnd))
+        return TRUE;
+    char buf[512];
+    GetWindowTextA(wnd, buf, sizeof buf);
+    if (std::strcmp(buf, fd->title) != 0)
+        return TRUE;
+    if (fd->cls) {
+        GetClassNameA(wnd, buf, sizeof buf);
+        if (std::strcmp(buf, fd->cls) != 0)
+            return TRUE;
+    }
+    fd->found = wnd;
+    return FALSE;
+}
+
+struct ChildData { int id; HWND found; };
+
+BOOL CALLBACK ChildProc(HWND wnd, LPARAM lp)
+{
+    auto* cd = reinterpret_cast<ChildData*>(lp);
+    if (GetDlgCtrlID(wnd) == cd->id) {
+        cd->found = wnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+} // namespace
+
+HWND FindTopWindow(const char* title, const char* className)
+{
+    FindData fd{title, className, GetCurrentProcessId(), nullptr};
+    EnumWindows(FindProc, reinterpret_cast<LPARAM>(&fd));
+    return fd.found;
+}
+
+HWND WaitForWindow(const char* title, DWORD timeoutMs, const char* className)
+{
+    HWND found = nullptr;
+    PumpUntil([&] { return (found = FindTopWindow(title, className)) != nullptr; }, timeoutMs);
+    return found;
+}
+
+HWND Control(HWND parent, int id)
+{
+    if (HWND direct = GetDlgItem(parent, id))
+        return direct;
+    ChildData cd{id, nullptr};
+    EnumChildWindows(parent, ChildProc, reinterpret_cast<LPARAM>(&cd));
+    return cd.found;
+}
+
+std::string GetText(HWND wnd)
+{
+    if (!wnd)
+        return {};
+    int n = GetWindowTextLengthA(wnd);
+    std::string s(static_cast<size_t>(n) + 1, '\0');
+    n = GetWindowTextA(wnd, s.data(), n + 1);
+    s.resize(static_cast<size_t>(n));
+    return s;
+}
+
+std::string GetText(HWND parent, int id) { return GetText(Control(parent, id)); }
+
+namespace {
+void Notify(HWND ctl, WORD code)
+{
+    SendMessageA(GetParent(ctl), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(ctl), code),
+                 reinterpret_cast<LPARAM>(ctl));
+}
+
+bool IsClass(HWND wnd, const char* cls)
+{
+    char buf[64];
+    GetClassNameA(wnd, buf, sizeof buf);
+    return lstrcmpiA(buf, cls) == 0;
+}
+} // namespace
+
+void SetText(HWND parent, int id, const char* text)
+{
+    HWND ctl = Control(parent, id);
+    if (!ctl)
+        return;
+    SendMessageA(ctl, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    // Edit controls send EN_CHANGE themselves; other controls get it from us.
+    if (!IsClass(ctl, "Edit"))
+        Notify(ctl, EN_CHANGE);
+    Pump();
+}
+
+void Click(HWND parent, int id)
+{
+    if (HWND ctl = Control(parent, id))
+        SendMessageA(ctl, BM_CLICK, 0, 0);
+    Pump();
+}
+
+bool ChooseIndex(HWND parent, int id, int index)
+{
+    HWND ctl = Control(parent, id);
+    if (!ctl)
+        return false;
+    if (IsClass(ctl, "ComboBox")) {
+        if (SendMessageA(ctl, CB_SETCURSEL, index, 0) == CB_ERR)
+            return false;
+        Notify(ctl, CBN_SELCHANGE);
+    } else {
+        LONG style = GetWindowLongA(ctl, GWL_STYLE);
+        if (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) {
+            SendMessageA(ctl, LB_SETSEL, FALSE, -1);
+            if (SendMessageA(ctl, LB_SETSEL, TRUE, index) == LB_ERR)
+                return false;
+            SendMessageA(ctl, LB_SETCARETINDEX, index, 0);
+        } else if (SendMessageA(ctl, LB_SETCURSEL, index, 0) == LB_ERR) {
+            return false;
+        }
+        Notify(ctl, LBN_SELCHANGE);
+    }
+    Pump();
+    return true;
+}
+
+bool ChooseItem(HWND parent, int id, const char* text)
+{
+    HWND ctl = Control(parent, id);
+    if (!ctl)
+        return false;
+    bool combo = IsClass(ctl, "ComboBox");
+    LRESULT index = SendMessageA(ctl, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT,
+                                 static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+    if (index < 0)
+        return false;
+    return ChooseIndex(parent, id, static_cast<int>(index));
+}
+
+bool IsChecked(HWND parent, int id)
+{
+    HWND ctl = Control(parent, id);
+    return ctl && SendMessageA(ctl, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+namespace {
+UINT NamedKey(const char* name)
+{
+    static const struct { const char* name; UINT vk; } keys[] = {
+        {"ENTER", VK_RETURN}, {"TAB", VK_TAB}, {"ESC", VK_ESCAPE}, {"F1", VK_F1},
+        {"UP", VK_UP}, {"DOWN", VK_DOWN}, {"LEFT", VK_LEFT}, {"RIGHT", VK_RIGHT},
+        {"HOME", VK_HOME}, {"END", VK_END}, {"DEL", VK_DELETE}, {"BACK", VK_BACK},
+    };
+    for (const auto& k : keys)
+        if (std::strcmp(k.name, name) == 0)
+            return k.vk;
+    return 0;
+}
+
+// A named key goes in as key-down and key-up, so the dialog manager and TranslateMessage
+// see it as they would a real key; a character goes in as WM_CHAR alone.
+void PostKey(HWND wnd, UINT vk)
+{
+    UINT scan = MapVirtualKeyA(vk, 0);
+    LPARAM down = 1 | (static_cast<LPARAM>(scan) << 16);
+    LPARAM up = down | (1u << 30) | (1u << 31);
+    PostMessageA(wnd, WM_KEYDOWN, vk, down);
+    PostMessageA(wnd, WM_KEYUP, vk, up);
+    Pump();
+}
+
+void PostChar(HWND wnd, char ch)
+{
+    UINT scan = MapVirtualKeyA(LOBYTE(VkKeyScanA(ch)), 0);
+    PostMessageA(wnd, WM_CHAR, static_cast<unsigned char>(ch), 1 | (static_cast<LPARAM>(scan) << 16));
+    Pump();
+}
+} // namespace
+
+void SendKeys(HWND target, const char* keys)
+{
+    HWND focus = GetFocus();
+    HWND wnd = (focus && (focus == target || IsChild(target, focus))) ? focus : target;
+    for (const char* p = keys; *p; ++p) {
+        if (*p == '{') {
+            const char* end = std::strchr(p, '}');
+            if (end) {
+                std::string name(p + 1, end);
+                if (UINT vk = NamedKey(name.c_str()))
+                    PostKey(wnd, vk);
+                p = end;
+            } else {
+                PostChar(wnd, *p);
+            }
+        } else {
+            PostChar(wnd, *p);
+        }
+        // A key stroke may move the focus; later keys follow it.
+        HWND now = GetFocus();
+        if (now && (now == target || IsChild(target, now)))
+            wnd = now;
+    }
+}
+
+namespace {
+thread_local MessageBoxRecorder* t_recorder = nullptr;
+}
+
+MessageBoxRecorder::MessageBoxRecorder()
+{
+    previous_ = t_recorder;
+    t_recorder = this;
+    hook_ = SetWindowsHookExA(WH_CBT, Hook, nullptr, GetCurrentThreadId());
+}
+
+MessageBoxRecorder::~MessageBoxRecorder()
+{
+    if (hook_)
+        UnhookWindowsHookEx(hook_);
+    t_recorder = previous_;
+}
+
+LRESULT CALLBACK MessageBoxRecorder::Hook(int code, WPARAM wp, LPARAM lp)
+{
+    MessageBoxRecorder* self = t_recorder;
+    if (code == HCBT_ACTIVATE && self)
+        self->OnActivate(reinterpret_cast<HWND>(wp));
+    return CallNextHookEx(self ? self->hook_ : nullptr, code, wp, lp);
+}
+
+void MessageBoxRecorder::OnActivate(HWND box)
+{
+    char cls[32];
+    GetClassNameA(box, cls, sizeof cls);
+    // A message box is a system dialog whose text is the static control 0xFFFF.
+    if (std::strcmp(cls, "#32770") != 0 || !GetDlgItem(box, 0xFFFF))
+        return;
+    Box rec{GetText(box), GetText(GetDlgItem(box, 0xFFFF))};
+    boxes_.push_back(rec);
+    int answer = IDOK;
+    if (!answers_.empty()) {
+        answer = answers_.front();
+        answers_.erase(answers_.begin());
+    } else if (GetDlgItem(box, IDYES)) {
+        answer = IDYES;
+    } else if (!GetDlgItem(box, IDOK) && GetDlgItem(box, IDRETRY)) {
+        answer = IDRETRY;
+    }
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, answer)));
+}
+
+bool CaptureWindow(HWND wnd, const char* bmpPath)
+{
+    RECT r;
+    if (!GetWindowRect(wnd, &r))
+        return false;
+    int w = r.right - r.left, h = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    SelectObject(mem, old);
+    DWORD stride = ((w * 3 + 3) & ~3u);
+    BITMAPFILEHEADER fh{};
+    fh.bfType = 0x4D42;
+    fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
+    fh.bfSize = fh.bfOffBits + stride * h;
+    bool ok = false;
+    HANDLE f = CreateFileA(bmpPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f != INVALID_HANDLE_VALUE) {
+        DWORD n;
+        ok = WriteFile(f, &fh, sizeof fh, &n, nullptr) && WriteFile(f, &bi.bmiHeader, sizeof bi.bmiHeader, &n, nullptr) &&
+             WriteFile(f, bits, stride * h, &n, nullptr) && n == stride * h;
+        CloseHandle(f);
+    }
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return ok;
+}
+
+} // namespace vltest

@@ -1,0 +1,69 @@
+// Helpers for tests that drive real windows under Wine: find windows and controls, type,
+// click, choose items, send keys, pump messages until a condition holds, and record message
+// boxes instead of leaving them on screen.
+#pragma once
+#include <windows.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vltest {
+
+// Runs every message queued for this thread.
+void Pump();
+// Pumps until cond() holds or timeoutMs passes; returns cond()'s last answer.
+bool PumpUntil(const std::function<bool()>& cond, DWORD timeoutMs = 5000);
+// Pumps for the given time.
+void PumpFor(DWORD ms);
+
+// A visible top-level window of this process with the given title (and class, when given).
+HWND FindTopWindow(const char* title, const char* className = nullptr);
+// The same, pumping until it appears or timeoutMs passes.
+HWND WaitForWindow(const char* title, DWORD timeoutMs = 5000, const char* className = nullptr);
+// A descendant control by id (searching nested child dialogs as well).
+HWND Control(HWND parent, int id);
+
+std::string GetText(HWND wnd);
+std::string GetText(HWND parent, int id);
+// Sets an edit control's text as typing would: WM_SETTEXT, then EN_CHANGE to the parent.
+void SetText(HWND parent, int id, const char* text);
+// Clicks a button (BM_CLICK), which notifies the parent as a user's click does.
+void Click(HWND parent, int id);
+// Selects the item with this text in a combo box or list box and notifies the parent.
+bool ChooseItem(HWND parent, int id, const char* text);
+// Selects the item at index in a combo box or list box and notifies the parent.
+bool ChooseIndex(HWND parent, int id, int index);
+bool IsChecked(HWND parent, int id);
+
+// Posts key strokes to a window (its focused child when it has the focus) and pumps them.
+// Plain characters are typed; {ENTER} {TAB} {ESC} {F1} {UP} {DOWN} {LEFT} {RIGHT} {HOME}
+// {END} {DEL} {BACK} name keys.
+void SendKeys(HWND target, const char* keys);
+
+// Records every message box this thread opens while the recorder lives and answers it at
+// once, with the next queued answer or IDOK (IDYES for a Yes/No box).
+class MessageBoxRecorder {
+public:
+    struct Box { std::string caption, text; };
+    MessageBoxRecorder();
+    ~MessageBoxRecorder();
+    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
+    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
+
+    void Answer(int id) { answers_.push_back(id); }
+    const std::vector<Box>& Boxes() const { return boxes_; }
+    void Clear() { boxes_.clear(); }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp);
+    void OnActivate(HWND box);
+    HHOOK hook_ = nullptr;
+    MessageBoxRecorder* previous_ = nullptr;
+    std::vector<Box> boxes_;
+    std::vector<int> answers_;
+};
+
+// Writes a PNG-ready bitmap file (BMP) of a window's client and non-client area.
+bool CaptureWindow(HWND wnd, const char* bmpPath);
+
+} // namespace vltest
