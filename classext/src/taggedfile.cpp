@@ -1,0 +1,403 @@
+// The tagged file: a buffered stdio stream with a stack of open fields.
+#include "taggedfile.h"
+
+#include <errno.h>
+#include <new>
+#include <string.h>
+#include <sys/stat.h>
+
+namespace {
+
+const char kMagic[4] = {'P', 'G', 'I', 'M'};
+const int64_t kMaxPos = 0xFFFFFFFFll;
+
+void PutU32(unsigned char* p, uint32_t v)
+{
+    p[0] = (unsigned char)v;
+    p[1] = (unsigned char)(v >> 8);
+    p[2] = (unsigned char)(v >> 16);
+    p[3] = (unsigned char)(v >> 24);
+}
+
+uint32_t GetU32(const unsigned char* p)
+{
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+int StreamSeek(FILE* f, int64_t pos, int whence)
+{
+#if defined(_WIN32)
+    return _fseeki64(f, pos, whence);
+#else
+    return fseeko(f, (off_t)pos, whence);
+#endif
+}
+
+int64_t StreamTell(FILE* f)
+{
+#if defined(_WIN32)
+    return _ftelli64(f);
+#else
+    return (int64_t)ftello(f);
+#endif
+}
+
+}  // namespace
+
+CTaggedFile::CTaggedFile()
+    : m_fields(nullptr), m_lastError(0), m_stream(nullptr), m_dataOffset(0), m_lastOp(0),
+      m_writeFailed(false)
+{
+}
+
+CTaggedFile::~CTaggedFile()
+{
+    Close();
+}
+
+void CTaggedFile::Switch(int op)
+{
+    // C streams need a positioning call between reading and writing.
+    if (m_lastOp != 0 && m_lastOp != op)
+        StreamSeek(m_stream, 0, SEEK_CUR);
+    m_lastOp = op;
+}
+
+bool CTaggedFile::Tell(int64_t& pos)
+{
+    pos = StreamTell(m_stream);
+    return pos >= 0;
+}
+
+bool CTaggedFile::SeekAbs(int64_t pos)
+{
+    if (pos < 0)
+        pos = 0;
+    if (pos > kMaxPos)
+        pos = kMaxPos;
+    m_lastOp = 0;
+    return StreamSeek(m_stream, pos, SEEK_SET) == 0;
+}
+
+bool CTaggedFile::FileLength(int64_t& length)
+{
+    int64_t here;
+    if (!Tell(here))
+        return false;
+    m_lastOp = 0;
+    if (StreamSeek(m_stream, 0, SEEK_END) != 0)
+        return false;
+    length = StreamTell(m_stream);
+    StreamSeek(m_stream, here, SEEK_SET);
+    return length >= 0;
+}
+
+int CTaggedFile::Open(const char* path, int create)
+{
+    if (path == nullptr || *path == '\0' || m_stream != nullptr) {
+        m_lastError = errAccessDenied;
+        return 0;
+    }
+    if (create) {
+        m_stream = fopen(path, "w+b");
+        if (m_stream == nullptr) {
+            m_lastError = errAccessDenied;
+            return 0;
+        }
+        unsigned char header[headerSize] = {};
+        memcpy(header, kMagic, 4);
+        header[4] = headerSize;
+        header[6] = headerVersion;
+        m_lastOp = 0;
+        m_writeFailed = false;
+        if (fwrite(header, 1, sizeof header, m_stream) != sizeof header) {
+            fclose(m_stream);
+            m_stream = nullptr;
+            m_lastError = errAccessDenied;
+            return 0;
+        }
+        m_lastOp = 2;
+        m_dataOffset = headerSize;
+        return 1;
+    }
+
+    // Readers need no write access: a read-only file is opened for reading alone, and
+    // writes to it then fail.
+    m_stream = fopen(path, "r+b");
+    if (m_stream == nullptr)
+        m_stream = fopen(path, "rb");
+    if (m_stream == nullptr) {
+        m_lastError = errAccessDenied;
+        return 0;
+    }
+    m_lastOp = 0;
+    m_writeFailed = false;
+    unsigned char header[headerSize];
+    if (fread(header, 1, sizeof header, m_stream) != sizeof header
+        || memcmp(header, kMagic, 4) != 0) {
+        fclose(m_stream);
+        m_stream = nullptr;
+        m_lastError = errInvalidFormat;
+        return 0;
+    }
+    m_dataOffset = (uint32_t)header[4] | (uint32_t)header[5] << 8;
+    SeekAbs(m_dataOffset);
+    return 1;
+}
+
+int CTaggedFile::CloseStream()
+{
+    if (m_stream == nullptr)
+        return 1;
+    while (m_fields != nullptr)
+        AscendField();
+    bool ok = !m_writeFailed;
+    if (fclose(m_stream) != 0)
+        ok = false;
+    m_stream = nullptr;
+    m_lastOp = 0;
+    return ok ? 1 : 0;
+}
+
+void CTaggedFile::Close()
+{
+    CloseStream();
+}
+
+int CTaggedFile::CreateField(uint32_t tag, uint32_t size)
+{
+    int64_t pos;
+    if (m_stream == nullptr || !Tell(pos) || pos + 8 > kMaxPos)
+        return 0;
+    Field* field = new (std::nothrow) Field;
+    if (field == nullptr)
+        return 0;
+    unsigned char header[8];
+    PutU32(header, tag);
+    PutU32(header + 4, size);
+    if (Write(header, 8) != 8) {
+        delete field;
+        return 0;
+    }
+    field->outer = m_fields;
+    field->tag = tag;
+    field->size = size;
+    field->dataStart = (uint32_t)(pos + 8);
+    field->created = true;
+    m_fields = field;
+    return 1;
+}
+
+int CTaggedFile::DescendField(uint32_t* tag, uint32_t* size)
+{
+    int64_t pos;
+    if (m_stream == nullptr || !Tell(pos))
+        return 0;
+    Field* field = new (std::nothrow) Field;
+    if (field == nullptr)
+        return 0;
+    unsigned char header[8];
+    if (Read(header, 8) != 8) {
+        delete field;
+        return 0;
+    }
+    field->tag = GetU32(header);
+    field->size = GetU32(header + 4);
+    // A field never reaches past what its parent (or the file) has left: such a size comes
+    // from a damaged file, and following it would walk outside the parent.
+    uint32_t length = GetLength();
+    uint32_t here = GetPosition();
+    uint32_t left = length > here ? length - here : 0;
+    if (field->size > left) {
+        delete field;
+        m_lastError = errInvalidFormat;
+        return 0;
+    }
+    field->outer = m_fields;
+    field->dataStart = (uint32_t)(pos + 8);
+    field->created = false;
+    m_fields = field;
+    if (tag)
+        *tag = field->tag;
+    if (size)
+        *size = field->size;
+    return 1;
+}
+
+int CTaggedFile::AscendField()
+{
+    Field* field = m_fields;
+    if (field == nullptr || m_stream == nullptr)
+        return 0;
+    m_fields = field->outer;
+    int ok = 1;
+    if (!field->created) {
+        if (!SeekAbs((int64_t)field->dataStart + field->size))
+            ok = 0;
+    } else {
+        int64_t pos;
+        if (!Tell(pos)) {
+            ok = 0;
+        } else {
+            int64_t actual = pos - field->dataStart;
+            if (actual < 0)
+                actual = 0;
+            if ((uint32_t)actual != field->size) {
+                unsigned char word[4];
+                PutU32(word, (uint32_t)actual);
+                if (!SeekAbs((int64_t)field->dataStart - 4)) {
+                    ok = 0;
+                } else {
+                    m_lastOp = 2;
+                    if (fwrite(word, 1, 4, m_stream) != 4) {
+                        m_writeFailed = true;
+                        ok = 0;
+                    }
+                }
+                if (!SeekAbs(pos))
+                    ok = 0;
+            }
+        }
+    }
+    delete field;
+    return ok;
+}
+
+unsigned CTaggedFile::Read(void* buffer, unsigned count)
+{
+    if (m_stream == nullptr || buffer == nullptr)
+        return 0;
+    uint32_t length = GetLength();
+    uint32_t pos = GetPosition();
+    uint32_t left = length > pos ? length - pos : 0;   // a position past the end reads nothing
+    if (count > left)
+        count = left;
+    if (count == 0)
+        return 0;
+    Switch(1);
+    return (unsigned)fread(buffer, 1, count, m_stream);
+}
+
+unsigned CTaggedFile::Write(const void* data, unsigned count)
+{
+    if (m_stream == nullptr || data == nullptr)
+        return 0;
+    if (count == 0)
+        return 0;
+    Switch(2);
+    size_t written = fwrite(data, 1, count, m_stream);
+    if (written != count)
+        m_writeFailed = true;
+    return (unsigned)written;
+}
+
+uint32_t CTaggedFile::GetLength()
+{
+    if (m_stream == nullptr)
+        return 0;
+    if (m_fields != nullptr)
+        return m_fields->size;
+    int64_t length;
+    if (!FileLength(length))
+        return 0;
+    return length > kMaxPos ? (uint32_t)kMaxPos : (uint32_t)length;
+}
+
+uint32_t CTaggedFile::GetPosition()
+{
+    int64_t pos;
+    if (m_stream == nullptr || !Tell(pos))
+        return 0;
+    if (m_fields != nullptr)
+        return pos > m_fields->dataStart ? (uint32_t)(pos - m_fields->dataStart) : 0;
+    return pos > kMaxPos ? (uint32_t)kMaxPos : (uint32_t)pos;
+}
+
+uint32_t CTaggedFile::Seek(int32_t offset, unsigned origin)
+{
+    if (m_stream == nullptr)
+        return 0;
+    int64_t target;
+    int64_t lowest;
+    if (m_fields != nullptr) {
+        const Field& f = *m_fields;
+        int64_t cur;
+        if (!Tell(cur))
+            return 0;
+        int64_t end = (int64_t)f.dataStart + f.size;
+        switch (origin) {
+        case 0: target = (int64_t)f.dataStart + offset; break;
+        case 1: target = cur + offset; break;
+        default: target = end + offset; break;
+        }
+        lowest = f.dataStart;
+        // Moving a read position past the end of the field being read is a format error of
+        // the data that asked for it; reads there return nothing.
+        if (!f.created && target > end)
+            m_lastError = errInvalidFormat;
+    } else {
+        int64_t cur = 0, length = 0;
+        switch (origin) {
+        case 0: target = offset; break;
+        case 1:
+            if (!Tell(cur))
+                return 0;
+            target = cur + offset;
+            break;
+        default:
+            if (!FileLength(length))
+                return 0;
+            target = length + offset;
+            break;
+        }
+        lowest = m_dataOffset;
+    }
+    if (target < lowest)
+        target = lowest;
+    SeekAbs(target);
+    return GetPosition();
+}
+
+int CTaggedFile::Remove(const char* path)
+{
+    if (path == nullptr)
+        return EINVAL;
+    return remove(path) == 0 ? 0 : (errno ? errno : EINVAL);
+}
+
+int CTaggedFile::Rename(const char* oldPath, const char* newPath)
+{
+    if (oldPath == nullptr || newPath == nullptr)
+        return EINVAL;
+    return rename(oldPath, newPath) == 0 ? 0 : (errno ? errno : EINVAL);
+}
+
+int CTaggedFile::Copy(const char* destination, const char* source)
+{
+    CTaggedFile in;
+    if (!in.Open(source, 0))
+        return 0;
+    CTaggedFile out;
+    if (!out.Open(destination, 1))
+        return 0;
+    bool ok = true;
+    unsigned char block[128];
+    for (;;) {
+        unsigned n = in.Read(block, sizeof block);
+        if (n == 0)
+            break;
+        if (out.Write(block, n) != n) {
+            ok = false;
+            break;
+        }
+    }
+    in.Close();
+    if (!out.CloseStream())
+        ok = false;
+    // Leave no truncated copy where a caller would take it for a good one (only files: a
+    // device that refused the data is left alone).
+    struct stat st;
+    if (!ok && stat(destination, &st) == 0 && S_ISREG(st.st_mode))
+        remove(destination);
+    return ok ? 1 : 0;
+}
