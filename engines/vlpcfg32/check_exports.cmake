@@ -1,0 +1,22 @@
+# Build-time check: the export table of a DLL lists every name its callers bind by name.
+#   cmake -DOBJDUMP=... -DDLL=... -DDEF=... -P check_exports.cmake
+execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "objdump -p ${DLL} failed")
+endif()
+file(STRINGS ${DEF} lines)
+set(missing)
+foreach(line ${lines})
+  string(STRIP "${line}" name)
+  if(name STREQUAL "" OR name MATCHES "^(LIBRARY|EXPORTS)" OR name MATCHES "^;")
+    continue()
+  endif()
+  string(REGEX REPLACE "[ \t].*$" "" name "${name}")
+  # objdump's export table rows end in the plain name: "[   3] +base[   4]  0002 GetConfigString"
+  if(NOT dump MATCHES "\\][ \t]+[0-9a-fA-F]+[ \t]+${name}\n")
+    list(APPEND missing ${name})
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "${DLL} does not export: ${missing}")
+endif()
