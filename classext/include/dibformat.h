@@ -4,6 +4,8 @@
 // and colour-table mapping. Compiles natively; the bitmap classes of the library build on it.
 #pragma once
 
+#include "cextver.h"
+
 #include <stddef.h>
 #include <stdint.h>
 #include <vector>
@@ -94,25 +96,25 @@ enum DibError
   DIB_ERR_NOT_BMP,        // no "BM" signature, or pixel offset outside the file
 };
 
-const char* DibErrorText(DibError error);
+CEXT_API const char* DibErrorText(DibError error);
 
 // Colour count of a header: the used-colour count when non-zero; else 2^bits below 16
 // bits, none for 0 bits and from 16 bits up. Not checked: use DibCheckHeader first for
 // headers from outside.
-uint32_t DibNumColors(const DIBHEADER& header);
+CEXT_API uint32_t DibNumColors(const DIBHEADER& header);
 inline uint32_t DibColorSize(const DIBHEADER& header) { return DibNumColors(header) * 4u; }
 
 // Bytes of one row: (width * bits + 31) / 32 * 4, in unsigned 32-bit arithmetic.
-uint32_t DibRowSize(int32_t width, uint32_t bitCount);
+CEXT_API uint32_t DibRowSize(int32_t width, uint32_t bitCount);
 // The same with overflow checking: false when the row does not fit in 32 bits.
-bool DibRowSizeChecked(int64_t width, uint32_t bitCount, uint32_t* rowSize);
+CEXT_API bool DibRowSizeChecked(int64_t width, uint32_t bitCount, uint32_t* rowSize);
 // Row size x |height| with overflow checking against DIB_MAX_IMAGE_SIZE.
-bool DibImageSizeChecked(int64_t width, int64_t height, uint32_t bitCount, uint32_t* imageSize);
+CEXT_API bool DibImageSizeChecked(int64_t width, int64_t height, uint32_t bitCount, uint32_t* imageSize);
 
 // Checks a 40-byte header from outside input: dimensions, depth, compression, colour count
 // and sizes. A negative height (top-down rows) is accepted here; the readers turn such a
 // picture bottom-up.
-DibError DibCheckHeader(const DIBHEADER& header);
+CEXT_API DibError DibCheckHeader(const DIBHEADER& header);
 
 // A picture read from outside, made bottom-up, with a 40-byte header whose image-size field
 // is the row size x height, its colour table (DibNumColors entries, blue-green-red-0) and
@@ -126,7 +128,7 @@ struct DibImage
 
 // A packed DIB (header, colour table, pixels): the form of bitmap resources and of the
 // clipboard's DIB format. Every size is checked before anything is read or allocated.
-DibError DibParsePacked(const void* data, size_t size, DibImage* image);
+CEXT_API DibError DibParsePacked(const void* data, size_t size, DibImage* image);
 // Where the parts of a packed DIB lie, without copying: the offsets of the colour table and
 // of the pixels and the image size, for a header that is already bottom-up.
 struct DibLayout
@@ -136,25 +138,25 @@ struct DibLayout
   size_t bitsOffset;
   uint32_t imageSize;
 };
-DibError DibCheckPacked(const void* data, size_t size, DibLayout* layout);
+CEXT_API DibError DibCheckPacked(const void* data, size_t size, DibLayout* layout);
 
 // A BMP file: file header, then a packed DIB whose pixels start at the file header's offset.
-DibError DibParseBmpFile(const void* data, size_t size, DibImage* image);
+CEXT_API DibError DibParseBmpFile(const void* data, size_t size, DibImage* image);
 // Writes a BMP file of a bottom-up picture: 14-byte file header, 40-byte header (size 40,
 // image size filled in), colour table, rows.
-std::vector<uint8_t> DibBuildBmpFile(const DIBHEADER& header, const void* colors,
+CEXT_API std::vector<uint8_t> DibBuildBmpFile(const DIBHEADER& header, const void* colors,
                                      const void* bits);
 
 // Depth of the DIB that holds a device-dependent bitmap of planes x bitsPixel bits per
 // pel: 1, 4 or 8; 0 when the bitmap is deeper and cannot be colour-mapped.
-int DibDepthForBitmap(int planes, int bitsPixel);
+CEXT_API int DibDepthForBitmap(int planes, int bitsPixel);
 
 // Colour mapping on a colour table of `count` entries (4 bytes each, blue-green-red-
 // reserved). The table is first restored from `saved`, so mappings never accumulate. Each
 // entry is replaced by the second colour of the first pair whose first colour equals it
 // (reserved byte 0); an entry with a non-zero reserved byte never matches. With
 // `disabled`, entries that match no pair become `disabledColor`.
-void DibMapColorTable(uint8_t* table, const uint8_t* saved, uint32_t count, const COLOR_MAP* map,
+CEXT_API void DibMapColorTable(uint8_t* table, const uint8_t* saved, uint32_t count, const COLOR_MAP* map,
                       int mapCount, bool disabled, DIBCOLORREF disabledColor);
 
 // A colour reference in table order (blue in the low byte, reserved byte 0), as one
