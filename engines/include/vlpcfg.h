@@ -20,6 +20,13 @@
 //   path and begins with the component ("Phone\MainWindow\Position"). A missing value, a
 //   value of another type, a null or empty subkey or a null name answer the default.
 // Failed Set calls leave the reason in GetLastError.
+//
+// Where the values live (HKEY_LOCAL_MACHINE, below the product registry path, product string
+// PROD_REGISTRY_PATH): numbered options under "Config\Options" as REG_DWORD values named by
+// the decimal id, numbered strings under "Config\Strings" as REG_SZ values, private values
+// at their subkeys. A test program may set the environment variable VL_CONFIG_ROOT to a key
+// path of its own below HKEY_LOCAL_MACHINE; the store (and the processes the test starts,
+// which inherit it) then keeps every value there instead.
 #pragma once
 
 #include <windows.h>
@@ -29,11 +36,12 @@
 #include "prodids.h"
 
 #if defined(VLPCFG_BUILD)
-#  define VLPCFG_API __declspec(dllexport)
+#  define VLPCFG_API __declspec(dllexport) __cdecl
 #else
-#  define VLPCFG_API __declspec(dllimport)
+#  define VLPCFG_API __declspec(dllimport) __cdecl
 #endif
 
+// Every function uses the caller-cleans convention.
 extern "C" {
 
 // Numbered options and strings.
