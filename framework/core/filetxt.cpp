@@ -1,0 +1,232 @@
+// CStdioFile: a buffered C run-time stream; text mode stores line breaks as "\r\n" in every
+// tree (the Windows run-time translates itself, the native tree translates here).
+#include "afx.h"
+
+#include <errno.h>
+#include <string.h>
+
+#if AFX_WINDOWS_TREE
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+IMPLEMENT_DYNAMIC(CStdioFile, CFile)
+
+namespace {
+#if AFX_WINDOWS_TREE
+inline int StreamCause(int err) { return CFileException::ErrnoToException(err); }
+#else
+inline int StreamCause(int err) { return CFileException::ErrnoToException(err); }
+#endif
+}  // namespace
+
+CStdioFile::CStdioFile() : m_pStream(NULL), m_bText(FALSE) {}
+
+CStdioFile::CStdioFile(FILE* pOpenStream) : m_pStream(pOpenStream), m_bText(FALSE) {
+#if AFX_WINDOWS_TREE
+  m_hFile = (HANDLE)_get_osfhandle(_fileno(pOpenStream));
+#else
+  m_hFile = (HANDLE)(intptr_t)fileno(pOpenStream);
+#endif
+}
+
+CStdioFile::CStdioFile(LPCTSTR lpszFileName, UINT nOpenFlags) : m_pStream(NULL), m_bText(FALSE) {
+  CFileException e;
+  if (!Open(lpszFileName, nOpenFlags, &e)) AfxThrowFileException(e.m_cause, e.m_lOsError, e.m_strFileName);
+}
+
+CStdioFile::~CStdioFile() {
+  if (m_pStream != NULL && m_bCloseOnDelete) Abort();
+}
+
+BOOL CStdioFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pException) {
+  m_pStream = NULL;
+  bool bText = (nOpenFlags & typeBinary) == 0;  // text unless binary is asked for
+  if (!CFile::Open(lpszFileName, nOpenFlags & ~(UINT)(typeText | typeBinary), pException)) return FALSE;
+
+  // The file is already created or truncated; the stream only names the access (fdopen
+  // with "w" does not truncate).
+  char szMode[4];
+  int nMode = 0;
+  switch (nOpenFlags & 3) {
+    case modeWrite: szMode[nMode++] = 'w'; break;
+    case modeReadWrite: szMode[nMode++] = 'r'; szMode[nMode++] = '+'; break;
+    default: szMode[nMode++] = 'r'; break;
+  }
+#if AFX_WINDOWS_TREE
+  szMode[nMode++] = bText ? 't' : 'b';
+  szMode[nMode] = '\0';
+  int nHandleMode = bText ? _O_TEXT : _O_BINARY;
+  if ((nOpenFlags & 3) == modeRead) nHandleMode |= _O_RDONLY;
+  int nHandle = _open_osfhandle((intptr_t)m_hFile, nHandleMode);
+  if (nHandle != -1) m_pStream = _fdopen(nHandle, szMode);
+  m_bText = FALSE;
+#else
+  szMode[nMode++] = 'b';
+  szMode[nMode] = '\0';
+  m_pStream = fdopen((int)(intptr_t)m_hFile, szMode);
+  m_bText = bText;
+#endif
+  if (m_pStream == NULL) {
+    int err = errno;
+    if (pException != NULL) {
+      pException->m_lOsError = err;
+      pException->m_cause = StreamCause(err);
+      pException->m_strFileName = lpszFileName;
+    }
+    CFile::Abort();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+UINT CStdioFile::Read(void* lpBuf, UINT nCount) {
+  if (nCount == 0) return 0;
+  if (m_pStream == NULL) ThrowCause(CFileException::invalidFile);
+  UINT nRead = 0;
+  if (!m_bText) {
+    nRead = (UINT)fread(lpBuf, 1, nCount, m_pStream);
+  } else {
+    // "\r\n" reads as "\n".
+    char* p = (char*)lpBuf;
+    while (nRead < nCount) {
+      int ch = fgetc(m_pStream);
+      if (ch == EOF) break;
+      if (ch == '\r') {
+        int next = fgetc(m_pStream);
+        if (next == '\n') ch = '\n';
+        else if (next != EOF) ungetc(next, m_pStream);
+      }
+      p[nRead++] = (char)ch;
+    }
+  }
+  if (nRead == 0 && ferror(m_pStream)) {
+    int err = errno;
+    clearerr(m_pStream);
+    AfxThrowFileException(StreamCause(err), err, m_strFileName);
+  }
+  return nRead;
+}
+
+void CStdioFile::Write(const void* lpBuf, UINT nCount) {
+  if (nCount == 0) return;
+  if (m_pStream == NULL) ThrowCause(CFileException::invalidFile);
+  bool ok = true;
+  if (!m_bText) {
+    ok = fwrite(lpBuf, 1, nCount, m_pStream) == nCount;
+  } else {
+    const char* p = (const char*)lpBuf;
+    for (UINT i = 0; i < nCount && ok; ++i) {
+      if (p[i] == '\n' && fputc('\r', m_pStream) == EOF) ok = false;
+      if (ok && fputc(p[i], m_pStream) == EOF) ok = false;
+    }
+  }
+  if (!ok) {
+    int err = errno;
+    clearerr(m_pStream);
+    AfxThrowFileException(err == ENOSPC || err == 0 ? CFileException::diskFull : StreamCause(err), err,
+                          m_strFileName);
+  }
+}
+
+void CStdioFile::WriteString(LPCTSTR lpsz) {
+  if (lpsz != NULL) Write(lpsz, (UINT)strlen(lpsz));
+}
+
+LPTSTR CStdioFile::ReadString(LPTSTR lpsz, UINT nMax) {
+  if (lpsz == NULL || nMax == 0) return NULL;
+  if (m_pStream == NULL) ThrowCause(CFileException::invalidFile);
+  UINT n = 0;
+  while (n + 1 < nMax) {
+    char ch;
+    if (Read(&ch, 1) != 1) break;
+    lpsz[n++] = ch;
+    if (ch == '\n') break;
+  }
+  lpsz[n] = '\0';
+  return n == 0 ? NULL : lpsz;
+}
+
+BOOL CStdioFile::ReadString(CString& rString) {
+  rString.Empty();
+  if (m_pStream == NULL) ThrowCause(CFileException::invalidFile);
+  bool bAny = false;
+  char buf[256];
+  int nBuf = 0;
+  for (;;) {
+    char ch;
+    if (Read(&ch, 1) != 1) break;
+    bAny = true;
+    if (ch == '\n') break;
+    buf[nBuf++] = ch;
+    if (nBuf == (int)sizeof(buf)) {
+      rString += CString(buf, nBuf);
+      nBuf = 0;
+    }
+  }
+  if (nBuf) rString += CString(buf, nBuf);
+  // A binary stream keeps "\r\n"; the line is still given without its break.
+  if (rString.Right(1) == "\r") rString = rString.Left(rString.GetLength() - 1);
+  return bAny ? TRUE : FALSE;
+}
+
+LONG CStdioFile::Seek(LONG lOff, UINT nFrom) {
+  if (m_pStream == NULL) ThrowCause(CFileException::invalidFile);
+  int nOrigin = nFrom == begin ? SEEK_SET : nFrom == end ? SEEK_END : SEEK_CUR;
+  if (nFrom > end) ThrowCause(CFileException::badSeek);
+  if (fseek(m_pStream, lOff, nOrigin) != 0) AfxThrowFileException(CFileException::badSeek, errno, m_strFileName);
+  long pos = ftell(m_pStream);
+  return (LONG)pos;
+}
+
+DWORD CStdioFile::GetPosition() const {
+  if (m_pStream == NULL) ThrowCause(CFileException::invalidFile);
+  long pos = ftell(m_pStream);
+  if (pos < 0) AfxThrowFileException(CFileException::invalidFile, errno, m_strFileName);
+  return (DWORD)pos;
+}
+
+DWORD CStdioFile::GetLength() const {
+  if (m_pStream == NULL) ThrowCause(CFileException::invalidFile);
+  fflush(m_pStream);
+  return CFile::GetLength();
+}
+
+void CStdioFile::Flush() {
+  if (m_pStream != NULL && fflush(m_pStream) != 0) {
+    int err = errno;
+    AfxThrowFileException(err == ENOSPC ? CFileException::diskFull : StreamCause(err), err, m_strFileName);
+  }
+}
+
+void CStdioFile::Close() {
+  int nErr = 0;
+  int err = 0;
+  if (m_pStream != NULL) {
+    nErr = fclose(m_pStream);
+    if (nErr != 0) err = errno;
+  }
+  // The stream owned the handle.
+  m_hFile = hFileNull;
+  m_bCloseOnDelete = FALSE;
+  m_pStream = NULL;
+  CString strName = m_strFileName;
+  m_strFileName.Empty();
+  if (nErr != 0) AfxThrowFileException(err == ENOSPC ? CFileException::diskFull : StreamCause(err), err, strName);
+}
+
+void CStdioFile::Abort() {
+  if (m_pStream != NULL && m_bCloseOnDelete) fclose(m_pStream);
+  m_hFile = hFileNull;
+  m_pStream = NULL;
+  m_bCloseOnDelete = FALSE;
+  m_strFileName.Empty();
+}
+
+CFile* CStdioFile::Duplicate() const { AfxThrowNotSupportedException(); }
+void CStdioFile::LockRange(DWORD, DWORD) { AfxThrowNotSupportedException(); }
+void CStdioFile::UnlockRange(DWORD, DWORD) { AfxThrowNotSupportedException(); }
