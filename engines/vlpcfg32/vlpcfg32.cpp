@@ -4,6 +4,15 @@
 
 #include "cfgstore.h"
 
+namespace {
+
+CString ToCString(const std::string& text)
+{
+    return CString(text.data(), static_cast<int>(text.size()));
+}
+
+}  // namespace
+
 extern "C" {
 
 unsigned long GetConfigOption(int id, int mode)
@@ -21,7 +30,7 @@ void SetConfigOption(int id, unsigned long value, int mode)
 CString GetConfigString(int id, int mode)
 {
     (void)mode;
-    return CString(vlcfg::GetString(id).c_str());
+    return ToCString(vlcfg::GetString(id));
 }
 
 void SetConfigString(int id, const char* text, int mode)
@@ -49,7 +58,7 @@ void SetPrivateConfigOption(HKEY root, const char* subkey, const char* name, uns
 CString GetPrivateConfigString(HKEY root, const char* subkey, const char* name,
                                const char* defaultValue)
 {
-    return CString(vlcfg::GetPrivateString(root, subkey, name, defaultValue).c_str());
+    return ToCString(vlcfg::GetPrivateString(root, subkey, name, defaultValue));
 }
 
 void SetPrivateConfigString(HKEY root, const char* subkey, const char* name, const char* value)
@@ -59,12 +68,12 @@ void SetPrivateConfigString(HKEY root, const char* subkey, const char* name, con
 
 CString GetProductString(int id)
 {
-    return CString(vlcfg::ProductString(id).c_str());
+    return ToCString(vlcfg::ProductString(id));
 }
 
 CString GetMFCRegistryKey()
 {
-    return CString(vlcfg::ProfileKey().c_str());
+    return ToCString(vlcfg::ProfileKey());
 }
 
 }  // extern "C"

@@ -31,8 +31,9 @@ TEST(ConfigIds, EveryRowIsWellFormed)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(strncmp(row.name, "CFG_", 4), 0);
         EXPECT_TRUE(row.kind == CFG_KIND_BOOL || row.kind == CFG_KIND_NUMBER || row.kind == CFG_KIND_CHOICE);
-        if (row.kind == CFG_KIND_BOOL)
+        if (row.kind == CFG_KIND_BOOL) {
             EXPECT_LE(row.value, 1u);
+        }
         EXPECT_EQ(CfgFindOption(row.id), &row);
         EXPECT_EQ(CfgOptionDefault(row.id), row.value);
     }
@@ -43,10 +44,12 @@ TEST(ConfigIds, EveryRowIsWellFormed)
         ASSERT_NE(row.text, nullptr);
         EXPECT_LE(strlen(row.text), size_t(CFG_MAX_TEXT_LENGTH));
         std::string text = row.text;
-        if (row.kind == CFG_KIND_FOLDER && !text.empty())
+        if (row.kind == CFG_KIND_FOLDER && !text.empty()) {
             EXPECT_EQ(text.back(), '\\');  // names are appended to folders directly
-        if (row.rule == CFG_DEFAULT_IN_PROGRAM_DIR)
+        }
+        if (row.rule == CFG_DEFAULT_IN_PROGRAM_DIR) {
             EXPECT_TRUE(text.find(':') == std::string::npos && (text.empty() || text[0] != '\\'));
+        }
         EXPECT_EQ(CfgFindString(row.id), &row);
     }
 }

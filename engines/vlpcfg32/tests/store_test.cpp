@@ -191,9 +191,11 @@ TEST_F(Store, UnsetIdentifiersAnswerTheirDefaults)
         DWORD attrs = GetFileAttributesA(dir.c_str());
         EXPECT_TRUE(attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) << dir;
     }
-    for (const auto& row : g_cfgStringDefaults)
-        if (row.rule == CFG_DEFAULT_AS_IS)
+    for (const auto& row : g_cfgStringDefaults) {
+        if (row.rule == CFG_DEFAULT_AS_IS) {
             EXPECT_EQ(GetString(row.id), row.text) << row.name;
+        }
+    }
 
     // In range, read by nobody: 0 and empty, and storable like any other.
     EXPECT_EQ(GetOption(150), 0u);
