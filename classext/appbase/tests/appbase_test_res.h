@@ -1,0 +1,9 @@
+#pragma once
+#define IDD_TEST 100
+#define IDC_TEST_EDIT 1000
+#define IDC_TEST_BUTTON 1001
+#define IDC_TEST_DISABLED 1002
+#define IDS_TEST_TIP 200
+#define IDR_TEST_ACCEL 300
+#define IDM_TEST_DELETE 400
+#define IDM_TEST_REFRESH 401

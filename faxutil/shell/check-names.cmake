@@ -1,0 +1,15 @@
+# Checks that a built DLL exports every given name (objdump -p). Run as:
+# cmake -DOBJDUMP=... -DDLL=... "-DNAMES=a;b" -P check-names.cmake
+execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${DLL}")
+endif()
+set(missing "")
+foreach(name ${NAMES})
+  if(NOT dump MATCHES "\\] ${name}\n")
+    list(APPEND missing "${name}")
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "${DLL} does not export: ${missing}")
+endif()
