@@ -4,7 +4,7 @@
 #include "utilshell.h"
 #include "shellres.h"
 
-#include <afxwin.h>
+#include "shellstate.h"
 
 namespace {
 
@@ -23,19 +23,19 @@ EntryGuard& Guard() {
 
 // Message 7410 owned by the window or the active window; a beep when the text is missing.
 void ShowInUse(HWND hwnd) {
-  CString text, caption;
-  if (!text.LoadString(IDS_UTIL_IN_USE)) {
+  CString text = UtilLoadString(IDS_UTIL_IN_USE);
+  if (text.IsEmpty()) {
     ::MessageBeep(0);
     return;
   }
-  caption.LoadString(IDS_UTIL_ERROR_CAPTION);
+  CString caption = UtilLoadString(IDS_UTIL_ERROR_CAPTION);
   ::MessageBoxA(hwnd != NULL ? hwnd : ::GetActiveWindow(), text, caption, MB_OK | MB_ICONERROR);
 }
 
 }  // namespace
 
 int EnterUtilityDll(HWND hwnd) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  UTIL_MANAGE_STATE();
   EntryGuard& g = Guard();
   DWORD self = ::GetCurrentThreadId();
   ::EnterCriticalSection(&g.lock);
@@ -51,7 +51,7 @@ int EnterUtilityDll(HWND hwnd) {
 }
 
 int ExitUtilityDll() {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  UTIL_MANAGE_STATE();
   EntryGuard& g = Guard();
   ::EnterCriticalSection(&g.lock);
   if (g.count > 0) --g.count;

@@ -2,7 +2,7 @@
 // change counters and the capability queries.
 #include "utilshell.h"
 
-#include <afxwin.h>
+#include "shellstate.h"
 #include <vlfapi32.h>
 #include <string.h>
 
@@ -11,7 +11,7 @@
 __attribute__((section(".shr"), shared)) volatile LONG g_sharedCounters[3] = {0, 0, 0};
 
 WORD FaxTaskActivity() {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  UTIL_MANAGE_STATE();
   FAPI_STATUS status;
   memset(&status, 0, sizeof(status));
   if (FapiGetStatus(&status, sizeof(status)) != 0) return 8;
@@ -25,7 +25,7 @@ WORD FaxTaskActivity() {
 }
 
 int FaxTaskReceive() {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  UTIL_MANAGE_STATE();
   FAPI_TASK task;
   memset(&task, 0, sizeof(task));
   task.TotalSize = sizeof(task);
@@ -40,19 +40,19 @@ int FaxTaskReceive() {
 }
 
 int FaxTaskAbort() {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  UTIL_MANAGE_STATE();
   return FapiDeleteTask(0) >= 0 ? 1 : 0;
 }
 
 int FaxUpdateStatus(int kind) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  UTIL_MANAGE_STATE();
   if (kind == 0) return FapiBumpCounter(4);
   if (kind == 1 || kind == 2) return (int)::InterlockedIncrement(&g_sharedCounters[kind]);
   return 0;
 }
 
 int FaxStatusUpdated(int kind, DWORD* lastSeen) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  UTIL_MANAGE_STATE();
   if (lastSeen == NULL) return 0;
   if (kind == 0) {
     uint32_t stamp = *lastSeen;
@@ -68,7 +68,7 @@ int FaxStatusUpdated(int kind, DWORD* lastSeen) {
 }
 
 DWORD GetVoiceCapabilities(int selector) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  UTIL_MANAGE_STATE();
   FAPI_VOICE_CAPS caps;
   memset(&caps, 0, sizeof(caps));
   VapiGetCapabilities(&caps, sizeof(caps));  // an unfilled block answers zeros
@@ -82,7 +82,7 @@ DWORD GetVoiceCapabilities(int selector) {
 }
 
 int GetFapiModemCapabilitiesFlag(int bit) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  UTIL_MANAGE_STATE();
   FAPI_MODEM_CAPS caps;
   memset(&caps, 0, sizeof(caps));
   if (FapiGetModemCaps(&caps, sizeof(caps)) == 0) return 0;
@@ -91,7 +91,7 @@ int GetFapiModemCapabilitiesFlag(int bit) {
 }
 
 int UtilLockEngineQueue(int queue, DWORD* count) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  UTIL_MANAGE_STATE();
   uint32_t scratch = 0;
   for (;;) {
     if (FapiQueueLock(0, queue, &scratch) == 0) {

@@ -3,7 +3,7 @@
 // "C:\Program Files\...") can never be taken for a shorter program name.
 #include "utilshell.h"
 
-#include <afxwin.h>
+#include "shellstate.h"
 #include <cfgids.h>
 #include <vlpcfg.h>
 
@@ -45,7 +45,7 @@ void WaitForProcess(HANDLE process) {
 }  // namespace
 
 void UtilSplitCommandLine(const char* commandLine, CString& program, CString& rest) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  UTIL_MANAGE_STATE();
   CString line(commandLine != NULL ? commandLine : "");
   line.TrimLeft();
   line.TrimRight();
@@ -91,7 +91,7 @@ void UtilSplitCommandLine(const char* commandLine, CString& program, CString& re
 
 UINT UtilStartProgram(const char* commandLine, const char* arguments, int showCmd, BOOL wait,
                       DWORD* exitCode) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  UTIL_MANAGE_STATE();
   CString program, rest;
   UtilSplitCommandLine(commandLine, program, rest);
   if (program.IsEmpty()) return 2;
@@ -124,7 +124,7 @@ UINT UtilStartProgram(const char* commandLine, const char* arguments, int showCm
 }
 
 int LoadLineSteward(HWND /*hwnd*/, const char* argument) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  UTIL_MANAGE_STATE();
   CString command = GetConfigString(CFGSTR_LINESTEWARD_COMMAND, 0);
   command.TrimLeft();
   command.TrimRight();
@@ -133,19 +133,19 @@ int LoadLineSteward(HWND /*hwnd*/, const char* argument) {
 }
 
 UINT UtilPreviewFax(const char* path) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  UTIL_MANAGE_STATE();
   CString arguments = CString("/q ") + (path != NULL ? path : "");
   return UtilStartProgram("\"" + PreviewProgram() + "\"", arguments, SW_RESTORE);
 }
 
 // Names another program for the previews (tests); null restores the viewer.
 VLUTIL_API void UtilSetPreviewProgram(const char* program) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  UTIL_MANAGE_STATE();
   PreviewProgram() = program != NULL ? program : "VLVIEW32";
 }
 
 int UtilScanToFax(const char* targetPath) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  UTIL_MANAGE_STATE();
   if (targetPath == NULL || *targetPath == '\0') return 0;
   CString viewer = GetConfigString(CFGSTR_VIEWER_PROGRAM, 0);
   CString arguments = CString("/scanandexit ") + targetPath;

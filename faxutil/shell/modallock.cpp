@@ -3,7 +3,7 @@
 // window messages brings the modal window forward when the user clicks a disabled window.
 #include "utilshell.h"
 
-#include <afxwin.h>
+#include "shellstate.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ extern "C" LRESULT CALLBACK MsgHook(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 extern "C" int WINAPI SetModalApp(HWND hwnd, int on) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  UTIL_MANAGE_STATE();
   if (hwnd == NULL) return 0;
   if (on) {
     ::EnableWindow(hwnd, FALSE);

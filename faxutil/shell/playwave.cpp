@@ -1,7 +1,7 @@
 // Wave playback with a double beep when there is nothing to play.
 #include "utilshell.h"
 
-#include <afxwin.h>
+#include "shellstate.h"
 #include <mmsystem.h>
 
 namespace {
@@ -26,7 +26,7 @@ const char* BaseName(const char* path) {
 void UtilSetBeepFunction(UTIL_BEEP_FUNC fn) { g_beep = fn; }
 
 int PlayWave(CString& path, WORD beepKind) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  UTIL_MANAGE_STATE();
   LPCTSTR p = path;
   if (*BaseName(p) != '\0' &&
       ::PlaySoundA(p, NULL, SND_FILENAME | SND_SYNC | SND_NODEFAULT))

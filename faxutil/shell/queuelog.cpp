@@ -4,9 +4,11 @@
 // i follows at byte 4 + i * record size.
 #include "utilshell.h"
 
-#include <afxwin.h>
+#include "shellstate.h"
 #include <vlfapi32.h>
 #include <string.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -78,7 +80,7 @@ BOOL CloseLog(int queue) {
 }  // namespace
 
 int FapiLockQueueEx(int queue, DWORD* out) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  UTIL_MANAGE_STATE();
   uint32_t scratch = 0;
   int32_t result = FapiLockQueueFile(queue, &scratch);
   if (out != NULL) *out = scratch;
@@ -87,7 +89,7 @@ int FapiLockQueueEx(int queue, DWORD* out) {
 }
 
 int FapiUnlockQueueEx(int queue, DWORD* out) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  UTIL_MANAGE_STATE();
   BOOL closed = TRUE;
   if (queue >= 0 && queue <= 2) closed = CloseLog(queue);
   uint32_t scratch = out != NULL ? *out : 0;
@@ -97,7 +99,7 @@ int FapiUnlockQueueEx(int queue, DWORD* out) {
 }
 
 short FapiReadQueue(int queue, DWORD index, void* buffer, WORD bufferSize) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  UTIL_MANAGE_STATE();
   if (queue < 0 || queue > 2) return 0;
   QueueLog& log = g_logs[queue];
   if (!log.open || index >= log.recordCount) return 0;
@@ -105,7 +107,7 @@ short FapiReadQueue(int queue, DWORD index, void* buffer, WORD bufferSize) {
   if (bufferSize < 4) return 0;
   try {
     *(uint32_t*)buffer = log.recordSize + 4;
-    UINT want = (UINT)min<DWORD>(log.recordSize, (DWORD)bufferSize - 4);
+    UINT want = (UINT)std::min<DWORD>(log.recordSize, (DWORD)bufferSize - 4);
     log.file.Seek(4 + (LONGLONG)index * log.recordSize, CFile::begin);
     return (short)log.file.Read((BYTE*)buffer + 4, want);
   } catch (CException* e) {
@@ -115,14 +117,14 @@ short FapiReadQueue(int queue, DWORD index, void* buffer, WORD bufferSize) {
 }
 
 short FapiWriteQueue(int queue, DWORD index, const void* buffer, WORD bufferSize) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  UTIL_MANAGE_STATE();
   if (queue != 2 || buffer == NULL || bufferSize < 4) return 0;
   QueueLog& log = g_logs[queue];
   // Only existing records are written: a record past the end would leave the count in the
   // header wrong.
   if (!log.open || index >= log.recordCount) return 0;
   try {
-    UINT count = (UINT)min<DWORD>(log.recordSize, (DWORD)bufferSize - 4);
+    UINT count = (UINT)std::min<DWORD>(log.recordSize, (DWORD)bufferSize - 4);
     LONGLONG at = 4 + (LONGLONG)index * log.recordSize;
     log.file.Seek(at, CFile::begin);
     // A write that cannot put every byte down throws (disk full); the position is checked as

@@ -4,9 +4,11 @@
 // the printer side) never receive the same name.
 #include "utilshell.h"
 
-#include <afxwin.h>
+#include "shellstate.h"
 #include <cfgids.h>
 #include <vlpcfg.h>
+
+#include <algorithm>
 
 namespace {
 const DWORD kLastCandidate = 99999999;
@@ -23,13 +25,13 @@ int Digits(DWORD i) {
 
 CString UtilUniqueCandidate(const CString& folder, const CString& prefix,
                             const CString& extension, DWORD i) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  UTIL_MANAGE_STATE();
   if (i > kLastCandidate) return CString();
   CString name = prefix;
   if (i > 0) {
     int d = prefix.GetLength();
     int e = d < 9 ? 8 : 259 - folder.GetLength() - extension.GetLength();
-    int keep = min(d, e - Digits(i));
+    int keep = std::min(d, e - Digits(i));
     if (keep < 0) keep = 0;
     CString number;
     number.Format("%lu", (unsigned long)i);
@@ -39,7 +41,7 @@ CString UtilUniqueCandidate(const CString& folder, const CString& prefix,
 }
 
 CString UtilMakeUniqueName(const char* folder, const char* prefix, const char* extension) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  UTIL_MANAGE_STATE();
   CString dir = folder != NULL ? folder : "";
   if (dir.IsEmpty()) dir = GetConfigString(CFGSTR_WORK_DIR, 0);
   if (!dir.IsEmpty() && dir[dir.GetLength() - 1] != '\\' && dir[dir.GetLength() - 1] != '/')

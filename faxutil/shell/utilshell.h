@@ -109,6 +109,14 @@ VLUTIL_API CString UtilMakeUniqueName(const char* folder, const char* prefix,
 VLUTIL_API CString UtilUniqueCandidate(const CString& folder, const CString& prefix,
                                        const CString& extension, DWORD i);
 
+// --- For tests: what an export sees inside the library ---------------------------------------
+// The resource handle in effect inside an export (the library's own module).
+VLUTIL_API HINSTANCE UtilResourceHandle();
+// The help file of the library's application object.
+VLUTIL_API const char* UtilHelpFilePath();
+// Windows locked through SetModalApp; hooked: whether the lock's hook is in place.
+VLUTIL_API int UtilModalLockCount(BOOL* hooked);
+
 // --- Language type and surrogate-owner mode --------------------------------------------------
 // 1-16, chosen once from the user locale's abbreviated language name.
 VLUTIL_API int UtilGetLanguageType();

@@ -17,7 +17,6 @@
 
 #include "utilshell.h"
 
-VLUTIL_API int UtilModalLockCount(BOOL* hooked);
 
 namespace {
 
