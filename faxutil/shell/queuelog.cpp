@@ -28,15 +28,26 @@ CString BoundedText(const char* text, size_t size) {
   return CString(text, (int)n);
 }
 
-CString LogPath(int queue) {
-  FAPI_CONFIG config;
-  memset(&config, 0, sizeof(config));
-  FapiGetConfig(&config, sizeof(config));
+}  // namespace
+
+CString UtilQueueLogPath(const FAPI_CONFIG& config, int queue) {
+  UTIL_MANAGE_STATE();
+  if (queue < 0 || queue > 2) return CString();
+  // The folder texts are read within their fields: the engine need not terminate them.
   CString folder = queue == 1 ? BoundedText(config.ReceiveFolder, sizeof(config.ReceiveFolder))
                               : BoundedText(config.LogFolder, sizeof(config.LogFolder));
   if (folder.IsEmpty()) folder = BoundedText(config.SpoolFolder, sizeof(config.SpoolFolder));
   if (folder.IsEmpty() || folder[folder.GetLength() - 1] != '\\') folder += '\\';
   return folder + kLogNames[queue];
+}
+
+namespace {
+
+CString LogPath(int queue) {
+  FAPI_CONFIG config;
+  memset(&config, 0, sizeof(config));
+  FapiGetConfig(&config, sizeof(config));
+  return UtilQueueLogPath(config, queue);
 }
 
 void OpenLog(int queue) {

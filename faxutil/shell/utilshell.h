@@ -88,6 +88,9 @@ VLUTIL_API DWORD GetVoiceCapabilities(int selector);
 VLUTIL_API int GetFapiModemCapabilitiesFlag(int bit);
 
 // --- Queue logs (queue 0 "TRANS.LOG", 1 "RECV.LOG", 2 "SCHD.LOG") ---------------------------
+struct FAPI_CONFIG;
+// The log file of queue 0-2 named by the engine's configuration block (empty for others).
+VLUTIL_API CString UtilQueueLogPath(const FAPI_CONFIG& config, int queue);
 VLUTIL_API int FapiLockQueueEx(int queue, DWORD* out);
 VLUTIL_API int FapiUnlockQueueEx(int queue, DWORD* out);
 VLUTIL_API short FapiReadQueue(int queue, DWORD index, void* buffer, WORD bufferSize);

@@ -498,3 +498,106 @@ TEST(Engine, CapabilitiesComeFromTheEngineBlocks) {
     EXPECT_EQ(expected, GetFapiModemCapabilitiesFlag(bit)) << bit;
   }
 }
+
+// --- queue logs ------------------------------------------------------------------------------
+
+TEST(QueueLogs, FolderTextsAreReadWithinTheirFields) {
+  FAPI_CONFIG c = {};
+  strcpy(c.SpoolFolder, "C:\\spool");
+  EXPECT_STREQ("C:\\spool\\TRANS.LOG", UtilQueueLogPath(c, 0));
+  EXPECT_STREQ("C:\\spool\\RECV.LOG", UtilQueueLogPath(c, 1));
+  strcpy(c.LogFolder, "D:\\logs\\");
+  strcpy(c.ReceiveFolder, "E:\\in");
+  EXPECT_STREQ("D:\\logs\\SCHD.LOG", UtilQueueLogPath(c, 2));
+  EXPECT_STREQ("E:\\in\\RECV.LOG", UtilQueueLogPath(c, 1));
+  EXPECT_TRUE(UtilQueueLogPath(c, 3).IsEmpty());
+  // Fields filled to their last byte end there, not in the next field.
+  memset(c.LogFolder, 'L', sizeof(c.LogFolder));
+  memset(c.ReceiveFolder, 'R', sizeof(c.ReceiveFolder));
+  CString trans = UtilQueueLogPath(c, 0);
+  EXPECT_EQ(std::string(260, 'L') + "\\TRANS.LOG", (const char*)trans);
+  memset(c.SpoolFolder, 'S', sizeof(c.SpoolFolder));
+  memset(c.LogFolder, 0, sizeof(c.LogFolder));
+  EXPECT_EQ(std::string(283, 'S') + "\\SCHD.LOG", (const char*)UtilQueueLogPath(c, 2));
+}
+
+namespace {
+// A held task of this suite in the engine's scheduled queue (the worker leaves it alone).
+int32_t SubmitHeldTask() {
+  std::vector<uint8_t> rec(sizeof(FAPI_TASK) + sizeof(PHONEENTRY) + sizeof(FILEENTRY), 0);
+  FAPI_TASK* t = (FAPI_TASK*)rec.data();
+  t->TotalSize = (uint32_t)rec.size();
+  t->HeaderSize = sizeof(FAPI_TASK);
+  t->EventType = 0;
+  t->PhoneNumbersCount = 1;
+  t->FilesCount = 1;
+  t->Status = 3;
+  t->ResultCode = 255;
+  memcpy(t->UserFile, "QX000000.SCH", 12);
+  t->PageTotalAndLock = 0x8001;
+  t->SendDate = (FAPI_DATE)(((2040 - 1980) << 9) | (1 << 5) | 1);
+  t->UserID = 1;
+  t->PhoneEntrySize = sizeof(PHONEENTRY);
+  t->FileEntrySize = sizeof(FILEENTRY);
+  PHONEENTRY* p = (PHONEENTRY*)(rec.data() + sizeof(FAPI_TASK));
+  strcpy(p->FaxNumber, "5551234");
+  FILEENTRY* f = (FILEENTRY*)(rec.data() + sizeof(FAPI_TASK) + sizeof(PHONEENTRY));
+  strcpy(f->Path, "C:\\none.FAX");
+  return FapiSubmitTask((const FAPI_TASK*)rec.data());
+}
+}  // namespace
+
+TEST(QueueLogs, ReadAndWriteTheScheduledLog) {
+  int32_t handle = SubmitHeldTask();
+  ASSERT_GT(handle, 0);
+  DWORD count = 0;
+  ASSERT_EQ(0, FapiLockQueueEx(2, &count));
+  ASSERT_GE(count, 1u);
+  short size = FapiReadQueue(2, 0, NULL, 0);
+  ASSERT_GE(size, (short)sizeof(FAPI_TASK));
+  // Find the task by its handle.
+  std::vector<uint8_t> buf(size + 4);
+  DWORD index = 0;
+  bool found = false;
+  for (DWORD i = 0; i < count && !found; ++i) {
+    ASSERT_EQ(size, FapiReadQueue(2, i, buf.data(), (WORD)buf.size()));
+    EXPECT_EQ((uint32_t)size + 4, *(uint32_t*)buf.data());
+    found = ((FAPI_TASK*)(buf.data() + 4))->TaskHandle == handle;
+    index = i;
+  }
+  ASSERT_TRUE(found);
+  // A short buffer gets the first bytes; below 4 bytes nothing.
+  uint8_t small[10] = {};
+  EXPECT_EQ(6, FapiReadQueue(2, index, small, sizeof(small)));
+  EXPECT_EQ((uint32_t)size + 4, *(uint32_t*)small);
+  EXPECT_EQ(0, memcmp(small + 4, buf.data() + 4, 6));
+  EXPECT_EQ(0, FapiReadQueue(2, index, small, 3));
+  EXPECT_EQ(0, FapiReadQueue(2, count, buf.data(), (WORD)buf.size()));  // out of range
+  EXPECT_EQ(0, FapiReadQueue(3, 0, buf.data(), (WORD)buf.size()));
+
+  // Writing: the record from byte 4 of the buffer, in place.
+  FAPI_TASK* task = (FAPI_TASK*)(buf.data() + 4);
+  task->AttemptsCount = 7;
+  EXPECT_EQ(size, FapiWriteQueue(2, index, buf.data(), (WORD)buf.size()));
+  EXPECT_EQ(0, FapiWriteQueue(2, count, buf.data(), (WORD)buf.size()));  // no record there
+  EXPECT_EQ(0, FapiWriteQueue(2, index, buf.data(), 3));
+  EXPECT_EQ(0, FapiWriteQueue(0, 0, buf.data(), (WORD)buf.size()));
+  EXPECT_EQ(0, FapiWriteQueue(1, 0, buf.data(), (WORD)buf.size()));
+  std::vector<uint8_t> again(buf.size());
+  EXPECT_EQ(size, FapiReadQueue(2, index, again.data(), (WORD)again.size()));
+  EXPECT_EQ(7, ((FAPI_TASK*)(again.data() + 4))->AttemptsCount);
+  EXPECT_EQ(0, FapiUnlockQueueEx(2, NULL));
+
+  // Unlocked: the log is closed.
+  EXPECT_EQ(0, FapiReadQueue(2, index, again.data(), (WORD)again.size()));
+  FAPI_TASK back = {};
+  ASSERT_EQ(0, FapiRetrieveTask(handle, &back, sizeof(back)));
+  EXPECT_EQ(7, back.AttemptsCount);
+  EXPECT_GE(FapiDeleteTask(handle), 0);
+}
+
+TEST(Engine, ReceiveAndAbortWithoutAnOpenEngine) {
+  if (FapiGetState(NULL, 0, 0) == 0) GTEST_SKIP() << "an engine connection is open";
+  EXPECT_EQ(0, FaxTaskReceive());  // the engine refuses the receive task
+  EXPECT_EQ(0, FaxTaskAbort());    // nothing in progress
+}
