@@ -1,7 +1,6 @@
 // Entry point of VLCEXT32, an extension library of the framework: its classes and resources
 // join the framework state of the program that loads it.
 #include <afxwin.h>
-#include <afxdllx.h>
 
 static AFX_EXTENSION_MODULE s_cextModule = {};
 

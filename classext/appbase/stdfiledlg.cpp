@@ -172,7 +172,7 @@ CString CStdFileDialog::GetPathName() const {
   return CFileDialog::GetPathName();
 }
 
-void CStdFileDialog::WinHelp(DWORD dwData, UINT nCmd) { StdDlgWinHelp(dwData, nCmd); }
+void CStdFileDialog::WinHelp(DWORD_PTR dwData, UINT nCmd) { StdDlgWinHelp(dwData, nCmd); }
 
 LRESULT CStdFileDialog::OnF1Help(WPARAM, LPARAM) {
   OnHelp();

@@ -1,7 +1,6 @@
 // CStdModalDialog, CDisableF1Dialog and the F1 filter they share with CStdFileDialog.
 #include "stdmodaldlg.h"
 
-#include <afxpriv.h>
 
 #include "stdwinapp.h"
 
@@ -77,7 +76,7 @@ int StdDlgIsItemEnabled(CWnd* dialog, int id) {
   return item != NULL && item->IsWindowEnabled() ? 1 : 0;
 }
 
-void StdDlgWinHelp(DWORD dwData, UINT nCmd) {
+void StdDlgWinHelp(DWORD_PTR dwData, UINT nCmd) {
   CWnd* main = AfxGetMainWnd();
   CWinApp* app = AfxGetApp();
   ::WinHelpA(main != NULL ? main->GetSafeHwnd() : NULL,
@@ -103,7 +102,7 @@ INT_PTR CStdModalDialog::DoModal() {
   return CDialog::DoModal();
 }
 
-void CStdModalDialog::WinHelp(DWORD dwData, UINT nCmd) { StdDlgWinHelp(dwData, nCmd); }
+void CStdModalDialog::WinHelp(DWORD_PTR dwData, UINT nCmd) { StdDlgWinHelp(dwData, nCmd); }
 
 LRESULT CStdModalDialog::OnF1Help(WPARAM, LPARAM) {
   OnHelp();

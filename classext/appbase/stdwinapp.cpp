@@ -10,7 +10,7 @@ END_MESSAGE_MAP()
 CStdWinApp::CStdWinApp(const char* appName)
     : CWinApp(appName), m_dwHelpBase(0), m_bToolHelp(0) {}
 
-void CStdWinApp::WinHelp(DWORD dwData, UINT nCmd) {
+void CStdWinApp::WinHelp(DWORD_PTR dwData, UINT nCmd) {
   CWinApp::WinHelp(dwData + m_dwHelpBase, nCmd);
 }
 

@@ -45,7 +45,7 @@ class CEXT_API CStdFileDialog : public CFileDialog {
   BOOL OnInitDialog() override;
   BOOL OnFileNameOK() override;
   void OnTypeChange() override;
-  void WinHelp(DWORD dwData, UINT nCmd = HELP_CONTEXT) override;
+  void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT) override;
   afx_msg LRESULT OnF1Help(WPARAM wParam, LPARAM lParam);
   afx_msg void OnHelp();
   afx_msg void OnDestroy();

@@ -46,7 +46,7 @@ class CEXT_API CStdModalDialog : public CDialog {
  protected:
   CStdModalDialog();
   // The dialog's help id goes to the help system unchanged (no application help base).
-  void WinHelp(DWORD dwData, UINT nCmd = HELP_CONTEXT) override;
+  void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT) override;
   afx_msg LRESULT OnF1Help(WPARAM wParam, LPARAM lParam);
   afx_msg void OnHelp();
   afx_msg void OnDestroy();
@@ -69,4 +69,4 @@ class CEXT_API CDisableF1Dialog : public CDialog {
 
 // Calls the help system for a standard dialog: the current thread's main window (or none),
 // the application's help file, the command and the data unchanged.
-CEXT_API void StdDlgWinHelp(DWORD dwData, UINT nCmd);
+CEXT_API void StdDlgWinHelp(DWORD_PTR dwData, UINT nCmd);

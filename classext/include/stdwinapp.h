@@ -21,7 +21,7 @@ class CEXT_API CStdWinApp : public CWinApp {
   unsigned long GetHelpBaseID() const { return m_dwHelpBase; }
 
   // Help contexts passed through the application get the help base added (every command).
-  void WinHelp(DWORD dwData, UINT nCmd = HELP_CONTEXT) override;
+  void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT) override;
   // The tip text of tool help id: the string resource id, empty when there is none.
   virtual CString GetToolHelp(UINT id);
 
