@@ -1,0 +1,117 @@
+// CFAPI_Task: one scheduled-task record of the fax/telephony engine (a 54-byte FAPI_TASK
+// header, PhoneNumbersCount recipient entries, then FilesCount file entries), owned by the
+// object, with its engine handle. CFAPI_PollingTask: the same for polling tasks.
+//
+// A record read from the engine comes from another process: every entry access is checked
+// against the bytes actually held, never against the sizes the record claims.
+#pragma once
+
+#include "cextver.h"
+#include <fapirec.h>
+
+class CEXT_API CFAPI_Task
+{
+public:
+    enum { noHandle = -2 };
+
+    CFAPI_Task();
+    explicit CFAPI_Task(int handle);
+    ~CFAPI_Task();
+
+    void Clear();
+
+    // Reads the task of handle from the engine into an empty object (handle -2, no record).
+    int Initialize(int handle);
+    // A new zero-filled 54-byte header of eventType on an object without record.
+    int Initialize(unsigned char eventType);
+    int Refresh();
+    // 0 on success; nonzero (31 engine refusal or damaged record, 3 memory) and no record.
+    int RetrieveTask();
+    int SubmitTask();
+    int UpdateTask();
+    int Lock(int lock);
+    int IsLocked() const;
+
+    // The record as held (for callers that hand it on whole).
+    const FAPI_TASK* GetRecord() const { return m_pTask; }
+    unsigned GetRecordSize() const { return m_nSize; }
+    int GetHandle() const { return m_nHandle; }
+
+    short GetTaskHandle() const;
+    unsigned char GetEventType() const;
+    int SetEventType(unsigned char value);
+    FAPI_TIME GetSendTime() const;
+    int SetSendTime(FAPI_TIME value);
+    FAPI_DATE GetSendDate() const;
+    int SetSendDate(FAPI_DATE value);
+    unsigned char GetStatus() const;
+    int SetStatus(unsigned char value);
+    unsigned char GetResultCode() const;
+    int SetResultCode(unsigned char value);
+    unsigned char GetAttemptsCount() const;
+    int SetAttemptsCount(unsigned char value);
+    // The 12-byte UserFile field (not terminated when 12 characters long) / exactly 12 bytes.
+    const char* GetUserFile() const;
+    int SetUserFile(const char* value);
+    unsigned short GetPageCount() const;
+    int SetPageCount(unsigned short value);
+    short GetUserID() const;
+    int SetUserId(short value);
+    unsigned short GetTransactionType() const;
+    int SetTransactionType(unsigned short value);
+    short GetSecondaryResultCode() const;
+    int SetSecondaryResultCode(short value);
+    unsigned short GetPhoneNumbersCount() const;
+    int SetPhoneNumbersCount(unsigned short value);
+    unsigned short GetFilesCount() const;
+    int SetFilesCount(unsigned short value);
+    unsigned short GetPhoneEntrySize() const;
+    unsigned short GetFileEntrySize() const;
+
+    PHONEENTRY* GetPhoneEntry(unsigned short index) const;
+    FILEENTRY* GetFileEntry(unsigned short index) const;
+    int AddPhoneEntry(const PHONEENTRY* entry);
+    int AddFileEntry(const FILEENTRY* entry);
+    int RemovePhoneEntry(unsigned short index);
+    int RemoveFileEntry(unsigned short index);
+
+    // The send date with its year moved by delta, month and day kept; the year wraps within
+    // its 7 bits. Held tasks carry the year + 1.
+    static FAPI_DATE ShiftYear(FAPI_DATE date, int delta);
+
+private:
+    CFAPI_Task(const CFAPI_Task&) = delete;
+    CFAPI_Task& operator=(const CFAPI_Task&) = delete;
+
+    // A zero-filled block of size bytes, with room behind it so that a caller reading a whole
+    // entry structure never runs past the block, whatever entry sizes a record claims.
+    static FAPI_TASK* AllocRecord(unsigned size);
+    static void FreeRecord(FAPI_TASK* record);
+    // Start and length of a recipient or file entry; false when it lies outside the record.
+    bool EntrySpan(bool file, unsigned short index, uint32_t& start, uint32_t& length) const;
+    int Splice(uint32_t at, uint32_t removeLength, const void* insert, uint32_t insertLength,
+               uint32_t insertCopy);
+    static void ReportNoMemory();
+
+    FAPI_TASK* m_pTask;
+    int m_nHandle;
+    unsigned m_nSize;
+};
+
+class CEXT_API CFAPI_PollingTask
+{
+public:
+    CFAPI_PollingTask() {}
+    ~CFAPI_PollingTask() {}
+    int Initialize() { return m_task.Initialize((unsigned char)FAPI_EVENT_POLLING); }
+    int SubmitTask()
+    {
+        m_task.SetEventType(FAPI_EVENT_POLLING);
+        return m_task.SubmitTask();
+    }
+    CFAPI_Task& GetTask() { return m_task; }
+    const CFAPI_Task& GetTask() const { return m_task; }
+
+private:
+    CFAPI_Task m_task;
+};

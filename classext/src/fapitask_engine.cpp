@@ -1,0 +1,140 @@
+// The task record and the engine: reading, submitting, writing back and holding tasks of the
+// scheduled queue.
+#include "fapitask.h"
+#include "errexc.h"
+
+#include <vlfapi32.h>
+
+#include <string.h>
+
+CFAPI_Task::CFAPI_Task(int handle) : m_pTask(nullptr), m_nHandle(noHandle), m_nSize(0)
+{
+    Initialize(handle);
+}
+
+int CFAPI_Task::Initialize(int handle)
+{
+    if (m_nHandle != noHandle || m_pTask != nullptr)
+        return 0;
+    m_nHandle = handle;
+    return RetrieveTask() == 0 ? 1 : 0;
+}
+
+int CFAPI_Task::Refresh()
+{
+    FreeRecord(m_pTask);
+    m_pTask = nullptr;
+    m_nSize = 0;
+    return RetrieveTask() == 0 ? 1 : 0;
+}
+
+int CFAPI_Task::RetrieveTask()
+{
+    if (m_pTask != nullptr)
+        return 0;
+    int result = 0;
+    FAPI_TASK* record = nullptr;
+    try {
+        uint32_t size = 0;
+        if (FapiRetrieveTask(m_nHandle, &size, sizeof size) != 0)
+            ThrowErrorException(VLERR_ENGINE_TASK);
+        // The size comes from another process: a record shorter than its header, or larger
+        // than the engine ever takes, is not a task record.
+        if (size < FAPI_TASK_HEADER_SIZE || size > FAPI_MAX_TASK_SIZE)
+            ThrowErrorException(VLERR_ENGINE_TASK);
+        record = AllocRecord(size);
+        if (record == nullptr)
+            ThrowErrorException(VLERR_INSUFFICIENT_MEMORY);
+        if (FapiRetrieveTask(m_nHandle, record, size) != 0)
+            ThrowErrorException(VLERR_ENGINE_TASK);
+        if (record->HeaderSize < FAPI_TASK_HEADER_SIZE || record->HeaderSize > size)
+            ThrowErrorException(VLERR_ENGINE_TASK);
+        m_pTask = record;
+        m_nSize = size;
+        record = nullptr;
+    } catch (CException* e) {
+        result = CErrorException::ExceptionToError(e);
+        if (result == 0)
+            result = VLERR_ENGINE_TASK;
+        e->Delete();
+    }
+    FreeRecord(record);
+    return result;
+}
+
+int CFAPI_Task::SubmitTask()
+{
+    if (m_pTask == nullptr)
+        return FAPI_ERR_BAD_RECORD;
+    return FapiSubmitTask(m_pTask);
+}
+
+int CFAPI_Task::UpdateTask()
+{
+    if (m_pTask == nullptr)
+        return 0;
+    uint32_t count = 0;
+    if (FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &count) != 0)
+        return 0;
+    int written = FapiQueueWrite(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_HANDLE, m_pTask->TaskHandle,
+                                 m_pTask, m_nSize);
+    FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &count);
+    return written == 0 ? 1 : 0;
+}
+
+int CFAPI_Task::Lock(int lock)
+{
+    if (m_pTask == nullptr || m_pTask->UserID != 1)
+        return 0;
+    const int want = lock ? 1 : 0;
+    if (IsLocked() == want)
+        return 1;
+
+    uint32_t count = 0;
+    while (FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &count) != 0)
+        FapiSleep(100);
+
+    int result = 0;
+    bool changed = false;
+    FAPI_STATUS status = {};
+    if (FapiGetStatus(&status, sizeof status) == 0
+        && !(status.LineState != FAPI_LINE_IDLE && status.TaskHandle == m_pTask->TaskHandle)) {
+        // The header is read again under the lock, and every decision below is taken on the
+        // fresh copy: another program may have held, released or started the task meanwhile.
+        FAPI_TASK fresh;
+        if (FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_HANDLE, m_pTask->TaskHandle, &fresh,
+                          FAPI_TASK_HEADER_SIZE) == 0) {
+            memcpy(m_pTask, &fresh, FAPI_TASK_HEADER_SIZE);
+            if (m_pTask->UserID != 1) {
+                result = 0;
+            } else if (IsLocked() == want) {
+                result = 1;   // already as wanted: the year is not moved a second time
+            } else if (want) {
+                uint8_t s = m_pTask->Status;
+                if (s == FAPI_TASK_READY || s == FAPI_TASK_ON_HOLD || s == FAPI_TASK_FAILED) {
+                    m_pTask->PageTotalAndLock |= FAPI_TASK_LOCK_BIT;
+                    m_pTask->SendDate = ShiftYear(m_pTask->SendDate, +1);
+                    changed = true;
+                }
+            } else {
+                m_pTask->PageTotalAndLock &= (uint16_t)~FAPI_TASK_LOCK_BIT;
+                m_pTask->SendDate = ShiftYear(m_pTask->SendDate, -1);
+                changed = true;
+            }
+            if (changed) {
+                if (FapiQueueWrite(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_HANDLE, m_pTask->TaskHandle,
+                                   m_pTask, FAPI_TASK_HEADER_SIZE) == 0) {
+                    result = 1;
+                } else {
+                    // Not written: the held copy keeps what the queue holds.
+                    memcpy(m_pTask, &fresh, FAPI_TASK_HEADER_SIZE);
+                    changed = false;
+                }
+            }
+        }
+    }
+    FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &count);
+    if (changed)
+        FapiQueueUpdated(FAPI_QUEUE_SCHEDULED, 0, 0);
+    return result;
+}
