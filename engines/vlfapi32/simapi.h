@@ -1,0 +1,36 @@
+// The line simulator's side of the fax/telephony engine stand-in: what linesim.exe (and the
+// tests) use to drive the simulated line. Exported by name from vlfapi32.dll.
+#pragma once
+
+#include "engdefs.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Call log file for every engine call of every process; null or "" turns it off.
+VLFAPI_DECL int32_t ENGAPI SimSetLog(const char* path);
+// Outcome of the next outgoing call: 0 success, 1 busy, 2 no answer, 3 error, 4 no dial tone;
+// -1 clears the script. Outcomes are used in the order they were given.
+VLFAPI_DECL int32_t ENGAPI SimPushOutcome(int32_t outcome);
+// Makes FapiGetState answer state (forced nonzero), or the engine's own state (forced 0).
+VLFAPI_DECL int32_t ENGAPI SimSetState(int32_t forced, int32_t state);
+// Rings the line: status activity 20 with the caller's name and number and the ring pattern
+// (1-4) for rings x msPerRing milliseconds, then idle again. Returns when the ringing ended.
+VLFAPI_DECL int32_t ENGAPI SimRing(const char* name, const char* number, int32_t pattern, uint32_t rings,
+                                   uint32_t msPerRing);
+// Delivers a received item into the store: kind 0 fax (source: a fax document, its page files
+// beside it), 7 data file, 8 voice message (a WAV file), 9 call without message (no source).
+// The item's files are copied into the received-items folder under a new base name and a new
+// FAPI_MESSAGE_ENTRY is appended to queue 1. Returns the new entry id, or a negative error.
+VLFAPI_DECL int32_t ENGAPI SimDeliver(int32_t kind, const char* source, uint32_t mailbox, const char* name,
+                                      const char* number, const char* remoteId, int32_t result);
+// Raises voice events (VapiTestEvents sees them while they are enabled).
+VLFAPI_DECL int32_t ENGAPI SimRaiseEvents(uint32_t mask);
+// Folder of the line's outgoing calls, of received items, and the spool folder (with a
+// trailing backslash) into buffer.
+VLFAPI_DECL int32_t ENGAPI SimGetFolder(int32_t which, char* buffer, uint32_t size);
+
+#ifdef __cplusplus
+}
+#endif

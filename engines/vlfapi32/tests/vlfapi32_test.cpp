@@ -1,0 +1,687 @@
+// The fax/telephony engine stand-in as its callers see it, across processes: this program
+// starts copies of itself ("--child ...") to play the line steward (the process that opened
+// the engine and runs its worker), a second program holding a queue lock, or one that dies
+// holding it.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "simapi.h"
+#include "vlfapi32.h"
+
+namespace {
+
+std::string g_self;
+std::string g_root;
+
+std::string ReadText(const std::string& path)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return {};
+    std::string s;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), f)) > 0) s.append(buf, n);
+    fclose(f);
+    return s;
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Starts this program with the arguments; the child inherits the engine's spool folder.
+struct Child {
+    PROCESS_INFORMATION pi{};
+    explicit Child(const std::string& args)
+    {
+        STARTUPINFOA si{};
+        si.cb = sizeof(si);
+        std::string cmd = "\"" + g_self + "\" " + args;
+        std::vector<char> line(cmd.begin(), cmd.end());
+        line.push_back(0);
+        EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    }
+    DWORD Wait(DWORD ms = 30000)
+    {
+        DWORD code = 9999;
+        if (pi.hProcess && WaitForSingleObject(pi.hProcess, ms) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+        return code;
+    }
+    ~Child()
+    {
+        if (pi.hProcess) {
+            if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 1);
+            CloseHandle(pi.hProcess);
+            CloseHandle(pi.hThread);
+        }
+    }
+};
+
+template <class F>
+bool WaitFor(F cond, DWORD ms = 20000)
+{
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms) {
+        if (cond()) return true;
+        Sleep(5);
+    }
+    return cond();
+}
+
+// A fax document with n page files, as the fax utility library leaves it for the engine.
+std::string MakeDocument(const std::string& name, int pages)
+{
+    std::string folder = g_root + "WORK\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    std::string doc = folder + name + ".FAX";
+    WriteText(doc, "PGIM document " + name);
+    for (int p = 1; p <= pages; ++p) {
+        char ext[8];
+        snprintf(ext, sizeof(ext), ".%03d", p);
+        WriteText(folder + name + ext, "page " + std::to_string(p) + " of " + name);
+    }
+    return doc;
+}
+
+std::vector<uint8_t> MakeTask(const char* number, const std::vector<std::string>& docs)
+{
+    size_t size = sizeof(FAPI_TASK) + sizeof(PHONEENTRY) + docs.size() * sizeof(FILEENTRY);
+    std::vector<uint8_t> rec(size, 0);
+    auto* t = reinterpret_cast<FAPI_TASK*>(rec.data());
+    t->TotalSize = uint32_t(size);
+    t->HeaderSize = 54;
+    t->EventType = FAPI_EVENT_SEND;
+    t->PhoneNumbersCount = 1;
+    t->FilesCount = uint16_t(docs.size());
+    t->ResultCode = FAPI_RESULT_NOT_TRIED;
+    memcpy(t->UserFile, "QX000001.SCH", 12);
+    t->UserID = 1;
+    t->PhoneEntrySize = sizeof(PHONEENTRY);
+    t->FileEntrySize = sizeof(FILEENTRY);
+    auto* p = reinterpret_cast<PHONEENTRY*>(rec.data() + 54);
+    strcpy(p->FaxNumber, number);
+    strcpy(p->FirstName, "Ada");
+    strcpy(p->LastName, "Lovelace");
+    for (size_t i = 0; i < docs.size(); ++i) {
+        auto* f = reinterpret_cast<FILEENTRY*>(rec.data() + 54 + sizeof(PHONEENTRY) + i * sizeof(FILEENTRY));
+        strcpy(f->Path, docs[i].c_str());
+    }
+    return rec;
+}
+
+bool ReadTask(int handle, FAPI_TASK& out)
+{
+    uint32_t n = 0;
+    if (FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &n) != 0) return false;
+    int r = FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_HANDLE, handle, &out, sizeof(out));
+    FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &n);
+    return r == 0;
+}
+
+class Engine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* f : {"TRANS.LOG", "RECV.LOG", "SCHD.LOG"}) DeleteFileA((g_root + f).c_str());
+        SimPushOutcome(-1);
+        SimSetState(0, 0);
+        FAPI_CONFIG c{};
+        ASSERT_EQ(FapiGetConfig(&c, sizeof(c)), 0);
+        c.PageTimeMs = 80;
+        c.RetryDelaySeconds = 0;
+        c.MaxRetries = 2;
+        ASSERT_EQ(FapiSetConfig(&c), 0);
+    }
+};
+
+// ---- Records and queues ----------------------------------------------------------------------
+
+TEST_F(Engine, SubmitChecksTheRecord)
+{
+    std::string doc = MakeDocument("CHECK", 1);
+    std::vector<uint8_t> good = MakeTask("100", {doc});
+    struct Case {
+        const char* what;
+        void (*spoil)(std::vector<uint8_t>&);
+    } cases[] = {
+        {"total below the header", [](std::vector<uint8_t>& r) { reinterpret_cast<FAPI_TASK*>(r.data())->TotalSize = 40; }},
+        {"total beyond the entries", [](std::vector<uint8_t>& r) { reinterpret_cast<FAPI_TASK*>(r.data())->TotalSize += 1; }},
+        {"more files than entries", [](std::vector<uint8_t>& r) { reinterpret_cast<FAPI_TASK*>(r.data())->FilesCount = 2; }},
+        {"header size", [](std::vector<uint8_t>& r) { reinterpret_cast<FAPI_TASK*>(r.data())->HeaderSize = 20; }},
+        {"phone entry size", [](std::vector<uint8_t>& r) { reinterpret_cast<FAPI_TASK*>(r.data())->PhoneEntrySize = 10; }},
+        {"event type", [](std::vector<uint8_t>& r) { reinterpret_cast<FAPI_TASK*>(r.data())->EventType = 9; }},
+        {"over 65,535 bytes", [](std::vector<uint8_t>& r) { reinterpret_cast<FAPI_TASK*>(r.data())->TotalSize = 70000; }},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bad = good;
+        c.spoil(bad);
+        EXPECT_EQ(FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(bad.data())), FAPI_ERR_BAD_RECORD) << c.what;
+    }
+    EXPECT_EQ(FapiSubmitTask(nullptr), FAPI_ERR_BAD_ARGUMENT);
+
+    int h1 = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(good.data()));
+    int h2 = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(good.data()));
+    ASSERT_GE(h1, 1);
+    ASSERT_GE(h2, 1);
+    EXPECT_NE(h1, h2);
+
+    // Retrieved byte for byte, with the engine's handle in it; size 4 gives the size.
+    uint32_t size = 0;
+    ASSERT_EQ(FapiRetrieveTask(h2, &size, 4), 0);
+    ASSERT_EQ(size, good.size());
+    std::vector<uint8_t> back(size);
+    ASSERT_EQ(FapiRetrieveTask(h2, back.data(), size), 0);
+    std::vector<uint8_t> want = good;
+    reinterpret_cast<FAPI_TASK*>(want.data())->TaskHandle = int16_t(h2);
+    EXPECT_EQ(back, want);
+
+    EXPECT_EQ(FapiDeleteTask(h1), 0);
+    EXPECT_NE(FapiRetrieveTask(h1, &size, 4), 0);
+    EXPECT_LT(FapiDeleteTask(h1), 0);
+}
+
+TEST_F(Engine, HeaderWriteKeepsTheEntriesAndTheHandle)
+{
+    std::string doc = MakeDocument("HDR", 1);
+    std::vector<uint8_t> rec = MakeTask("200", {doc});
+    int h = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
+    ASSERT_GE(h, 1);
+    uint32_t n = 0;
+    ASSERT_EQ(FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &n), 0);
+    FAPI_TASK head{};
+    ASSERT_EQ(FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_HANDLE, h, &head, 54), 0);
+    head.Status = FAPI_TASK_ON_HOLD;
+    head.PageTotalAndLock |= FAPI_TASK_LOCK_BIT;
+    head.TaskHandle = 999;  // the key is the engine's
+    EXPECT_EQ(FapiQueueWrite(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_HANDLE, h, &head, 54), 0);
+    EXPECT_EQ(FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &n), 0);
+    std::vector<uint8_t> back(rec.size());
+    ASSERT_EQ(FapiRetrieveTask(h, back.data(), uint32_t(back.size())), 0);
+    auto* t = reinterpret_cast<FAPI_TASK*>(back.data());
+    EXPECT_EQ(t->Status, FAPI_TASK_ON_HOLD);
+    EXPECT_EQ(t->TaskHandle, h);
+    EXPECT_EQ(0, memcmp(back.data() + 54, rec.data() + 54, rec.size() - 54));
+}
+
+TEST_F(Engine, ReceivedEntriesGetFreshIdsAndFollowTheirMailbox)
+{
+    FAPI_MESSAGE_ENTRY e{};
+    e.EntryId = 7;
+    memcpy(e.BaseName, "RECV000 ", 8);
+    uint32_t n = 0;
+    ASSERT_EQ(FapiQueueLock(0, FAPI_QUEUE_RECEIVED, &n), 0);
+    EXPECT_EQ(n, 0u);
+    EXPECT_GE(FapiQueueWrite(100, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, -1, &e, sizeof(e)), 0);
+    EXPECT_GE(FapiQueueWrite(200, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, -1, &e, sizeof(e)), 0);
+    EXPECT_GE(FapiQueueWrite(100, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, -1, &e, sizeof(e)), 0);
+    ASSERT_EQ(FapiQueueUnlock(0, FAPI_QUEUE_RECEIVED, &n), 0);
+
+    ASSERT_EQ(FapiQueueLock(100, FAPI_QUEUE_RECEIVED, &n), 0);
+    EXPECT_EQ(n, 2u);
+    std::set<uint16_t> ids;
+    for (uint32_t i = 0; i < n; ++i) {
+        FAPI_MESSAGE_ENTRY r{};
+        ASSERT_EQ(FapiQueueRead(100, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, int(i), &r, sizeof(r)), 0);
+        EXPECT_EQ(r.Mailbox, 100u);
+        ids.insert(r.EntryId);
+    }
+    FAPI_MESSAGE_ENTRY none{};
+    EXPECT_LT(FapiQueueRead(100, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, 2, &none, sizeof(none)), 0);
+    // Deleting by index moves the following entries down.
+    EXPECT_EQ(FapiQueueDelete(100, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, 0), 0);
+    ASSERT_EQ(FapiQueueUnlock(100, FAPI_QUEUE_RECEIVED, &n), 0);
+    ASSERT_EQ(FapiQueueLock(0, FAPI_QUEUE_RECEIVED, &n), 0);
+    EXPECT_EQ(n, 2u);
+    for (uint32_t i = 0; i < n; ++i) {
+        FAPI_MESSAGE_ENTRY r{};
+        ASSERT_EQ(FapiQueueRead(0, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, int(i), &r, sizeof(r)), 0);
+        ids.insert(r.EntryId);
+    }
+    ASSERT_EQ(FapiQueueUnlock(0, FAPI_QUEUE_RECEIVED, &n), 0);
+    EXPECT_EQ(ids.size(), 3u) << "every appended entry has its own id";
+    EXPECT_EQ(ids.count(7), 0u);
+}
+
+TEST_F(Engine, CountersOnlyIncreaseAndStayApart)
+{
+    uint32_t s2 = 0, s3 = 0;
+    FapiCounterChanged(FAPI_COUNTER_SCHEDULED, &s2);
+    FapiCounterChanged(FAPI_COUNTER_STATUS, &s3);
+    EXPECT_EQ(FapiCounterChanged(FAPI_COUNTER_SCHEDULED, &s2), 0);
+    uint32_t before = s3;
+    EXPECT_EQ(FapiBumpCounter(FAPI_COUNTER_STATUS), 0);
+    EXPECT_EQ(FapiCounterChanged(FAPI_COUNTER_STATUS, &s3), 1);
+    EXPECT_GT(s3, before);
+    EXPECT_EQ(FapiCounterChanged(FAPI_COUNTER_STATUS, &s3), 0);
+    EXPECT_EQ(FapiCounterChanged(FAPI_COUNTER_SCHEDULED, &s2), 0) << "a status bump is not a queue change";
+    EXPECT_LT(FapiBumpCounter(5), 0);
+    EXPECT_LT(FapiBumpCounter(0), 0);
+    EXPECT_EQ(FapiCounterChanged(9, &s2), 0);
+
+    // Another process bumps; this one sees it.
+    uint32_t s4 = 0;
+    FapiCounterChanged(FAPI_COUNTER_PROGRAM, &s4);
+    Child c("--child bump 4");
+    EXPECT_EQ(c.Wait(), 0u);
+    EXPECT_EQ(FapiCounterChanged(FAPI_COUNTER_PROGRAM, &s4), 1);
+}
+
+// ---- Locks across processes --------------------------------------------------------------------
+
+TEST_F(Engine, LockIsReentrantForItsHolderAndRefusedToOthers)
+{
+    uint32_t n = 0;
+    ASSERT_EQ(FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &n), 0);
+    ASSERT_EQ(FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &n), 0) << "the holder locks again (the outbox, then UpdateTask)";
+    {
+        Child other("--child trylock 2");
+        EXPECT_EQ(other.Wait(), 1u) << "another process is refused";
+    }
+    HANDLE th = CreateThread(nullptr, 0, [](void*) -> DWORD {
+        uint32_t c = 0;
+        return FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &c) == 0 ? 0 : 1;
+    }, nullptr, 0, nullptr);
+    WaitForSingleObject(th, 10000);
+    DWORD code = 0;
+    GetExitCodeThread(th, &code);
+    CloseHandle(th);
+    EXPECT_EQ(code, 1u) << "another thread is refused";
+    EXPECT_EQ(FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &n), 0);
+    {
+        Child other("--child trylock 2");
+        EXPECT_EQ(other.Wait(), 1u) << "still held once";
+    }
+    EXPECT_EQ(FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &n), 0);
+    {
+        Child other("--child trylock 2");
+        EXPECT_EQ(other.Wait(), 0u) << "released";
+    }
+    EXPECT_NE(FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &n), 0) << "nothing left to release";
+}
+
+TEST_F(Engine, CrashedHolderDoesNotLeaveTheQueueLocked)
+{
+    Child dying("--child lockanddie 1");
+    EXPECT_EQ(dying.Wait(), 3u);
+    uint32_t n = 0;
+    EXPECT_EQ(FapiQueueLock(0, FAPI_QUEUE_RECEIVED, &n), 0);
+    EXPECT_EQ(FapiQueueUnlock(0, FAPI_QUEUE_RECEIVED, &n), 0);
+}
+
+// ---- The worker in another process -----------------------------------------------------------
+
+TEST_F(Engine, TaskSubmittedHereIsSentByTheWorkerOfAnotherProcess)
+{
+    std::string stop = g_root + "stop.flag";
+    DeleteFileA(stop.c_str());
+    char out[MAX_PATH];
+    ASSERT_EQ(SimGetFolder(0, out, sizeof(out)), 0);
+    int before = 0;
+    for (int i = 1; i < 1000; ++i) {
+        char n[32];
+        snprintf(n, sizeof(n), "CALL%05d", i);
+        if (Exists(std::string(out) + n)) before = i;
+    }
+    EXPECT_LT(FapiGetState(nullptr, 0, 0), 0) << "nobody has opened the engine yet";
+    Child steward("--child worker");
+    ASSERT_TRUE(WaitFor([] { return FapiGetState(nullptr, 0, 0) == FAPI_STATE_READY; }));
+
+    std::string doc = MakeDocument("REPORT", 2);
+    std::vector<uint8_t> rec = MakeTask("555-0100", {doc});
+    int h = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
+    ASSERT_GE(h, 1);
+
+    std::set<int> activities;
+    int maxPage = 0, lastProgress = -1;
+    bool sawSending = false, sawNumber = false;
+    FAPI_TASK t{};
+    uint32_t stamp = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        if (FapiCounterChanged(FAPI_COUNTER_STATUS, &stamp)) {
+            FAPI_STATUS s{};
+            FapiGetStatus(&s, sizeof(s));
+            if (s.LineState == FAPI_LINE_SENDING && s.TaskHandle == h) {
+                sawSending = true;
+                activities.insert(s.Activity);
+                if (s.CurrentPage > maxPage) maxPage = s.CurrentPage;
+                if (!strcmp(s.DialedNumber, "555-0100")) sawNumber = true;
+                lastProgress = s.PageProgress;
+            }
+        }
+        return ReadTask(h, t) && t.Status != FAPI_TASK_READY && t.Status != FAPI_TASK_SENDING;
+    }));
+    (void)lastProgress;
+    EXPECT_TRUE(sawSending);
+    EXPECT_TRUE(sawNumber);
+    for (int a : {FAPI_ACT_DIALING, FAPI_ACT_CONNECTED, FAPI_ACT_PAGE, FAPI_ACT_END_OF_PAGE})
+        EXPECT_TRUE(activities.count(a)) << "activity " << a;
+    EXPECT_EQ(maxPage, 2);
+    EXPECT_EQ(t.Status, FAPI_TASK_SENT);
+    EXPECT_EQ(t.ResultCode, FAPI_RESULT_SENT);
+    EXPECT_EQ(t.AttemptsCount, 1);
+    EXPECT_EQ(t.PageCount, 2);
+    FAPI_STATUS idle{};
+    ASSERT_TRUE(WaitFor([&] { FapiGetStatus(&idle, sizeof(idle)); return idle.LineState == FAPI_LINE_IDLE; }));
+
+    // The far end got both pages and a record of the call.
+    char name[32];
+    snprintf(name, sizeof(name), "CALL%05d\\", before + 1);
+    std::string call = std::string(out) + name;
+    EXPECT_EQ(ReadText(call + "REPORT.001"), "page 1 of REPORT");
+    EXPECT_EQ(ReadText(call + "REPORT.002"), "page 2 of REPORT");
+    std::string record = ReadText(call + "CALL.TXT");
+    EXPECT_NE(record.find("Number=555-0100"), std::string::npos) << record;
+    EXPECT_NE(record.find("Pages=2"), std::string::npos) << record;
+    EXPECT_NE(record.find("Time="), std::string::npos) << record;
+
+    // The log queue holds the finished task.
+    uint32_t n = 0;
+    ASSERT_EQ(FapiQueueLock(0, FAPI_QUEUE_LOG, &n), 0);
+    ASSERT_GE(n, 1u);
+    FAPI_TASK logged{};
+    EXPECT_EQ(FapiQueueRead(0, FAPI_QUEUE_LOG, FAPI_BY_INDEX, int(n - 1), &logged, sizeof(logged)), 0);
+    FapiQueueUnlock(0, FAPI_QUEUE_LOG, &n);
+    EXPECT_EQ(logged.TaskHandle, h);
+    EXPECT_EQ(logged.Status, FAPI_TASK_SENT);
+
+    WriteText(stop, "stop");
+    EXPECT_EQ(steward.Wait(), 0u);
+    EXPECT_LT(FapiGetState(nullptr, 0, 0), 0);
+}
+
+TEST_F(Engine, BusyIsRetriedThenFailsWithTheBusyResult)
+{
+    std::string stop = g_root + "stop.flag";
+    DeleteFileA(stop.c_str());
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(SimPushOutcome(1), 0);
+    Child steward("--child worker");
+    ASSERT_TRUE(WaitFor([] { return FapiGetState(nullptr, 0, 0) == FAPI_STATE_READY; }));
+    std::string doc = MakeDocument("BUSY", 1);
+    std::vector<uint8_t> rec = MakeTask("555-0199", {doc});
+    int h = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
+    ASSERT_GE(h, 1);
+    FAPI_TASK t{};
+    std::set<int> attemptsSeenWaiting;
+    ASSERT_TRUE(WaitFor([&] {
+        if (!ReadTask(h, t)) return false;
+        if (t.Status == FAPI_TASK_READY && t.AttemptsCount > 0) attemptsSeenWaiting.insert(t.AttemptsCount);
+        return t.Status != FAPI_TASK_READY && t.Status != FAPI_TASK_SENDING;
+    }));
+    EXPECT_EQ(t.Status, FAPI_TASK_RETRY_LIMIT);
+    EXPECT_EQ(t.ResultCode, FAPI_RESULT_BUSY);
+    EXPECT_EQ(t.AttemptsCount, 3) << "one call and two retries";
+    EXPECT_EQ(t.PageCount, 0);
+
+    // The script is used up: the next call goes through.
+    int h2 = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
+    ASSERT_TRUE(WaitFor([&] { return ReadTask(h2, t) && t.Status == FAPI_TASK_SENT; }));
+    WriteText(stop, "stop");
+    EXPECT_EQ(steward.Wait(), 0u);
+}
+
+// ---- Damaged store -------------------------------------------------------------------------
+
+TEST_F(Engine, DamagedQueueFileIsAnEngineErrorAndLosesNothingElse)
+{
+    std::string doc = MakeDocument("KEEP", 1);
+    std::vector<uint8_t> rec = MakeTask("300", {doc});
+    int h = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
+    ASSERT_GE(h, 1);
+    FAPI_MESSAGE_ENTRY e{};
+    memcpy(e.BaseName, "ITEM    ", 8);
+    uint32_t n = 0;
+    ASSERT_EQ(FapiQueueLock(0, FAPI_QUEUE_RECEIVED, &n), 0);
+    ASSERT_GE(FapiQueueWrite(0, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, -1, &e, sizeof(e)), 0);
+    ASSERT_GE(FapiQueueWrite(0, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, -1, &e, sizeof(e)), 0);
+    ASSERT_EQ(FapiQueueUnlock(0, FAPI_QUEUE_RECEIVED, &n), 0);
+    std::string recv = g_root + "RECV.LOG";
+    std::string good = ReadText(recv);
+    ASSERT_EQ(good.size(), 4u + 2 * 136);
+
+    const std::string damaged[] = {
+        good.substr(0, good.size() - 10),              // truncated
+        good.substr(0, 3),                             // shorter than its header
+        std::string("\x05\x00\x86\x00", 4) + good.substr(4),  // claims six records
+        std::string("\x01\x00\x10\x00", 4) + good.substr(4),  // wrong record size
+    };
+    for (const auto& bad : damaged) {
+        WriteText(recv, bad);
+        ASSERT_EQ(FapiQueueLock(0, FAPI_QUEUE_RECEIVED, &n), 0) << "callers never spin on a damaged file";
+        EXPECT_EQ(n, 0u);
+        FAPI_MESSAGE_ENTRY r{};
+        EXPECT_EQ(FapiQueueRead(0, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, 0, &r, sizeof(r)), FAPI_ERR_STORE);
+        EXPECT_EQ(FapiQueueWrite(0, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, -1, &e, sizeof(e)), FAPI_ERR_STORE);
+        EXPECT_EQ(FapiQueueDelete(0, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, 0), FAPI_ERR_STORE);
+        EXPECT_EQ(FapiQueueUnlock(0, FAPI_QUEUE_RECEIVED, &n), 0);
+        EXPECT_LT(SimDeliver(FAPI_KIND_CALL, nullptr, 0, "x", "1", "", 0), 0);
+        EXPECT_EQ(ReadText(recv), bad) << "the damaged file is left as it was";
+        // The other queues are untouched and keep working.
+        FAPI_TASK t{};
+        EXPECT_TRUE(ReadTask(h, t));
+        EXPECT_EQ(t.TaskHandle, h);
+    }
+    // Put back, everything reads again.
+    WriteText(recv, good);
+    ASSERT_EQ(FapiQueueLock(0, FAPI_QUEUE_RECEIVED, &n), 0);
+    EXPECT_EQ(n, 2u);
+    FapiQueueUnlock(0, FAPI_QUEUE_RECEIVED, &n);
+
+    // A damaged scheduled queue refuses new tasks rather than overwrite what it held.
+    std::string sched = g_root + "SCHD.LOG";
+    std::string tasks = ReadText(sched);
+    WriteText(sched, tasks.substr(0, tasks.size() - 1));
+    EXPECT_EQ(FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data())), FAPI_ERR_STORE);
+    EXPECT_EQ(ReadText(sched), tasks.substr(0, tasks.size() - 1));
+}
+
+// ---- Delivery by the line simulator ------------------------------------------------------------
+
+TEST_F(Engine, DeliveredFaxIsSeenByAPollerByteForByte)
+{
+    std::string doc = MakeDocument("INFAX", 3);
+    uint32_t stamp = 0;
+    FapiCounterChanged(FAPI_COUNTER_RECEIVED, &stamp);
+    Child sim("--child deliver \"" + doc + "\"");
+    ASSERT_TRUE(WaitFor([&] { return FapiCounterChanged(FAPI_COUNTER_RECEIVED, &stamp) != 0; }));
+    EXPECT_EQ(sim.Wait(), 0u);
+
+    uint32_t n = 0;
+    ASSERT_EQ(FapiQueueLock(1234, FAPI_QUEUE_RECEIVED, &n), 0);
+    ASSERT_EQ(n, 1u);
+    FAPI_MESSAGE_ENTRY e{};
+    ASSERT_EQ(FapiQueueRead(1234, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, 0, &e, sizeof(e)), 0);
+    FapiQueueUnlock(1234, FAPI_QUEUE_RECEIVED, &n);
+    std::string file = ReadText(g_root + "RECV.LOG");
+    ASSERT_EQ(file.size(), 4u + 136);
+    EXPECT_EQ(0, memcmp(file.data() + 4, &e, 136)) << "the entry as the store holds it";
+    EXPECT_EQ(e.Kind, FAPI_KIND_FAX);
+    EXPECT_EQ(e.Mailbox, 1234u);
+    EXPECT_EQ(e.PageCount, 3);
+    EXPECT_EQ(std::string(e.Name, 30), std::string("Caller") + std::string(24, ' '));
+    std::string base(e.BaseName, 8);
+    char folder[MAX_PATH];
+    ASSERT_EQ(SimGetFolder(1, folder, sizeof(folder)), 0);
+    EXPECT_EQ(ReadText(std::string(folder) + base + ".FAX"), "PGIM document INFAX");
+    EXPECT_EQ(ReadText(std::string(folder) + base + ".003"), "page 3 of INFAX");
+}
+
+TEST_F(Engine, CallLogRecordsFunctionArgumentsAndBytes)
+{
+    std::string log = g_root + "calls.log";
+    DeleteFileA(log.c_str());
+    ASSERT_EQ(SimSetLog(log.c_str()), 0);
+    FAPI_STATUS s{};
+    FapiGetStatus(&s, sizeof(s));
+    FapiBumpCounter(4);
+    Child c("--child bump 2");
+    EXPECT_EQ(c.Wait(), 0u);
+    SimSetLog(nullptr);
+    std::string text = ReadText(log);
+    EXPECT_NE(text.find("FapiGetStatus(size=709, out=[0000"), std::string::npos) << text;
+    EXPECT_NE(text.find("FapiBumpCounter(counter=4) -> 0"), std::string::npos) << text;
+    EXPECT_NE(text.find("FapiBumpCounter(counter=2) -> 0"), std::string::npos) << "the other process logs too";
+}
+
+TEST_F(Engine, SimulatedModemAndLine)
+{
+    // Slots: scratch copies are reserved once, profiles and CDREx go with the slot.
+    ASSERT_EQ(FapiReserveSlot(100, 3, 0), 0);
+    EXPECT_NE(FapiReserveSlot(100, 3, 0), 0);
+    FAPI_MODEM_PROFILE p{};
+    ASSERT_EQ(FapiReadProfile(0, 0, &p, sizeof(p)), 0);
+    EXPECT_STREQ(p.ModemName, "Vellora Sim Voice Modem");
+    p.Byte808 = 1;
+    strcpy(p.CallerIdInit, "AT+VCID=1");
+    ASSERT_EQ(FapiWriteProfile(100, 0, &p), 0);
+    FAPI_MODEM_PROFILE back{};
+    ASSERT_EQ(FapiReadProfile(100, 0, &back, sizeof(back)), 0);
+    EXPECT_EQ(0, memcmp(&back, &p, sizeof(p)));
+    uint32_t handle = 0;
+    ASSERT_EQ(FapiOpenConfigHandle(&handle), 0);
+    ASSERT_EQ(FapiSelectConfigSlot(handle, 100), 0);
+    CDREx c{};
+    c.CheckWord159 = 7;
+    c.RingServicesOn = 1;
+    ASSERT_EQ(FapiWriteCDREx(handle, &c), 0);
+    CDREx c2{};
+    ASSERT_EQ(FapiReadCDREx(handle, &c2, sizeof(c2)), 0);
+    EXPECT_EQ(0, memcmp(&c, &c2, sizeof(c)));
+    EXPECT_EQ(VapiGetPlayQualitiesEx(handle), 4);
+    char fmt[18];
+    EXPECT_EQ(VapiGetPlayFormatEx(handle, 0, fmt, sizeof(fmt)), 18);
+    ASSERT_EQ(FapiCloseConfigHandle(handle), 0);
+    EXPECT_EQ(FapiFreeSlot(100, 0), 0);
+
+    // Probe with progress; a callback that says stop cancels.
+    static int calls;
+    calls = 0;
+    FAPI_MODEM_PROFILE probe{};
+    EXPECT_EQ(FapiProbeModem(100, 1, &probe, sizeof(probe), [](int32_t pct) -> int32_t { ++calls; return pct < 50; }),
+              FAPI_PROBE_CANCELLED);
+    EXPECT_EQ(calls, 5);
+    EXPECT_EQ(FapiProbeModem(100, 1, &probe, sizeof(probe), nullptr), 0);
+    EXPECT_NE(probe.Capability1, 0u);
+
+    // Modem database (ordinal 904).
+    char list[FAPI_MODEM_DB_BUFFER];
+    ASSERT_EQ(FapiQueryModemDatabase(nullptr, nullptr, list, sizeof(list), nullptr), 0);
+    EXPECT_STREQ(list, "Vellora");
+    EXPECT_STREQ(list + 8, "Generic");
+    EXPECT_EQ(list[16], 0);
+    ASSERT_EQ(FapiQueryModemDatabase("Generic", nullptr, list, sizeof(list), nullptr), 0);
+    EXPECT_STREQ(list, "Class 1 Fax Modem");
+    FAPI_MODEM_PROFILE db{};
+    ASSERT_EQ(FapiQueryModemDatabase("Generic", "Class 2 Fax Modem", nullptr, 0, &db), 0);
+    EXPECT_STREQ(db.DatabaseModel, "Class 2 Fax Modem");
+    EXPECT_LT(FapiQueryModemDatabase("Nobody", nullptr, list, sizeof(list), nullptr), 0);
+
+    // Voice line: acquire, open, dial, events, hang up, release.
+    ASSERT_EQ(FapiAcquireModem(0, 0, 0), 0);
+    ASSERT_EQ(VapiOpenLine(), 1);
+    FAPI_VOICE_CAPS vc{};
+    VapiGetCapabilities(&vc, sizeof(vc));
+    EXPECT_TRUE(vc.CapabilityBits & FAPI_VOICE_CAP_SPEAKERPHONE);
+    EXPECT_EQ(VapiSetSpeakerVolume(2), 2);
+    ASSERT_EQ(SimPushOutcome(4), 0);
+    EXPECT_EQ(VapiDial("5551234", 10, 1, 0), VAPI_DIAL_NO_DIALTONE);
+    EXPECT_EQ(VapiDial("5551234", 10, 1, 0), VAPI_DIAL_OK);
+    FAPI_STATUS st{};
+    FapiGetStatus(&st, sizeof(st));
+    EXPECT_EQ(st.LineState, FAPI_LINE_VOICE);
+    EXPECT_STREQ(st.DialedNumber, "5551234");
+    VapiEnableEvents(VAPI_EVENT_CALL_MASK, 0);
+    VapiClearEvents(0xFFFFFFFF);
+    EXPECT_EQ(VapiTestEvents(0x1000), 0);
+    SimRaiseEvents(0x1000);
+    EXPECT_NE(VapiTestEvents(0x1000), 0);
+    EXPECT_EQ(VapiTestEvents(0x800000), 0);
+    VapiSetAudioPath(0, 0);
+    VapiOnHook();
+    VapiCloseLine();
+    FapiReleaseModem(0, 1, 0);
+
+    // Telephony: one line device, asked for its size first; two locations.
+    FAPI_LINE_DEVICE d{};
+    ASSERT_EQ(TapiGetLineDevice(nullptr, 0, &d, sizeof(d)), 0);
+    ASSERT_GT(d.NeededSize, sizeof(d));
+    std::vector<char> dev(d.NeededSize);
+    ASSERT_EQ(TapiGetLineDevice(nullptr, 0, dev.data(), d.NeededSize), 0);
+    EXPECT_STREQ(dev.data() + reinterpret_cast<FAPI_LINE_DEVICE*>(dev.data())->NameOffset, "Vellora Sim Voice Modem");
+    EXPECT_NE(TapiGetLineDevice(nullptr, 1, &d, sizeof(d)), 0);
+    FAPI_LOCATION_LIST l{};
+    ASSERT_EQ(TapiGetLocations(nullptr, &l, sizeof(l)), 0);
+    std::vector<char> locs(l.NeededSize);
+    ASSERT_EQ(TapiSetLocation(nullptr, 1), 0);
+    ASSERT_EQ(TapiGetLocations(nullptr, locs.data(), l.NeededSize), 0);
+    auto* list2 = reinterpret_cast<FAPI_LOCATION_LIST*>(locs.data());
+    EXPECT_EQ(list2->Count, 2u);
+    EXPECT_EQ(list2->CurrentLocation, 1u);
+    auto* second = reinterpret_cast<FAPI_LOCATION_ENTRY*>(locs.data() + list2->FirstEntryOffset + 20);
+    EXPECT_STREQ(locs.data() + second->NameOffset, "Office");
+    TapiSetLocation(nullptr, 0);
+}
+
+// ---- Child roles -----------------------------------------------------------------------------
+
+int ChildMain(int argc, char** argv)
+{
+    std::string role = argv[2];
+    if (role == "bump") return FapiBumpCounter(atoi(argv[3])) == 0 ? 0 : 2;
+    if (role == "trylock") {
+        uint32_t n = 0;
+        if (FapiQueueLock(0, atoi(argv[3]), &n) != 0) return 1;
+        FapiQueueUnlock(0, atoi(argv[3]), &n);
+        return 0;
+    }
+    if (role == "lockanddie") {
+        uint32_t n = 0;
+        if (FapiQueueLock(0, atoi(argv[3]), &n) != 0) return 1;
+        ExitProcess(3);  // dies holding the lock
+    }
+    if (role == "worker") {
+        if (FapiOpen("/e") < 0) return 1;
+        std::string stop = g_root + "stop.flag";
+        DWORD start = GetTickCount();
+        while (!Exists(stop) && GetTickCount() - start < 60000) Sleep(20);
+        DeleteFileA(stop.c_str());
+        return FapiClose() ? 0 : 2;
+    }
+    if (role == "deliver") {
+        return SimDeliver(FAPI_KIND_FAX, argv[3], 1234, "Caller", "555-0111", "REMOTE", 0) > 0 ? 0 : 1;
+    }
+    return 99;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, sizeof(self));
+    g_self = self;
+    char env[MAX_PATH] = {};
+    if (!GetEnvironmentVariableA("VL_ENGINE_ROOT", env, sizeof(env))) {
+        char tmp[MAX_PATH];
+        GetTempPathA(sizeof(tmp), tmp);
+        snprintf(env, sizeof(env), "%svlfapi32-test-%lu", tmp, GetCurrentProcessId());
+        SetEnvironmentVariableA("VL_ENGINE_ROOT", env);
+    }
+    g_root = std::string(env) + "\\";
+    CreateDirectoryA(env, nullptr);
+    if (argc >= 3 && std::string(argv[1]) == "--child") return ChildMain(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,339 @@
+// The engine's worker: runs in the process that opened the engine. It takes due tasks from
+// the scheduled queue, dials the simulated line, sends the documents page by page (they are
+// copied into the line's outgoing folder with a record of the call), keeps the status block
+// current, applies the line's outcome, retries busy and unanswered calls, and moves every task
+// to its final state with a copy in the log queue.
+#define VLFAPI32_BUILD
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <map>
+
+#include "fapiengine.h"
+
+namespace fapi {
+
+volatile LONG g_receiveNow = 0;
+
+namespace {
+
+std::map<int16_t, DWORD> g_nextTry;  // handle -> tick of the next attempt (worker thread only)
+
+bool Due(const FAPI_TASK& t)
+{
+    if (t.SendDate == 0 && t.SendTime == 0) return true;
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    unsigned long long want = (unsigned long long)FapiDateYear(t.SendDate) * 100000000ull +
+                              FapiDateMonth(t.SendDate) * 1000000ull + FapiDateDay(t.SendDate) * 10000ull +
+                              FapiTimeHour(t.SendTime) * 100ull + FapiTimeMinute(t.SendTime);
+    unsigned long long cur = (unsigned long long)now.wYear * 100000000ull + now.wMonth * 1000000ull +
+                             now.wDay * 10000ull + now.wHour * 100ull + now.wMinute;
+    return want <= cur;
+}
+
+bool Sendable(const FAPI_TASK& t)
+{
+    if (t.Status != FAPI_TASK_READY && t.Status != FAPI_TASK_READY_ALT) return false;
+    if (t.PageTotalAndLock & FAPI_TASK_LOCK_BIT) return false;
+    if (t.EventType == FAPI_EVENT_RECEIVE_NOW || t.EventType == FAPI_EVENT_TAKE_OVER_CALL) return false;
+    auto it = g_nextTry.find(t.TaskHandle);
+    if (it != g_nextTry.end() && LONG(GetTickCount() - it->second) < 0) return false;
+    return Due(t);
+}
+
+// The pages of a document: its page files (extension = page number, ".001" on), or the
+// document itself when it has none (a data file).
+std::vector<std::string> PagesOf(const std::string& doc)
+{
+    std::vector<std::string> pages;
+    size_t dot = doc.find_last_of('.');
+    size_t slash = doc.find_last_of("\\/");
+    std::string base = (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? doc.substr(0, dot) : doc;
+    for (int n = 1; n < 1000; ++n) {
+        char ext[8];
+        snprintf(ext, sizeof(ext), ".%03d", n);
+        if (!eng::FileExists(base + ext)) break;
+        pages.push_back(base + ext);
+    }
+    if (pages.empty()) pages.push_back(doc);
+    return pages;
+}
+
+std::string Reverse(std::string s)
+{
+    std::reverse(s.begin(), s.end());
+    return s;
+}
+
+struct CallResult {
+    uint8_t result = FAPI_RESULT_SENT;
+    uint16_t pages = 0;
+    uint16_t seconds = 0;
+};
+
+class Sender {
+public:
+    Sender(Engine& e, const std::vector<uint8_t>& rec) : e_(e), rec_(rec), task_(*reinterpret_cast<const FAPI_TASK*>(rec.data()))
+    {
+        FAPI_CONFIG c = e.ReadConfig();
+        step_ = std::max<DWORD>(10, c.PageTimeMs / 4);
+    }
+
+    CallResult Call(const PHONEENTRY* who, const std::vector<std::string>& docs)
+    {
+        CallResult r;
+        DWORD start = GetTickCount();
+        std::string number = who ? eng::GetField(who->FaxNumber, sizeof(who->FaxNumber)) : std::string();
+        std::vector<std::pair<std::string, bool>> pages;  // path, cover
+        for (size_t d = 0; d < docs.size(); ++d) {
+            bool cover = who && d == 0 && who->CoverFile[0];
+            if (!eng::FileExists(docs[d])) {
+                r.result = FAPI_RESULT_NO_FILE;
+                return r;
+            }
+            for (const auto& p : PagesOf(docs[d])) pages.push_back({p, cover});
+        }
+        e_.UpdateStatus([&](FAPI_STATUS& s) {
+            s = FAPI_STATUS{};
+            s.LineState = FAPI_LINE_SENDING;
+            s.TaskHandle = task_.TaskHandle;
+            s.Activity = FAPI_ACT_DIALING;
+            s.SubState = 2;
+            eng::SetField(s.DialedNumber, sizeof(s.DialedNumber), number);
+            if (who) {
+                eng::SetField(s.FirstName, sizeof(s.FirstName), eng::GetField(who->FirstName, sizeof(who->FirstName)));
+                eng::SetField(s.LastName, sizeof(s.LastName), eng::GetField(who->LastName, sizeof(who->LastName)));
+            }
+            s.TotalPages = uint16_t(pages.size());
+        });
+        if (Wait()) return Aborted(r);
+        int32_t outcome = e_.TakeOutcome();
+        if (outcome == OUTCOME_NO_DIALTONE) { r.result = FAPI_RESULT_NO_LINE; return r; }
+        if (outcome == OUTCOME_BUSY) { r.result = FAPI_RESULT_BUSY; return r; }
+        if (outcome == OUTCOME_NO_ANSWER) {
+            Wait();
+            r.result = FAPI_RESULT_NO_ANSWER;
+            return r;
+        }
+        e_.UpdateStatus([](FAPI_STATUS& s) { s.Activity = FAPI_ACT_CONNECTING; s.SubState = 0; });
+        if (Wait()) return Aborted(r);
+        e_.UpdateStatus([](FAPI_STATUS& s) {
+            s.Activity = FAPI_ACT_CONNECTED;
+            eng::SetField(s.RemoteId, sizeof(s.RemoteId), Reverse("LINE SIM"));
+            s.SpeedCode = 5;
+            s.Ecm = 1;
+            s.Coding = 2;
+        });
+        if (Wait()) return Aborted(r);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            bool data = pages[i].first.size() > 4 &&
+                        _stricmp(pages[i].first.c_str() + pages[i].first.size() - 4, ".BFT") == 0;
+            for (int pct = 0; pct <= 100; pct += 25) {
+                e_.UpdateStatus([&](FAPI_STATUS& s) {
+                    s.Activity = FAPI_ACT_PAGE;
+                    eng::SetField(s.CurrentFile, sizeof(s.CurrentFile), pages[i].first);
+                    s.CoverPage = pages[i].second ? 1 : 0;
+                    s.DataTransfer = data ? 1 : 0;
+                    s.CurrentPage = uint16_t(i + 1);
+                    s.PageProgress = int8_t(pct);
+                    s.ConnectTime = uint16_t((GetTickCount() - start) / 1000);
+                });
+                if (Wait()) return Aborted(r);
+                if (outcome == OUTCOME_ERROR && pct == 50) {
+                    r.result = FAPI_RESULT_COMM_ERROR;
+                    r.pages = uint16_t(i);
+                    return r;
+                }
+            }
+            e_.UpdateStatus([](FAPI_STATUS& s) { s.Activity = FAPI_ACT_END_OF_PAGE; s.SubState = 1; });
+            r.pages = uint16_t(i + 1);
+        }
+        r.seconds = uint16_t((GetTickCount() - start) / 1000);
+        Deliver(number, docs, r.pages);
+        return r;
+    }
+
+private:
+    // Sleeps one step; true when the task was aborted meanwhile.
+    bool Wait()
+    {
+        Sleep(step_);
+        LONG a = e_.S().abortHandle;
+        return a == -1 || a == task_.TaskHandle;
+    }
+
+    CallResult& Aborted(CallResult& r)
+    {
+        e_.UpdateStatus([](FAPI_STATUS& s) { s.Activity = FAPI_ACT_CANCELLING; });
+        InterlockedExchange(&e_.S().abortHandle, 0);
+        r.result = FAPI_RESULT_ABORTED;
+        return r;
+    }
+
+    // The far end: the documents land in the line's outgoing folder, one folder per call,
+    // with CALL.TXT recording number, pages and time.
+    void Deliver(const std::string& number, const std::vector<std::string>& docs, uint16_t pages)
+    {
+        std::string out = e_.OutgoingFolder();
+        std::string folder;
+        for (int n = 1; n < 100000; ++n) {
+            char name[32];
+            snprintf(name, sizeof(name), "CALL%05d", n);
+            if (GetFileAttributesA((out + name).c_str()) == INVALID_FILE_ATTRIBUTES) {
+                folder = out + name + "\\";
+                break;
+            }
+        }
+        if (folder.empty() || !eng::MakeFolders(folder)) return;
+        for (const auto& d : docs) {
+            for (const auto& p : PagesOf(d)) {
+                std::string name = p.substr(p.find_last_of("\\/") + 1);
+                eng::CopyOneFile(p, folder + name);
+            }
+            std::string name = d.substr(d.find_last_of("\\/") + 1);
+            eng::CopyOneFile(d, folder + name);
+        }
+        SYSTEMTIME st;
+        GetLocalTime(&st);
+        char when[32];
+        snprintf(when, sizeof(when), "%04u-%02u-%02u %02u:%02u:%02u", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
+                 st.wSecond);
+        std::string text = "Number=" + number + "\r\nPages=" + std::to_string(pages) + "\r\nTime=" + when +
+                           "\r\nTask=" + std::to_string(task_.TaskHandle) + "\r\n";
+        eng::WriteFileAtomic(folder + "CALL.TXT", text.data(), text.size());
+    }
+
+    Engine& e_;
+    const std::vector<uint8_t>& rec_;
+    FAPI_TASK task_;
+    DWORD step_;
+};
+
+void ReceiveNow(Engine& e)
+{
+    e.UpdateStatus([](FAPI_STATUS& s) {
+        s = FAPI_STATUS{};
+        s.LineState = FAPI_LINE_RECEIVING;
+        s.Activity = FAPI_ACT_CONNECTED;
+    });
+    Sleep(500);
+    e.UpdateStatus([](FAPI_STATUS& s) { s = FAPI_STATUS{}; });
+}
+
+void AppendLog(Engine& e, const std::vector<uint8_t>& rec)
+{
+    eng::MutexHold hold(e.QueueMutex(FAPI_QUEUE_LOG), 10000);
+    if (!hold.Held()) return;
+    QueueStore log = e.Store(FAPI_QUEUE_LOG);
+    if (log.Load() != QueueStore::State::Ok) return;  // a damaged log is left for inspection
+    log.records.push_back(rec);
+    while (log.records.size() > 1000) log.records.erase(log.records.begin());
+    if (log.Save()) InterlockedIncrement(&e.S().queueStamps[FAPI_QUEUE_LOG]);
+}
+
+}  // namespace
+
+bool WorkOnce(Engine& e)
+{
+    if (InterlockedExchange(&g_receiveNow, 0)) {
+        ReceiveNow(e);
+        return true;
+    }
+    // Take the next due task and mark it as being sent.
+    std::vector<uint8_t> rec;
+    {
+        eng::MutexHold hold(e.QueueMutex(FAPI_QUEUE_SCHEDULED), 2000);
+        if (!hold.Held()) return false;
+        QueueStore s = e.Store(FAPI_QUEUE_SCHEDULED);
+        if (s.Load() != QueueStore::State::Ok) return false;
+        for (auto& r : s.records) {
+            auto* t = reinterpret_cast<FAPI_TASK*>(r.data());
+            if (!Sendable(*t)) continue;
+            t->Status = FAPI_TASK_SENDING;
+            t->AttemptsCount = uint8_t(std::min(255, t->AttemptsCount + 1));
+            rec = r;
+            break;
+        }
+        if (rec.empty()) return false;
+        if (!s.Save()) return false;
+        e.Changed(FAPI_QUEUE_SCHEDULED);
+    }
+    FAPI_TASK head = *reinterpret_cast<const FAPI_TASK*>(rec.data());
+    InterlockedExchange(&e.S().currentTask, head.TaskHandle);
+
+    // Work every recipient: the cover page of each, then the task's documents.
+    CallResult total;
+    std::vector<PHONEENTRY> results;
+    Sender sender(e, rec);
+    std::vector<std::string> files;
+    for (uint16_t f = 0; f < head.FilesCount; ++f) {
+        const auto* fe = reinterpret_cast<const FILEENTRY*>(rec.data() + head.HeaderSize +
+                                                             size_t(head.PhoneNumbersCount) * head.PhoneEntrySize +
+                                                             size_t(f) * head.FileEntrySize);
+        files.push_back(eng::GetField(fe->Path, sizeof(fe->Path)));
+    }
+    std::string folder = files.empty() ? std::string() : files[0].substr(0, files[0].find_last_of("\\/") + 1);
+    uint16_t recipients = std::max<uint16_t>(1, head.PhoneNumbersCount);
+    for (uint16_t p = 0; p < recipients && total.result == FAPI_RESULT_SENT; ++p) {
+        const PHONEENTRY* who = head.PhoneNumbersCount
+            ? reinterpret_cast<const PHONEENTRY*>(rec.data() + head.HeaderSize + size_t(p) * head.PhoneEntrySize)
+            : nullptr;
+        std::vector<std::string> docs;
+        if (who && who->CoverFile[0]) docs.push_back(folder + eng::GetField(who->CoverFile, sizeof(who->CoverFile)));
+        docs.insert(docs.end(), files.begin(), files.end());
+        CallResult r = sender.Call(who, docs);
+        total.result = r.result;
+        total.pages = uint16_t(total.pages + r.pages);
+        total.seconds = r.seconds;
+    }
+    InterlockedExchange(&e.S().currentTask, 0);
+    e.UpdateStatus([](FAPI_STATUS& s) { s = FAPI_STATUS{}; });
+
+    // Apply the outcome to the task as it now stands in the queue (it may have been changed
+    // or deleted meanwhile).
+    FAPI_CONFIG cfg = e.ReadConfig();
+    std::vector<uint8_t> final;
+    {
+        eng::MutexHold hold(e.QueueMutex(FAPI_QUEUE_SCHEDULED), 10000);
+        if (!hold.Held()) return true;
+        QueueStore s = e.Store(FAPI_QUEUE_SCHEDULED);
+        if (s.Load() != QueueStore::State::Ok) return true;
+        for (auto& r : s.records) {
+            auto* t = reinterpret_cast<FAPI_TASK*>(r.data());
+            if (t->TaskHandle != head.TaskHandle) continue;
+            t->ResultCode = total.result;
+            bool retry = (total.result == FAPI_RESULT_BUSY || total.result == FAPI_RESULT_NO_ANSWER) &&
+                         t->AttemptsCount <= cfg.MaxRetries;
+            if (total.result == FAPI_RESULT_SENT) {
+                t->Status = FAPI_TASK_SENT;
+                t->PageCount = total.pages;
+            } else if (retry) {
+                t->Status = FAPI_TASK_READY;
+                g_nextTry[t->TaskHandle] = GetTickCount() + DWORD(cfg.RetryDelaySeconds) * 1000;
+            } else if (total.result == FAPI_RESULT_BUSY || total.result == FAPI_RESULT_NO_ANSWER) {
+                t->Status = FAPI_TASK_RETRY_LIMIT;
+            } else {
+                t->Status = FAPI_TASK_FAILED;
+            }
+            if (t->PhoneNumbersCount && t->PhoneEntrySize >= sizeof(PHONEENTRY)) {
+                auto* pe = reinterpret_cast<PHONEENTRY*>(r.data() + t->HeaderSize);
+                pe->ConnectTime = total.seconds;
+                pe->Speed = total.result == FAPI_RESULT_SENT ? 14400 : 0;
+                pe->Ecm = total.result == FAPI_RESULT_SENT ? 1 : 0;
+                pe->Coding = total.result == FAPI_RESULT_SENT ? 2 : 0;
+            }
+            if (t->Status != FAPI_TASK_READY) {
+                g_nextTry.erase(t->TaskHandle);
+                final = r;
+            }
+            break;
+        }
+        if (s.Save()) e.Changed(FAPI_QUEUE_SCHEDULED);
+    }
+    if (!final.empty()) AppendLog(e, final);
+    return true;
+}
+
+}  // namespace fapi
