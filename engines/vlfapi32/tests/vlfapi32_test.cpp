@@ -131,6 +131,12 @@ bool ReadTask(int handle, FAPI_TASK& out)
     return r == 0;
 }
 
+DWORD WINAPI TryLockScheduled(void*)
+{
+    uint32_t c = 0;
+    return FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &c) == 0 ? 0 : 1;
+}
+
 class Engine : public ::testing::Test {
 protected:
     void SetUp() override
@@ -290,10 +296,7 @@ TEST_F(Engine, LockIsReentrantForItsHolderAndRefusedToOthers)
         Child other("--child trylock 2");
         EXPECT_EQ(other.Wait(), 1u) << "another process is refused";
     }
-    HANDLE th = CreateThread(nullptr, 0, [](void*) -> DWORD {
-        uint32_t c = 0;
-        return FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &c) == 0 ? 0 : 1;
-    }, nullptr, 0, nullptr);
+    HANDLE th = CreateThread(nullptr, 0, TryLockScheduled, nullptr, 0, nullptr);
     WaitForSingleObject(th, 10000);
     DWORD code = 0;
     GetExitCodeThread(th, &code);
