@@ -1,0 +1,415 @@
+// Printing and job status under Wine: jobs and their cancel check, the abort procedure, the
+// job-status dialog, the standard print dialog's device names, saved set-ups, the printer
+// set-up dialog, and a real page printed on the tests' file printer.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+#include <afxdlgs.h>
+
+#include <winspool.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "dib.h"
+#include "guitest.h"
+#include "printjob.h"
+#include "stdprint.h"
+#include "stdwinapp.h"
+#include "ui_test_res.h"
+
+namespace {
+
+CStdWinApp theApp("classext ui tests");
+
+const char kTestPrinter[] = "Vellora Test Printer";
+
+// The tests' printer's port: the host path its jobs are written to.
+std::string PrinterPort()
+{
+  HANDLE printer = NULL;
+  if (!OpenPrinterA((LPSTR)kTestPrinter, &printer, NULL))
+    return std::string();
+  DWORD needed = 0;
+  GetPrinterA(printer, 2, NULL, 0, &needed);
+  std::vector<BYTE> buffer(needed + 4);
+  std::string port;
+  if (GetPrinterA(printer, 2, buffer.data(), (DWORD)buffer.size(), &needed))
+    port = ((PRINTER_INFO_2A*)buffer.data())->pPortName;
+  ClosePrinter(printer);
+  return port;
+}
+
+std::string WindowsPath(const std::string& hostPath)
+{
+  std::string path = "Z:" + hostPath;
+  for (char& c : path)
+    if (c == '/')
+      c = '\\';
+  return path;
+}
+
+std::string ReadText(const std::string& path)
+{
+  std::string text;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f)
+    return text;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+    text.append(buf, n);
+  fclose(f);
+  return text;
+}
+
+// Runs a command on the host (Wine starts host programs) and waits for the file it writes
+// last, since the host process's end cannot be waited for from here.
+bool RunHost(const std::string& script, const std::string& doneHostPath)
+{
+  DeleteFileA(WindowsPath(doneHostPath).c_str());
+  std::string command = "Z:\\bin\\sh -c \"" + script + "; echo done > '" + doneHostPath + "'\"";
+  STARTUPINFOA si;
+  memset(&si, 0, sizeof si);
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi;
+  std::vector<char> line(command.begin(), command.end());
+  line.push_back('\0');
+  if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+    return false;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  const std::string done = WindowsPath(doneHostPath);
+  return vltest::PumpUntil([&] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, 30000);
+}
+
+// Installs or removes the tests' printer with the same program that provisions the prefix.
+bool TestPrinter(const std::string& arguments)
+{
+  char exe[MAX_PATH];
+  GetModuleFileNameA(NULL, exe, MAX_PATH);
+  std::string dir(exe);
+  dir = dir.substr(0, dir.find_last_of('\\') + 1);
+  std::string command = "\"" + dir + "vltestprinter.exe\" " + arguments;
+  STARTUPINFOA si;
+  memset(&si, 0, sizeof si);
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi;
+  std::vector<char> line(command.begin(), command.end());
+  line.push_back('\0');
+  if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+    return false;
+  WaitForSingleObject(pi.hProcess, 60000);
+  DWORD code = 1;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return code == 0;
+}
+
+class CTestJob : public CJob
+{
+public:
+  using CJob::IsCancelled;
+};
+
+// An owner window for the modeless dialogs.
+class COwner : public CDialog
+{
+public:
+  COwner() { Create(IDD_LISTHOST, NULL); }
+  ~COwner() { DestroyWindow(); }
+};
+
+// ---- jobs and job status ----
+
+TEST(JobStatusDialog, CancelKeepsTheDialogAndDisablesItsOwnerWhileUp)
+{
+  COwner owner;
+  ASSERT_TRUE(owner.m_hWnd);
+  {
+    CJobStatusDialog status(IDD_JOBSTATUS, &owner);
+    EXPECT_FALSE(status.m_hWnd);
+    status.ShowStatusText(IDC_STATUS, "Page 1 of 2");
+    ASSERT_TRUE(status.m_hWnd);
+    EXPECT_FALSE(owner.IsWindowEnabled());
+    EXPECT_EQ(vltest::GetText(status.m_hWnd, IDC_STATUS), "Page 1 of 2");
+    status.ShowStatusText(IDC_STATUS, "Page 2 of 2");
+    EXPECT_EQ(vltest::GetText(status.m_hWnd, IDC_STATUS), "Page 2 of 2");
+
+    EXPECT_EQ(status.IsCancelled(1), 0);
+    EXPECT_EQ(::SendMessage(status.m_hWnd, g_nJobStatusIsCancelledMsg, 0, 0), 0);
+    vltest::Click(status.m_hWnd, IDCANCEL);
+    EXPECT_TRUE(::IsWindow(status.m_hWnd));
+    EXPECT_EQ(status.IsCancelled(1), 1);
+    EXPECT_NE(::SendMessage(status.m_hWnd, g_nJobStatusIsCancelledMsg, 0, 0), 0);
+
+    // A job whose job window is this dialog learns of the cancel on its next check.
+    CTestJob job;
+    job.SetJobWnd(status.m_hWnd);
+    ::PostMessage(owner.m_hWnd, WM_NULL, 0, 0);
+    EXPECT_EQ(job.IsCancelled(1), 1);
+  }
+  EXPECT_TRUE(owner.IsWindowEnabled());
+}
+
+TEST(Job, TheCancelCheckLeavesTheQuitMessageForTheProgram)
+{
+  CTestJob job;
+  ::PostMessage(NULL, WM_NULL, 0, 0);
+  ::PostQuitMessage(7);
+  EXPECT_EQ(job.IsCancelled(1), 0);
+  MSG msg;
+  ASSERT_TRUE(::PeekMessage(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 7u);
+
+  COwner owner;
+  CJobStatusDialog status(IDD_JOBSTATUS, &owner);
+  status.ShowStatusText(IDC_STATUS, "working");
+  ::PostQuitMessage(9);
+  EXPECT_EQ(status.IsCancelled(1), 0);
+  ASSERT_TRUE(::PeekMessage(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 9u);
+
+  job.Cancel();
+  EXPECT_EQ(job.IsCancelled(0), 1);
+}
+
+TEST(PrintJob, TheJobMapFollowsTheDeviceContext)
+{
+  HDC dc = CreateCompatibleDC(NULL);
+  {
+    CPrintJob job;
+    job.SetJobDC(dc);
+    void* found = NULL;
+    EXPECT_TRUE(CPrintJob::JobMap.Lookup(dc, found));
+    EXPECT_EQ(found, &job);
+    EXPECT_EQ(job.GetJobDC(), dc);
+    job.SetJobDC(NULL);
+    EXPECT_FALSE(CPrintJob::JobMap.Lookup(dc, found));
+    job.SetJobDC(dc);
+  }
+  void* found = NULL;
+  EXPECT_FALSE(CPrintJob::JobMap.Lookup(dc, found));  // gone with the job
+  DeleteDC(dc);
+}
+
+// ---- device names and saved set-ups ----
+
+TEST(StdPrintDialog, DeviceNamesBecomeADevnamesBlock)
+{
+  CStdPrintDialog dialog(TRUE);
+  EXPECT_EQ(dialog.m_pd.nFromPage, 0xFFFF);
+  EXPECT_EQ(dialog.m_pd.nToPage, 0xFFFF);
+  ASSERT_EQ(dialog.SetDeviceNames("Printer,DRIVER,LPT1:"), 1);
+  ASSERT_TRUE(dialog.m_pd.hDevNames);
+  EXPECT_EQ(GlobalSize(dialog.m_pd.hDevNames), 29u);
+  const DEVNAMES* dn = (const DEVNAMES*)GlobalLock(dialog.m_pd.hDevNames);
+  EXPECT_EQ(dn->wDeviceOffset, 8);
+  EXPECT_EQ(dn->wDriverOffset, 16);
+  EXPECT_EQ(dn->wOutputOffset, 23);
+  EXPECT_EQ(dn->wDefault, 0);
+  GlobalUnlock(dialog.m_pd.hDevNames);
+  EXPECT_EQ(dialog.m_pd.hDevMode, nullptr);
+  EXPECT_EQ(std::string((const char*)dialog.GetDeviceNames()), "Printer,DRIVER,LPT1:");
+  EXPECT_FALSE(dialog.IsDefaultPrinter());
+  EXPECT_EQ(dialog.CreatePrinterDC(), nullptr);  // no such printer
+
+  ASSERT_EQ(dialog.SetDeviceNames("JustAName"), 1);
+  EXPECT_EQ(std::string((const char*)dialog.GetDeviceNames()), "JustAName,,");
+
+  // Saved set-ups are copies: the dialog and the set-up free their own blocks.
+  CPrintSetup setup;
+  dialog.SavePrintSetup(setup);
+  ASSERT_TRUE(setup.GetDevNames());
+  EXPECT_NE(setup.GetDevNames(), dialog.m_pd.hDevNames);
+  dialog.SetDeviceNames("Other,X,Y");
+  dialog.LoadPrintSetup(setup);
+  EXPECT_EQ(std::string((const char*)dialog.GetDeviceNames()), "JustAName,,");
+  EXPECT_NE(setup.GetDevNames(), dialog.m_pd.hDevNames);
+  setup.SetDevNames(NULL);
+  EXPECT_EQ(setup.GetDevNames(), nullptr);
+}
+
+TEST(PrintSetupDialog, ParseNamesLeavesEmptyPartsAsTheyWere)
+{
+  struct Row { const char* text; const char* name; const char* driver; const char* port; };
+  const Row rows[] = {
+      {"Fax,,COM1", "Fax", "d", "COM1"},
+      {"Laser,winspool,LPT1:", "Laser", "winspool", "LPT1:"},
+      {"OnlyName", "OnlyName", "d", "p"},
+      {"", "n", "d", "p"},
+      {",drv", "n", "drv", "p"},
+  };
+  for (const Row& r : rows)
+  {
+    CString name("n"), driver("d"), port("p");
+    CPrintSetupDialog::ParseNames(r.text, name, driver, port);
+    EXPECT_EQ(std::string((const char*)name), r.name) << r.text;
+    EXPECT_EQ(std::string((const char*)driver), r.driver) << r.text;
+    EXPECT_EQ(std::string((const char*)port), r.port) << r.text;
+  }
+}
+
+class CTestSetupDialog : public CPrintSetupDialog
+{
+public:
+  CTestSetupDialog() : CPrintSetupDialog(IDD_PRINTSETUP) {}
+  BOOL Open() { return Create(IDD_PRINTSETUP, NULL); }
+};
+
+TEST(PrintSetupDialog, ListsThePrintersAndChoosesTheDefault)
+{
+  CTestSetupDialog dialog;
+  ASSERT_TRUE(dialog.Open());
+  HWND wnd = dialog.m_hWnd;
+  EXPECT_EQ(vltest::GetText(wnd, 1088), std::string("(") + kTestPrinter + ")");
+  EXPECT_TRUE(vltest::IsChecked(wnd, 1058));
+  EXPECT_FALSE(dialog.IsSpecificSelected());
+  EXPECT_TRUE(dialog.IsDefaultPrinter());
+  EXPECT_EQ(std::string((const char*)dialog.GetDeviceName()), kTestPrinter);
+  EXPECT_EQ(std::string((const char*)dialog.GetDeviceNames()).rfind(std::string(kTestPrinter) + ",", 0), 0u);
+  EXPECT_TRUE(::IsWindowEnabled(vltest::Control(wnd, 1136)));
+  vltest::Click(wnd, 1059);
+  EXPECT_TRUE(dialog.IsSpecificSelected());
+  vltest::Click(wnd, 1058);
+  EXPECT_FALSE(dialog.IsSpecificSelected());
+  dialog.DestroyWindow();
+
+  // A specific choice made before the dialog opens is selected by name.
+  CTestSetupDialog chosen;
+  chosen.SetDeviceNames(CString(kTestPrinter) + ",x,y");
+  ASSERT_TRUE(chosen.Open());
+  EXPECT_TRUE(vltest::IsChecked(chosen.m_hWnd, 1059));
+  EXPECT_TRUE(chosen.IsSpecificSelected());
+  EXPECT_EQ(std::string((const char*)chosen.GetDeviceName()), kTestPrinter);
+  chosen.DestroyWindow();
+}
+
+// ---- the no-printer state ----
+
+class NoPrinterTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    port = PrinterPort();
+    ASSERT_FALSE(port.empty()) << "the tests' printer is not installed";
+    ASSERT_TRUE(TestPrinter(std::string("remove \"") + kTestPrinter + "\""));
+  }
+  void TearDown() override
+  {
+    EXPECT_TRUE(TestPrinter(std::string("add \"") + kTestPrinter + "\" \"" + port + "\""));
+  }
+  std::string port;
+};
+
+TEST_F(NoPrinterTest, SetupDialogOffersOnlyTheDefaultChoice)
+{
+  CTestSetupDialog dialog;
+  ASSERT_TRUE(dialog.Open());
+  HWND wnd = dialog.m_hWnd;
+  EXPECT_FALSE(::IsWindowEnabled(vltest::Control(wnd, 1136)));
+  EXPECT_FALSE(::IsWindowEnabled(vltest::Control(wnd, 1059)));
+  EXPECT_TRUE(vltest::IsChecked(wnd, 1058));
+  EXPECT_FALSE(dialog.IsDefaultPrinter());
+  EXPECT_TRUE(dialog.GetDeviceName().IsEmpty());
+  EXPECT_TRUE(dialog.GetDeviceNames().IsEmpty());
+  dialog.DestroyWindow();
+
+  CStdPrintDialog print(TRUE);
+  EXPECT_EQ(print.SetDeviceNames(NULL), 0);
+  EXPECT_EQ(print.CreatePrinterDC(), nullptr);
+}
+
+// ---- a real page ----
+
+TEST(Printing, APagePrintedOnTheTestPrinterLandsInItsFile)
+{
+  const std::string port = PrinterPort();
+  ASSERT_FALSE(port.empty()) << "the tests' printer is not installed";
+  DeleteFileA(WindowsPath(port).c_str());
+
+  CStdPrintDialog dialog(TRUE);
+  ASSERT_TRUE(dialog.SetDeviceNames(NULL));
+  EXPECT_TRUE(dialog.IsDefaultPrinter());
+  EXPECT_EQ(std::string((const char*)dialog.GetDeviceNames()).rfind(std::string(kTestPrinter) + ",", 0), 0u);
+  HDC dc = dialog.CreatePrinterDC();
+  ASSERT_TRUE(dc);
+
+  CPrintJob job;
+  job.SetJobDC(dc);
+  CPrinterDib picture;
+  picture.Create(64, 64, 1);
+  picture.GetColors()[1] = RGBQUAD{255, 255, 255, 0};
+  memset(picture.m_pBits, 0x55, picture.GetImageSize());
+
+  DOCINFOA doc;
+  memset(&doc, 0, sizeof doc);
+  doc.cbSize = sizeof doc;
+  doc.lpszDocName = "classext test page";
+  ASSERT_GT(StartDocA(dc, &doc), 0);
+  CDC* cdc = CDC::FromHandle(dc);
+  for (int page = 1; page <= 2; ++page)
+  {
+    ASSERT_GT(StartPage(dc), 0);
+    char text[64];
+    sprintf(text, "Vellora page %d", page);
+    TextOutA(dc, 300, 300, text, (int)strlen(text));
+    picture.PrintBand(cdc, CRect(0, 0, 64, 64));
+    ASSERT_GT(EndPage(dc), 0);
+  }
+  ASSERT_GT(EndDoc(dc), 0);
+  job.SetJobDC(NULL);
+  DeleteDC(dc);
+
+  const std::string out = port + ".txt", info = port + ".info";
+  ASSERT_TRUE(RunHost("ps2pdf '" + port + "' '" + port + ".pdf' && pdftotext '" + port + ".pdf' '" + out +
+                          "'; pdfinfo '" + port + ".pdf' > '" + info + "'",
+                      port + ".done"));
+  const std::string text = ReadText(WindowsPath(out));
+  EXPECT_NE(text.find("Vellora page 1"), std::string::npos) << text;
+  EXPECT_NE(text.find("Vellora page 2"), std::string::npos) << text;
+  const std::string pdfinfo = ReadText(WindowsPath(info));
+  EXPECT_NE(pdfinfo.find("Pages:           2"), std::string::npos) << pdfinfo;
+}
+
+TEST(Printing, ACancelledJobIsAbortedByTheAbortProcedure)
+{
+  const std::string port = PrinterPort();
+  ASSERT_FALSE(port.empty());
+  COwner owner;
+  CJobStatusDialog status(IDD_JOBSTATUS, &owner);
+  status.ShowStatusText(IDC_STATUS, "Printing");
+  vltest::Click(status.m_hWnd, IDCANCEL);
+
+  CStdPrintDialog dialog(TRUE);
+  ASSERT_TRUE(dialog.SetDeviceNames(NULL));
+  HDC dc = dialog.CreatePrinterDC();
+  ASSERT_TRUE(dc);
+  CPrintJob job;
+  job.SetJobWnd(status.m_hWnd);
+  job.SetJobDC(dc);
+  DOCINFOA doc;
+  memset(&doc, 0, sizeof doc);
+  doc.cbSize = sizeof doc;
+  doc.lpszDocName = "cancelled";
+  const int started = StartDocA(dc, &doc);
+  int result = started;
+  if (started > 0)
+  {
+    StartPage(dc);
+    ::PostMessage(owner.m_hWnd, WM_NULL, 0, 0);  // something to pump, so the dialog is asked
+    result = EndPage(dc);
+    if (result > 0)
+      result = EndDoc(dc);
+  }
+  EXPECT_LE(result, 0);
+  job.SetJobDC(NULL);
+  DeleteDC(dc);
+}
+
+}  // namespace
