@@ -134,6 +134,13 @@ void CDib::Create(const BITMAPINFOHEADER* header, const RGBQUAD* colours, const 
     memcpy(m_pBits, bits, size);
 }
 
+void CDib::Create(int width, int height, int depth)
+{
+  CDibInfo description;
+  description.Create(width, height, depth);
+  Create(description.GetHeader(), NULL, NULL);
+}
+
 void CDib::Destroy()
 {
   free(m_pBits);

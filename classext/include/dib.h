@@ -66,6 +66,8 @@ public:
   // CErrorException 3 when the pixel buffer cannot be allocated; the object is then empty.
   void Create(const BITMAPINFO* info, const char* bits);
   void Create(const BITMAPINFOHEADER* header, const RGBQUAD* colours, const char* bits);
+  // A new uncompressed picture (as CDibInfo::Create) with zeroed colours and pixels.
+  void Create(int width, int height, int depth);
   void Destroy();
 
   // A packed DIB from outside (clipboard, resources, other processes): header, colour table

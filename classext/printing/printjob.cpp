@@ -1,7 +1,9 @@
 // Cancellable jobs, print jobs with their abort procedure, and the job-status dialog.
 #include "printjob.h"
 
+#if __has_include(<afxpriv.h>)
 #include <afxpriv.h>
+#endif
 
 #include "stdwinapp.h"
 

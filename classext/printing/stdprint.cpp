@@ -1,7 +1,9 @@
 // The standard print dialog, saved print set-ups and the printer set-up dialog.
 #include "stdprint.h"
 
+#if __has_include(<afxpriv.h>)
 #include <afxpriv.h>
+#endif
 #include <cderr.h>
 #include <winspool.h>
 

@@ -289,6 +289,64 @@ TEST(PrintSetupDialog, ListsThePrintersAndChoosesTheDefault)
   chosen.DestroyWindow();
 }
 
+// Answers the common dialogs this thread opens: each one seen is recorded with the text of
+// one of its controls, then closed with the given command.
+class CDialogAnswerer
+{
+public:
+  CDialogAnswerer(int command, int recordId) : m_nCommand(command), m_nRecordId(recordId)
+  {
+    s_pCurrent = this;
+    m_nTimer = ::SetTimer(NULL, 0, 100, Tick);
+  }
+  ~CDialogAnswerer()
+  {
+    ::KillTimer(NULL, m_nTimer);
+    s_pCurrent = NULL;
+  }
+  std::vector<std::string> m_Seen;
+
+private:
+  static BOOL CALLBACK Find(HWND wnd, LPARAM)
+  {
+    char cls[32];
+    GetClassNameA(wnd, cls, sizeof cls);
+    if (IsWindowVisible(wnd) && !strcmp(cls, "#32770") && IsWindowEnabled(wnd))
+    {
+      HWND control = GetDlgItem(wnd, s_pCurrent->m_nRecordId);
+      char text[256] = "";
+      if (control)
+        GetWindowTextA(control, text, sizeof text);
+      s_pCurrent->m_Seen.push_back(text);
+      PostMessageA(wnd, WM_COMMAND, s_pCurrent->m_nCommand, 0);
+      return FALSE;
+    }
+    return TRUE;
+  }
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+  {
+    if (s_pCurrent)
+      EnumThreadWindows(GetCurrentThreadId(), Find, 0);
+  }
+  static CDialogAnswerer* s_pCurrent;
+  int m_nCommand;
+  int m_nRecordId;
+  UINT_PTR m_nTimer;
+};
+CDialogAnswerer* CDialogAnswerer::s_pCurrent = NULL;
+
+TEST(StdPrintDialog, AVanishedPrinterOpensTheDialogWithTheDefault)
+{
+  CStdPrintDialog dialog(FALSE);
+  ASSERT_EQ(dialog.SetDeviceNames("Vanished Printer,wineps.drv,FILE:"), 1);
+  CDialogAnswerer answer(IDCANCEL, 1139);  // the printer name box of the print dialog
+  const INT_PTR result = dialog.DoModal();
+  EXPECT_EQ(result, IDCANCEL);
+  ASSERT_EQ(answer.m_Seen.size(), 1u);
+  EXPECT_EQ(answer.m_Seen[0], kTestPrinter);
+  EXPECT_EQ(dialog.GetError(), 0u);
+}
+
 // ---- the no-printer state ----
 
 class NoPrinterTest : public ::testing::Test
