@@ -601,3 +601,56 @@ TEST(Engine, ReceiveAndAbortWithoutAnOpenEngine) {
   EXPECT_EQ(0, FaxTaskReceive());  // the engine refuses the receive task
   EXPECT_EQ(0, FaxTaskAbort());    // nothing in progress
 }
+
+#if VLUTIL_HAVE_FRAMEWORK_WIN
+// --- module state ----------------------------------------------------------------------------
+
+TEST(ModuleState, ExportsUseTheLibrarysResourcesAndApplication) {
+  HMODULE lib = GetModuleHandleA("VLUTIL32.DLL");
+  ASSERT_NE(nullptr, lib);
+  EXPECT_EQ((HINSTANCE)lib, UtilResourceHandle());
+  // Without a configured help file: the library's path with "HLP" after the last period.
+  char path[MAX_PATH];
+  GetModuleFileNameA(lib, path, MAX_PATH);
+  std::string help(path);
+  help = help.substr(0, help.find_last_of('.') + 1) + "HLP";
+  ASSERT_NE(nullptr, UtilHelpFilePath());
+  EXPECT_STRCASEEQ(help.c_str(), UtilHelpFilePath());
+}
+#endif
+
+#if VLUTIL_HAVE_FRAMEWORK_WIN
+#include "surrogatewnd.h"
+
+TEST(SurrogateOwner, StandsInForTheOwner) {
+  SetConfigString(CFGSTR_FAX_PRINTER, "Vellora Fax", 0);
+  HWND owner = CreateWindowExA(0, "STATIC", "surrogate owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               50, 60, 300, 200, NULL, NULL, NULL, NULL);
+  vltest::Pump();
+  {
+    CSurrogateWnd surrogate(CWnd::FromHandle(owner));
+    HWND s = surrogate.GetSafeHwnd();
+    ASSERT_NE(nullptr, s);
+    EXPECT_EQ(s, CSurrogateWnd::GetSurrogate());
+    EXPECT_EQ(owner, CSurrogateWnd::GetReplacedOwner());
+    EXPECT_FALSE(IsWindowVisible(s));
+    EXPECT_EQ("Vellora Fax", vltest::GetText(s));
+    RECT a, b;
+    GetWindowRect(owner, &a);
+    GetWindowRect(s, &b);
+    EXPECT_TRUE(EqualRect(&a, &b));  // the owner has no menu
+    // Disabling the surrogate (a modal dialog on it) disables the owner with it.
+    EnableWindow(s, FALSE);
+    vltest::Pump();
+    EXPECT_FALSE(IsWindowEnabled(owner));
+    EnableWindow(s, TRUE);
+    vltest::Pump();
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    surrogate.DestroyWindow();
+    EXPECT_EQ(nullptr, CSurrogateWnd::GetSurrogate());
+    EXPECT_FALSE(IsWindow(s));
+  }
+  EXPECT_TRUE(IsWindow(owner));
+  DestroyWindow(owner);
+}
+#endif
