@@ -8,7 +8,7 @@
 #include <windows.h>
 
 #ifndef VLUTIL_API
-#  if defined(_VLUTIL_BUILD_DLL) || defined(VLUTIL32_EXPORTS)
+#  if defined(_VLUTIL_BUILD_DLL) || defined(_UTIL_BUILD_DLL) || defined(VLUTIL32_EXPORTS)
 #    define VLUTIL_API __declspec(dllexport)
 #  else
 #    define VLUTIL_API __declspec(dllimport)
