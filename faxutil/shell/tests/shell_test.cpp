@@ -654,3 +654,80 @@ TEST(SurrogateOwner, StandsInForTheOwner) {
   DestroyWindow(owner);
 }
 #endif
+
+// --- the engine's queue lock on a thread with windows -------------------------------------
+
+namespace {
+struct LockHolder {
+  HANDLE locked = CreateEventA(NULL, TRUE, FALSE, NULL);
+  HANDLE release = CreateEventA(NULL, TRUE, FALSE, NULL);
+  ~LockHolder() {
+    CloseHandle(locked);
+    CloseHandle(release);
+  }
+};
+unsigned __stdcall HoldQueueLock(void* arg) {
+  LockHolder* h = (LockHolder*)arg;
+  uint32_t n = 0;
+  if (FapiQueueLock(0, 2, &n) != 0) return 1;
+  SetEvent(h->locked);
+  WaitForSingleObject(h->release, 30000);
+  FapiQueueUnlock(0, 2, &n);
+  return 0;
+}
+int g_dispatched = 0;
+LRESULT CALLBACK CountingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_USER + 7) {
+    ++g_dispatched;
+    return 0;
+  }
+  return DefWindowProcA(h, m, w, l);
+}
+void CALLBACK ReleaseLater(HWND, UINT, UINT_PTR id, DWORD);
+LockHolder* g_holder = NULL;
+void CALLBACK ReleaseLater(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(NULL, id);
+  SetEvent(g_holder->release);
+}
+void CALLBACK QuitLater(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(NULL, id);
+  PostQuitMessage(3);
+}
+}  // namespace
+
+TEST(EngineQueueLock, WindowsStayAnsweringWhileWaiting) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = CountingProc;
+  wc.lpszClassName = "vlutil lock test";
+  RegisterClassA(&wc);
+  HWND wnd = CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, NULL, NULL,
+                             NULL, NULL);
+  for (int round = 0; round < 2; ++round) {
+    LockHolder holder;
+    g_holder = &holder;
+    HANDLE t = (HANDLE)_beginthreadex(NULL, 0, HoldQueueLock, &holder, 0, NULL);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(holder.locked, 10000));
+    g_dispatched = 0;
+    PostMessageA(wnd, WM_USER + 7, 0, 0);
+    DWORD count = 0;
+    if (round == 0) {
+      // Held elsewhere: the wait pumps (the posted message arrives) until the lock is free.
+      SetTimer(NULL, 0, 400, ReleaseLater);
+      ASSERT_EQ(1, UtilLockEngineQueue(2, &count));
+      EXPECT_EQ(1, g_dispatched);
+      uint32_t n = 0;
+      EXPECT_EQ(0, FapiQueueUnlock(0, 2, &n));
+    } else {
+      // The program is asked to end while waiting: give up and keep the quit message.
+      SetTimer(NULL, 0, 300, QuitLater);
+      EXPECT_EQ(0, UtilLockEngineQueue(2, &count));
+      MSG msg;
+      ASSERT_TRUE(PeekMessageA(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
+      EXPECT_EQ(3u, msg.wParam);
+      SetEvent(holder.release);
+    }
+    WaitForSingleObject(t, 10000);
+    CloseHandle(t);
+  }
+  DestroyWindow(wnd);
+}
