@@ -10,3 +10,4 @@
 #include "afxgeom.h"
 #include "afxfile.h"
 #include "afxarc.h"
+#include "afxcoll.h"
