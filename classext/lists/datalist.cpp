@@ -205,6 +205,7 @@ void CDataListBox::SetSortOrder(int sortKey)
 {
   m_nSortKey = sortKey;
   const int count = GetCount();
+  const bool multiple = (GetStyle() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
 
   // The entries move through a hidden, unsorted list box that keeps their order and
   // selection; the flags are carried beside it.
@@ -233,7 +234,9 @@ void CDataListBox::SetSortOrder(int sortKey)
     const int at = AddItem(item);
     if (at < 0)
       continue;
-    if (temp.GetSel(i) > 0)
+    // Selection states are restored in lists of multiple selection only: selecting by
+    // LB_SETSEL is refused by a single-selection list.
+    if (multiple && temp.GetSel(i) > 0)
       SetSel(at, TRUE);
     if (flags[i])
       m_Flags.SetAt(item, flags[i]);

@@ -282,7 +282,7 @@ TEST(CColorMappedDIB, PicturesWithoutColourTableAreRefused)
 TEST(CColorMappedDIB, DeviceBitmapsConvertBothWays)
 {
   // A 1-bit device bitmap: the top-left pel set (white), the rest black.
-  const WORD rows[4] = {0x8000, 0, 0, 0};
+  const BYTE rows[8] = {0x80, 0, 0, 0, 0, 0, 0, 0};  // rows of 16 bits
   CBitmap mono;
   ASSERT_TRUE(mono.Attach(CreateBitmap(4, 4, 1, 1, rows)));
   CColorMappedDIB dib;
