@@ -23,8 +23,6 @@
 
 namespace {
 
-CStdWinApp theApp("classext ui tests");
-
 const char kTestPrinter[] = "Vellora Test Printer";
 
 // The tests' printer's port: the host path its jobs are written to.
