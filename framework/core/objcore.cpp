@@ -2,6 +2,7 @@
 #include "afx.h"
 
 #include <mutex>
+#include <new>
 #include <string.h>
 
 const CRuntimeClass CObject::classCObject = {"CObject", sizeof(CObject), 0xFFFF, NULL, &CObject::_GetBaseClass, NULL};
@@ -109,3 +110,15 @@ CRuntimeClass* PASCAL CRuntimeClass::Load(CArchive& ar, UINT* pwSchemaNum) {
   }
   return NULL;
 }
+
+// Allocation failures anywhere in the process raise the framework's memory exception, as
+// callers of the framework expect from new.
+namespace {
+
+void AFX_CDECL AfxNewHandlerThrow() { AfxThrowMemoryException(); }
+
+struct NewHandlerInstaller {
+  NewHandlerInstaller() { std::set_new_handler(&AfxNewHandlerThrow); }
+} g_newHandlerInstaller;
+
+}  // namespace

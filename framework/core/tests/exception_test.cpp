@@ -72,4 +72,17 @@ TEST(ExceptionTest, CatchMacrosDeleteUnlessRethrown) {
   pOuter->Delete();
 }
 
+#if AFX_WINDOWS_TREE
+TEST(ExceptionTest, FailedNewRaisesTheMemoryException) {
+  volatile size_t huge = ((size_t)-1) / 4;
+  try {
+    char* p = new char[huge];
+    delete[] p;
+    ADD_FAILURE() << "allocated " << huge;
+  } catch (CMemoryException* e) {
+    e->Delete();
+  }
+}
+#endif
+
 }  // namespace
