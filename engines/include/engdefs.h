@@ -40,3 +40,13 @@ typedef void* ENG_HWND;
 #define ENG_CHECK_SIZE(type, size) static_assert(sizeof(type) == (size), #type " must be " #size " bytes")
 #define ENG_CHECK_OFFSET(type, field, off) \
     static_assert(offsetof(type, field) == (off), #type "." #field " must be at offset " #off)
+
+// Voice device numbers (bits of RecordDevices/PlayDevices, codes of the voice engine).
+enum : uint32_t {
+    VOICE_DEV_HANDSET = 2,
+    VOICE_DEV_LINE = 3,
+    VOICE_DEV_LINE_SPEAKER = 5,
+    VOICE_DEV_MODEM_SPEAKER = 8,
+    VOICE_DEV_MODEM_MIC = 11,
+    VOICE_DEV_HEADSET = 14,
+};

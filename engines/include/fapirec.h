@@ -331,16 +331,6 @@ ENG_CHECK_OFFSET(FAPI_VOICE_CAPS, FeatureBits, 20);
 
 #define FAPI_VOICE_CAP_SPEAKERPHONE (1u << 15)
 
-// Voice device numbers (bits of RecordDevices/PlayDevices, codes of the voice engine).
-enum : uint32_t {
-    VOICE_DEV_HANDSET = 2,
-    VOICE_DEV_LINE = 3,
-    VOICE_DEV_LINE_SPEAKER = 5,
-    VOICE_DEV_MODEM_SPEAKER = 8,
-    VOICE_DEV_MODEM_MIC = 11,
-    VOICE_DEV_HEADSET = 14,
-};
-
 // ---------------------------------------------------------------------------------------------
 // CDREx: distinctive ring and caller ID record of a configuration slot (340 bytes).
 struct CDREx {

@@ -39,8 +39,22 @@ uint32_t Fnv(const std::string& s)
     return h;
 }
 
-char* g_logPath = nullptr;
-void (*g_binder)() = nullptr;
+char* LogPath()
+{
+    static SharedSection* section = new SharedSection(ObjectName("CallLog"), MAX_PATH);
+    static char fallback[MAX_PATH];
+    char* p = section->Data() ? static_cast<char*>(section->Data()) : fallback;
+    static bool seeded = [&] {
+        if (section->Created() || !section->Data()) {
+            char buf[MAX_PATH] = {};
+            DWORD n = GetEnvironmentVariableA("VL_ENGINE_LOG", buf, sizeof(buf));
+            if (n > 0 && n < sizeof(buf)) lstrcpynA(p, buf, MAX_PATH);
+        }
+        return true;
+    }();
+    (void)seeded;
+    return p;
+}
 
 }  // namespace
 
@@ -157,29 +171,14 @@ bool CopyOneFile(const std::string& from, const std::string& to)
 
 // ---------------------------------------------------------------------------------------------
 
-void CallLog::Bind(char* sharedPath)
+void CallLog::SetPath(const char* path)
 {
-    g_logPath = sharedPath;
-    if (g_logPath && !g_logPath[0]) {
-        char buf[MAX_PATH] = {};
-        DWORD n = GetEnvironmentVariableA("VL_ENGINE_LOG", buf, sizeof(buf));
-        if (n > 0 && n < sizeof(buf)) lstrcpynA(g_logPath, buf, MAX_PATH);
-    }
-}
-
-void CallLog::SetBinder(void (*binder)())
-{
-    g_binder = binder;
+    lstrcpynA(LogPath(), path ? path : "", MAX_PATH);
 }
 
 bool CallLog::On()
 {
-    if (!g_logPath && g_binder) {
-        void (*b)() = g_binder;
-        g_binder = nullptr;
-        b();
-    }
-    return g_logPath && g_logPath[0];
+    return LogPath()[0] != 0;
 }
 
 void CallLog::Write(const std::string& line)
@@ -187,7 +186,7 @@ void CallLog::Write(const std::string& line)
     if (!On()) return;
     static NamedMutex guard(ObjectName("CallLog"));
     MutexHold hold(guard, 2000);
-    HANDLE f = CreateFileA(g_logPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE f = CreateFileA(LogPath(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE) return;
     std::string text = line + "\r\n";

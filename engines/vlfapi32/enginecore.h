@@ -77,10 +77,9 @@ bool CopyOneFile(const std::string& from, const std::string& to);
 // and the result.
 class CallLog {
 public:
-    // path is kept in the shared section given by the engine (260 bytes).
-    static void Bind(char* sharedPath);
-    // Called (once) before the first check, so that the engine binds its shared path first.
-    static void SetBinder(void (*binder)());
+    // The path lives in a shared section of its own, seen by both engines in every process;
+    // VL_ENGINE_LOG gives its first value.
+    static void SetPath(const char* path);
     static bool On();
     static void Write(const std::string& line);
 };

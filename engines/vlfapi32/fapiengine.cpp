@@ -15,13 +15,6 @@ using eng::MutexHold;
 
 constexpr uint32_t kMagic = 0x49504146;  // "FAPI"
 
-namespace {
-// Binds the call log to the shared state before the first traced call looks at it.
-struct BindLog {
-    BindLog() { eng::CallLog::SetBinder([] { Engine::Get(); }); }
-} g_bindLog;
-}  // namespace
-
 Engine& Engine::Get()
 {
     static Engine* e = new Engine();  // lives as long as the process; never torn down in DllMain
@@ -44,7 +37,6 @@ Engine::Engine() : section_(eng::ObjectName("FapiState"), sizeof(SharedState))
             state_->micVolume = 1;
         }
     }
-    eng::CallLog::Bind(state_->logPath);
 }
 
 std::string Engine::QueuePath(int q)

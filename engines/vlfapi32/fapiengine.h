@@ -48,7 +48,6 @@ struct SharedState {
     // Voice line.
     volatile LONG lineOpen, offHook, audioPath, speakerphone, mute, micVolume, speakerVolume;
     volatile LONG eventsEnabled, eventsPending;
-    char logPath[MAX_PATH];
     FAPI_STATUS status;                 // guarded by the status mutex
     uint8_t lastError[64];
 };

@@ -50,8 +50,7 @@ std::string PageFile(const std::string& doc, int page)
 
 extern "C" int32_t ENGAPI SimSetLog(const char* path)
 {
-    SharedState& s = Engine::Get().S();
-    eng::SetField(s.logPath, sizeof(s.logPath), path ? path : "");
+    eng::CallLog::SetPath(path);
     return 0;
 }
 

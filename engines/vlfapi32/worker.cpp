@@ -149,6 +149,7 @@ public:
             }
             e_.UpdateStatus([](FAPI_STATUS& s) { s.Activity = FAPI_ACT_END_OF_PAGE; s.SubState = 1; });
             r.pages = uint16_t(i + 1);
+            if (Wait()) return Aborted(r);
         }
         r.seconds = uint16_t((GetTickCount() - start) / 1000);
         Deliver(number, docs, r.pages);

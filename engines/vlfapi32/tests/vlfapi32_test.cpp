@@ -76,7 +76,7 @@ bool WaitFor(F cond, DWORD ms = 20000)
     DWORD start = GetTickCount();
     while (GetTickCount() - start < ms) {
         if (cond()) return true;
-        Sleep(5);
+        Sleep(2);
     }
     return cond();
 }
@@ -122,6 +122,12 @@ std::vector<uint8_t> MakeTask(const char* number, const std::vector<std::string>
     return rec;
 }
 
+// Locks as the suite's readers do: retried after FapiSleep(100) while another holds it.
+void Lock(uint32_t access, int queue, uint32_t& n)
+{
+    while (FapiQueueLock(access, queue, &n) != 0) FapiSleep(100);
+}
+
 bool ReadTask(int handle, FAPI_TASK& out)
 {
     uint32_t n = 0;
@@ -146,7 +152,7 @@ protected:
         SimSetState(0, 0);
         FAPI_CONFIG c{};
         ASSERT_EQ(FapiGetConfig(&c, sizeof(c)), 0);
-        c.PageTimeMs = 80;
+        c.PageTimeMs = 160;
         c.RetryDelaySeconds = 0;
         c.MaxRetries = 2;
         ASSERT_EQ(FapiSetConfig(&c), 0);
@@ -352,6 +358,7 @@ TEST_F(Engine, TaskSubmittedHereIsSentByTheWorkerOfAnotherProcess)
     bool sawSending = false, sawNumber = false;
     FAPI_TASK t{};
     uint32_t stamp = 0;
+    int polls = 0;
     ASSERT_TRUE(WaitFor([&] {
         if (FapiCounterChanged(FAPI_COUNTER_STATUS, &stamp)) {
             FAPI_STATUS s{};
@@ -364,6 +371,7 @@ TEST_F(Engine, TaskSubmittedHereIsSentByTheWorkerOfAnotherProcess)
                 lastProgress = s.PageProgress;
             }
         }
+        if (++polls % 20) return false;  // the status is watched closely, the queue now and then
         return ReadTask(h, t) && t.Status != FAPI_TASK_READY && t.Status != FAPI_TASK_SENDING;
     }));
     (void)lastProgress;
@@ -392,7 +400,7 @@ TEST_F(Engine, TaskSubmittedHereIsSentByTheWorkerOfAnotherProcess)
 
     // The log queue holds the finished task.
     uint32_t n = 0;
-    ASSERT_EQ(FapiQueueLock(0, FAPI_QUEUE_LOG, &n), 0);
+    Lock(0, FAPI_QUEUE_LOG, n);
     ASSERT_GE(n, 1u);
     FAPI_TASK logged{};
     EXPECT_EQ(FapiQueueRead(0, FAPI_QUEUE_LOG, FAPI_BY_INDEX, int(n - 1), &logged, sizeof(logged)), 0);
