@@ -1,0 +1,648 @@
+// The mailbox library's exports against the stand-in voice engine, with a second process
+// (mbxpeer) that changes the database, holds it busy and reads records back as raw bytes.
+// The records are built and decoded here at their byte offsets, independently of the
+// library's record type, so that a field at a wrong offset or a byte lost on the way shows.
+//
+// Each test works in a folder of its own (the data folder of the configuration store, under
+// the tests' own configuration root) and loads VLMBOX32.dll after seeding it, since the
+// library finds its database and fills its name cache when it is loaded.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <stdio.h>
+#include <string>
+#include <vector>
+
+#include "mbxstore.h"
+#include "testenv.h"
+#include "vlmbox.h"
+#include "vlpcfg.h"
+
+namespace {
+
+const size_t kSize = 2457;
+typedef std::vector<unsigned char> Bytes;
+
+// ---- Raw records ------------------------------------------------------------------------
+
+unsigned U16(const Bytes& b, size_t off) { return b[off] | (b[off + 1] << 8); }
+int I16(const Bytes& b, size_t off) { return (int16_t)U16(b, off); }
+uint32_t U32(const Bytes& b, size_t off)
+{
+    return b[off] | (b[off + 1] << 8) | (b[off + 2] << 16) | ((uint32_t)b[off + 3] << 24);
+}
+std::string Text(const Bytes& b, size_t off, size_t width)
+{
+    std::string s;
+    for (size_t i = 0; i < width && b[off + i] != 0; ++i)
+        s += (char)b[off + i];
+    return s;
+}
+void Put16(Bytes& b, size_t off, unsigned v) { b[off] = v & 0xff; b[off + 1] = (v >> 8) & 0xff; }
+void Put32(Bytes& b, size_t off, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[off + i] = (v >> (8 * i)) & 0xff;
+}
+void PutText(Bytes& b, size_t off, size_t width, const std::string& s)
+{
+    for (size_t i = 0; i < width; ++i)
+        b[off + i] = i < s.size() ? (unsigned char)s[i] : 0;
+}
+
+// A record whose every byte carries a pattern, with the common part filled in: any byte the
+// library or the engine loses or moves shows against it.
+Bytes PatternRecord(uint32_t number, int type, const std::string& name)
+{
+    Bytes b(kSize);
+    for (size_t i = 0; i < kSize; ++i)
+        b[i] = (unsigned char)(i * 7 + 3);
+    Put32(b, 0, kSize);
+    Put16(b, 8, (unsigned)type);
+    Put32(b, 10, number);
+    PutText(b, 14, 40, name);
+    Put16(b, 54, 0);           // PasswordRequired
+    PutText(b, 56, 16, "");    // Password
+    Put16(b, 636, 1);          // AskPasswordLocally
+    Put16(b, 638, 0);          // AskPasswordRemoteOnly
+    if (type == 1) {
+        PutText(b, 696, 40, "0049301234567");
+        PutText(b, 1308, 40, "555-0100");
+        PutText(b, 1385, 256, "C:\\logos\\empresa.bmp");
+        PutText(b, 1641, 256, "Centralita");
+        PutText(b, 1897, 256, "Mensajes nuevos");
+    } else if (type == 2) {
+        PutText(b, 642, 256, "C:\\fod\\lista.fod");
+    }
+    return b;
+}
+
+// Offsets at which two records differ.
+std::vector<size_t> Differences(const Bytes& a, const Bytes& b)
+{
+    std::vector<size_t> out;
+    for (size_t i = 0; i < kSize && i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i])
+            out.push_back(i);
+    return out;
+}
+
+bool Within(const std::vector<size_t>& offsets, std::vector<std::pair<size_t, size_t>> ranges)
+{
+    for (size_t off : offsets) {
+        bool inside = false;
+        for (auto& r : ranges)
+            inside = inside || (off >= r.first && off < r.first + r.second);
+        if (!inside) {
+            ADD_FAILURE() << "byte " << off << " changed";
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- The peer process -------------------------------------------------------------------
+
+std::string ExeFolder()
+{
+    char buf[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, buf, MAX_PATH);
+    std::string path(buf, n);
+    return path.substr(0, path.find_last_of("\\/") + 1);
+}
+
+HANDLE StartPeer(const std::vector<std::string>& args)
+{
+    std::string exe = ExeFolder() + "mbxpeer.exe";
+    std::string cmd = "\"" + exe + "\"";
+    for (const auto& a : args)
+        cmd += " \"" + a + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::vector<char> line(cmd.begin(), cmd.end());
+    line.push_back('\0');
+    if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &si, &pi))
+        return nullptr;
+    CloseHandle(pi.hThread);
+    return pi.hProcess;
+}
+
+int Peer(const std::vector<std::string>& args)
+{
+    HANDLE process = StartPeer(args);
+    if (!process)
+        return -1;
+    WaitForSingleObject(process, 60000);
+    DWORD code = (DWORD)-1;
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    return (int)code;
+}
+
+// ---- The library, loaded per test -------------------------------------------------------
+
+struct Library {
+    HMODULE module = nullptr;
+#define MBX_FN(name) decltype(&::name) name = nullptr
+    MBX_FN(ValidatePassword);
+    MBX_FN(IsMailboxFileValid);
+    MBX_FN(HaveMailboxesChanged);
+    MBX_FN(GetFapiAccessHandle);
+    MBX_FN(GetDefaultMailboxNumber);
+    MBX_FN(IsValidMBNumber);
+    MBX_FN(GetMailboxCount);
+    MBX_FN(GetMailboxNumbers);
+    MBX_FN(GetMailboxType);
+    MBX_FN(GetMailboxName);
+    MBX_FN(GetMailboxNotifyFaxEnabled);
+    MBX_FN(GetMailboxNotifyFaxType);
+    MBX_FN(GetMailboxNotifyFaxFailEnabled);
+    MBX_FN(GetMailboxNotifyFaxPeriodMethod);
+    MBX_FN(GetMailboxNotifyFaxPeriod);
+    MBX_FN(GetMailboxForwardFaxEnabled);
+    MBX_FN(GetMailboxNotifyFaxRetries);
+    MBX_FN(GetMailboxNotifyPagerEnabled);
+    MBX_FN(GetMailboxNotifyPagerFailEnabled);
+    MBX_FN(GetMailboxNotifyFaxNumber);
+    MBX_FN(GetMailboxNotifyFaxLogo);
+    MBX_FN(GetMailboxNotifyFaxSender);
+    MBX_FN(GetMailboxNotifyFaxSubject);
+    MBX_FN(GetMailboxNotifyPagerNumber);
+    MBX_FN(SetMailboxNotifyFaxEnabled);
+    MBX_FN(SetMailboxNotifyFaxFailEnabled);
+    MBX_FN(SetMailboxForwardFaxEnabled);
+    MBX_FN(SetMailboxNotifyPagerEnabled);
+    MBX_FN(SetMailboxNotifyPagerFailEnabled);
+    MBX_FN(SetMailboxNotifyFaxRetries);
+    MBX_FN(SetMailboxNotifyFaxNumber);
+    MBX_FN(SetMailboxNotifyFaxLogo);
+    MBX_FN(SetMailboxNotifyFaxSender);
+    MBX_FN(SetMailboxNotifyFaxSubject);
+    MBX_FN(SetMailboxNotifyPagerNumber);
+#undef MBX_FN
+
+    bool Load()
+    {
+        module = LoadLibraryA("VLMBOX32.dll");
+        if (!module)
+            return false;
+        bool all = true;
+#define MBX_BIND(name) \
+    all = (name = reinterpret_cast<decltype(name)>(GetProcAddress(module, #name))) != nullptr && all
+        MBX_BIND(ValidatePassword); MBX_BIND(IsMailboxFileValid); MBX_BIND(HaveMailboxesChanged);
+        MBX_BIND(GetFapiAccessHandle); MBX_BIND(GetDefaultMailboxNumber); MBX_BIND(IsValidMBNumber);
+        MBX_BIND(GetMailboxCount); MBX_BIND(GetMailboxNumbers); MBX_BIND(GetMailboxType);
+        MBX_BIND(GetMailboxName); MBX_BIND(GetMailboxNotifyFaxEnabled);
+        MBX_BIND(GetMailboxNotifyFaxType); MBX_BIND(GetMailboxNotifyFaxFailEnabled);
+        MBX_BIND(GetMailboxNotifyFaxPeriodMethod); MBX_BIND(GetMailboxNotifyFaxPeriod);
+        MBX_BIND(GetMailboxForwardFaxEnabled); MBX_BIND(GetMailboxNotifyFaxRetries);
+        MBX_BIND(GetMailboxNotifyPagerEnabled); MBX_BIND(GetMailboxNotifyPagerFailEnabled);
+        MBX_BIND(GetMailboxNotifyFaxNumber); MBX_BIND(GetMailboxNotifyFaxLogo);
+        MBX_BIND(GetMailboxNotifyFaxSender); MBX_BIND(GetMailboxNotifyFaxSubject);
+        MBX_BIND(GetMailboxNotifyPagerNumber); MBX_BIND(SetMailboxNotifyFaxEnabled);
+        MBX_BIND(SetMailboxNotifyFaxFailEnabled); MBX_BIND(SetMailboxForwardFaxEnabled);
+        MBX_BIND(SetMailboxNotifyPagerEnabled); MBX_BIND(SetMailboxNotifyPagerFailEnabled);
+        MBX_BIND(SetMailboxNotifyFaxRetries); MBX_BIND(SetMailboxNotifyFaxNumber);
+        MBX_BIND(SetMailboxNotifyFaxLogo); MBX_BIND(SetMailboxNotifyFaxSender);
+        MBX_BIND(SetMailboxNotifyFaxSubject); MBX_BIND(SetMailboxNotifyPagerNumber);
+#undef MBX_BIND
+        return all;
+    }
+
+    ~Library()
+    {
+        if (module)
+            FreeLibrary(module);
+    }
+};
+
+// ---- Fixture ----------------------------------------------------------------------------
+
+std::string TempFolder()
+{
+    char buf[MAX_PATH];
+    GetTempPathA(MAX_PATH, buf);
+    return std::string(buf) + "vlmbox32_tests\\";
+}
+
+void RemoveFolder(const std::string& folder)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = fd.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveFolder(folder + name + "\\");
+            else
+                DeleteFileA((folder + name).c_str());
+        } while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+// Whether the stand-in engine serves the mailbox database yet.
+bool EngineServesDatabase()
+{
+    std::string folder = TempFolder() + "probe\\";
+    RemoveFolder(folder);
+    CreateDirectoryA(TempFolder().c_str(), nullptr);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    bool served = VoxOpenMailboxStore(0, 0, (folder + "DEFAULT.MBX").c_str()) == VOX_STORE_OPENED;
+    if (served)
+        VoxCloseMailboxStore();
+    RemoveFolder(folder);
+    return served;
+}
+
+class ExportsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mbxtest::ResetConfig();
+        if (!EngineServesDatabase())
+            GTEST_SKIP() << "the stand-in voice engine does not serve the mailbox database";
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = TempFolder() + info->name();  // no trailing backslash: the store adds it
+        RemoveFolder(folder + "\\");
+        CreateDirectoryA(folder.c_str(), nullptr);
+        db = folder + "\\DEFAULT.MBX";
+        SetConfigString(CFGSTR_DATA_DIR, folder.c_str(), 0);
+        UpdateConfig();
+    }
+
+    void TearDown() override
+    {
+        lib.reset();
+        if (!folder.empty())
+            RemoveFolder(folder + "\\");
+    }
+
+    void Put(const Bytes& record)
+    {
+        std::string file = folder + "\\put.bin";
+        FILE* f = fopen(file.c_str(), "wb");
+        ASSERT_TRUE(f);
+        fwrite(record.data(), 1, record.size(), f);
+        fclose(f);
+        ASSERT_EQ(Peer({db, "put", file}), 0);
+    }
+
+    // The record as another process reads it; empty when it cannot be read.
+    Bytes Get(uint32_t number)
+    {
+        std::string file = folder + "\\get.bin";
+        DeleteFileA(file.c_str());
+        if (Peer({db, "get", std::to_string(number), file}) != 0)
+            return Bytes();
+        Bytes b(kSize + 1);
+        FILE* f = fopen(file.c_str(), "rb");
+        if (!f)
+            return Bytes();
+        b.resize(fread(b.data(), 1, b.size(), f));
+        fclose(f);
+        return b;
+    }
+
+    void SeedThree()
+    {
+        Put(PatternRecord(100, 1, "Ventas"));
+        Put(PatternRecord(200, 2, "Documentos"));
+        Put(PatternRecord(300, 3, "Datos"));
+        ASSERT_EQ(Peer({db, "default", "100"}), 0);
+    }
+
+    void LoadLibraryNow()
+    {
+        lib.reset(new Library);
+        ASSERT_TRUE(lib->Load());
+    }
+
+    std::string folder, db;
+    std::unique_ptr<Library> lib;
+};
+
+TEST_F(ExportsTest, ListNamesTypesAndDefault)
+{
+    LoadLibraryNow();
+    EXPECT_EQ(lib->IsMailboxFileValid(), 0);  // nothing there when the library was loaded
+    lib.reset();
+
+    SeedThree();
+    LoadLibraryNow();
+    EXPECT_EQ(lib->IsMailboxFileValid(), 1);
+    EXPECT_EQ(lib->GetMailboxCount(), 3);
+    unsigned long numbers[3] = {};
+    lib->GetMailboxNumbers(numbers, 3);
+    std::vector<unsigned long> sorted(numbers, numbers + 3);
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<unsigned long>{100, 200, 300}));
+    EXPECT_STREQ(lib->GetMailboxName(100), "Ventas");
+    EXPECT_STREQ(lib->GetMailboxName(200), "Documentos");
+    EXPECT_STREQ(lib->GetMailboxName(300), "Datos");
+    EXPECT_STREQ(lib->GetMailboxName(999), "");
+    EXPECT_EQ(lib->GetDefaultMailboxNumber(), 100);
+    EXPECT_EQ(lib->GetMailboxType(100), 4);
+    EXPECT_EQ(lib->GetMailboxType(200), 2);
+    EXPECT_EQ(lib->GetMailboxType(300), 3);
+    EXPECT_EQ(lib->GetMailboxType(999), 0);
+    EXPECT_EQ(lib->GetFapiAccessHandle(200), 200ul);
+}
+
+TEST_F(ExportsTest, ChangesByAnotherProcessRefreshTheNames)
+{
+    SeedThree();
+    LoadLibraryNow();
+    long stamp = 0;
+    EXPECT_EQ(lib->HaveMailboxesChanged(&stamp), 1);
+    EXPECT_EQ(lib->HaveMailboxesChanged(&stamp), 0);
+    long kept = stamp;
+    EXPECT_EQ(lib->HaveMailboxesChanged(&stamp), 0);
+    EXPECT_EQ(stamp, kept);
+
+    ASSERT_EQ(Peer({db, "delete", "200"}), 0);
+    Put(PatternRecord(400, 1, "Soporte"));
+    EXPECT_STREQ(lib->GetMailboxName(200), "Documentos");  // not seen until asked
+    EXPECT_EQ(lib->HaveMailboxesChanged(&stamp), 1);
+    EXPECT_STREQ(lib->GetMailboxName(200), "");
+    EXPECT_STREQ(lib->GetMailboxName(400), "Soporte");
+    EXPECT_EQ(lib->GetMailboxCount(), 3);
+    EXPECT_EQ(lib->HaveMailboxesChanged(&stamp), 0);
+}
+
+TEST_F(ExportsTest, NotificationGettersReadTheStoredBytes)
+{
+    SeedThree();
+    Bytes stored = Get(100);
+    ASSERT_EQ(stored.size(), kSize);
+    LoadLibraryNow();
+    for (long mailbox : {0L, 100L}) {
+        SCOPED_TRACE(mailbox);
+        EXPECT_EQ(lib->GetMailboxNotifyFaxEnabled(mailbox), (int)U16(stored, 692));
+        EXPECT_EQ(lib->GetMailboxNotifyFaxType(mailbox), I16(stored, 694));
+        EXPECT_EQ(lib->GetMailboxNotifyFaxFailEnabled(mailbox), (int)U16(stored, 736));
+        EXPECT_EQ(lib->GetMailboxForwardFaxEnabled(mailbox), (int)U16(stored, 738));
+        EXPECT_EQ(lib->GetMailboxNotifyFaxRetries(mailbox), I16(stored, 996));
+        EXPECT_EQ(lib->GetMailboxNotifyPagerEnabled(mailbox), (int)U16(stored, 1304));
+        EXPECT_EQ(lib->GetMailboxNotifyPagerFailEnabled(mailbox), (int)U16(stored, 1348));
+        EXPECT_EQ(lib->GetMailboxNotifyFaxPeriodMethod(mailbox), I16(stored, 1373));
+        EXPECT_EQ(lib->GetMailboxNotifyFaxPeriod(mailbox), I16(stored, 1375));
+        EXPECT_STREQ(lib->GetMailboxNotifyFaxNumber(mailbox), "0049301234567");
+        EXPECT_STREQ(lib->GetMailboxNotifyPagerNumber(mailbox), "555-0100");
+        EXPECT_STREQ(lib->GetMailboxNotifyFaxLogo(mailbox), "C:\\logos\\empresa.bmp");
+        EXPECT_STREQ(lib->GetMailboxNotifyFaxSender(mailbox), "Centralita");
+        EXPECT_STREQ(lib->GetMailboxNotifyFaxSubject(mailbox), "Mensajes nuevos");
+    }
+    // The pattern gives these fields values of both signs: the widening is checked.
+    EXPECT_NE(I16(stored, 694), (int)U16(stored, 694));
+
+    for (long other : {200L, 300L, 999L}) {
+        SCOPED_TRACE(other);
+        EXPECT_EQ(lib->GetMailboxNotifyFaxEnabled(other), 0);
+        EXPECT_EQ(lib->GetMailboxNotifyFaxRetries(other), 0);
+        EXPECT_EQ(lib->GetMailboxNotifyFaxType(other), 0);
+        EXPECT_STREQ(lib->GetMailboxNotifyFaxNumber(other), "");
+        EXPECT_STREQ(lib->GetMailboxNotifyFaxSubject(other), "");
+    }
+}
+
+TEST_F(ExportsTest, NotificationSettersChangeOnlyTheirField)
+{
+    SeedThree();
+    LoadLibraryNow();
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        size_t offset, width;
+        std::function<void(const Bytes&)> check;
+    };
+    const std::string forty(40, '9');
+    const std::string long300(300, 'L');
+    Case cases[] = {
+        {"fax number, 40 characters", [&] { lib->SetMailboxNotifyFaxNumber(forty.c_str()); }, 696, 40,
+         [&](const Bytes& b) { EXPECT_EQ(Text(b, 696, 40), std::string(39, '9')); EXPECT_EQ(b[735], 0); }},
+        {"pager number", [&] { lib->SetMailboxNotifyPagerNumber("777"); }, 1308, 40,
+         [&](const Bytes& b) { EXPECT_EQ(Text(b, 1308, 40), "777"); }},
+        {"logo", [&] { lib->SetMailboxNotifyFaxLogo(long300.c_str()); }, 1385, 256,
+         [&](const Bytes& b) { EXPECT_EQ(Text(b, 1385, 256), std::string(255, 'L')); }},
+        {"sender", [&] { lib->SetMailboxNotifyFaxSender("Recepción"); }, 1641, 256,
+         [&](const Bytes& b) { EXPECT_EQ(Text(b, 1641, 256), "Recepción"); }},
+        {"subject", [&] { lib->SetMailboxNotifyFaxSubject(""); }, 1897, 256,
+         [&](const Bytes& b) { EXPECT_EQ(Text(b, 1897, 256), ""); }},
+        {"fax enabled", [&] { lib->SetMailboxNotifyFaxEnabled(2); }, 692, 2,
+         [&](const Bytes& b) { EXPECT_EQ(U16(b, 692), 2u); }},
+        {"fax failures", [&] { lib->SetMailboxNotifyFaxFailEnabled(1); }, 736, 2,
+         [&](const Bytes& b) { EXPECT_EQ(U16(b, 736), 1u); }},
+        {"forwarding", [&] { lib->SetMailboxForwardFaxEnabled(0); }, 738, 2,
+         [&](const Bytes& b) { EXPECT_EQ(U16(b, 738), 0u); }},
+        {"pager", [&] { lib->SetMailboxNotifyPagerEnabled(1); }, 1304, 2,
+         [&](const Bytes& b) { EXPECT_EQ(U16(b, 1304), 1u); }},
+        {"pager failures", [&] { lib->SetMailboxNotifyPagerFailEnabled(1); }, 1348, 2,
+         [&](const Bytes& b) { EXPECT_EQ(U16(b, 1348), 1u); }},
+        {"retries", [&] { lib->SetMailboxNotifyFaxRetries(-2); }, 996, 2,
+         [&](const Bytes& b) { EXPECT_EQ(I16(b, 996), -2); }},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes before = Get(100);
+        ASSERT_EQ(before.size(), kSize);
+        c.set();
+        Bytes after = Get(100);
+        ASSERT_EQ(after.size(), kSize);
+        c.check(after);
+        Within(Differences(before, after), {{c.offset, c.width}});
+    }
+    EXPECT_EQ(lib->GetMailboxNotifyFaxRetries(0), -2);
+
+    // With a fax-on-demand mailbox as the default, the setters change nothing.
+    ASSERT_EQ(Peer({db, "default", "200"}), 0);
+    Bytes before = Get(200);
+    lib->SetMailboxNotifyFaxEnabled(1);
+    lib->SetMailboxNotifyFaxNumber("123");
+    EXPECT_EQ(Differences(before, Get(200)).size(), 0u);
+}
+
+TEST_F(ExportsTest, EditedMailboxIsWrittenByteForByte)
+{
+    SeedThree();
+    CMailboxStore store(MbxVoiceEngine());
+    store.Initialize(folder.c_str());
+    EXPECT_STREQ(store.GetDatabasePath(), db.c_str());
+
+    Bytes before = Get(100);
+    ASSERT_TRUE(store.LoadForEdit(100, MBX_EDIT_EXISTING));
+    store.SetEditName("Ventas y pedidos");
+    store.SetEditPassword("8765");
+    store.SetEditMaxMessageLength(90);
+    store.SetEditAfterGreetingAction(3);
+    store.SetEditTransferMailbox(300);
+    store.SetEditNotifyVoiceNumber("0800123");
+    ASSERT_TRUE(store.SaveEdited(MBX_EDIT_EXISTING));
+    Bytes after = Get(100);
+    ASSERT_EQ(after.size(), kSize);
+    EXPECT_EQ(U32(after, 0), kSize);
+    EXPECT_EQ(Text(after, 14, 40), "Ventas y pedidos");
+    EXPECT_EQ(Text(after, 56, 16), "8765");  // the engine's record holds it as typed
+    EXPECT_EQ(I16(after, 1353), 90);
+    EXPECT_EQ(I16(after, 642), 3);
+    EXPECT_EQ(U32(after, 644), 300u);
+    EXPECT_EQ(Text(after, 1002, 40), "0800123");
+    Within(Differences(before, after),
+           {{14, 40}, {56, 16}, {1353, 2}, {642, 2}, {644, 4}, {1002, 40}});
+
+    // The other two types: their own areas, nothing else.
+    before = Get(200);
+    ASSERT_TRUE(store.LoadForEdit(200, MBX_EDIT_EXISTING));
+    store.SetEditFaxOnDemandListSet(1);
+    store.SetEditFaxOnDemandListFile("C:\\fod\\otra.fod");
+    store.SetEditNotifyFaxEnabled(1);  // not a voice/fax mailbox: ignored
+    ASSERT_TRUE(store.SaveEdited(MBX_EDIT_EXISTING));
+    after = Get(200);
+    EXPECT_EQ(U16(after, 640), 1u);
+    EXPECT_EQ(Text(after, 642, 256), "C:\\fod\\otra.fod");
+    Within(Differences(before, after), {{640, 2}, {642, 256}});
+
+    before = Get(300);
+    ASSERT_TRUE(store.LoadForEdit(300, MBX_EDIT_EXISTING));
+    store.SetEditDataProgramType(2);
+    ASSERT_TRUE(store.SaveEdited(MBX_EDIT_EXISTING));
+    after = Get(300);
+    EXPECT_EQ(U32(after, 936), 2u);
+    Within(Differences(before, after), {{936, 4}});
+}
+
+TEST_F(ExportsTest, MailboxDeletedElsewhereIsNotWrittenBack)
+{
+    SeedThree();
+    CMailboxStore store(MbxVoiceEngine());
+    store.Initialize(folder.c_str());
+    ASSERT_TRUE(store.LoadForEdit(300, MBX_EDIT_EXISTING));
+    ASSERT_EQ(Peer({db, "delete", "300"}), 0);
+    store.SetEditName("Resucitado");
+    EXPECT_FALSE(store.SaveEdited(MBX_EDIT_EXISTING));
+    EXPECT_TRUE(Get(300).empty());
+
+    EXPECT_FALSE(store.LoadForEdit(555, MBX_EDIT_EXISTING));
+    EXPECT_FALSE(store.SaveEdited(MBX_EDIT_EXISTING));
+    EXPECT_TRUE(Get(555).empty());
+    EXPECT_TRUE(Get(0).empty());
+}
+
+TEST_F(ExportsTest, CreateDefaultAndDelete)
+{
+    SeedThree();
+    CMailboxStore store(MbxVoiceEngine());
+    store.Initialize(folder.c_str());
+    ASSERT_TRUE(store.CreateMailbox("Soporte", 500, MAILBOX_TYPE_VOICE));
+    Bytes created = Get(500);
+    ASSERT_EQ(created.size(), kSize);
+    EXPECT_EQ(U32(created, 0), kSize);
+    EXPECT_EQ(I16(created, 8), 1);
+    EXPECT_EQ(U32(created, 10), 500u);
+    EXPECT_EQ(Text(created, 14, 40), "Soporte");
+    EXPECT_STREQ(store.GetName(500), "Soporte");
+
+    Bytes existing = Get(200);
+    EXPECT_FALSE(store.CreateMailbox("Encima", 200, MAILBOX_TYPE_VOICE));
+    EXPECT_EQ(Differences(existing, Get(200)).size(), 0u);
+    EXPECT_TRUE(store.Exists(200));
+    EXPECT_FALSE(store.Exists(201));
+
+    EXPECT_EQ(store.SetDefault(500), 1);
+    EXPECT_EQ(store.GetDefault(), 500u);
+    EXPECT_EQ(store.GetType(500), MAILBOX_TYPE_DEFAULT);
+    EXPECT_EQ(store.SetDefault(100), 1);
+
+    EXPECT_TRUE(store.DeleteMailbox(500));
+    EXPECT_TRUE(Get(500).empty());
+    EXPECT_STREQ(store.GetName(500), "");
+    EXPECT_EQ(store.GetCount(), 3);
+}
+
+TEST_F(ExportsTest, PasswordsAndNumbers)
+{
+    Bytes protectedBox = PatternRecord(100, 1, "Ventas");
+    Put16(protectedBox, 54, 1);
+    PutText(protectedBox, 56, 16, "4321");
+    Put(protectedBox);
+    Bytes remoteOnly = PatternRecord(110, 1, "Remoto");
+    Put16(remoteOnly, 54, 1);
+    PutText(remoteOnly, 56, 16, "1111");
+    Put16(remoteOnly, 636, 0);
+    Put16(remoteOnly, 638, 1);
+    Put(remoteOnly);
+    SetConfigOption(CFG_MAILBOX_PASSWORDS, 1, 0);
+    SetConfigOption(CFG_SUPERVISOR_PASSWORD_ON, 0, 0);
+    UpdateConfig();
+    LoadLibraryNow();
+
+    EXPECT_EQ(lib->ValidatePassword(0, nullptr), 1);    // no supervisor password asked
+    EXPECT_EQ(lib->ValidatePassword(110, nullptr), 1);  // asked only on remote access
+    // A password must be typed, and until the log-on prompt is there nobody can.
+    EXPECT_EQ(lib->ValidatePassword(100, nullptr), 0);
+    EXPECT_EQ(lib->ValidatePassword(9, nullptr), 0);
+    EXPECT_EQ(lib->ValidatePassword(999, nullptr), 0);
+    SetConfigOption(CFG_MAILBOX_PASSWORDS, 0, 0);
+    EXPECT_EQ(lib->ValidatePassword(100, nullptr), 1);
+
+    struct Case { long number; int flag; int valid; };
+    const Case cases[] = {{9, 0, 0}, {10, 0, 1}, {9999999, 0, 1}, {10000000, 0, 0},
+                          {0, 1, 1}, {0, 0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(lib->IsValidMBNumber(c.number, c.flag), c.valid) << c.number << "," << c.flag;
+}
+
+TEST_F(ExportsTest, BusyDatabaseIsRetriedForTenSeconds)
+{
+    SeedThree();
+    SetConfigOption(CFG_MAILBOX_PASSWORDS, 1, 0);
+    Bytes protectedBox = PatternRecord(120, 1, "Caja");
+    Put16(protectedBox, 54, 1);
+    Put16(protectedBox, 636, 1);
+    PutText(protectedBox, 56, 16, "");  // no password: granted whenever it can be read
+    Put(protectedBox);
+    LoadLibraryNow();
+    EXPECT_EQ(lib->ValidatePassword(120, nullptr), 1);
+
+    // Another process keeps the database open: every operation gives up after 10 s.
+    HANDLE opened = CreateEventA(nullptr, TRUE, FALSE, "vlmbox32_tests_hold.open");
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, "vlmbox32_tests_hold.release");
+    ResetEvent(opened);
+    ResetEvent(release);
+    HANDLE holder = StartPeer({db, "hold", "vlmbox32_tests_hold", "60000"});
+    ASSERT_TRUE(holder);
+    ASSERT_EQ(WaitForSingleObject(opened, 20000), WAIT_OBJECT_0);
+    DWORD start = GetTickCount();
+    EXPECT_EQ(lib->GetMailboxCount(), 0);
+    DWORD elapsed = GetTickCount() - start;
+    EXPECT_GE(elapsed, 9900u);
+    EXPECT_LT(elapsed, 30000u);
+    EXPECT_EQ(lib->ValidatePassword(120, nullptr), 0);  // still busy: refused
+    SetEvent(release);
+    WaitForSingleObject(holder, 20000);
+    CloseHandle(holder);
+
+    // Held for a short while only: the operation waits and then succeeds.
+    ResetEvent(opened);
+    ResetEvent(release);
+    holder = StartPeer({db, "hold", "vlmbox32_tests_hold", "1500"});
+    ASSERT_TRUE(holder);
+    ASSERT_EQ(WaitForSingleObject(opened, 20000), WAIT_OBJECT_0);
+    EXPECT_EQ(lib->GetMailboxCount(), 4);
+    WaitForSingleObject(holder, 20000);
+    CloseHandle(holder);
+    CloseHandle(opened);
+    CloseHandle(release);
+    EXPECT_EQ(lib->ValidatePassword(120, nullptr), 1);
+}
+
+}  // namespace
