@@ -453,17 +453,13 @@ TEST(Printing, ACancelledJobIsAbortedByTheAbortProcedure)
   memset(&doc, 0, sizeof doc);
   doc.cbSize = sizeof doc;
   doc.lpszDocName = "cancelled";
+  // The spooler asks the abort procedure as the job starts; with a message to pump the job
+  // asks its job window, which answers that the user cancelled.
+  ::PostMessage(owner.m_hWnd, WM_NULL, 0, 0);
   const int started = StartDocA(dc, &doc);
-  int result = started;
+  EXPECT_LE(started, 0);
   if (started > 0)
-  {
-    StartPage(dc);
-    ::PostMessage(owner.m_hWnd, WM_NULL, 0, 0);  // something to pump, so the dialog is asked
-    result = EndPage(dc);
-    if (result > 0)
-      result = EndDoc(dc);
-  }
-  EXPECT_LE(result, 0);
+    EndDoc(dc);
   job.SetJobDC(NULL);
   DeleteDC(dc);
 }
