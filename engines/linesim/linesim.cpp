@@ -1,0 +1,238 @@
+// linesim: drives the simulated telephone line of the stand-in engines.
+//
+//   linesim ring [--name N] [--number X] [--pattern 1-4] [--rings K] [--interval MS]
+//   linesim fax FILE.FAX [--mailbox M] [--name N] [--number X] [--id REMOTE] [--failed]
+//   linesim voice FILE.WAV [--mailbox M] [--name N] [--number X]
+//   linesim data FILE [--mailbox M] [--name N] [--number X]
+//   linesim call [--mailbox M] [--name N] [--number X]
+//   linesim outcome success|busy|noanswer|error|nodialtone ...   (or: clear)
+//   linesim state N | auto
+//   linesim event MASK
+//   linesim voiceactivity N
+//   linesim queues [0|1|2]
+//   linesim status
+//   linesim log FILE | off
+//   linesim folders
+//
+// The engine state is shared: the tool works on the engine of the spool folder it finds
+// (VL_ENGINE_ROOT when set). Exit code 0 on success, 1 on an engine refusal, 2 on bad usage.
+#include <windows.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "simapi.h"
+#include "vlfapi32.h"
+
+extern "C" __declspec(dllimport) int32_t ENGAPI SimSetVoxActivity(int32_t activity);
+
+namespace {
+
+int Usage()
+{
+    fprintf(stderr,
+            "usage: linesim ring|fax|voice|data|call|outcome|state|event|voiceactivity|queues|status|log|folders ...\n"
+            "  ring [--name N] [--number X] [--pattern 1-4] [--rings K] [--interval MS]\n"
+            "  fax FILE.FAX | voice FILE.WAV | data FILE | call   [--mailbox M] [--name N] [--number X] [--id R] [--failed]\n"
+            "  outcome success|busy|noanswer|error|nodialtone ... | clear\n"
+            "  state N | auto      event MASK      voiceactivity N\n"
+            "  queues [0|1|2]      status      log FILE|off      folders\n");
+    return 2;
+}
+
+struct Args {
+    std::vector<std::string> words;
+    std::map<std::string, std::string> options;
+    bool Has(const char* o) const { return options.count(o) != 0; }
+    std::string Get(const char* o, const char* def = "") const
+    {
+        auto it = options.find(o);
+        return it == options.end() ? def : it->second;
+    }
+};
+
+bool Parse(int argc, char** argv, Args& a)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string w = argv[i];
+        if (w.rfind("--", 0) == 0) {
+            if (w == "--failed") {
+                a.options[w] = "1";
+            } else {
+                if (i + 1 >= argc) return false;
+                a.options[w] = argv[++i];
+            }
+        } else {
+            a.words.push_back(w);
+        }
+    }
+    return !a.words.empty();
+}
+
+std::string Trim(const char* field, size_t size)
+{
+    std::string s(field, strnlen(field, size));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+void Lock(int queue, uint32_t& n)
+{
+    while (FapiQueueLock(0, queue, &n) != 0) FapiSleep(100);
+}
+
+int PrintQueue(int q)
+{
+    uint32_t n = 0;
+    Lock(q, n);
+    printf("queue %d: %u entries\n", q, n);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (q == FAPI_QUEUE_RECEIVED) {
+            FAPI_MESSAGE_ENTRY e{};
+            int r = FapiQueueRead(0, q, FAPI_BY_INDEX, int(i), &e, sizeof(e));
+            if (r) {
+                printf("  [%u] unreadable (%d)\n", i, r);
+                continue;
+            }
+            printf("  [%u] id=%u kind=%u mailbox=%u base=%s name=\"%s\" number=\"%s\" id=\"%s\" "
+                   "%04u-%02u-%02u %02u:%02u:%02u result=%u pages=%u seconds=%u flags=0x%02x\n",
+                   i, e.EntryId, e.Kind, e.Mailbox, Trim(e.BaseName, 8).c_str(), Trim(e.Name, 30).c_str(),
+                   Trim(e.Number, 30).c_str(), Trim(e.UserId, 20).c_str(), e.Year + 1980u, e.Month, e.Day, e.Hour,
+                   e.Minute, e.Second, e.Result, e.PageCount, e.VoiceLength, e.Flags);
+        } else {
+            FAPI_TASK t{};
+            int r = FapiQueueRead(0, q, FAPI_BY_INDEX, int(i), &t, sizeof(t));
+            if (r) {
+                printf("  [%u] unreadable (%d)\n", i, r);
+                continue;
+            }
+            printf("  [%u] handle=%d event=%u status=%u result=%u attempts=%u pages=%u recipients=%u files=%u "
+                   "size=%u user=%d file=%.12s%s\n",
+                   i, t.TaskHandle, t.EventType, t.Status, t.ResultCode, t.AttemptsCount, t.PageCount,
+                   t.PhoneNumbersCount, t.FilesCount, t.TotalSize, t.UserID, t.UserFile,
+                   (t.PageTotalAndLock & FAPI_TASK_LOCK_BIT) ? " held" : "");
+        }
+    }
+    FapiQueueUnlock(0, q, &n);
+    return 0;
+}
+
+int PrintStatus()
+{
+    FAPI_STATUS s{};
+    int r = FapiGetStatus(&s, sizeof(s));
+    printf("state=%d status=%d\n", FapiGetState(nullptr, 0, 0), r);
+    std::string remote(s.RemoteId, strnlen(s.RemoteId, sizeof(s.RemoteId)));
+    remote.assign(remote.rbegin(), remote.rend());
+    printf("line=%u activity=%u substate=%u task=%d page=%u/%u progress=%d%% file=\"%s\" cover=%u\n", s.LineState,
+           s.Activity, s.SubState, s.TaskHandle, s.CurrentPage, s.TotalPages, s.PageProgress, s.CurrentFile,
+           s.CoverPage);
+    printf("dialled=\"%s\" to=\"%s %s\" remote=\"%s\" bps=%d ecm=%u data=%u ring=%u caller=\"%s\" \"%s\" "
+           "connected=%us\n",
+           s.DialedNumber, s.FirstName, s.LastName, remote.c_str(), s.SpeedCode * 2400 + 2400, s.Ecm,
+           s.DataTransfer, s.RingLine, s.CallerNumber, s.CallerName, s.ConnectTime);
+    return r ? 1 : 0;
+}
+
+int Outcome(const std::vector<std::string>& words)
+{
+    static const std::map<std::string, int> names = {
+        {"success", 0}, {"busy", 1}, {"noanswer", 2}, {"error", 3}, {"nodialtone", 4}, {"clear", -1}};
+    if (words.size() < 2) return Usage();
+    for (size_t i = 1; i < words.size(); ++i) {
+        auto it = names.find(words[i]);
+        if (it == names.end()) {
+            fprintf(stderr, "linesim: unknown outcome \"%s\"\n", words[i].c_str());
+            return 2;
+        }
+        if (SimPushOutcome(it->second) != 0) return 1;
+    }
+    return 0;
+}
+
+int Deliver(int kind, const Args& a)
+{
+    const char* source = nullptr;
+    if (kind != FAPI_KIND_CALL) {
+        if (a.words.size() < 2) return Usage();
+        source = a.words[1].c_str();
+    }
+    if (kind == FAPI_KIND_FAX) {
+        std::string s = source;
+        std::string ext = s.size() > 4 ? s.substr(s.size() - 4) : "";
+        for (auto& c : ext) c = char(toupper(c));
+        if (ext == ".PBM" || ext == ".BMP") {
+            fprintf(stderr, "linesim: images are delivered as fax documents made by the fax utilities; "
+                            "give the fax document (.FAX with its page files)\n");
+            return 2;
+        }
+    }
+    int id = SimDeliver(kind, source, uint32_t(strtoul(a.Get("--mailbox", "0").c_str(), nullptr, 10)),
+                        a.Get("--name").c_str(), a.Get("--number").c_str(), a.Get("--id").c_str(),
+                        a.Has("--failed") ? 2 : 0);
+    if (id <= 0) {
+        fprintf(stderr, "linesim: the engine refused the item (%d)\n", id);
+        return 1;
+    }
+    printf("delivered entry %d\n", id);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Args a;
+    if (!Parse(argc, argv, a)) return Usage();
+    const std::string& cmd = a.words[0];
+    if (cmd == "ring") {
+        return SimRing(a.Get("--name").c_str(), a.Get("--number").c_str(), atoi(a.Get("--pattern", "1").c_str()),
+                       uint32_t(atoi(a.Get("--rings", "1").c_str())), uint32_t(atoi(a.Get("--interval", "1000").c_str())))
+                   ? 1 : 0;
+    }
+    if (cmd == "fax") return Deliver(FAPI_KIND_FAX, a);
+    if (cmd == "voice") return Deliver(FAPI_KIND_VOICE, a);
+    if (cmd == "data") return Deliver(FAPI_KIND_DATA, a);
+    if (cmd == "call") return Deliver(FAPI_KIND_CALL, a);
+    if (cmd == "outcome") return Outcome(a.words);
+    if (cmd == "state") {
+        if (a.words.size() < 2) return Usage();
+        bool automatic = a.words[1] == "auto";
+        return SimSetState(automatic ? 0 : 1, automatic ? 0 : atoi(a.words[1].c_str())) ? 1 : 0;
+    }
+    if (cmd == "event") {
+        if (a.words.size() < 2) return Usage();
+        return SimRaiseEvents(uint32_t(strtoul(a.words[1].c_str(), nullptr, 0))) ? 1 : 0;
+    }
+    if (cmd == "voiceactivity") {
+        if (a.words.size() < 2) return Usage();
+        return SimSetVoxActivity(atoi(a.words[1].c_str())) ? 1 : 0;
+    }
+    if (cmd == "queues") {
+        if (a.words.size() >= 2) {
+            int q = atoi(a.words[1].c_str());
+            if (q < 0 || q > 2) return Usage();
+            return PrintQueue(q);
+        }
+        for (int q = 0; q < 3; ++q) PrintQueue(q);
+        return 0;
+    }
+    if (cmd == "status") return PrintStatus();
+    if (cmd == "log") {
+        if (a.words.size() < 2) return Usage();
+        return SimSetLog(a.words[1] == "off" ? nullptr : a.words[1].c_str()) ? 1 : 0;
+    }
+    if (cmd == "folders") {
+        char out[MAX_PATH], in[MAX_PATH], root[MAX_PATH];
+        SimGetFolder(0, out, sizeof(out));
+        SimGetFolder(1, in, sizeof(in));
+        SimGetFolder(2, root, sizeof(root));
+        printf("spool=%s\nreceived=%s\noutgoing=%s\n", root, in, out);
+        return 0;
+    }
+    return Usage();
+}

@@ -1,0 +1,221 @@
+// The line simulator drives the engine from its own process; the suite's programs see what
+// it did through the engine's counters, queues and status block.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "simapi.h"
+#include "vlfapi32.h"
+
+namespace {
+
+std::string g_bin;
+std::string g_root;
+
+std::string ReadText(const std::string& path)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return {};
+    std::string s;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), f)) > 0) s.append(buf, n);
+    fclose(f);
+    return s;
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+}
+
+// Runs linesim with the arguments; its output goes to a file that is returned.
+int Linesim(const std::string& args, std::string* output = nullptr, bool wait = true, HANDLE* process = nullptr)
+{
+    std::string out = g_root + "linesim.out";
+    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+    HANDLE f = CreateFileA(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+    STARTUPINFOA si{};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = f;
+    si.hStdError = f;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi{};
+    std::string cmd = "\"" + g_bin + "linesim.exe\" " + args;
+    std::vector<char> line(cmd.begin(), cmd.end());
+    line.push_back(0);
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        CloseHandle(f);
+        return -1;
+    }
+    CloseHandle(f);
+    CloseHandle(pi.hThread);
+    if (!wait) {
+        *process = pi.hProcess;
+        return 0;
+    }
+    DWORD code = 9999;
+    if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    if (output) *output = ReadText(out);
+    return int(code);
+}
+
+template <class F>
+bool WaitFor(F cond, DWORD ms = 20000)
+{
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms) {
+        if (cond()) return true;
+        Sleep(2);
+    }
+    return cond();
+}
+
+TEST(Linesim, DeliveredFaxIsSeenByAPollerByteForByte)
+{
+    std::string doc = g_root + "IN.FAX";
+    WriteText(doc, "fax document");
+    WriteText(g_root + "IN.001", "page one");
+    WriteText(g_root + "IN.002", "page two");
+    uint32_t stamp = 0;
+    FapiCounterChanged(FAPI_COUNTER_RECEIVED, &stamp);
+    uint32_t before = 0;
+    while (FapiQueueLock(0, FAPI_QUEUE_RECEIVED, &before)) FapiSleep(100);
+    FapiQueueUnlock(0, FAPI_QUEUE_RECEIVED, &before);
+
+    ASSERT_EQ(Linesim("fax \"" + doc + "\" --mailbox 77 --name \"Ada Lovelace\" --number 5550100 --id REMOTE1"), 0);
+    ASSERT_TRUE(WaitFor([&] { return FapiCounterChanged(FAPI_COUNTER_RECEIVED, &stamp) != 0; }));
+
+    uint32_t n = 0;
+    while (FapiQueueLock(77, FAPI_QUEUE_RECEIVED, &n)) FapiSleep(100);
+    ASSERT_GE(n, 1u);
+    FAPI_MESSAGE_ENTRY e{};
+    ASSERT_EQ(FapiQueueRead(77, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, int(n - 1), &e, sizeof(e)), 0);
+    FapiQueueUnlock(77, FAPI_QUEUE_RECEIVED, &n);
+    std::string store = ReadText(g_root + "RECV.LOG");
+    ASSERT_EQ(store.size(), 4 + 136 * (before + 1));
+    EXPECT_EQ(0, memcmp(store.data() + 4 + 136 * before, &e, 136));
+    EXPECT_EQ(e.Kind, FAPI_KIND_FAX);
+    EXPECT_EQ(e.Mailbox, 77u);
+    EXPECT_EQ(e.PageCount, 2);
+    EXPECT_EQ(std::string(e.Number, 7), "5550100");
+    EXPECT_EQ(std::string(e.UserId, 20), "REMOTE1" + std::string(13, ' '));
+    std::string base(e.BaseName, 8);
+    EXPECT_EQ(ReadText(g_root + base + ".002"), "page two");
+
+    std::string listing;
+    ASSERT_EQ(Linesim("queues 1", &listing), 0);
+    EXPECT_NE(listing.find("mailbox=77 base=" + base), std::string::npos) << listing;
+    EXPECT_NE(Linesim("fax \"" + g_root + "missing.fax\""), 0);
+    EXPECT_EQ(Linesim("fax \"" + g_root + "picture.bmp\""), 2);
+}
+
+TEST(Linesim, VoiceMessageCarriesItsLength)
+{
+    // 2.5 s of 8 kHz 8-bit mono.
+    std::string wav(44 + 20000, '\x80');
+    auto put32 = [&](size_t at, uint32_t v) { memcpy(&wav[at], &v, 4); };
+    auto put16 = [&](size_t at, uint16_t v) { memcpy(&wav[at], &v, 2); };
+    memcpy(&wav[0], "RIFF", 4);
+    put32(4, uint32_t(wav.size() - 8));
+    memcpy(&wav[8], "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1);
+    put16(22, 1);
+    put32(24, 8000);
+    put32(28, 8000);
+    put16(32, 1);
+    put16(34, 8);
+    memcpy(&wav[36], "data", 4);
+    put32(40, 20000);
+    WriteText(g_root + "msg.wav", wav);
+    ASSERT_EQ(Linesim("voice \"" + g_root + "msg.wav\" --mailbox 12"), 0);
+    uint32_t n = 0;
+    while (FapiQueueLock(12, FAPI_QUEUE_RECEIVED, &n)) FapiSleep(100);
+    ASSERT_EQ(n, 1u);
+    FAPI_MESSAGE_ENTRY e{};
+    ASSERT_EQ(FapiQueueRead(12, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, 0, &e, sizeof(e)), 0);
+    FapiQueueUnlock(12, FAPI_QUEUE_RECEIVED, &n);
+    EXPECT_EQ(e.Kind, FAPI_KIND_VOICE);
+    EXPECT_EQ(e.VoiceLength, 3) << "2.5 s, rounded";
+    EXPECT_EQ(ReadText(g_root + std::string(e.BaseName, 8) + ".WAV"), wav);
+}
+
+TEST(Linesim, RingShowsTheCallerWhileItRings)
+{
+    uint32_t stamp = 0;
+    FapiCounterChanged(FAPI_COUNTER_STATUS, &stamp);
+    HANDLE p = nullptr;
+    ASSERT_EQ(Linesim("ring --name \"Grace Hopper\" --number 5550123 --pattern 3 --rings 2 --interval 300", nullptr,
+                      false, &p), 0);
+    FAPI_STATUS s{};
+    EXPECT_TRUE(WaitFor([&] {
+        FapiGetStatus(&s, sizeof(s));
+        return s.Activity == FAPI_ACT_RINGING;
+    }));
+    EXPECT_STREQ(s.CallerName, "Grace Hopper");
+    EXPECT_STREQ(s.CallerNumber, "5550123");
+    EXPECT_EQ(s.RingLine, 3u);
+    EXPECT_EQ(WaitForSingleObject(p, 20000), WAIT_OBJECT_0);
+    CloseHandle(p);
+    FapiGetStatus(&s, sizeof(s));
+    EXPECT_EQ(s.Activity, FAPI_ACT_IDLE);
+    EXPECT_NE(FapiCounterChanged(FAPI_COUNTER_STATUS, &stamp), 0);
+}
+
+TEST(Linesim, StateOutcomesAndTheCallLog)
+{
+    ASSERT_EQ(Linesim("state 2"), 0);
+    EXPECT_EQ(FapiGetState(nullptr, 0, 0), FAPI_STATE_INITIALIZING);
+    ASSERT_EQ(Linesim("state auto"), 0);
+    EXPECT_NE(FapiGetState(nullptr, 0, 0), FAPI_STATE_INITIALIZING);
+
+    std::string log = g_root + "engine.log";
+    DeleteFileA(log.c_str());
+    ASSERT_EQ(Linesim("log \"" + log + "\""), 0);
+    ASSERT_EQ(Linesim("outcome nodialtone"), 0);
+    EXPECT_EQ(Linesim("outcome sideways"), 2);
+    FapiAcquireModem(0, 0, 0);
+    VapiOpenLine();
+    EXPECT_EQ(VapiDial("123", 10, 1, 0), VAPI_DIAL_NO_DIALTONE);
+    VapiCloseLine();
+    FapiReleaseModem(0, 1, 0);
+    ASSERT_EQ(Linesim("log off"), 0);
+    std::string text = ReadText(log);
+    EXPECT_NE(text.find("SimPushOutcome(outcome=4) -> 0"), std::string::npos) << text;
+    EXPECT_NE(text.find("VapiDial(number=\"123\", p1=10, p2=1, p3=0) -> 7"), std::string::npos) << text;
+
+    std::string status;
+    EXPECT_EQ(Linesim("status", &status), 0);
+    EXPECT_NE(status.find("line="), std::string::npos) << status;
+    EXPECT_EQ(Linesim("nonsense"), 2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, sizeof(self));
+    g_bin = self;
+    g_bin = g_bin.substr(0, g_bin.find_last_of('\\') + 1);
+    char env[MAX_PATH];
+    char tmp[MAX_PATH];
+    GetTempPathA(sizeof(tmp), tmp);
+    snprintf(env, sizeof(env), "%slinesim-test-%lu", tmp, GetCurrentProcessId());
+    SetEnvironmentVariableA("VL_ENGINE_ROOT", env);
+    CreateDirectoryA(env, nullptr);
+    g_root = std::string(env) + "\\";
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
