@@ -69,6 +69,8 @@ Bytes PatternRecord(uint32_t number, int type, const std::string& name)
     Put16(b, 636, 1);          // AskPasswordLocally
     Put16(b, 638, 0);          // AskPasswordRemoteOnly
     if (type == 1) {
+        Put16(b, 692, 0xFFFF);  // unsigned: read as 65535
+        Put16(b, 694, 0x8001);  // signed: read as -32767
         PutText(b, 696, 40, "0049301234567");
         PutText(b, 1308, 40, "555-0100");
         PutText(b, 1385, 256, "C:\\logos\\empresa.bmp");
@@ -402,8 +404,9 @@ TEST_F(ExportsTest, NotificationGettersReadTheStoredBytes)
         EXPECT_STREQ(lib->GetMailboxNotifyFaxSender(mailbox), "Centralita");
         EXPECT_STREQ(lib->GetMailboxNotifyFaxSubject(mailbox), "Mensajes nuevos");
     }
-    // The pattern gives these fields values of both signs: the widening is checked.
-    EXPECT_NE(I16(stored, 694), (int)U16(stored, 694));
+    // Signed fields are widened with their sign, unsigned ones without.
+    EXPECT_EQ(lib->GetMailboxNotifyFaxType(100), -32767);
+    EXPECT_EQ(lib->GetMailboxNotifyFaxEnabled(100), 65535);
 
     for (long other : {200L, 300L, 999L}) {
         SCOPED_TRACE(other);
