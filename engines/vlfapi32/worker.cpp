@@ -262,6 +262,7 @@ bool WorkOnce(Engine& e)
         e.Changed(FAPI_QUEUE_SCHEDULED);
     }
     FAPI_TASK head = *reinterpret_cast<const FAPI_TASK*>(rec.data());
+    InterlockedExchange(&e.S().abortHandle, 0);  // an abort asked for before this call is not for it
     InterlockedExchange(&e.S().currentTask, head.TaskHandle);
 
     // Work every recipient: the cover page of each, then the task's documents.

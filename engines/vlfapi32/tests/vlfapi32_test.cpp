@@ -645,6 +645,65 @@ TEST_F(Engine, SimulatedModemAndLine)
     TapiSetLocation(nullptr, 0);
 }
 
+TEST_F(Engine, TrafficNoticesReachTheMonitorWindow)
+{
+    HWND w = CreateWindowA("STATIC", "monitor", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(FapiStartMonitor(w, FAPI_NOTICE_MESSAGE, FAPI_NOTICE_TRAFFIC), 0);
+    ASSERT_EQ(FapiAcquireModem(0, 0, 0), 0);
+    EXPECT_EQ(VapiSendCommand("ATi1!", 5, 5), 0);
+    FapiReleaseModem(0, 0, 0);
+    std::vector<std::pair<int, std::string>> seen;
+    MSG m;
+    DWORD start = GetTickCount();
+    while (seen.size() < 2 && GetTickCount() - start < 5000) {
+        if (!PeekMessageA(&m, w, FAPI_NOTICE_MESSAGE, FAPI_NOTICE_MESSAGE, PM_REMOVE)) {
+            Sleep(5);
+            continue;
+        }
+        const auto* n = reinterpret_cast<const FAPI_MONITOR_NOTICE*>(m.lParam);
+        EXPECT_EQ(n->Kind, FAPI_NOTICE_TRAFFIC);
+        if (sizeof(void*) == 4) {
+            EXPECT_EQ(n->DataAddress, uint32_t(reinterpret_cast<uintptr_t>(FapiNoticeData(n))));
+        }
+        seen.push_back({n->Source, std::string(reinterpret_cast<const char*>(FapiNoticeData(n)), n->DataLength)});
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_pair(0, std::string("ATi1!")));
+    EXPECT_EQ(seen[1], std::make_pair(1, std::string("\r\nOK\r\n")));
+    FapiStopMonitor(w);
+    VapiSendCommand("AT", 2, 5);
+    Sleep(50);
+    EXPECT_FALSE(PeekMessageA(&m, w, FAPI_NOTICE_MESSAGE, FAPI_NOTICE_MESSAGE, PM_REMOVE)) << "no notices once stopped";
+    DestroyWindow(w);
+}
+
+TEST_F(Engine, TaskInProgressCanBeAborted)
+{
+    std::string stop = g_root + "stop.flag";
+    DeleteFileA(stop.c_str());
+    FAPI_CONFIG c{};
+    FapiGetConfig(&c, sizeof(c));
+    c.PageTimeMs = 400;
+    FapiSetConfig(&c);
+    Child steward("--child worker");
+    ASSERT_TRUE(WaitFor([] { return FapiGetState(nullptr, 0, 0) == FAPI_STATE_READY; }));
+    std::string doc = MakeDocument("LONG", 5);
+    std::vector<uint8_t> rec = MakeTask("555-0142", {doc});
+    int h = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
+    ASSERT_GE(h, 1);
+    FAPI_STATUS s{};
+    ASSERT_TRUE(WaitFor([&] { FapiGetStatus(&s, sizeof(s)); return s.Activity == FAPI_ACT_PAGE; }));
+    EXPECT_GE(FapiDeleteTask(0), 0);
+    FAPI_TASK t{};
+    ASSERT_TRUE(WaitFor([&] { return ReadTask(h, t) && t.Status != FAPI_TASK_SENDING; }));
+    EXPECT_EQ(t.Status, FAPI_TASK_FAILED);
+    EXPECT_EQ(t.ResultCode, FAPI_RESULT_ABORTED);
+    EXPECT_LT(FapiDeleteTask(0), 0) << "nothing in progress now";
+    WriteText(stop, "stop");
+    EXPECT_EQ(steward.Wait(), 0u);
+}
+
 // ---- Child roles -----------------------------------------------------------------------------
 
 int ChildMain(int argc, char** argv)
