@@ -188,6 +188,24 @@ bool Engine::OpenerAlive()
 void Engine::StartWorker()
 {
     if (worker_) return;
+    // A task left "sending" by a worker that died with its process is ready again.
+    {
+        MutexHold hold(*queueMutex_[FAPI_QUEUE_SCHEDULED], 10000);
+        QueueStore s = Store(FAPI_QUEUE_SCHEDULED);
+        if (hold.Held() && s.Load() == QueueStore::State::Ok) {
+            bool changed = false;
+            for (auto& r : s.records) {
+                auto* t = reinterpret_cast<FAPI_TASK*>(r.data());
+                if (t->Status == FAPI_TASK_SENDING) {
+                    t->Status = FAPI_TASK_READY;
+                    changed = true;
+                }
+            }
+            if (changed && s.Save()) Changed(FAPI_QUEUE_SCHEDULED);
+        }
+    }
+    state_->currentTask = 0;
+    UpdateStatus([](FAPI_STATUS& st) { st = FAPI_STATUS{}; });
     stopEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     worker_ = CreateThread(nullptr, 0, &Engine::WorkerMain, this, 0, nullptr);
 }

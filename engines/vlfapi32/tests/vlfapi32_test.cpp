@@ -702,6 +702,25 @@ TEST_F(Engine, TaskInProgressCanBeAborted)
     EXPECT_LT(FapiDeleteTask(0), 0) << "nothing in progress now";
     WriteText(stop, "stop");
     EXPECT_EQ(steward.Wait(), 0u);
+
+    // A line steward that dies while sending leaves the task ready for the next one.
+    int h2 = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
+    ASSERT_GE(h2, 1);
+    {
+        Child dying("--child worker");
+        ASSERT_TRUE(WaitFor([&] { return ReadTask(h2, t) && t.Status == FAPI_TASK_SENDING; }));
+        TerminateProcess(dying.pi.hProcess, 5);
+        dying.Wait();
+    }
+    ASSERT_TRUE(ReadTask(h2, t));
+    EXPECT_EQ(t.Status, FAPI_TASK_SENDING);
+    EXPECT_LT(FapiGetState(nullptr, 0, 0), 0);
+    c.PageTimeMs = 40;
+    FapiSetConfig(&c);
+    Child next("--child worker");
+    ASSERT_TRUE(WaitFor([&] { return ReadTask(h2, t) && t.Status == FAPI_TASK_SENT; }));
+    WriteText(stop, "stop");
+    EXPECT_EQ(next.Wait(), 0u);
 }
 
 // ---- Child roles -----------------------------------------------------------------------------
