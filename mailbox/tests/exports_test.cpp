@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <stdio.h>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,30 @@ protected:
         return b;
     }
 
+    // The record as the engine's database file holds it, read straight from the file: a
+    // 32-byte header ("VLMB", version, stamp, default, count, record size) and the records.
+    Bytes StoredInFile(uint32_t number)
+    {
+        FILE* f = fopen(db.c_str(), "rb");
+        if (!f)
+            return Bytes();
+        Bytes file;
+        unsigned char chunk[4096];
+        size_t n;
+        while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+            file.insert(file.end(), chunk, chunk + n);
+        fclose(f);
+        if (file.size() < 32 || memcmp(file.data(), "VLMB", 4) != 0 || U32(file, 20) != kSize)
+            return Bytes();
+        uint32_t count = U32(file, 16);
+        for (uint32_t i = 0; i < count && 32 + (i + 1) * kSize <= file.size(); ++i) {
+            size_t at = 32 + i * kSize;
+            if (U32(file, at + 10) == number)
+                return Bytes(file.begin() + at, file.begin() + at + kSize);
+        }
+        return Bytes();
+    }
+
     void SeedThree()
     {
         Put(PatternRecord(100, 1, "Ventas"));
@@ -454,15 +479,16 @@ TEST_F(ExportsTest, NotificationSettersChangeOnlyTheirField)
         {"retries", [&] { lib->SetMailboxNotifyFaxRetries(-2); }, 996, 2,
          [&](const Bytes& b) { EXPECT_EQ(I16(b, 996), -2); }},
     };
+    Bytes previous = Get(100);
+    ASSERT_EQ(previous.size(), kSize);
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes before = Get(100);
-        ASSERT_EQ(before.size(), kSize);
         c.set();
         Bytes after = Get(100);
         ASSERT_EQ(after.size(), kSize);
         c.check(after);
-        Within(Differences(before, after), {{c.offset, c.width}});
+        Within(Differences(previous, after), {{c.offset, c.width}});
+        previous = after;
     }
     EXPECT_EQ(lib->GetMailboxNotifyFaxRetries(0), -2);
 
@@ -501,6 +527,10 @@ TEST_F(ExportsTest, EditedMailboxIsWrittenByteForByte)
     EXPECT_EQ(Text(after, 1002, 40), "0800123");
     Within(Differences(before, after),
            {{14, 40}, {56, 16}, {1353, 2}, {642, 2}, {644, 4}, {1002, 40}});
+    // The database file holds the same bytes that the other process read.
+    Bytes inFile = StoredInFile(100);
+    ASSERT_EQ(inFile.size(), kSize);
+    EXPECT_EQ(Differences(after, inFile).size(), 0u);
 
     // The other two types: their own areas, nothing else.
     before = Get(200);
