@@ -66,6 +66,12 @@ protected:
 
   DWORD m_dwLastError;
   int m_bOwnsHandles;
+
+private:
+  // A set-up dialog on this dialog's printer choice (for a Setup button): it works on the
+  // same DEVNAMES and DEVMODE blocks, does not free them, has no window yet and the same
+  // parent. The caller deletes it.
+  CStdPrintDialog* AttachOnSetup();
 };
 
 // Control ids of the set-up dialog's template.

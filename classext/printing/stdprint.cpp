@@ -222,6 +222,15 @@ void CStdPrintDialog::LoadPrintSetup(const CPrintSetup& setup)
   m_pd.hDevMode = CPrintSetup::CopyBlock(setup.GetDevMode());
 }
 
+CStdPrintDialog* CStdPrintDialog::AttachOnSetup()
+{
+  CStdPrintDialog* setup = new CStdPrintDialog(TRUE, m_pd.Flags | PD_PRINTSETUP, m_pParentWnd);
+  setup->m_pd.hDevNames = m_pd.hDevNames;
+  setup->m_pd.hDevMode = m_pd.hDevMode;
+  setup->m_bOwnsHandles = 0;
+  return setup;
+}
+
 CString CStdPrintDialog::GetDlgItemString(int id) { return StdDlgGetItemString(this, id); }
 int CStdPrintDialog::GetDlgItemLength(int id) { return StdDlgGetItemLength(this, id); }
 int CStdPrintDialog::EnableDlgItem(int id, int enable) { return StdDlgEnableItem(this, id, enable); }
