@@ -87,8 +87,8 @@ int CFAPI_Task::Lock(int lock)
     if (m_pTask == nullptr || m_pTask->UserID != 1)
         return 0;
     const int want = lock ? 1 : 0;
-    if (IsLocked() == want)
-        return 1;
+    // Whether the task is held is decided on the header read again under the queue lock
+    // (below), never on this object's copy, which another program may have outdated.
 
     uint32_t count = 0;
     while (FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &count) != 0)

@@ -1,0 +1,39 @@
+// The stand-in engine for the class-extension tests: a spool folder of this test process
+// alone, chosen before the engine's first call.
+#pragma once
+
+#include <windows.h>
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string>
+#include <vlfapi32.h>
+
+inline const std::string& TestEngineRoot()
+{
+    static std::string root = [] {
+        char env[MAX_PATH] = {};
+        if (!GetEnvironmentVariableA("VL_ENGINE_ROOT", env, sizeof env)) {
+            char tmp[MAX_PATH];
+            GetTempPathA(sizeof tmp, tmp);
+            snprintf(env, sizeof env, "%svlcext-engine-%lu", tmp, GetCurrentProcessId());
+            SetEnvironmentVariableA("VL_ENGINE_ROOT", env);
+        }
+        CreateDirectoryA(env, nullptr);
+        return std::string(env) + "\\";
+    }();
+    return root;
+}
+
+// False while the engine build answers every call with a failure.
+inline bool EngineServes()
+{
+    TestEngineRoot();
+    FAPI_CONFIG c = {};
+    return FapiGetConfig(&c, sizeof c) == 0;
+}
+
+#define REQUIRE_ENGINE()                                              \
+    do {                                                              \
+        if (!EngineServes())                                          \
+            GTEST_SKIP() << "the engine stand-in serves no calls yet"; \
+    } while (0)
