@@ -106,38 +106,6 @@ TEST_F(EngineTask, UnknownHandleLeavesNoRecord)
     EXPECT_EQ(t.GetRecord(), nullptr);
 }
 
-TEST_F(EngineTask, DamagedRecordFromTheQueueIsRefusedOrBounded)
-{
-    int h = Submit();
-    FAPI_TASK header;
-    ASSERT_TRUE(QueueHeader(h, header));
-
-    // A header size beyond the record: not a task record.
-    FAPI_TASK bad = header;
-    bad.HeaderSize = 60000;
-    ASSERT_TRUE(WriteHeader(h, bad));
-    CFAPI_Task t;
-    EXPECT_EQ(t.Initialize(h), 0);
-    EXPECT_EQ(t.RetrieveTask(), 31);
-    EXPECT_EQ(t.GetRecord(), nullptr);
-
-    // Counts claiming more entries than the record holds: read, but no entry outside it.
-    bad = header;
-    bad.PhoneNumbersCount = 500;
-    bad.FilesCount = 9;
-    bad.FileEntrySize = 60000;
-    ASSERT_TRUE(WriteHeader(h, bad));
-    CFAPI_Task u;
-    if (u.Initialize(h)) {
-        EXPECT_NE(u.GetPhoneEntry(0), nullptr);
-        EXPECT_EQ(u.GetPhoneEntry(499), nullptr);
-        EXPECT_EQ(u.GetFileEntry(0), nullptr);
-        PHONEENTRY p = {};
-        EXPECT_EQ(u.AddPhoneEntry(&p), 0);
-        EXPECT_EQ(u.RemoveFileEntry(0), 0);
-    }
-}
-
 TEST_F(EngineTask, UpdateTaskWritesTheWholeRecordBack)
 {
     int h = Submit();

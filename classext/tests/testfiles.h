@@ -1,4 +1,5 @@
-// Scratch files for the class-extension tests: one fresh folder per test, removed after it.
+// Scratch files for the class-extension tests: one fresh folder per test and process (other
+// builds of the same tests may run at the same time), removed after it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +8,13 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#if defined(_WIN32)
+#include <process.h>
+#define VLCEXT_GETPID _getpid
+#else
+#include <unistd.h>
+#define VLCEXT_GETPID getpid
+#endif
 
 class ScratchDir
 {
@@ -14,8 +22,8 @@ public:
     ScratchDir()
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("vlcext_") + (info ? info->test_suite_name() : "x") + "_"
-                           + (info ? info->name() : "y");
+        std::string name = "vlcext_" + std::to_string(VLCEXT_GETPID()) + "_"
+                           + (info ? info->test_suite_name() : "x") + "_" + (info ? info->name() : "y");
         for (char& c : name)
             if (c == '/')
                 c = '_';
