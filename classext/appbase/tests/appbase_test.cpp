@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <afxwin.h>
-#include <afxdlgs.h>
 
 #include <functional>
 #include <string>
@@ -10,7 +9,9 @@
 
 #include <dlgaccel.h>
 #include <guitest.h>
+#if VL_HAVE_CFILEDIALOG
 #include <stdfiledlg.h>
+#endif
 #include <stdmodaldlg.h>
 #include <stdwinapp.h>
 #include <toolhelp.h>
@@ -66,17 +67,22 @@ class AppEnvironment : public ::testing::Environment {
     RegisterClassA(&wc);
     CreateWindowExA(0, "MS_WINHELP", "help stand-in", WS_POPUP, 0, 0, 1, 1, NULL, NULL,
                     wc.hInstance, NULL);
-    CFrameWnd* frame = new CFrameWnd;
-    ASSERT_TRUE(frame->Create(NULL, "appbase test main", WS_OVERLAPPEDWINDOW,
-                              CRect(100, 100, 500, 400)));
+    CWnd* frame = new CWnd;
+    ASSERT_TRUE(frame->CreateEx(0, AfxRegisterWndClass(0, ::LoadCursor(NULL, IDC_ARROW)),
+                                "appbase test main", WS_OVERLAPPEDWINDOW,
+                                CRect(100, 100, 500, 400), NULL, 0));
     theApp.m_pMainWnd = frame;
     frame->ShowWindow(SW_SHOW);
     frame->UpdateWindow();
     vltest::Pump();
   }
   void TearDown() override {
-    if (theApp.m_pMainWnd != NULL) theApp.m_pMainWnd->DestroyWindow();
+    CWnd* frame = theApp.m_pMainWnd;
     theApp.m_pMainWnd = NULL;
+    if (frame != NULL) {
+      frame->DestroyWindow();
+      delete frame;
+    }
   }
 };
 ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
@@ -287,6 +293,7 @@ TEST(DialogAccelerator, EditingKeysStayWithTheEditBox) {
   dlg.DestroyWindow();
 }
 
+#if VL_HAVE_CFILEDIALOG
 // --- CStdFileDialog --------------------------------------------------------------------------
 
 namespace {
@@ -394,6 +401,8 @@ TEST(StdFileDialog, SingleSelectionOfAMultipleDialog) {
   EXPECT_EQ(dir + "\\only one.txt", std::string(dlg.GetPathName()));
   EXPECT_EQ(0, dlg.GetNextName());
 }
+
+#endif  // VL_HAVE_CFILEDIALOG
 
 // --- CToolHelp -------------------------------------------------------------------------------
 

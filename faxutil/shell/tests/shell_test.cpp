@@ -619,7 +619,7 @@ TEST(ModuleState, ExportsUseTheLibrarysResourcesAndApplication) {
 }
 #endif
 
-#if VLUTIL_HAVE_FRAMEWORK_WIN
+#if VLUTIL_HAVE_SURROGATE
 #include "surrogatewnd.h"
 
 TEST(SurrogateOwner, StandsInForTheOwner) {
