@@ -5,6 +5,11 @@
 
 #include "cextver.h"
 
+// Registered message posted to a standard dialog when F1 is pressed in it (wParam: the window
+// that had the keyboard focus, lParam 0); registered when the library loads.
+#define STDDLGS_F1_HELP_MESSAGE "ridarezu_stddlgs_F1_Help"
+extern CEXT_API UINT g_nStdDlgsF1HelpMsg;
+
 // Item helpers shared by the standard dialogs: the text of an item (empty without the item),
 // its length (0 without it), enabling (what the framework's enabling answers: nonzero when the
 // item was disabled before; 0 without it) and whether it exists and is enabled.

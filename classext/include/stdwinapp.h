@@ -6,11 +6,6 @@
 
 #include "cextver.h"
 
-// Registered message posted to a standard dialog when F1 is pressed in it (wParam: the window
-// that had the keyboard focus, lParam 0).
-#define STDDLGS_F1_HELP_MESSAGE "ridarezu_stddlgs_F1_Help"
-extern CEXT_API UINT g_nStdDlgsF1HelpMsg;
-
 class CEXT_API CStdWinApp : public CWinApp {
   DECLARE_DYNAMIC(CStdWinApp)
 
