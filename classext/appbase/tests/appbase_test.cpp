@@ -406,41 +406,60 @@ TEST(StdFileDialog, SingleSelectionOfAMultipleDialog) {
 
 // --- CToolHelp -------------------------------------------------------------------------------
 
-TEST(ToolHelp, TipAfterRestingAndAtOnceForANeighbour) {
+namespace {
+// One pass of the tip sequence; false (with the step that failed) when another program took
+// the activation or the cursor meanwhile (the test programs share one desktop).
+bool TipSequence(int pass, std::string* failed) {
   CWnd* main = theApp.m_pMainWnd;
   main->SetForegroundWindow();
   main->SetActiveWindow();
   vltest::Pump();
-  ASSERT_EQ(main->m_hWnd, ::GetActiveWindow());
   CRect rect;
   main->GetWindowRect(&rect);
   CRect left(rect.left, rect.top, rect.CenterPoint().x, rect.bottom);
   CRect right(rect.CenterPoint().x, rect.top, rect.right, rect.bottom);
+  CPoint inLeft = left.CenterPoint() + CPoint(pass, 0), inRight = right.CenterPoint() + CPoint(pass, 0);
 
-  theApp.EnableToolHelp(0);
-  SetCursorPos(left.CenterPoint().x, left.CenterPoint().y);
+  SetCursorPos(inLeft.x, inLeft.y);
   CToolHelp::StartHelp(IDS_TEST_TIP, &left, NULL, 0);
-  EXPECT_EQ((UINT)CToolHelp::Idle, CToolHelp::GetHelpState());  // tool help is off
-
-  theApp.EnableToolHelp(1);
-  SetCursorPos(left.CenterPoint().x + 1, left.CenterPoint().y);
-  CToolHelp::StartHelp(IDS_TEST_TIP, &left, NULL, 0);
-  EXPECT_EQ((UINT)CToolHelp::Waiting, CToolHelp::GetHelpState());
-  ASSERT_TRUE(vltest::PumpUntil([] { return CToolHelp::GetHelpState() == CToolHelp::Showing; }, 5000));
+  if (CToolHelp::GetHelpState() != CToolHelp::Waiting) return *failed = "waiting", false;
+  if (!vltest::PumpUntil([] { return CToolHelp::GetHelpState() != CToolHelp::Waiting; }, 5000) ||
+      CToolHelp::GetHelpState() != CToolHelp::Showing)
+    return *failed = "showing after the rest", false;
   HWND tip = CToolHelp::GetHelpWindow();
-  ASSERT_NE(nullptr, tip);
-  EXPECT_TRUE(IsWindowVisible(tip));
+  if (tip == NULL || !IsWindowVisible(tip)) return *failed = "tip window", false;
   EXPECT_EQ("Tip of the test control", vltest::GetText(tip));
 
   // Leaving the rectangle: grace; the neighbour's tip then comes at once.
-  SetCursorPos(right.CenterPoint().x, right.CenterPoint().y);
-  ASSERT_TRUE(vltest::PumpUntil([] { return CToolHelp::GetHelpState() == CToolHelp::Grace; }, 3000));
+  SetCursorPos(inRight.x, inRight.y);
+  if (!vltest::PumpUntil([] { return CToolHelp::GetHelpState() != CToolHelp::Showing; }, 3000) ||
+      CToolHelp::GetHelpState() != CToolHelp::Grace)
+    return *failed = "grace", false;
   EXPECT_EQ(nullptr, CToolHelp::GetHelpWindow());
   CToolHelp::StartHelp(IDS_TEST_TIP, &right, NULL, 0);
-  EXPECT_EQ((UINT)CToolHelp::Showing, CToolHelp::GetHelpState());
+  if (CToolHelp::GetHelpState() != CToolHelp::Showing) return *failed = "neighbour at once", false;
   EXPECT_NE(nullptr, CToolHelp::GetHelpWindow());
+  return true;
+}
+}  // namespace
 
-  CToolHelp::EndHelp();
+TEST(ToolHelp, TipAfterRestingAndAtOnceForANeighbour) {
+  CWnd* main = theApp.m_pMainWnd;
+  CRect rect;
+  main->GetWindowRect(&rect);
+  theApp.EnableToolHelp(0);
+  SetCursorPos(rect.left + 5, rect.top + 5);
+  CToolHelp::StartHelp(IDS_TEST_TIP, &rect, NULL, 0);
+  EXPECT_EQ((UINT)CToolHelp::Idle, CToolHelp::GetHelpState());  // tool help is off
+
+  theApp.EnableToolHelp(1);
+  std::string failed;
+  bool done = false;
+  for (int pass = 1; pass <= 3 && !done; ++pass) {
+    done = TipSequence(pass, &failed);
+    CToolHelp::EndHelp();
+  }
+  EXPECT_TRUE(done) << "last failed step: " << failed;
   EXPECT_EQ((UINT)CToolHelp::Idle, CToolHelp::GetHelpState());
   EXPECT_EQ(nullptr, CToolHelp::GetHelpWindow());
   theApp.EnableToolHelp(0);
