@@ -19,7 +19,8 @@ protected:
     }
 
     // A task of this suite with one recipient and one document, submitted; its handle.
-    int Submit(unsigned char status = 0, FAPI_DATE date = FapiMakeDate(2000, 3, 1), short user = 1)
+    int Submit(unsigned char status = 0, FAPI_DATE date = FapiMakeDate(2000, 3, 1), short user = 1,
+               const char* document = "C:\\SPOOL\\DOC.FAX")
     {
         CFAPI_Task t;
         EXPECT_EQ(t.Initialize((unsigned char)0), 1);
@@ -33,7 +34,7 @@ protected:
         strcpy(p.FaxNumber, "555-0100");
         strcpy(p.LastName, "Rossi");
         FILEENTRY f = {};
-        strcpy(f.Path, "C:\\SPOOL\\DOC.FAX");
+        strcpy(f.Path, document);
         EXPECT_EQ(t.AddPhoneEntry(&p), 1);
         EXPECT_EQ(t.AddFileEntry(&f), 1);
         m_submitted.assign(reinterpret_cast<const unsigned char*>(t.GetRecord()),
@@ -274,6 +275,51 @@ TEST_F(EngineTask, PollingTaskIsSubmittedAsEventThree)
     CFAPI_Task back(h);
     EXPECT_EQ(back.GetEventType(), 3);
     EXPECT_EQ(back.GetPhoneEntry(0)->Poll, 1);
+}
+
+// Runs last: it opens the engine, whose worker then sends every due task of the queue.
+TEST_F(EngineTask, TaskBeingSentIsNotHeld)
+{
+    FAPI_CONFIG config = {};
+    ASSERT_EQ(FapiGetConfig(&config, sizeof config), 0);
+    FAPI_CONFIG slow = config;
+    slow.PageTimeMs = 1500;
+    slow.MaxRetries = 0;
+    ASSERT_EQ(FapiSetConfig(&slow), 0);
+    std::string folder = TestEngineRoot() + "WORK\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    std::string doc = folder + "SENDING.FAX";
+    for (const char* ext : {".FAX", ".001", ".002", ".003"}) {
+        FILE* f = fopen((folder + "SENDING" + ext).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fputs("page", f);
+        fclose(f);
+    }
+    int h = Submit(FAPI_TASK_READY, FapiMakeDate(2000, 3, 1), 1, doc.c_str());
+    CFAPI_Task t(h);
+    ASSERT_NE(t.GetRecord(), nullptr);
+    ASSERT_GE(FapiOpen("/e"), 0);
+    bool sending = false;
+    for (DWORD start = GetTickCount(); !sending && GetTickCount() - start < 15000; Sleep(20)) {
+        FAPI_STATUS s = {};
+        sending = FapiGetStatus(&s, sizeof s) == 0 && s.LineState != FAPI_LINE_IDLE && s.TaskHandle == h;
+    }
+    if (sending) {
+        // Even a queue entry that still reads "ready" is not held while the line works on it.
+        FAPI_TASK before;
+        ASSERT_TRUE(QueueHeader(h, before));
+        before.Status = FAPI_TASK_READY;
+        ASSERT_TRUE(WriteHeader(h, before));
+        EXPECT_EQ(t.Lock(1), 0);
+        FAPI_TASK after;
+        ASSERT_TRUE(QueueHeader(h, after));
+        EXPECT_EQ(after.PageTotalAndLock & FAPI_TASK_LOCK_BIT, 0);
+        EXPECT_EQ(after.SendDate, before.SendDate);
+    }
+    FapiDeleteTask(0);
+    FapiClose();
+    FapiSetConfig(&config);
+    ASSERT_TRUE(sending) << "the worker never took the task";
 }
 
 }  // namespace
