@@ -5,6 +5,8 @@
 //   linesim voice FILE.WAV [--mailbox M] [--name N] [--number X]
 //   linesim data FILE [--mailbox M] [--name N] [--number X]
 //   linesim call [--mailbox M] [--name N] [--number X]
+//   linesim polldoc FILE.FAX      (a document the remote machine offers when it is polled)
+//   linesim poll                  (a remote machine polls this one: the polling task is sent)
 //   linesim outcome success|busy|noanswer|error|nodialtone ...   (or: clear)
 //   linesim state N | auto
 //   linesim event MASK
@@ -39,6 +41,7 @@ int Usage()
             "  ring [--name N] [--number X] [--pattern 1-4] [--rings K] [--interval MS]\n"
             "  fax FILE.FAX | voice FILE.WAV | data FILE | call   [--mailbox M] [--name N] [--number X] [--id R] [--failed]\n"
             "  outcome success|busy|noanswer|error|nodialtone ... | clear\n"
+            "  polldoc FILE.FAX      poll\n"
             "  state N | auto      event MASK      voiceactivity N\n"
             "  queues [0|1|2]      status      log FILE|off      folders\n");
     return 2;
@@ -199,6 +202,31 @@ int main(int argc, char** argv)
     if (cmd == "data") return Deliver(FAPI_KIND_DATA, a);
     if (cmd == "call") return Deliver(FAPI_KIND_CALL, a);
     if (cmd == "outcome") return Outcome(a.words);
+    if (cmd == "poll") {
+        int r = SimServePoll();
+        if (r < 0) {
+            fprintf(stderr, "linesim: nothing to poll (%d)\n", r);
+            return 1;
+        }
+        printf("sent %d documents\n", r);
+        return 0;
+    }
+    if (cmd == "polldoc") {
+        if (a.words.size() < 2) return Usage();
+        char folder[MAX_PATH];
+        SimGetFolder(3, folder, sizeof(folder));
+        std::string src = a.words[1];
+        std::string name = src.substr(src.find_last_of("\\/") + 1);
+        if (!CopyFileA(src.c_str(), (std::string(folder) + name).c_str(), FALSE)) return 1;
+        std::string base = src.substr(0, src.find_last_of('.'));
+        std::string tbase = std::string(folder) + name.substr(0, name.find_last_of('.'));
+        for (int p = 1; p < 1000; ++p) {
+            char ext[8];
+            snprintf(ext, sizeof(ext), ".%03d", p);
+            if (!CopyFileA((base + ext).c_str(), (tbase + ext).c_str(), FALSE)) break;
+        }
+        return 0;
+    }
     if (cmd == "state") {
         if (a.words.size() < 2) return Usage();
         bool automatic = a.words[1] == "auto";

@@ -330,7 +330,9 @@ extern "C" int32_t ENGAPI FapiGetState(uint32_t* version, uint32_t, uint32_t)
         state = e.S().forcedState;
     else
         state = e.OpenerAlive() ? FAPI_STATE_READY : -2;  // -2: the engine is not loaded
-    return CallTrace("FapiGetState").Done(state);
+    CallTrace t("FapiGetState");
+    t.ArgP("version", version);
+    return t.Done(state);
 }
 
 extern "C" int32_t ENGAPI FapiGetConfig(FAPI_CONFIG* config, uint32_t size)
@@ -377,8 +379,10 @@ extern "C" int32_t ENGAPI FapiSetInitBlock(const FAPI_INIT_BLOCK* block)
 
 extern "C" int32_t ENGAPI FapiSleep(uint32_t milliseconds)
 {
+    CallTrace t("FapiSleep");
+    t.ArgU("milliseconds", milliseconds);
     Sleep(milliseconds);
-    return 0;
+    return t.Done(0);
 }
 
 // ---- Tasks ---------------------------------------------------------------------------------

@@ -121,6 +121,12 @@ private:
 // the worker thread; returns true when a task was worked on.
 bool WorkOnce(Engine& e);
 
+// The line's folder of documents a polled remote machine offers.
+std::string PollFolder();
+// A remote machine polls this one: the polling task's documents go out as a call. The number
+// of documents, or a negative error (-27: nothing to poll).
+int32_t ServePoll(Engine& e);
+
 // Receive-now requests of FapiSubmitTask (event type 2) are served by the worker.
 extern volatile LONG g_receiveNow;
 

@@ -192,7 +192,13 @@ extern "C" int32_t ENGAPI SimGetFolder(int32_t which, char* buffer, uint32_t siz
 {
     if (!buffer || size == 0) return FAPI_ERR_BAD_ARGUMENT;
     Engine& e = Engine::Get();
-    std::string f = which == 0 ? e.OutgoingFolder() : which == 1 ? e.ReceiveFolder() : eng::SpoolRoot();
+    std::string f = which == 0 ? e.OutgoingFolder() : which == 1 ? e.ReceiveFolder() : which == 3 ? PollFolder() : eng::SpoolRoot();
     lstrcpynA(buffer, f.c_str(), int(size));
     return f.size() < size ? 0 : FAPI_ERR_BAD_ARGUMENT;
+}
+
+extern "C" int32_t ENGAPI SimServePoll(void)
+{
+    CallTrace t("SimServePoll");
+    return t.Done(ServePoll(Engine::Get()));
 }

@@ -27,8 +27,12 @@ VLFAPI_DECL int32_t ENGAPI SimDeliver(int32_t kind, const char* source, uint32_t
                                       const char* number, const char* remoteId, int32_t result);
 // Raises voice events (VapiTestEvents sees them while they are enabled).
 VLFAPI_DECL int32_t ENGAPI SimRaiseEvents(uint32_t mask);
-// Folder of the line's outgoing calls, of received items, and the spool folder (with a
-// trailing backslash) into buffer.
+// A remote machine polls this one: the documents of the polling task (event type 3) go out on
+// the line as one call (a folder of the outgoing calls, number "POLLED"). The number of
+// documents, or -27 when there is nothing to poll.
+VLFAPI_DECL int32_t ENGAPI SimServePoll(void);
+// Folder (with a trailing backslash) into buffer: 0 the line's outgoing calls, 1 received
+// items, 2 the spool folder, 3 the documents the remote machine offers when it is polled.
 VLFAPI_DECL int32_t ENGAPI SimGetFolder(int32_t which, char* buffer, uint32_t size);
 
 #ifdef __cplusplus

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "fapiengine.h"
+#include "simapi.h"
 
 namespace fapi {
 
@@ -37,7 +38,11 @@ bool Sendable(const FAPI_TASK& t)
 {
     if (t.Status != FAPI_TASK_READY && t.Status != FAPI_TASK_READY_ALT) return false;
     if (t.PageTotalAndLock & FAPI_TASK_LOCK_BIT) return false;
-    if (t.EventType == FAPI_EVENT_RECEIVE_NOW || t.EventType == FAPI_EVENT_TAKE_OVER_CALL) return false;
+    // A polling task (event type 3) is the list of documents handed out when a remote machine
+    // polls this one: it is never dialled.
+    if (t.EventType == FAPI_EVENT_RECEIVE_NOW || t.EventType == FAPI_EVENT_TAKE_OVER_CALL ||
+        t.EventType == FAPI_EVENT_POLLING)
+        return false;
     auto it = g_nextTry.find(t.TaskHandle);
     if (it != g_nextTry.end() && LONG(GetTickCount() - it->second) < 0) return false;
     return Due(t);
@@ -65,6 +70,39 @@ std::string Reverse(std::string s)
 {
     std::reverse(s.begin(), s.end());
     return s;
+}
+
+// The far end: the documents land in the line's outgoing folder, one folder per call,
+// with CALL.TXT recording number, pages and time.
+void DeliverCall(Engine& e_, int16_t handle, const std::string& number, const std::vector<std::string>& docs, uint16_t pages)
+{
+    std::string out = e_.OutgoingFolder();
+    std::string folder;
+    for (int n = 1; n < 100000; ++n) {
+        char name[32];
+        snprintf(name, sizeof(name), "CALL%05d", n);
+        if (GetFileAttributesA((out + name).c_str()) == INVALID_FILE_ATTRIBUTES) {
+            folder = out + name + "\\";
+            break;
+        }
+    }
+    if (folder.empty() || !eng::MakeFolders(folder)) return;
+    for (const auto& d : docs) {
+        for (const auto& p : PagesOf(d)) {
+            std::string name = p.substr(p.find_last_of("\\/") + 1);
+            eng::CopyOneFile(p, folder + name);
+        }
+        std::string name = d.substr(d.find_last_of("\\/") + 1);
+        eng::CopyOneFile(d, folder + name);
+    }
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    char when[32];
+    snprintf(when, sizeof(when), "%04u-%02u-%02u %02u:%02u:%02u", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
+             st.wSecond);
+    std::string text = "Number=" + number + "\r\nPages=" + std::to_string(pages) + "\r\nTime=" + when +
+                       "\r\nTask=" + std::to_string(handle) + "\r\n";
+    eng::WriteFileAtomic(folder + "CALL.TXT", text.data(), text.size());
 }
 
 struct CallResult {
@@ -127,6 +165,7 @@ public:
             s.Coding = 2;
         });
         if (Wait()) return Aborted(r);
+        if (task_.EventType == FAPI_EVENT_POLL_ONLY) return Poll(who, number, start);
         for (size_t i = 0; i < pages.size(); ++i) {
             bool data = pages[i].first.size() > 4 &&
                         _stricmp(pages[i].first.c_str() + pages[i].first.size() - 4, ".BFT") == 0;
@@ -152,11 +191,48 @@ public:
             if (Wait()) return Aborted(r);
         }
         r.seconds = uint16_t((GetTickCount() - start) / 1000);
-        Deliver(number, docs, r.pages);
+        DeliverCall(e_, task_.TaskHandle, number, docs, r.pages);
         return r;
     }
 
 private:
+    // Poll only: the remote machine's documents (the line's poll folder) are received into the
+    // store; without any the call ends with "no documents available to poll".
+    CallResult Poll(const PHONEENTRY* who, const std::string& number, DWORD start)
+    {
+        CallResult r;
+        std::string folder = PollFolder();
+        std::vector<std::string> docs;
+        WIN32_FIND_DATAA fd;
+        HANDLE h = FindFirstFileA((folder + "*.FAX").c_str(), &fd);
+        if (h != INVALID_HANDLE_VALUE) {
+            do docs.push_back(folder + fd.cFileName);
+            while (FindNextFileA(h, &fd));
+            FindClose(h);
+        }
+        if (docs.empty()) {
+            r.result = FAPI_RESULT_NOTHING_TO_POLL;
+            return r;
+        }
+        std::string name = who ? eng::GetField(who->FirstName, sizeof(who->FirstName)) : std::string();
+        for (const auto& d : docs) {
+            e_.UpdateStatus([&](FAPI_STATUS& s) {
+                s.LineState = FAPI_LINE_RECEIVING;
+                s.Activity = FAPI_ACT_PAGE;
+                eng::SetField(s.CurrentFile, sizeof(s.CurrentFile), d);
+            });
+            if (Wait()) return Aborted(r);
+            if (SimDeliver(FAPI_KIND_FAX, d.c_str(), 0, name.c_str(), number.c_str(), "LINE SIM", 0) > 0) {
+                for (const auto& p : PagesOf(d))
+                    if (p != d) DeleteFileA(p.c_str());
+                DeleteFileA(d.c_str());
+                ++r.pages;
+            }
+        }
+        r.seconds = uint16_t((GetTickCount() - start) / 1000);
+        return r;
+    }
+
     // Sleeps one step; true when the task was aborted meanwhile.
     bool Wait()
     {
@@ -171,39 +247,6 @@ private:
         InterlockedExchange(&e_.S().abortHandle, 0);
         r.result = FAPI_RESULT_ABORTED;
         return r;
-    }
-
-    // The far end: the documents land in the line's outgoing folder, one folder per call,
-    // with CALL.TXT recording number, pages and time.
-    void Deliver(const std::string& number, const std::vector<std::string>& docs, uint16_t pages)
-    {
-        std::string out = e_.OutgoingFolder();
-        std::string folder;
-        for (int n = 1; n < 100000; ++n) {
-            char name[32];
-            snprintf(name, sizeof(name), "CALL%05d", n);
-            if (GetFileAttributesA((out + name).c_str()) == INVALID_FILE_ATTRIBUTES) {
-                folder = out + name + "\\";
-                break;
-            }
-        }
-        if (folder.empty() || !eng::MakeFolders(folder)) return;
-        for (const auto& d : docs) {
-            for (const auto& p : PagesOf(d)) {
-                std::string name = p.substr(p.find_last_of("\\/") + 1);
-                eng::CopyOneFile(p, folder + name);
-            }
-            std::string name = d.substr(d.find_last_of("\\/") + 1);
-            eng::CopyOneFile(d, folder + name);
-        }
-        SYSTEMTIME st;
-        GetLocalTime(&st);
-        char when[32];
-        snprintf(when, sizeof(when), "%04u-%02u-%02u %02u:%02u:%02u", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
-                 st.wSecond);
-        std::string text = "Number=" + number + "\r\nPages=" + std::to_string(pages) + "\r\nTime=" + when +
-                           "\r\nTask=" + std::to_string(task_.TaskHandle) + "\r\n";
-        eng::WriteFileAtomic(folder + "CALL.TXT", text.data(), text.size());
     }
 
     Engine& e_;
@@ -235,6 +278,44 @@ void AppendLog(Engine& e, const std::vector<uint8_t>& rec)
 }
 
 }  // namespace
+
+std::string PollFolder()
+{
+    std::string f = eng::SpoolRoot() + "LINE\\POLL\\";
+    eng::MakeFolders(f);
+    return f;
+}
+
+int32_t ServePoll(Engine& e)
+{
+    // The documents of the polling task go out on the line as one call.
+    std::vector<std::string> docs;
+    int16_t handle = 0;
+    {
+        eng::MutexHold hold(e.QueueMutex(FAPI_QUEUE_SCHEDULED), 10000);
+        if (!hold.Held()) return FAPI_ERR_LOCKED;
+        QueueStore s = e.Store(FAPI_QUEUE_SCHEDULED);
+        if (s.Load() != QueueStore::State::Ok) return FAPI_ERR_STORE;
+        for (const auto& r : s.records) {
+            const auto* t = reinterpret_cast<const FAPI_TASK*>(r.data());
+            if (t->EventType != FAPI_EVENT_POLLING) continue;
+            handle = t->TaskHandle;
+            for (uint16_t f = 0; f < t->FilesCount; ++f) {
+                const auto* fe = reinterpret_cast<const FILEENTRY*>(r.data() + t->HeaderSize +
+                                                                     size_t(t->PhoneNumbersCount) * t->PhoneEntrySize +
+                                                                     size_t(f) * t->FileEntrySize);
+                std::string path = eng::GetField(fe->Path, sizeof(fe->Path));
+                if (eng::FileExists(path)) docs.push_back(path);
+            }
+            break;
+        }
+    }
+    if (docs.empty()) return -FAPI_RESULT_NOTHING_TO_POLL;
+    uint16_t pages = 0;
+    for (const auto& d : docs) pages = uint16_t(pages + PagesOf(d).size());
+    DeliverCall(e, handle, "POLLED", docs, pages);
+    return int32_t(docs.size());
+}
 
 bool WorkOnce(Engine& e)
 {

@@ -369,11 +369,13 @@ extern "C" int32_t ENGAPI VoxStatusUpdatedEx(uint32_t, uint32_t, uint32_t* stamp
 {
     Vox& v = Vox::Get();
     Settle(v);
-    if (!stamp) return 0;
+    CallTrace t("VoxStatusUpdatedEx");
+    if (!stamp) return t.Done(0);
+    t.ArgU("stamp", *stamp);
     uint32_t now = uint32_t(v.S().statusStamp);
-    if (*stamp == now) return 0;
+    if (*stamp == now) return t.Done(0);
     *stamp = now;
-    return 1;
+    return t.Done(1);
 }
 
 // ---- Play and record -----------------------------------------------------------------------
@@ -485,10 +487,11 @@ extern "C" uint32_t ENGAPI VoxGetPosition(void)
     Vox& v = Vox::Get();
     Settle(v);
     VoxShared& s = v.S();
-    if (s.operation == VOX_OP_NONE) return 0;
+    CallTrace t("VoxGetPosition");
+    if (s.operation == VOX_OP_NONE) return t.Done(0u);
     LONG p = Position(s);
     if (s.operation == VOX_OP_PLAY) p = std::min<LONG>(p, LONG(s.duration));
-    return uint32_t(std::max<LONG>(p, 0));
+    return t.Done(uint32_t(std::max<LONG>(p, 0)));
 }
 
 extern "C" int32_t ENGAPI VoxSetPosition(uint32_t position)
@@ -513,12 +516,14 @@ extern "C" int32_t ENGAPI VoxGetAudioState(uint32_t* operation, uint32_t* state,
     if (operation) *operation = uint32_t(s.operation);
     if (state) *state = s.operation == VOX_OP_NONE ? 0 : s.paused ? 3 : 1;
     if (extra) *extra = uint32_t(s.device);
-    return 1;
+    CallTrace t("VoxGetAudioState");
+    t.Arg("operation", s.operation).Arg("state", s.operation == VOX_OP_NONE ? 0 : s.paused ? 3 : 1);
+    return t.Done(1);
 }
 
 extern "C" int32_t ENGAPI VoxGetRecordFormatCount(void)
 {
-    return 1;
+    return CallTrace("VoxGetRecordFormatCount").Done(1);
 }
 
 extern "C" int32_t ENGAPI VoxGetRecordFormat(int32_t index, void* buffer, uint32_t size)
@@ -535,12 +540,16 @@ extern "C" int32_t ENGAPI VoxGetRecordFormat(int32_t index, void* buffer, uint32
 
 extern "C" int32_t ENGAPI VoxFormatSupported(const void* format, uint32_t size)
 {
-    return ModemFormat(format, size) ? 1 : 0;
+    CallTrace t("VoxFormatSupported");
+    t.ArgB("format", format, format ? size : 0);
+    return t.Done(ModemFormat(format, size) ? 1 : 0);
 }
 
 extern "C" int32_t ENGAPI VoxFormatAccepted(const void* format, uint32_t size)
 {
-    return ModemFormat(format, size) ? 1 : 0;
+    CallTrace t("VoxFormatAccepted");
+    t.ArgB("format", format, format ? size : 0);
+    return t.Done(ModemFormat(format, size) ? 1 : 0);
 }
 
 // ---- Hold and music on hold ----------------------------------------------------------------
@@ -608,8 +617,10 @@ extern "C" int32_t ENGAPI VoxGetMusicOnHold(uint32_t id, void* buffer, uint32_t 
 
 extern "C" int32_t ENGAPI SimSetVoxActivity(int32_t activity)
 {
+    CallTrace t("SimSetVoxActivity");
+    t.Arg("activity", activity);
     Vox& v = Vox::Get();
     InterlockedExchange(&v.S().simActivity, activity);
     v.Touch();
-    return 0;
+    return t.Done(0);
 }

@@ -723,6 +723,57 @@ TEST_F(Engine, TaskInProgressCanBeAborted)
     EXPECT_EQ(next.Wait(), 0u);
 }
 
+TEST_F(Engine, PollingTasks)
+{
+    std::string stop = g_root + "stop.flag";
+    DeleteFileA(stop.c_str());
+    char pollFolder[MAX_PATH], out[MAX_PATH];
+    ASSERT_EQ(SimGetFolder(3, pollFolder, sizeof(pollFolder)), 0);
+    ASSERT_EQ(SimGetFolder(0, out, sizeof(out)), 0);
+    Child steward("--child worker");
+    ASSERT_TRUE(WaitFor([] { return FapiGetState(nullptr, 0, 0) == FAPI_STATE_READY; }));
+
+    // The list handed out when polled (event type 3) stays queued and is never dialled.
+    std::string offered = MakeDocument("OFFER", 2);
+    std::vector<uint8_t> list = MakeTask("", {offered});
+    auto* lt = reinterpret_cast<FAPI_TASK*>(list.data());
+    lt->EventType = FAPI_EVENT_POLLING;
+    int hl = FapiSubmitTask(lt);
+    ASSERT_GE(hl, 1);
+
+    // Poll only, the remote offers nothing: "no documents available to poll".
+    std::vector<uint8_t> poll = MakeTask("555-0177", {});
+    reinterpret_cast<FAPI_TASK*>(poll.data())->EventType = FAPI_EVENT_POLL_ONLY;
+    int hp = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(poll.data()));
+    FAPI_TASK t{};
+    ASSERT_TRUE(WaitFor([&] { return ReadTask(hp, t) && t.Status != FAPI_TASK_READY && t.Status != FAPI_TASK_SENDING; }));
+    EXPECT_EQ(t.ResultCode, FAPI_RESULT_NOTHING_TO_POLL);
+    EXPECT_EQ(t.Status, FAPI_TASK_FAILED);
+
+    // The remote offers a document: it arrives in the received items.
+    std::string remote = MakeDocument("REMOTE", 1);
+    CopyFileA(remote.c_str(), (std::string(pollFolder) + "REMOTE.FAX").c_str(), FALSE);
+    CopyFileA((g_root + "WORK\\REMOTE.001").c_str(), (std::string(pollFolder) + "REMOTE.001").c_str(), FALSE);
+    uint32_t stamp = 0;
+    FapiCounterChanged(FAPI_COUNTER_RECEIVED, &stamp);
+    hp = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(poll.data()));
+    ASSERT_TRUE(WaitFor([&] { return ReadTask(hp, t) && t.Status != FAPI_TASK_READY && t.Status != FAPI_TASK_SENDING; }));
+    EXPECT_EQ(t.Status, FAPI_TASK_SENT);
+    EXPECT_EQ(t.ResultCode, FAPI_RESULT_SENT);
+    EXPECT_NE(FapiCounterChanged(FAPI_COUNTER_RECEIVED, &stamp), 0);
+    EXPECT_FALSE(Exists(std::string(pollFolder) + "REMOTE.FAX")) << "taken by the poll";
+
+    ASSERT_TRUE(ReadTask(hl, t));
+    EXPECT_EQ(t.Status, FAPI_TASK_READY) << "the polling list was not dialled";
+    EXPECT_EQ(t.AttemptsCount, 0);
+    // A remote machine polls this one: the list's documents go out.
+    EXPECT_EQ(SimServePoll(), 1);
+    ASSERT_EQ(FapiDeleteTask(hl), 0);
+    EXPECT_EQ(SimServePoll(), -FAPI_RESULT_NOTHING_TO_POLL);
+    WriteText(stop, "stop");
+    EXPECT_EQ(steward.Wait(), 0u);
+}
+
 // ---- Child roles -----------------------------------------------------------------------------
 
 int ChildMain(int argc, char** argv)
