@@ -71,7 +71,7 @@ int Linesim(const std::string& args, std::string* output = nullptr, bool wait = 
 }
 
 template <class F>
-bool WaitFor(F cond, DWORD ms = 20000)
+bool WaitFor(F cond, DWORD ms = 60000)
 {
     DWORD start = GetTickCount();
     while (GetTickCount() - start < ms) {

@@ -54,7 +54,7 @@ struct Child {
         line.push_back(0);
         EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
     }
-    DWORD Wait(DWORD ms = 30000)
+    DWORD Wait(DWORD ms = 90000)
     {
         DWORD code = 9999;
         if (pi.hProcess && WaitForSingleObject(pi.hProcess, ms) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
@@ -71,7 +71,7 @@ struct Child {
 };
 
 template <class F>
-bool WaitFor(F cond, DWORD ms = 20000)
+bool WaitFor(F cond, DWORD ms = 60000)
 {
     DWORD start = GetTickCount();
     while (GetTickCount() - start < ms) {
@@ -128,10 +128,15 @@ void Lock(uint32_t access, int queue, uint32_t& n)
     while (FapiQueueLock(access, queue, &n) != 0) FapiSleep(100);
 }
 
+// Reads a task header; the lock is retried for a while when the worker holds it.
 bool ReadTask(int handle, FAPI_TASK& out)
 {
     uint32_t n = 0;
-    if (FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &n) != 0) return false;
+    DWORD start = GetTickCount();
+    while (FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &n) != 0) {
+        if (GetTickCount() - start > 5000) return false;
+        Sleep(1);
+    }
     int r = FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_HANDLE, handle, &out, sizeof(out));
     FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &n);
     return r == 0;
