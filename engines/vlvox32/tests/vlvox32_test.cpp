@@ -55,7 +55,7 @@ struct Child {
     DWORD Wait()
     {
         DWORD code = 9999;
-        if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+        if (WaitForSingleObject(pi.hProcess, 90000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
         return code;
     }
     ~Child()
@@ -136,15 +136,13 @@ TEST_F(Voice, MailboxesAreCreatedReadChangedAndDeleted)
 TEST_F(Voice, AnotherProcessInACycleMakesTheDatabaseBusy)
 {
     std::string flag = g_root + "release.flag";
+    std::string ready = g_root + "ready.flag";
     DeleteFileA(flag.c_str());
+    DeleteFileA(ready.c_str());
     Child holder("--child hold");
     DWORD start = GetTickCount();
-    int32_t r;
-    while ((r = VoxOpenMailboxStore(0, 0, Db().c_str())) != VOX_STORE_BUSY && GetTickCount() - start < 10000) {
-        if (r == VOX_STORE_OPENED) VoxCloseMailboxStore();
-        Sleep(10);
-    }
-    EXPECT_EQ(r, VOX_STORE_BUSY);
+    while (GetFileAttributesA(ready.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount() - start < 60000) Sleep(10);
+    EXPECT_EQ(VoxOpenMailboxStore(0, 0, Db().c_str()), VOX_STORE_BUSY);
     WriteText(flag, "go");
     EXPECT_EQ(holder.Wait(), 0u);
     EXPECT_EQ(VoxOpenMailboxStore(0, 0, Db().c_str()), VOX_STORE_OPENED) << "free again";
@@ -302,9 +300,10 @@ int ChildMain(char** argv)
     if (role == "hold" || role == "holdanddie") {
         if (VoxOpenMailboxStore(0, 0, Db().c_str()) != 0) return 1;
         if (role == "holdanddie") ExitProcess(3);
+        WriteText(g_root + "ready.flag", "in");
         std::string flag = g_root + "release.flag";
         DWORD start = GetTickCount();
-        while (GetFileAttributesA(flag.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount() - start < 20000) Sleep(10);
+        while (GetFileAttributesA(flag.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount() - start < 60000) Sleep(10);
         VoxCloseMailboxStore();
         return 0;
     }
