@@ -302,7 +302,24 @@ TEST(DataComboBox, SortsIgnoringCaseAndNeverDeletesItems)
     EXPECT_EQ(combo.FindItem(&c, 0), 2);
     EXPECT_EQ(combo.GetItem(9), nullptr);
     EXPECT_EQ(combo.AddItem(NULL), -1);
-    EXPECT_GT(combo.GetFontHeight(), 0);
+    // The selection field is made a fifth taller than the font (Windows 3.95 and later).
+    const int h = combo.GetFontHeight();
+    EXPECT_GT(h, 0);
+    // (Wine answers the field's height with its border: compare with a height set directly.)
+    const int field = combo.GetItemHeight(-1);
+    combo.SetItemHeight(-1, 40);
+    EXPECT_NE(combo.GetItemHeight(-1), field);
+    combo.SetItemHeight(-1, (6 * h + 1) / 5);
+    EXPECT_EQ(combo.GetItemHeight(-1), field);
+    MEASUREITEMSTRUCT mis;
+    memset(&mis, 0, sizeof mis);
+    combo.MeasureItem(&mis);
+    EXPECT_EQ((int)mis.itemHeight, h);
+    CFont font;
+    font.CreatePointFont(200, "Arial");
+    combo.PresetFont(&font);
+    EXPECT_GT(combo.GetFontHeight(), h);
+    combo.PresetFont(NULL);
     combo.UnsubclassWindow();
   }
   // The combo box is gone; its items are the caller's and still whole.
