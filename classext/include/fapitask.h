@@ -22,7 +22,8 @@ public:
 
     // Reads the task of handle from the engine into an empty object (handle -2, no record).
     int Initialize(int handle);
-    // A new zero-filled 54-byte header of eventType on an object without record.
+    // A new zero-filled 54-byte header of eventType on an object without record. Pass the
+    // event type as FAPI_EVENT_... or unsigned char: a plain int literal picks the handle form.
     int Initialize(unsigned char eventType);
     int Refresh();
     // 0 on success; nonzero (31 engine refusal or damaged record, 3 memory) and no record.
