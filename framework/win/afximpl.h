@@ -1,0 +1,82 @@
+// Internal state of the window half of the framework: the per-thread state and the handle
+// maps. Not for callers.
+#pragma once
+
+#include "afxwin.h"
+
+#include <mutex>
+#include <unordered_map>
+
+// A map from a system handle to its wrapper object: permanent entries belong to their owner,
+// temporary ones are created on demand and deleted at idle time.
+template <class TObject, class THandle>
+class CHandleMap {
+ public:
+  TObject* LookupPermanent(THandle h) const {
+    auto it = m_permanent.find(h);
+    return it == m_permanent.end() ? NULL : it->second;
+  }
+  TObject* LookupTemporary(THandle h) const {
+    auto it = m_temporary.find(h);
+    return it == m_temporary.end() ? NULL : it->second;
+  }
+  void SetPermanent(THandle h, TObject* p) { m_permanent[h] = p; }
+  void RemoveHandle(THandle h) {
+    m_permanent.erase(h);
+    m_temporary.erase(h);
+  }
+  // The permanent object, else a temporary one made by pfnMake.
+  template <class F>
+  TObject* FromHandle(THandle h, F pfnMake) {
+    if (h == NULL) return NULL;
+    if (TObject* p = LookupPermanent(h)) return p;
+    if (TObject* p = LookupTemporary(h)) return p;
+    TObject* p = pfnMake();
+    m_temporary[h] = p;
+    return p;
+  }
+  // Deletes the temporary objects after detaching their handles (fnDetach clears a handle).
+  template <class F>
+  void DeleteTemp(F fnDetach) {
+    auto temp = std::move(m_temporary);
+    m_temporary.clear();
+    for (auto& kv : temp) {
+      fnDetach(kv.second);
+      delete kv.second;
+    }
+  }
+
+ private:
+  std::unordered_map<THandle, TObject*> m_permanent;
+  std::unordered_map<THandle, TObject*> m_temporary;
+};
+
+struct _AFX_THREAD_STATE {
+  AFX_MODULE_STATE* m_pModuleState = NULL;  // current module state of this thread (NULL: the program's)
+  CWinThread* m_pCurrentWinThread = NULL;
+  CWnd* m_pWndInit = NULL;                  // the window being created
+  HHOOK m_hHookOldCbtFilter = NULL;
+  HHOOK m_hHookOldMsgFilter = NULL;
+  MSG m_lastSentMsg = {};                   // the message AfxCallWndProc is dispatching
+  int m_nTempMapLock = 0;                   // temporary objects are not deleted while > 0
+  HWND m_hLockoutNotifyWindow = NULL;
+  CHandleMap<CWnd, HWND> m_mapHWND;         // temporary windows (permanent ones are process-wide)
+  CHandleMap<CMenu, HMENU> m_mapHMENU;
+  CHandleMap<CDC, HDC> m_mapHDC;
+  CHandleMap<CGdiObject, HGDIOBJ> m_mapHGDIOBJ;
+};
+
+_AFX_THREAD_STATE* AfxGetThreadState();
+// Releases this thread's state (temporary objects, hooks) at the end of a framework thread.
+void AfxTermThreadState();
+// The permanent CWnd map, shared by every thread of the process.
+CWnd* AfxLookupPermanentWnd(HWND hWnd);
+void AfxSetPermanentWnd(HWND hWnd, CWnd* pWnd);
+void AfxRemovePermanentWnd(HWND hWnd);
+void AfxLockTempMaps();
+BOOL AfxUnlockTempMaps(BOOL bDeleteTemps = TRUE);
+
+// Messages that are not counted as activity for the idle loop.
+BOOL AfxIsIdleMessage(MSG* pMsg, POINT& ptLast, UINT& nMsgLast);
+// One message through the message filter hooks, PreTranslateMessage and dispatch; FALSE at WM_QUIT.
+BOOL AfxPumpOneMessage(CWinThread* pThread, MSG* pMsg, int nFilterCode);

@@ -1,0 +1,23 @@
+// Resources of the framework's test executable.
+#pragma once
+#include "sample_resource.h"
+
+#define IDD_DDX 200
+#define IDC_NAME 2001
+#define IDC_COUNT 2002
+#define IDC_RATIO 2003
+#define IDC_OPTION 2004
+#define IDC_RADIO1 2005
+#define IDC_RADIO2 2006
+#define IDC_RADIO3 2007
+#define IDC_LIST 2008
+#define IDC_COMBO 2009
+#define IDC_AFTER 2010
+
+#define IDD_MODELESS 201
+#define IDD_OWNERDRAW 202
+#define IDC_OWNERBTN 2101
+#define IDC_OWNERLIST 2102
+
+#define IDS_TEST_FORMAT 3000
+#define IDS_TEST_PROMPT 3001
