@@ -678,6 +678,39 @@ class AFX_API CWnd : public CCmdTarget {
 };
 
 /////////////////////////////////////////////////////////////////////////////
+// Frame windows: a top-level window with a menu, accelerators and command routing to the
+// application. (Control bars, views and documents build on it.)
+
+class AFX_API CFrameWnd : public CWnd {
+  DECLARE_DYNCREATE(CFrameWnd)
+ public:
+  static const CRect rectDefault;
+  CFrameWnd();
+  virtual ~CFrameWnd();
+
+  virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
+                      const RECT& rect = rectDefault, CWnd* pParentWnd = NULL, LPCTSTR lpszMenuName = NULL,
+                      DWORD dwExStyle = 0, CCreateContext* pContext = NULL);
+  // Creates the frame with the menu, accelerators, icon and title (string) of nIDResource.
+  virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW, CWnd* pParentWnd = NULL,
+                         CCreateContext* pContext = NULL);
+  BOOL LoadAccelTable(LPCTSTR lpszResourceName);
+
+  BOOL m_bAutoMenuEnable;  // menu items without a handler are disabled
+  HACCEL m_hAccelTable;
+
+  virtual BOOL PreTranslateMessage(MSG* pMsg) override;
+  virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  virtual void PostNcDestroy() override;
+
+ protected:
+  afx_msg void OnClose();
+  afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+  afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
+};
+
+/////////////////////////////////////////////////////////////////////////////
 // Threads and the application
 
 typedef UINT(AFX_CDECL* AFX_THREADPROC)(LPVOID);
