@@ -1,0 +1,524 @@
+// T.4 one- and two-dimensional coding of fax lines.
+#include "t4codec.h"
+
+#include <cstring>
+#include <utility>
+
+#include "t4tables.h"
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "the bit packing below loads and stores little-endian words"
+#endif
+
+using t4::GetTables;
+
+namespace {
+
+constexpr int kMaxWidth = 32767;
+
+int ClampWidth(int width) { return width < 1 ? 1 : (width > kMaxWidth ? kMaxWidth : width); }
+
+// Turns a line (count changes, positions[0 ... count]) into its true colour changes: each
+// position below the width at which the colour really changes, strictly increasing. Empty
+// runs inside the line cancel out; a change at 0 means the line starts black. Three
+// sentinels of the width follow the changes. Returns the number of changes.
+int ToChanges(const int32_t* positions, int count, int width, int32_t* changes) {
+  int m = 0;
+  for (int k = 1; k <= count; ++k) {
+    const int32_t x = positions[k];
+    if (x >= width) break;
+    if (m > 0 && changes[m - 1] == x)
+      --m;
+    else
+      changes[m++] = x;
+  }
+  changes[m] = changes[m + 1] = changes[m + 2] = width;
+  return m;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Encoder
+
+CT4Encoder::CT4Encoder() {
+  GetTables();
+  m_out.resize(4096);
+}
+
+void CT4Encoder::Begin(int coding, int width, int k) {
+  m_coding = coding == T4_CODING_2D ? T4_CODING_2D : T4_CODING_1D;
+  m_width = ClampWidth(width);
+  m_k = k < 1 ? 1 : k;
+  m_lines = 0;
+  m_acc = 0;
+  m_nbits = 0;
+  m_size = 0;
+  m_cur.assign(m_width + 4, 0);
+  m_ref.assign(m_width + 4, 0);
+  m_nref = ToChanges(nullptr, 0, m_width, m_ref.data());  // an all-white line
+  PutEol();
+}
+
+void CT4Encoder::Reserve(size_t extra) {
+  if (m_size + extra > m_out.size()) m_out.resize((m_out.size() + extra) * 2);
+}
+
+inline void CT4Encoder::FlushWord() {
+  Reserve(4);
+  const uint32_t word = static_cast<uint32_t>(m_acc);
+  std::memcpy(&m_out[m_size], &word, 4);
+  m_size += 4;
+  m_acc >>= 32;
+  m_nbits -= 32;
+}
+
+inline void CT4Encoder::Put(uint32_t bits, int len) {
+  m_acc |= static_cast<uint64_t>(bits) << m_nbits;
+  m_nbits += len;
+  if (m_nbits >= 32) FlushWord();
+}
+
+inline void CT4Encoder::PutRun(int colour, int run) {
+  const t4::Tables& t = GetTables();
+  while (run > t4::kMaxTableRun) {
+    Put(t.makeUp2560.bits, t.makeUp2560.len);
+    run -= 2560;
+  }
+  const t4::Code& c = t.runCode[colour][run];
+  Put(c.bits, c.len);
+}
+
+void CT4Encoder::PutEol() {
+  // Fill zeros so that the EOL's final 1 is the top bit of a byte: 4 to 11 of them.
+  const int fill = (-m_nbits) & 7;
+  Put(1u << (fill + 15), fill + 16);
+}
+
+int CT4Encoder::CheckLine(const int32_t* positions, int count, int width) {
+  if (count < 0 || (count > 0 && (!positions || positions[0] != 0))) return T4_LINE_BAD_START;
+  for (int k = 1; k <= count; ++k) {
+    if (positions[k] < positions[k - 1]) return T4_LINE_DECREASING;
+    if (positions[k] > width) return T4_LINE_PAST_WIDTH;
+  }
+  return T4_LINE_OK;
+}
+
+void CT4Encoder::Code1D(const int32_t* p, int count) {
+  for (int k = 1; k <= count; ++k) PutRun((k - 1) & 1, p[k] - p[k - 1]);
+}
+
+// Two-dimensional coding of one line against the reference line, as T.4 gives it: a0
+// starts on an imaginary white pel before the first pel, so a reference line that starts
+// black has b1 on pel 0.
+void CT4Encoder::Code2D(const int32_t* c, int m) {
+  const t4::Tables& t = GetTables();
+  const int32_t* r = m_ref.data();
+  const int nr = m_nref;
+  const int W = m_width;
+  int a0 = -1, ia = 0, ib = 0;
+  while (a0 < W) {
+    const int colour = ia & 1;  // colour of a0: changes so far on the coding line
+    const int a1 = ia < m ? c[ia] : W;
+    while (ib > 0 && r[ib - 1] > a0) --ib;
+    while (ib < nr && r[ib] <= a0) ++ib;
+    if (ib < nr && (ib & 1) != colour) ++ib;
+    const int b1 = r[ib];
+    const int b2 = r[ib + 1];
+    if (b2 < a1) {
+      Put(t.modeCode[t4::kModePass].bits, t.modeCode[t4::kModePass].len);
+      a0 = b2;
+    } else if (a1 - b1 <= 3 && b1 - a1 <= 3) {
+      static const uint8_t kVertical[7] = {t4::kModeVL3, t4::kModeVL2, t4::kModeVL1, t4::kModeV0,
+                                           t4::kModeVR1, t4::kModeVR2, t4::kModeVR3};
+      const t4::Code& code = t.modeCode[kVertical[a1 - b1 + 3]];
+      Put(code.bits, code.len);
+      a0 = a1;
+      ++ia;
+    } else {
+      const int a2 = ia + 1 < m ? c[ia + 1] : W;
+      Put(t.modeCode[t4::kModeHorizontal].bits, t.modeCode[t4::kModeHorizontal].len);
+      PutRun(colour, a1 - (a0 < 0 ? 0 : a0));
+      PutRun(colour ^ 1, a2 - a1);
+      a0 = a2;
+      ia += 2;
+    }
+  }
+}
+
+int CT4Encoder::WriteLine(const int32_t* positions, int count) {
+  const bool tag1D = m_lines % m_k == 0;
+  if (count == 0) {
+    if (m_coding == T4_CODING_2D) Put(tag1D ? 1 : 0, 1);
+    PutEol();
+    return T4_LINE_OK;
+  }
+  const int err = CheckLine(positions, count, m_width);
+  if (err != T4_LINE_OK) return err;
+
+  // A line that stops short of the width is completed with white.
+  const int32_t* line = positions;
+  int n = count;
+  if (positions[count] < m_width) {
+    m_line.assign(positions, positions + count + 1);
+    if (count & 1)
+      m_line[count] = m_width;  // the last run is white: it goes on to the end
+    else
+      m_line.push_back(m_width);
+    line = m_line.data();
+    n = static_cast<int>(m_line.size()) - 1;
+  }
+
+  if (m_coding == T4_CODING_1D) {
+    Code1D(line, n);
+  } else {
+    const int m = ToChanges(line, n, m_width, m_cur.data());
+    Put(tag1D ? 1 : 0, 1);
+    if (tag1D)
+      Code1D(line, n);
+    else
+      Code2D(m_cur.data(), m);
+    std::swap(m_cur, m_ref);
+    m_nref = m;
+  }
+  PutEol();
+  ++m_lines;
+  return T4_LINE_OK;
+}
+
+void CT4Encoder::End(int eols) {
+  for (int i = 0; i < eols; ++i) PutEol();
+  while (m_nbits > 0) {
+    Reserve(1);
+    m_out[m_size++] = static_cast<uint8_t>(m_acc);
+    m_acc >>= 8;
+    m_nbits = m_nbits > 8 ? m_nbits - 8 : 0;
+  }
+  m_acc = 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Decoder
+
+CT4Decoder::CT4Decoder() { GetTables(); }
+
+void CT4Decoder::Begin(const uint8_t* data, size_t size, int coding, int width) {
+  m_p = data;
+  m_end = data ? data + size : data;
+  m_acc = 0;
+  m_nbits = 0;
+  m_coding = coding == T4_CODING_2D ? T4_CODING_2D : T4_CODING_1D;
+  m_width = ClampWidth(width);
+  m_eolRun = 0;
+  m_lastWasEol = false;
+  m_ended = true;
+  m_damaged = false;
+  m_damagedLines = 0;
+  m_out.assign(m_width + 3, 0);
+  m_cur.assign(m_width + 4, 0);
+  m_ref.assign(m_width + 4, 0);
+  m_ncur = 0;
+  m_nref = ToChanges(nullptr, 0, m_width, m_ref.data());
+}
+
+// Keeps at least 57 bits in the accumulator while the data lasts. Bits above m_nbits are
+// either zero or the true next bits of the stream, so loading them again is harmless.
+inline void CT4Decoder::Refill() {
+  if (m_end - m_p >= 8) {
+    uint64_t v;
+    std::memcpy(&v, m_p, 8);
+    m_acc |= v << m_nbits;
+    const int bytes = (63 - m_nbits) >> 3;
+    m_p += bytes;
+    m_nbits += bytes * 8;
+  } else {
+    while (m_nbits <= 56 && m_p < m_end) {
+      m_acc |= static_cast<uint64_t>(*m_p++) << m_nbits;
+      m_nbits += 8;
+    }
+  }
+}
+
+inline void CT4Decoder::Consume(int n) {
+  m_acc = n >= 64 ? 0 : m_acc >> n;
+  m_nbits -= n;
+}
+
+// Counts zeros up to the next 1 and takes them with the 1: eleven or more zeros make an
+// EOL, fewer an invalid pattern.
+CT4Decoder::Stop CT4Decoder::ZeroRun() {
+  int zeros = 0;
+  for (;;) {
+    if (m_nbits < 57) Refill();
+    if (m_nbits == 0) return kStopEnd;
+    const uint64_t valid = m_nbits >= 64 ? m_acc : (m_acc & ((uint64_t(1) << m_nbits) - 1));
+    if (valid == 0) {
+      if (zeros < (1 << 20)) zeros += m_nbits;
+      Consume(m_nbits);
+      continue;
+    }
+    const int n = __builtin_ctzll(valid);
+    zeros += n;
+    Consume(n + 1);
+    return zeros >= 11 ? kStopEol : kStopInvalid;
+  }
+}
+
+// Skips everything up to and including the next EOL. *sawData is set when a 1 came
+// before it. False at the end of the data.
+bool CT4Decoder::SkipToEol(bool* sawData) {
+  for (;;) {
+    const Stop s = ZeroRun();
+    if (s == kStopEol) return true;
+    if (s == kStopEnd) return false;
+    *sawData = true;
+  }
+}
+
+// Decodes one run of a colour: make-up codes and the terminating code. An invalid pattern
+// is skipped and the run goes on in the same colour (one-dimensional lines) or stops the
+// run (two-dimensional lines resynchronise at the next EOL).
+CT4Decoder::Stop CT4Decoder::DecodeRun(int colour, int* run) {
+  const t4::Tables& t = GetTables();
+  int total = 0;
+  for (;;) {
+    if (m_nbits < 16) Refill();
+    const t4::Entry& e = colour ? t.black[m_acc & ((1u << t4::kBlackBits) - 1)]
+                                : t.white[m_acc & ((1u << t4::kWhiteBits) - 1)];
+    switch (e.kind) {
+      case t4::kEntryTerminating:
+        if (e.len > m_nbits) return kStopEnd;
+        Consume(e.len);
+        m_hadCode = true;
+        *run = total + e.value;
+        return kStopNone;
+      case t4::kEntryMakeUp:
+        if (e.len > m_nbits) return kStopEnd;
+        Consume(e.len);
+        m_hadCode = true;
+        if (total < (1 << 20)) total += e.value;
+        continue;
+      case t4::kEntryZeros: {
+        const Stop s = ZeroRun();
+        if (s != kStopInvalid) return s;
+        m_hadCode = true;
+        m_damaged = true;
+        if (m_coding == T4_CODING_2D && m_in2D) return kStopInvalid;
+        continue;
+      }
+      default:
+        if (m_nbits == 0) return kStopEnd;
+        Consume(1);
+        m_hadCode = true;
+        m_damaged = true;
+        if (m_coding == T4_CODING_2D && m_in2D) return kStopInvalid;
+        continue;
+    }
+  }
+}
+
+CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
+  const int W = m_width;
+  const int capacity = W + 1;
+  int32_t* out = m_out.data();
+  int n = 0, pos = 0, colour = 0;
+  out[0] = 0;
+  for (;;) {
+    int run;
+    const Stop s = DecodeRun(colour, &run);
+    if (s != kStopNone) {
+      *count = n;
+      return s;
+    }
+    pos += run;
+    if (pos > W) {
+      pos = W;
+      m_damaged = true;
+    }
+    if (n < capacity)
+      out[++n] = pos;
+    else
+      m_damaged = true;
+    colour ^= 1;
+  }
+}
+
+// Stores a change of the line being decoded two-dimensionally; keeps the changes strictly
+// increasing and below the width, whatever the data says.
+inline void CT4Decoder::Emit(int x) {
+  const int last = m_ncur ? m_cur[m_ncur - 1] : -1;
+  if (x < last) {
+    x = last;
+    m_damaged = true;
+  }
+  if (x >= m_width) {
+    if (x > m_width) m_damaged = true;
+    return;
+  }
+  if (m_ncur && x == last)
+    --m_ncur;  // an empty run: the two changes cancel
+  else
+    m_cur[m_ncur++] = x;
+}
+
+CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
+  const t4::Tables& t = GetTables();
+  const int W = m_width;
+  const int32_t* r = m_ref.data();
+  const int nr = m_nref;
+  m_ncur = 0;
+  int a0 = -1, ib = 0;
+  Stop s = kStopNone;
+  m_in2D = true;
+  for (;;) {
+    if (m_nbits < 16) Refill();
+    const t4::Entry& e = t.mode[m_acc & ((1u << t4::kModeBits) - 1)];
+    if (e.kind == t4::kEntryMode) {
+      if (e.len > m_nbits) {
+        s = kStopEnd;
+        break;
+      }
+      Consume(e.len);
+      m_hadCode = true;
+      const int colour = m_ncur & 1;
+      while (ib > 0 && r[ib - 1] > a0) --ib;
+      while (ib < nr && r[ib] <= a0) ++ib;
+      if (ib < nr && (ib & 1) != colour) ++ib;
+      const int b1 = r[ib];
+      const int b2 = r[ib + 1];
+      const int start = a0 < 0 ? 0 : a0;
+      if (e.value == t4::kModePass) {
+        a0 = b2;
+      } else if (e.value == t4::kModeHorizontal) {
+        int run1 = 0, run2 = 0;
+        s = DecodeRun(colour, &run1);
+        if (s == kStopNone) s = DecodeRun(colour ^ 1, &run2);
+        if (s != kStopNone) {
+          m_damaged = true;
+          if (s == kStopInvalid) break;
+          break;
+        }
+        const int a1 = start + run1 > W ? W + 1 : start + run1;
+        Emit(a1);
+        const int a2 = a1 + run2 > W ? W + 1 : a1 + run2;
+        Emit(a2);
+        a0 = a2 > W ? W : a2;
+      } else {
+        static const int kOffset[t4::kModeCount] = {0, 0, 0, 1, 2, 3, -1, -2, -3};
+        int a1 = b1 + kOffset[e.value];
+        if (a1 < start || (a1 == start && a0 >= 0)) {
+          m_damaged = true;
+          if (a1 < start) a1 = start;
+        }
+        Emit(a1);
+        a0 = a1 > W ? W : a1;
+      }
+      continue;
+    }
+    if (e.kind == t4::kEntryZeros) {
+      s = ZeroRun();
+      if (s != kStopInvalid) break;
+    } else {
+      Consume(e.len > m_nbits ? m_nbits : e.len);
+    }
+    // Extension codes, invalid patterns: the rest of the line is lost; go on at the EOL.
+    m_hadCode = true;
+    m_damaged = true;
+    s = kStopInvalid;
+    break;
+  }
+  m_in2D = false;
+  if (s == kStopInvalid) {
+    bool seen = false;
+    s = SkipToEol(&seen) ? kStopEol : kStopEnd;
+  }
+
+  int32_t* out = m_out.data();
+  out[0] = 0;
+  std::memcpy(out + 1, m_cur.data(), sizeof(int32_t) * m_ncur);
+  int n = m_ncur;
+  const int last = n ? m_cur[n - 1] : 0;
+  if (m_hadCode) {
+    if (a0 < W) m_damaged = true;  // the codes stopped before the end of the line
+    const int end = a0 > W ? W : a0;
+    if (end > last || (n == 0 && end > 0)) out[++n] = end;
+    // This line is the next one's reference.
+    std::swap(m_cur, m_ref);
+    m_nref = m_ncur;
+    m_ref[m_nref] = m_ref[m_nref + 1] = m_ref[m_nref + 2] = W;
+  }
+  *count = n;
+  return s;
+}
+
+void CT4Decoder::MakeReference(const int32_t* positions, int count) {
+  m_nref = ToChanges(positions, count, m_width, m_ref.data());
+}
+
+int CT4Decoder::FindFirstEol() {
+  bool seen = false;
+  if (!SkipToEol(&seen)) {
+    m_ended = true;
+    return -1;
+  }
+  m_ended = false;
+  m_eolRun = 0;
+  m_lastWasEol = false;
+  return seen ? 1 : 0;
+}
+
+int CT4Decoder::ReadLine() {
+  if (m_ended) return -1;
+  m_damaged = false;
+  m_hadCode = false;
+  bool oneD = true;
+  if (m_coding == T4_CODING_2D) {
+    if (m_nbits < 1) Refill();
+    if (m_nbits < 1) {
+      m_ended = true;
+      return -1;
+    }
+    oneD = (m_acc & 1) != 0;
+    Consume(1);
+  }
+  int count = 0;
+  const Stop s = oneD ? Decode1D(&count) : Decode2D(&count);
+  if (oneD && m_coding == T4_CODING_2D && m_hadCode) MakeReference(m_out.data(), count);
+
+  if (s == kStopEnd) {
+    // The data ran out: deliver the line it held, then the page ends. Coders that write no
+    // RTC end the data right after the last line; a line cut short is damaged.
+    m_ended = true;
+    if (!m_hadCode) return -1;
+    if (oneD && m_out[count] != m_width) m_damaged = true;
+  } else if (!m_hadCode) {
+    if (m_lastWasEol) {
+      if (++m_eolRun >= kT4RtcEols) {
+        m_ended = true;
+        return -1;
+      }
+    } else {
+      m_eolRun = 1;
+    }
+    m_lastWasEol = true;
+    m_out[0] = 0;
+    return 0;
+  } else {
+    m_eolRun = 1;
+    m_lastWasEol = true;
+  }
+  if (m_damaged) ++m_damagedLines;
+  return count;
+}
+
+int T4CountLines(const uint8_t* data, size_t size, int coding, int width) {
+  CT4Decoder d;
+  d.Begin(data, size, coding, width);
+  if (d.FindFirstEol() < 0) return 0;
+  int lines = 0, height = 0;
+  for (int n; (n = d.ReadLine()) >= 0;) {
+    ++lines;
+    if (n > 0) height = lines;
+  }
+  return height;
+}

@@ -1,0 +1,146 @@
+// T.4 Group 3 fax coding of one page: one-dimensional (modified Huffman) and
+// two-dimensional (modified READ) coding, with EOL, fill bits and RTC.
+//
+// Lines are exchanged in the line representation of the fax documents: an array of 32-bit
+// positions, element 0 is 0, elements 1 ... n are the pels at which the colour changes,
+// in increasing order, white first; run k is element k minus element k-1, white for odd k.
+// A complete line ends with the line width: an all-white line of 1728 pels is {0, 1728}, a
+// line that starts black has an empty first run: {0, 0, ...}.
+//
+// Portable C++: no framework, no Windows headers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Coding kinds; the values are those of the coded-data fields of a page file.
+enum T4Coding {
+  T4_CODING_1D = 1,  // modified Huffman
+  T4_CODING_2D = 2,  // modified READ, K lines per group
+};
+
+// Results of CT4Encoder::WriteLine.
+enum T4LineError {
+  T4_LINE_OK = 0,
+  T4_LINE_BAD_START,   // element 0 is not 0, or the count is negative
+  T4_LINE_DECREASING,  // a position is smaller than the one before it
+  T4_LINE_PAST_WIDTH,  // a run ends past the line width
+};
+
+// Number of EOLs after the last line's EOL that end a page (the return to control).
+constexpr int kT4RtcEols = 6;
+
+class CT4Encoder {
+ public:
+  CT4Encoder();
+
+  // Starts a page: coding T4_CODING_1D or T4_CODING_2D, line width in pels (1 ... 32767),
+  // K for two-dimensional coding (lines 0, K, 2K ... are coded one-dimensionally). Writes
+  // the page's first EOL. Discards whatever the encoder held before.
+  void Begin(int coding, int width, int k);
+
+  // Codes one line (count changes, positions[0 ... count]). A line that ends before the
+  // width is completed with white. Returns T4_LINE_OK, or an error with nothing written.
+  // A count of 0 writes an EOL only (with its tag bit in two-dimensional coding) and is not
+  // counted as a line.
+  int WriteLine(const int32_t* positions, int count);
+
+  // Ends the page: `eols` EOLs (six: the RTC) and the last partial byte.
+  void End(int eols = kT4RtcEols);
+
+  // Checks a line as WriteLine does.
+  static int CheckLine(const int32_t* positions, int count, int width);
+
+  // Whole bytes coded so far and not yet taken.
+  const uint8_t* Data() const { return m_out.data(); }
+  size_t Size() const { return m_size; }
+  // Drops the bytes returned by Data()/Size() after the caller stored them.
+  void Clear() { m_size = 0; }
+
+  // Lines coded on this page (calls with count 0 not counted).
+  int Lines() const { return m_lines; }
+  int Width() const { return m_width; }
+  int Coding() const { return m_coding; }
+
+ private:
+  void Put(uint32_t bits, int len);
+  void PutRun(int colour, int run);
+  void PutEol();
+  void FlushWord();
+  void Reserve(size_t extra);
+  void Code1D(const int32_t* positions, int count);
+  void Code2D(const int32_t* changes, int nchanges);
+
+  int m_coding = T4_CODING_1D;
+  int m_width = 1728;
+  int m_k = 2;
+  int m_lines = 0;
+  uint64_t m_acc = 0;  // pending bits, first in bit 0
+  int m_nbits = 0;     // 0 ... 31
+  std::vector<uint8_t> m_out;
+  size_t m_size = 0;
+  std::vector<int32_t> m_line;  // completed line
+  std::vector<int32_t> m_cur;   // changes of the line being coded (2-D)
+  std::vector<int32_t> m_ref;   // changes of the reference line (2-D)
+  int m_nref = 0;
+};
+
+class CT4Decoder {
+ public:
+  CT4Decoder();
+
+  // Binds the decoder to a page's coded data (which must stay valid while decoding).
+  void Begin(const uint8_t* data, size_t size, int coding, int width);
+
+  // Looks for the page's first EOL: 0 when it came with nothing but fill zeros before it,
+  // 1 when other bits came first, -1 when the data holds no EOL.
+  int FindFirstEol();
+
+  // Decodes the next line into Line(): the line's count of changes (0 or more), or -1 at
+  // the end of the page (six EOLs in a row, or the end of the data). Damaged coding never
+  // stops the decoder: the damage stays within its line, and the next EOL starts afresh.
+  int ReadLine();
+
+  // The line last decoded: count + 1 positions, element 0 is 0.
+  int32_t* Line() { return m_out.data(); }
+
+  bool LineDamaged() const { return m_damaged; }
+  int DamagedLines() const { return m_damagedLines; }
+  int Width() const { return m_width; }
+
+ private:
+  enum Stop { kStopNone, kStopEol, kStopEnd, kStopInvalid };
+  void Refill();
+  void Consume(int n);
+  bool SkipToEol(bool* sawData);
+  Stop ZeroRun();
+  Stop DecodeRun(int colour, int* run);
+  Stop Decode1D(int* count);
+  Stop Decode2D(int* count);
+  void MakeReference(const int32_t* positions, int count);
+  void Emit(int x);
+
+  const uint8_t* m_p = nullptr;
+  const uint8_t* m_end = nullptr;
+  uint64_t m_acc = 0;  // next bits of the stream, first in bit 0
+  int m_nbits = 0;     // valid bits in m_acc
+  int m_coding = T4_CODING_1D;
+  int m_width = 1728;
+  int m_eolRun = 0;
+  bool m_lastWasEol = false;
+  bool m_ended = true;
+  bool m_hadCode = false;
+  bool m_in2D = false;  // decoding the runs of a horizontal mode code
+  bool m_damaged = false;
+  int m_damagedLines = 0;
+  std::vector<int32_t> m_out;   // line delivered
+  std::vector<int32_t> m_cur;   // changes being decoded (2-D)
+  int m_ncur = 0;
+  std::vector<int32_t> m_ref;   // changes of the reference line, then sentinels
+  int m_nref = 0;
+};
+
+// Number of lines of a page's coded data: the lines up to the last one that holds codes
+// (the empty lines of the page's end are not counted).
+int T4CountLines(const uint8_t* data, size_t size, int coding, int width);
