@@ -29,7 +29,8 @@ public:
     // check the magic and go to the first field.
     int Open(const char* path, int create);
     // Ascends every open field (writing the sizes of created ones), then closes the stream.
-    void Close();
+    // 0 when a write to the file failed since it was opened (or at the close itself).
+    int Close();
 
     int CreateField(uint32_t tag, uint32_t size);
     int DescendField(uint32_t* tag, uint32_t* size);

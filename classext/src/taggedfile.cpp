@@ -159,9 +159,9 @@ int CTaggedFile::CloseStream()
     return ok ? 1 : 0;
 }
 
-void CTaggedFile::Close()
+int CTaggedFile::Close()
 {
-    CloseStream();
+    return CloseStream();
 }
 
 int CTaggedFile::CreateField(uint32_t tag, uint32_t size)
