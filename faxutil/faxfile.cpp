@@ -70,7 +70,11 @@ bool AllDigits(const char* s)
 // Reads a whole field of the tagged file (positioned on its data) into out.
 bool ReadAll(CTaggedFile& file, uint32_t size, std::vector<uint8_t>& out, size_t at)
 {
-    out.resize(at + size);
+    try {
+        out.resize(at + size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     uint32_t done = 0;
     while (done < size) {
         unsigned chunk = size - done > 65536 ? 65536 : size - done;
@@ -335,8 +339,11 @@ int CFaxFile::WriteHeader()
     if (!out.Close())
         ok = false;
     if (ok) {
-        CTaggedFile::Remove(m_name);
-        ok = CTaggedFile::Rename(temp, m_name) == 0;
+        // Replaces the old file in one step where the system can (it cannot be lost halfway).
+        std::error_code ec;
+        std::filesystem::rename(std::filesystem::path((const char*)temp),
+                                std::filesystem::path((const char*)m_name), ec);
+        ok = !ec;
     }
     if (!ok) {
         CTaggedFile::Remove(temp);
@@ -459,7 +466,12 @@ int CFaxFile::DeletePages(unsigned short first, unsigned short last)
         std::error_code sec;
         if (!it->is_regular_file(sec))
             continue;
-        std::string name = it->path().filename().string();
+        std::string name;
+        try {
+            name = it->path().filename().string();
+        } catch (...) {
+            continue;  // a name that has no form in this code page is no page of ours
+        }
         size_t d = name.rfind('.');
         if (d == std::string::npos || d != base.size())
             continue;
