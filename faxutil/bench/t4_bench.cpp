@@ -30,25 +30,22 @@ struct TestPage {
   std::vector<uint8_t> libtiff[3];  // TIFF files in memory by coding
 };
 
-// Fast row scan: the colour changes of a bitmap row.
+// Fast row scan: the colour changes of a bitmap row, a byte at a time.
 int RowChanges(const uint8_t* row, int width, int32_t* out) {
   int n = 0;
   out[n++] = 0;
-  int colour = 0;
-  int x = 0;
+  unsigned prev = 0;  // colour of the pel before the byte
   const int bytes = (width + 7) / 8;
   for (int i = 0; i < bytes; ++i) {
-    const uint8_t b = row[i];
-    const uint8_t want = colour ? 0xFF : 0x00;
-    if (b == want) continue;
-    for (int bit = 7; bit >= 0; --bit) {
-      x = i * 8 + (7 - bit);
+    const unsigned b = row[i];
+    unsigned d = (b ^ ((b >> 1) | (prev << 7))) & 0xFF;  // pels that differ from the one before
+    prev = b & 1;
+    while (d) {
+      const int bit = __builtin_clz(d) - 24;
+      const int x = i * 8 + bit;
       if (x >= width) break;
-      const int pel = (b >> bit) & 1;
-      if (pel != colour) {
-        out[n++] = x;
-        colour = pel;
-      }
+      out[n++] = x;
+      d &= ~(0x80u >> bit);
     }
   }
   out[n] = width;
@@ -184,7 +181,7 @@ void BM_OursEncodeBitmap(benchmark::State& state) {
   for (auto _ : state) {
     enc.Begin(coding, 1728, state.range(1) ? 4 : 2);
     for (int y = 0; y < tp.page.height; ++y)
-      enc.WriteLine(line.data(), RowChanges(tp.page.Row(y), 1728, line.data()) + 1);
+      enc.WriteLine(line.data(), RowChanges(tp.page.Row(y), 1728, line.data()));
     enc.End();
     benchmark::DoNotOptimize(enc.Data());
   }

@@ -278,9 +278,8 @@ bool CT4Decoder::SkipToEol(bool* sawData) {
 // Decodes one run of a colour: make-up codes and the terminating code. An invalid pattern
 // is skipped and the run goes on in the same colour (one-dimensional lines) or stops the
 // run (two-dimensional lines resynchronise at the next EOL).
-CT4Decoder::Stop CT4Decoder::DecodeRun(int colour, int* run) {
+CT4Decoder::Stop CT4Decoder::DecodeRun(int colour, int* run, int total) {
   const t4::Tables& t = GetTables();
-  int total = 0;
   for (;;) {
     if (m_nbits < 16) Refill();
     const t4::Entry& e = colour ? t.black[m_acc & ((1u << t4::kBlackBits) - 1)]
@@ -317,103 +316,212 @@ CT4Decoder::Stop CT4Decoder::DecodeRun(int colour, int* run) {
   }
 }
 
+// The inner loop keeps the bit reader in locals: stores into the line must not make the
+// compiler reload it from the object.
+#define T4_REFILL_LOCAL()                                             \
+  do {                                                                \
+    if (end - p >= 8) {                                               \
+      uint64_t v_;                                                    \
+      std::memcpy(&v_, p, 8);                                         \
+      acc |= v_ << nbits;                                             \
+      const int bytes_ = (63 - nbits) >> 3;                           \
+      p += bytes_;                                                    \
+      nbits += bytes_ * 8;                                            \
+    } else {                                                          \
+      while (nbits <= 56 && p < end) {                                \
+        acc |= static_cast<uint64_t>(*p++) << nbits;                  \
+        nbits += 8;                                                   \
+      }                                                               \
+    }                                                                 \
+  } while (0)
+
 CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
+  const t4::Tables& t = GetTables();
   const int W = m_width;
   const int capacity = W + 1;
-  int32_t* out = m_out.data();
-  int n = 0, pos = 0, colour = 0;
+  int32_t* const out = m_out.data();
+  int n = 0, pos = 0, colour = 0, total = 0;
+  bool hadCode = false, damaged = false;
   out[0] = 0;
+  uint64_t acc = m_acc;
+  int nbits = m_nbits;
+  const uint8_t* p = m_p;
+  const uint8_t* const end = m_end;
+  Stop s;
   for (;;) {
-    int run;
-    const Stop s = DecodeRun(colour, &run);
-    if (s != kStopNone) {
-      *count = n;
-      return s;
+    if (nbits < 16) T4_REFILL_LOCAL();
+    const t4::Entry e = colour ? t.black[acc & ((1u << t4::kBlackBits) - 1)]
+                               : t.white[acc & ((1u << t4::kWhiteBits) - 1)];
+    if (e.len <= nbits) {
+      if (e.kind == t4::kEntryTerminating) {
+        acc >>= e.len;
+        nbits -= e.len;
+        hadCode = true;
+        pos += total + e.value;
+        total = 0;
+        if (pos > W) {
+          pos = W;
+          damaged = true;
+        }
+        if (n < capacity)
+          out[++n] = pos;
+        else
+          damaged = true;
+        colour ^= 1;
+        continue;
+      }
+      if (e.kind == t4::kEntryMakeUp) {
+        acc >>= e.len;
+        nbits -= e.len;
+        hadCode = true;
+        if (total < (1 << 20)) total += e.value;
+        continue;
+      }
     }
-    pos += run;
-    if (pos > W) {
-      pos = W;
-      m_damaged = true;
+    // Rare: EOL, fill, invalid patterns, the end of the data.
+    m_acc = acc;
+    m_nbits = nbits;
+    m_p = p;
+    if (e.kind == t4::kEntryTerminating || e.kind == t4::kEntryMakeUp) {
+      s = kStopEnd;  // a code cut off by the end of the data
+      break;
     }
-    if (n < capacity)
-      out[++n] = pos;
-    else
-      m_damaged = true;
-    colour ^= 1;
+    if (e.kind == t4::kEntryZeros) {
+      s = ZeroRun();
+      if (s != kStopInvalid) break;
+    } else {
+      if (m_nbits == 0) {
+        s = kStopEnd;
+        break;
+      }
+      Consume(1);
+    }
+    // An invalid pattern is skipped; the run goes on in the same colour.
+    hadCode = damaged = true;
+    acc = m_acc;
+    nbits = m_nbits;
+    p = m_p;
   }
-}
-
-// Stores a change of the line being decoded two-dimensionally; keeps the changes strictly
-// increasing and below the width, whatever the data says.
-inline void CT4Decoder::Emit(int x) {
-  const int last = m_ncur ? m_cur[m_ncur - 1] : -1;
-  if (x < last) {
-    x = last;
-    m_damaged = true;
-  }
-  if (x >= m_width) {
-    if (x > m_width) m_damaged = true;
-    return;
-  }
-  if (m_ncur && x == last)
-    --m_ncur;  // an empty run: the two changes cancel
-  else
-    m_cur[m_ncur++] = x;
+  if (hadCode) m_hadCode = true;
+  if (damaged) m_damaged = true;
+  *count = n;
+  return s;
 }
 
 CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
   const t4::Tables& t = GetTables();
   const int W = m_width;
-  const int32_t* r = m_ref.data();
+  const int32_t* const r = m_ref.data();
   const int nr = m_nref;
-  m_ncur = 0;
+  int32_t* const cur = m_cur.data();
+  int ncur = 0;
+  bool damaged = false;
+  // Stores a change; keeps the changes strictly increasing and below the width, whatever
+  // the data says.
+  auto emit = [&](int x) {
+    const int last = ncur ? cur[ncur - 1] : -1;
+    if (x < last) {
+      x = last;
+      damaged = true;
+    }
+    if (x >= W) {
+      if (x > W) damaged = true;
+      return;
+    }
+    if (ncur && x == last)
+      --ncur;  // an empty run: the two changes cancel
+    else
+      cur[ncur++] = x;
+  };
   int a0 = -1, ib = 0;
   Stop s = kStopNone;
   m_in2D = true;
-  for (;;) {
-    if (m_nbits < 16) Refill();
-    const t4::Entry& e = t.mode[m_acc & ((1u << t4::kModeBits) - 1)];
-    if (e.kind == t4::kEntryMode) {
-      if (e.len > m_nbits) {
-        s = kStopEnd;
-        break;
+  uint64_t acc = m_acc;
+  int nbits = m_nbits;
+  const uint8_t* p = m_p;
+  const uint8_t* const end = m_end;
+  // The runs of a horizontal mode code: terminating and make-up codes here, the rest by
+  // DecodeRun.
+  auto decodeRun = [&](int colour, int* run) -> Stop {
+    int total = 0;
+    for (;;) {
+      if (nbits < 16) T4_REFILL_LOCAL();
+      const t4::Entry e = colour ? t.black[acc & ((1u << t4::kBlackBits) - 1)]
+                                 : t.white[acc & ((1u << t4::kWhiteBits) - 1)];
+      if (e.len > nbits || e.kind > t4::kEntryMakeUp) {
+        m_acc = acc;
+        m_nbits = nbits;
+        m_p = p;
+        const Stop r = DecodeRun(colour, run, total);
+        acc = m_acc;
+        nbits = m_nbits;
+        p = m_p;
+        return r;
       }
-      Consume(e.len);
+      acc >>= e.len;
+      nbits -= e.len;
+      if (e.kind == t4::kEntryTerminating) {
+        *run = total + e.value;
+        return kStopNone;
+      }
+      if (total < (1 << 20)) total += e.value;
+    }
+  };
+  for (;;) {
+    if (nbits < 16) T4_REFILL_LOCAL();
+    const t4::Entry e = t.mode[acc & ((1u << t4::kModeBits) - 1)];
+    if (e.kind == t4::kEntryMode && e.len <= nbits) {
+      acc >>= e.len;
+      nbits -= e.len;
       m_hadCode = true;
-      const int colour = m_ncur & 1;
+      const int colour = ncur & 1;
       while (ib > 0 && r[ib - 1] > a0) --ib;
       while (ib < nr && r[ib] <= a0) ++ib;
       if (ib < nr && (ib & 1) != colour) ++ib;
       const int b1 = r[ib];
       const int b2 = r[ib + 1];
       const int start = a0 < 0 ? 0 : a0;
-      if (e.value == t4::kModePass) {
+      if (e.value == t4::kModeV0) {
+        int a1 = b1;
+        if (a1 < start || (a1 == start && a0 >= 0)) {
+          damaged = true;
+          if (a1 < start) a1 = start;
+        }
+        emit(a1);
+        a0 = a1 > W ? W : a1;
+      } else if (e.value == t4::kModePass) {
         a0 = b2;
       } else if (e.value == t4::kModeHorizontal) {
         int run1 = 0, run2 = 0;
-        s = DecodeRun(colour, &run1);
-        if (s == kStopNone) s = DecodeRun(colour ^ 1, &run2);
+        s = decodeRun(colour, &run1);
+        if (s == kStopNone) s = decodeRun(colour ^ 1, &run2);
         if (s != kStopNone) {
-          m_damaged = true;
-          if (s == kStopInvalid) break;
+          damaged = true;
           break;
         }
         const int a1 = start + run1 > W ? W + 1 : start + run1;
-        Emit(a1);
+        emit(a1);
         const int a2 = a1 + run2 > W ? W + 1 : a1 + run2;
-        Emit(a2);
+        emit(a2);
         a0 = a2 > W ? W : a2;
       } else {
         static const int kOffset[t4::kModeCount] = {0, 0, 0, 1, 2, 3, -1, -2, -3};
         int a1 = b1 + kOffset[e.value];
         if (a1 < start || (a1 == start && a0 >= 0)) {
-          m_damaged = true;
+          damaged = true;
           if (a1 < start) a1 = start;
         }
-        Emit(a1);
+        emit(a1);
         a0 = a1 > W ? W : a1;
       }
       continue;
+    }
+    m_acc = acc;
+    m_nbits = nbits;
+    m_p = p;
+    if (e.kind == t4::kEntryMode) {
+      s = kStopEnd;  // a code cut off by the end of the data
+      break;
     }
     if (e.kind == t4::kEntryZeros) {
       s = ZeroRun();
@@ -423,10 +531,12 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
     }
     // Extension codes, invalid patterns: the rest of the line is lost; go on at the EOL.
     m_hadCode = true;
-    m_damaged = true;
+    damaged = true;
     s = kStopInvalid;
     break;
   }
+  m_ncur = ncur;
+  if (damaged) m_damaged = true;
   m_in2D = false;
   if (s == kStopInvalid) {
     bool seen = false;

@@ -115,11 +115,10 @@ class CT4Decoder {
   void Consume(int n);
   bool SkipToEol(bool* sawData);
   Stop ZeroRun();
-  Stop DecodeRun(int colour, int* run);
+  Stop DecodeRun(int colour, int* run, int total = 0);
   Stop Decode1D(int* count);
   Stop Decode2D(int* count);
   void MakeReference(const int32_t* positions, int count);
-  void Emit(int x);
 
   const uint8_t* m_p = nullptr;
   const uint8_t* m_end = nullptr;

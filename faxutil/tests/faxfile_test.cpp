@@ -10,9 +10,14 @@
 #include "faxfile.h"
 #include "t4pages.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <process.h>
+static int Pid() { return _getpid(); }
+#else
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
+static int Pid() { return int(getpid()); }
 #endif
 
 namespace fs = std::filesystem;
@@ -73,8 +78,10 @@ protected:
     fs::path dir;
     void SetUp() override
     {
+        // One folder per process and test: test runs of several trees may run at once.
         dir = fs::temp_directory_path()
-              / ("vlfax-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              / ("vlfax-" + std::to_string(Pid()) + "-"
+                 + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
