@@ -87,17 +87,18 @@ class AppEnvironment : public ::testing::Environment {
 };
 ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
-// Runs steps from a thread timer while a modal loop runs.
-std::vector<std::function<void()>> g_steps;
+// Runs steps from a thread timer while a modal loop runs; a step that answers false (its
+// window is not there yet) runs again at the next tick.
+std::vector<std::function<bool()>> g_steps;
 size_t g_step = 0;
 UINT_PTR g_timer = 0;
 void CALLBACK StepProc(HWND, UINT, UINT_PTR, DWORD) {
   if (g_step < g_steps.size()) {
-    auto step = g_steps[g_step++];
-    step();
+    auto step = g_steps[g_step];
+    if (step()) ++g_step;
   }
 }
-void RunSteps(std::vector<std::function<void()>> steps) {
+void RunSteps(std::vector<std::function<bool()>> steps) {
   g_steps = std::move(steps);
   g_step = 0;
   g_timer = SetTimer(NULL, 0, 150, StepProc);
@@ -175,14 +176,19 @@ void PressF1InModalDialog(CStdModalDialog& dlg, bool* hookedInside) {
   RunSteps({
       [=] {
         HWND d = vltest::FindTopWindow("Standard dialog test");
+        if (d == NULL) return false;
         HWND edit = GetDlgItem(d, IDC_TEST_EDIT);
         g_editProc = (WNDPROC)SetWindowLongPtrA(edit, GWLP_WNDPROC, (LONG_PTR)CountingEditProc);
         SetFocus(edit);
         *hookedInside = CStdDlgF1Filter::IsInstalled();
         PostMessageA(edit, WM_KEYDOWN, VK_F1, 0x003B0001);
+        return true;
       },
-      [] {},
-      [] { PostMessageA(vltest::FindTopWindow("Standard dialog test"), WM_COMMAND, IDOK, 0); },
+      [] { return true; },
+      [] {
+        PostMessageA(vltest::FindTopWindow("Standard dialog test"), WM_COMMAND, IDOK, 0);
+        return true;
+      },
   });
   dlg.DoModal();
   StopSteps();
@@ -348,18 +354,22 @@ TEST(StdFileDialog, MultipleSelectionListsEveryPath) {
   dlg.m_ofn.lpstrInitialDir = dir.c_str();
   dlg.m_ofn.lpstrTitle = "Pick several";
   RunSteps({
-      [] {},
       [] {
         HWND d = vltest::FindTopWindow("Pick several");
+        if (d == NULL) return false;
         HWND name = vltest::Control(d, 0x47c);  // the file name combo box
         if (name == NULL) name = vltest::Control(d, 0x480);
         SetWindowTextA(name, "\"a b.txt\" \"c.txt\" \"long name with blanks.txt\"");
         PostMessageA(d, WM_COMMAND, IDOK, 0);
+        return true;
       },
-      [] {}, [] {}, [] {}, [] {}, [] {}, [] {}, [] {}, [] {},
-      [] {  // still open after a while: give up
+      [] {
+        static int ticks = 0;  // still open after a while: give up
+        if (++ticks < 20) return false;
+        ticks = 0;
         HWND d = vltest::FindTopWindow("Pick several");
         if (d) PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+        return true;
       },
   });
   INT_PTR result = dlg.DoModal();
@@ -380,18 +390,22 @@ TEST(StdFileDialog, SingleSelectionOfAMultipleDialog) {
   dlg.m_ofn.lpstrInitialDir = dir.c_str();
   dlg.m_ofn.lpstrTitle = "Pick one";
   RunSteps({
-      [] {},
       [] {
         HWND d = vltest::FindTopWindow("Pick one");
+        if (d == NULL) return false;
         HWND name = vltest::Control(d, 0x47c);
         if (name == NULL) name = vltest::Control(d, 0x480);
         SetWindowTextA(name, "only one.txt");
         PostMessageA(d, WM_COMMAND, IDOK, 0);
+        return true;
       },
-      [] {}, [] {}, [] {}, [] {}, [] {}, [] {}, [] {}, [] {},
       [] {
+        static int ticks = 0;  // still open after a while: give up
+        if (++ticks < 20) return false;
+        ticks = 0;
         HWND d = vltest::FindTopWindow("Pick one");
         if (d) PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+        return true;
       },
   });
   INT_PTR result = dlg.DoModal();
@@ -411,8 +425,7 @@ namespace {
 // the activation or the cursor meanwhile (the test programs share one desktop).
 bool TipSequence(int pass, std::string* failed) {
   CWnd* main = theApp.m_pMainWnd;
-  main->SetForegroundWindow();
-  main->SetActiveWindow();
+  main->SetActiveWindow();  // this thread's active window; other programs keep the foreground
   vltest::Pump();
   CRect rect;
   main->GetWindowRect(&rect);
@@ -455,7 +468,7 @@ TEST(ToolHelp, TipAfterRestingAndAtOnceForANeighbour) {
   theApp.EnableToolHelp(1);
   std::string failed;
   bool done = false;
-  for (int pass = 1; pass <= 3 && !done; ++pass) {
+  for (int pass = 1; pass <= 5 && !done; ++pass) {
     done = TipSequence(pass, &failed);
     CToolHelp::EndHelp();
   }

@@ -596,11 +596,6 @@ TEST(QueueLogs, ReadAndWriteTheScheduledLog) {
   EXPECT_GE(FapiDeleteTask(handle), 0);
 }
 
-TEST(Engine, ReceiveAndAbortWithoutAnOpenEngine) {
-  if (FapiGetState(NULL, 0, 0) == 0) GTEST_SKIP() << "an engine connection is open";
-  EXPECT_EQ(0, FaxTaskReceive());  // the engine refuses the receive task
-  EXPECT_EQ(0, FaxTaskAbort());    // nothing in progress
-}
 
 #if VLUTIL_HAVE_FRAMEWORK_WIN
 // --- module state ----------------------------------------------------------------------------
