@@ -108,6 +108,30 @@ bool TestPrinter(const std::string& arguments)
   return code == 0;
 }
 
+// The tests' printer's port; an earlier run that stopped while the printer was removed is
+// mended by installing it again, where the prefix's provisioning puts it.
+std::string EnsureTestPrinter()
+{
+  std::string port = PrinterPort();
+  if (!port.empty())
+    return port;
+  char exe[MAX_PATH];
+  GetModuleFileNameA(NULL, exe, MAX_PATH);
+  std::string tree(exe);
+  tree = tree.substr(0, tree.find_last_of('\\'));  // bin
+  tree = tree.substr(0, tree.find_last_of('\\'));  // the build tree
+  if (tree.rfind("Z:", 0) != 0)
+    return port;
+  CreateDirectoryA((tree + "\\printer").c_str(), NULL);
+  std::string host = tree.substr(2) + "\\printer\\output.ps";
+  for (char& c : host)
+    if (c == '\\')
+      c = '/';
+  if (TestPrinter(std::string("add \"") + kTestPrinter + "\" \"" + host + "\""))
+    port = PrinterPort();
+  return port;
+}
+
 class CTestJob : public CJob
 {
 public:
@@ -261,6 +285,7 @@ public:
 
 TEST(PrintSetupDialog, ListsThePrintersAndChoosesTheDefault)
 {
+  ASSERT_FALSE(EnsureTestPrinter().empty());
   CTestSetupDialog dialog;
   ASSERT_TRUE(dialog.Open());
   HWND wnd = dialog.m_hWnd;
@@ -335,6 +360,7 @@ CDialogAnswerer* CDialogAnswerer::s_pCurrent = NULL;
 
 TEST(StdPrintDialog, AVanishedPrinterOpensTheDialogWithTheDefault)
 {
+  ASSERT_FALSE(EnsureTestPrinter().empty());
   CStdPrintDialog dialog(FALSE);
   ASSERT_EQ(dialog.SetDeviceNames("Vanished Printer,wineps.drv,FILE:"), 1);
   CDialogAnswerer answer(IDCANCEL, 1139);  // the printer name box of the print dialog
@@ -352,7 +378,7 @@ class NoPrinterTest : public ::testing::Test
 protected:
   void SetUp() override
   {
-    port = PrinterPort();
+    port = EnsureTestPrinter();
     ASSERT_FALSE(port.empty()) << "the tests' printer is not installed";
     ASSERT_TRUE(TestPrinter(std::string("remove \"") + kTestPrinter + "\""));
   }
@@ -385,7 +411,7 @@ TEST_F(NoPrinterTest, SetupDialogOffersOnlyTheDefaultChoice)
 
 TEST(Printing, APagePrintedOnTheTestPrinterLandsInItsFile)
 {
-  const std::string port = PrinterPort();
+  const std::string port = EnsureTestPrinter();
   ASSERT_FALSE(port.empty()) << "the tests' printer is not installed";
   DeleteFileA(WindowsPath(port).c_str());
 
@@ -435,7 +461,7 @@ TEST(Printing, APagePrintedOnTheTestPrinterLandsInItsFile)
 
 TEST(Printing, ACancelledJobIsAbortedByTheAbortProcedure)
 {
-  const std::string port = PrinterPort();
+  const std::string port = EnsureTestPrinter();
   ASSERT_FALSE(port.empty());
   COwner owner;
   CJobStatusDialog status(IDD_JOBSTATUS, &owner);
