@@ -867,6 +867,13 @@ int CWnd::RunModalLoop(DWORD dwFlags) {
       if (!ContinueModal()) goto ExitModal;
     }
     do {
+      // Time has passed when a timer is due: the dialog is shown before the timer's work
+      // runs (which may look for it), even when the queue never went idle.
+      if (bShowIdle && (pMsg->message == WM_TIMER || pMsg->message == 0x118)) {
+        ShowWindow(SW_SHOWNORMAL);
+        UpdateWindow();
+        bShowIdle = FALSE;
+      }
       if (!AfxPumpOneMessage(pThread, pMsg, MSGF_DIALOGBOX)) {
         // WM_QUIT: leave the loop and pass the quit on.
         AfxPostQuitMessage((int)pMsg->wParam);
