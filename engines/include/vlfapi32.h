@@ -2,6 +2,14 @@
 // Bound by ordinal (vlfapi32.def), except TapiSetLocation, VapiGetPlayFormatEx and
 // VapiGetPlayQualitiesEx, which are bound by name. Every operation is caller-cleans (cdecl).
 // Results: 0 = success unless the operation's comment says otherwise.
+//
+// The stand-in engine of this build keeps its state in its spool folder (the common
+// application data folder's "Vellora\Engine\", or the folder named by the environment
+// variable VL_ENGINE_ROOT, which tests set so that they never share an engine): the queues
+// TRANS.LOG, RECV.LOG and SCHD.LOG (in the folders of FAPI_CONFIG, the spool folder when
+// those are empty), received item files beside RECV.LOG, FAPI.CFG, the slots' profiles and
+// CDREx, and LINE\OUT\CALLnnnnn\ with the documents of every call the line carried.
+// VL_ENGINE_LOG (or "linesim log FILE") names a file that receives one line per engine call.
 #pragma once
 
 #include "engdefs.h"
