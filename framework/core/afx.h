@@ -11,3 +11,4 @@
 #include "afxfile.h"
 #include "afxarc.h"
 #include "afxcoll.h"
+#include "afxtempl.h"
