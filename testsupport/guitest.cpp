@@ -281,6 +281,12 @@ void MessageBoxRecorder::OnActivate(HWND box)
     // A message box is a system dialog whose text is the static control 0xFFFF.
     if (std::strcmp(cls, "#32770") != 0 || !GetDlgItem(box, 0xFFFF))
         return;
+    // A box is activated again when another window took the activation meanwhile; it was
+    // recorded and answered the first time.
+    for (HWND seen : answered_)
+        if (seen == box && IsWindow(box))
+            return;
+    answered_.push_back(box);
     Box rec{GetText(box), GetText(GetDlgItem(box, 0xFFFF))};
     boxes_.push_back(rec);
     int answer = IDOK;

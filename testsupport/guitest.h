@@ -61,6 +61,7 @@ private:
     MessageBoxRecorder* previous_ = nullptr;
     std::vector<Box> boxes_;
     std::vector<int> answers_;
+    std::vector<HWND> answered_;  // a box activated again is not a new box
 };
 
 // Writes a PNG-ready bitmap file (BMP) of a window's client and non-client area.
