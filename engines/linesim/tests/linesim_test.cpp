@@ -139,12 +139,16 @@ TEST(Linesim, VoiceMessageCarriesItsLength)
     memcpy(&wav[36], "data", 4);
     put32(40, 20000);
     WriteText(g_root + "msg.wav", wav);
+    // The received queue is shared by the tests of this program: count from what is there.
+    uint32_t before = 0;
+    while (FapiQueueLock(12, FAPI_QUEUE_RECEIVED, &before)) FapiSleep(100);
+    FapiQueueUnlock(12, FAPI_QUEUE_RECEIVED, &before);
     ASSERT_EQ(Linesim("voice \"" + g_root + "msg.wav\" --mailbox 12"), 0);
     uint32_t n = 0;
     while (FapiQueueLock(12, FAPI_QUEUE_RECEIVED, &n)) FapiSleep(100);
-    ASSERT_EQ(n, 1u);
+    ASSERT_EQ(n, before + 1);
     FAPI_MESSAGE_ENTRY e{};
-    ASSERT_EQ(FapiQueueRead(12, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, 0, &e, sizeof(e)), 0);
+    ASSERT_EQ(FapiQueueRead(12, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, int(n - 1), &e, sizeof(e)), 0);
     FapiQueueUnlock(12, FAPI_QUEUE_RECEIVED, &n);
     EXPECT_EQ(e.Kind, FAPI_KIND_VOICE);
     EXPECT_EQ(e.VoiceLength, 3) << "2.5 s, rounded";
