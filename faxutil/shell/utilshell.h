@@ -7,13 +7,10 @@
 #include <afx.h>
 #include <windows.h>
 
-#ifndef VLUTIL_API
-#  if defined(_VLUTIL_BUILD_DLL) || defined(_UTIL_BUILD_DLL) || defined(VLUTIL32_EXPORTS)
-#    define VLUTIL_API __declspec(dllexport)
-#  else
-#    define VLUTIL_API __declspec(dllimport)
-#  endif
-#endif
+#include <utilver.h>
+
+// The library's export switch.
+#define VLUTIL_API UTIL_API
 
 // --- Entry guard --------------------------------------------------------------------------
 // One thread at a time inside the library's long operations; the thread inside may enter
