@@ -21,7 +21,11 @@
 #include "stdwinapp.h"
 #include "ui_test_res.h"
 
+#include "testfiles.h"
+
 namespace {
+
+using vltest::ReadText;
 
 const char kTestPrinter[] = "Vellora Test Printer";
 
@@ -48,20 +52,6 @@ std::string WindowsPath(const std::string& hostPath)
     if (c == '/')
       c = '\\';
   return path;
-}
-
-std::string ReadText(const std::string& path)
-{
-  std::string text;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f)
-    return text;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-    text.append(buf, n);
-  fclose(f);
-  return text;
 }
 
 // Runs a command on the host (Wine starts host programs) and waits for the file it writes

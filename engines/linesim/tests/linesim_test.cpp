@@ -12,30 +12,15 @@
 #include "simapi.h"
 #include "vlfapi32.h"
 
+#include "testfiles.h"
+
 namespace {
+
+using vltest::ReadText;
+using vltest::WriteText;
 
 std::string g_bin;
 std::string g_root;
-
-std::string ReadText(const std::string& path)
-{
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return {};
-    std::string s;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0) s.append(buf, n);
-    fclose(f);
-    return s;
-}
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
-}
 
 // Runs linesim with the arguments; its output goes to a file that is returned.
 int Linesim(const std::string& args, std::string* output = nullptr, bool wait = true, HANDLE* process = nullptr)

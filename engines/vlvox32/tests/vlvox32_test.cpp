@@ -14,32 +14,17 @@
 
 extern "C" int32_t ENGAPI SimSetVoxActivity(int32_t activity);
 
+#include "testfiles.h"
+
 namespace {
+
+using vltest::ReadText;
+using vltest::WriteText;
 
 std::string g_self;
 std::string g_root;
 
 std::string Db() { return g_root + "DEFAULT.MBX"; }
-
-std::string ReadText(const std::string& path)
-{
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return {};
-    std::string s;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0) s.append(buf, n);
-    fclose(f);
-    return s;
-}
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
-}
 
 struct Child {
     PROCESS_INFORMATION pi{};
