@@ -44,7 +44,7 @@ macro(vl_setup_native_tree)
   set(VL_GTEST GTest::gtest)
 endmacro()
 
-# vl_test(NAME SOURCES src... [LIBS lib...] [NOMAIN])
+# vl_test(NAME SOURCES src... [LIBS lib...] [NOMAIN] [GUI])
 # One test executable per module. CTest runs it whole (under Wine in the cross trees) and
 # writes a GoogleTest XML report that tools/test adds up.
 function(vl_test name)
@@ -62,4 +62,10 @@ function(vl_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_output=xml:${_xml})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  if(T_GUI)
+    # Tests that need the activation and the focus take the desktop in turns: the test
+    # executables share one desktop, and a window of one would take the activation from
+    # another. Tests without windows still run beside them.
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK vl_desktop)
+  endif()
 endfunction()

@@ -8,7 +8,12 @@ import sys
 import xml.etree.ElementTree as ET
 
 passed = failed = skipped = 0
-for tree in sys.argv[1:]:
+args = sys.argv[1:]
+if len(args) >= 2 and args[0] == "--build-failures":
+    # A tree that did not build counts as a failure of its own.
+    failed += int(args[1])
+    args = args[2:]
+for tree in args:
     resdir = os.path.join(tree, "test-results")
     if not os.path.isdir(resdir):
         continue

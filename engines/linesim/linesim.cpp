@@ -1,7 +1,7 @@
 // linesim: drives the simulated telephone line of the stand-in engines.
 //
 //   linesim ring [--name N] [--number X] [--pattern 1-4] [--rings K] [--interval MS]
-//   linesim fax FILE.FAX [--mailbox M] [--name N] [--number X] [--id REMOTE] [--failed]
+//   linesim fax FILE.FAX|FILE.PBM|FILE.BMP [--fine] [--mailbox M] [--name N] [--number X] [--id REMOTE] [--failed]
 //   linesim voice FILE.WAV [--mailbox M] [--name N] [--number X]
 //   linesim data FILE [--mailbox M] [--name N] [--number X]
 //   linesim call [--mailbox M] [--name N] [--number X]
@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "faxfile.h"
+#include "imagefax.h"
 #include "simapi.h"
 #include "vlfapi32.h"
 
@@ -39,7 +41,7 @@ int Usage()
     fprintf(stderr,
             "usage: linesim ring|fax|voice|data|call|outcome|state|event|voiceactivity|queues|status|log|folders ...\n"
             "  ring [--name N] [--number X] [--pattern 1-4] [--rings K] [--interval MS]\n"
-            "  fax FILE.FAX | voice FILE.WAV | data FILE | call   [--mailbox M] [--name N] [--number X] [--id R] [--failed]\n"
+            "  fax FILE.FAX|FILE.PBM|FILE.BMP [--fine] | voice FILE.WAV | data FILE | call   [--mailbox M] [--name N] [--number X] [--id R] [--failed]\n"
             "  outcome success|busy|noanswer|error|nodialtone ... | clear\n"
             "  polldoc FILE.FAX      poll\n"
             "  state N | auto      event MASK      voiceactivity N\n"
@@ -63,7 +65,7 @@ bool Parse(int argc, char** argv, Args& a)
     for (int i = 1; i < argc; ++i) {
         std::string w = argv[i];
         if (w.rfind("--", 0) == 0) {
-            if (w == "--failed") {
+            if (w == "--failed" || w == "--fine") {
                 a.options[w] = "1";
             } else {
                 if (i + 1 >= argc) return false;
@@ -157,6 +159,8 @@ int Outcome(const std::vector<std::string>& words)
     return 0;
 }
 
+int DeliverItem(int kind, const char* source, const Args& a);
+
 int Deliver(int kind, const Args& a)
 {
     const char* source = nullptr;
@@ -169,11 +173,31 @@ int Deliver(int kind, const Args& a)
         std::string ext = s.size() > 4 ? s.substr(s.size() - 4) : "";
         for (auto& c : ext) c = char(toupper(c));
         if (ext == ".PBM" || ext == ".BMP") {
-            fprintf(stderr, "linesim: images are delivered as fax documents made by the fax utilities; "
-                            "give the fax document (.FAX with its page files)\n");
-            return 2;
+            // The picture becomes a one-page fax document in a scratch folder; the engine
+            // copies it into the received items, and the scratch copy goes again.
+            char tmp[MAX_PATH];
+            GetTempPathA(sizeof tmp, tmp);
+            std::string dir = std::string(tmp) + "linesim-" + std::to_string(GetCurrentProcessId());
+            CreateDirectoryA(dir.c_str(), nullptr);
+            std::string fax = dir + "\\IMAGE.FAX";
+            std::string error;
+            int rc = ImageToFax(s, fax, a.Has("--fine"), error);
+            if (rc != 0) {
+                fprintf(stderr, "linesim: %s\n", error.c_str());
+                RemoveDirectoryA(dir.c_str());
+                return rc;
+            }
+            int delivered = DeliverItem(kind, fax.c_str(), a);
+            CFaxFile::Remove(fax.c_str());
+            RemoveDirectoryA(dir.c_str());
+            return delivered;
         }
     }
+    return DeliverItem(kind, source, a);
+}
+
+int DeliverItem(int kind, const char* source, const Args& a)
+{
     int id = SimDeliver(kind, source, uint32_t(strtoul(a.Get("--mailbox", "0").c_str(), nullptr, 10)),
                         a.Get("--name").c_str(), a.Get("--number").c_str(), a.Get("--id").c_str(),
                         a.Has("--failed") ? 2 : 0);

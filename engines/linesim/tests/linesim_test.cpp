@@ -12,6 +12,7 @@
 #include "simapi.h"
 #include "vlfapi32.h"
 
+#include "faxfile.h"
 #include "testfiles.h"
 
 namespace {
@@ -102,7 +103,62 @@ TEST(Linesim, DeliveredFaxIsSeenByAPollerByteForByte)
     ASSERT_EQ(Linesim("queues 1", &listing), 0);
     EXPECT_NE(listing.find("mailbox=77 base=" + base), std::string::npos) << listing;
     EXPECT_NE(Linesim("fax \"" + g_root + "missing.fax\""), 0);
-    EXPECT_EQ(Linesim("fax \"" + g_root + "picture.bmp\""), 2);
+    EXPECT_EQ(Linesim("fax \"" + g_root + "picture.bmp\""), 2);  // no such picture
+}
+
+TEST(Linesim, PicturesArriveAsFaxDocuments)
+{
+    // 16 x 3 PBM: a black bar in the middle row, pels 4 to 11.
+    std::string pbm = "P4\n# bar\n16 3\n";
+    pbm += std::string("\x00\x00\x0f\xf0\x00\x00", 6);
+    WriteText(g_root + "bar.pbm", pbm);
+    uint32_t before = 0;
+    while (FapiQueueLock(0, FAPI_QUEUE_RECEIVED, &before)) FapiSleep(100);
+    FapiQueueUnlock(0, FAPI_QUEUE_RECEIVED, &before);
+    ASSERT_EQ(Linesim("fax \"" + g_root + "bar.pbm\" --fine --mailbox 5"), 0);
+    uint32_t n = 0;
+    while (FapiQueueLock(0, FAPI_QUEUE_RECEIVED, &n)) FapiSleep(100);
+    ASSERT_EQ(n, before + 1);
+    FAPI_MESSAGE_ENTRY e{};
+    ASSERT_EQ(FapiQueueRead(0, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, int(n - 1), &e, sizeof(e)), 0);
+    FapiQueueUnlock(0, FAPI_QUEUE_RECEIVED, &n);
+    EXPECT_EQ(e.Kind, FAPI_KIND_FAX);
+
+    struct Reader : CFaxFile {
+        std::vector<std::vector<int>> lines;
+        int OnReadLine(int* p, int n) override
+        {
+            lines.emplace_back(p, p + n + 1);
+            return 0;
+        }
+    } doc;
+    std::string name = g_root + std::string(e.BaseName, 8) + ".FAX";
+    ASSERT_EQ(doc.Open(name.c_str(), 0), 1) << name;
+    EXPECT_EQ(doc.GetResolution().cy, 196);
+    ASSERT_EQ(doc.OpenPage(1, 0), 1);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_GE(doc.ReadPageLine(), 0) << "row " << i;
+    doc.ClosePage();
+    doc.Close();
+    ASSERT_EQ(doc.lines.size(), 3u);
+    EXPECT_EQ(doc.lines[0], std::vector<int>({0}));  // a white row has no changes
+    // Black from pel 4 up to pel 12; the reader may close the line with the width.
+    std::vector<int> bar = doc.lines[1];
+    if (bar.size() == 4 && bar[3] == 1728)
+        bar.pop_back();
+    EXPECT_EQ(bar, std::vector<int>({0, 4, 12}));
+    EXPECT_EQ(doc.lines[2], std::vector<int>({0}));
+
+    // Damaged or unsuitable pictures are refused with a message and deliver nothing.
+    WriteText(g_root + "short.pbm", "P4 16 3\n\x00");
+    WriteText(g_root + "wide.pbm", "P1 2000 1\n0");
+    WriteText(g_root + "color.bmp", "BM not really a bitmap");
+    for (const char* bad : {"short.pbm", "wide.pbm", "color.bmp"})
+        EXPECT_EQ(Linesim("fax \"" + g_root + bad + "\""), 2) << bad;
+    uint32_t after = 0;
+    while (FapiQueueLock(0, FAPI_QUEUE_RECEIVED, &after)) FapiSleep(100);
+    FapiQueueUnlock(0, FAPI_QUEUE_RECEIVED, &after);
+    EXPECT_EQ(after, n);
 }
 
 TEST(Linesim, VoiceMessageCarriesItsLength)
