@@ -465,11 +465,11 @@ void FormatMessageV(CString& out, LPCTSTR lpszFormat, va_list argList) {
     if (*p < '1' || *p > '9') { out += *p; continue; }
     int idx = *p - '0';
     if (p[1] >= '0' && p[1] <= '9') idx = idx * 10 + (*++p - '0');
-    CString spec = "%s";
+    CString conversion = "%s";
     if (p[1] == '!') {
       const char* q = strchr(p + 2, '!');
       if (q) {
-        spec = "%" + CString(p + 2, (int)(q - p - 2));
+        conversion = "%" + CString(p + 2, (int)(q - p - 2));
         p = q;
       }
     }
@@ -477,14 +477,14 @@ void FormatMessageV(CString& out, LPCTSTR lpszFormat, va_list argList) {
     CString piece;
     switch (a.conv) {
       case 0: case 's': case 'S':
-        piece.Format(spec, a.s ? a.s : "(null)");
+        piece.Format(conversion, a.s ? a.s : "(null)");
         break;
       case 'e': case 'E': case 'f': case 'g': case 'G':
-        piece.Format(spec, a.d);
+        piece.Format(conversion, a.d);
         break;
       default:
-        if (a.wide64) piece.Format(spec, a.i);
-        else piece.Format(spec, (int)a.i);
+        if (a.wide64) piece.Format(conversion, a.i);
+        else piece.Format(conversion, (int)a.i);
         break;
     }
     out += piece;
