@@ -2,7 +2,7 @@
 # Writes afxcoll.h and the collection sources from one template per kind, so that the
 # seventeen classes stay alike.
 import os, sys
-out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+out = sys.argv[1]  # the build tree's folder for generated sources
 
 # name, element type, argument types (first is the main one), serial kind, value init
 ARRAYS = [
