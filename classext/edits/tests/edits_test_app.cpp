@@ -1,0 +1,6 @@
+// The application object of the edit and picker tests.
+#include "stdwinapp.h"
+
+namespace {
+CStdWinApp theApp("classext edits tests");
+}

@@ -1,0 +1,189 @@
+// The filter, check-linked and multi-line edits on a real dialog under Wine: typed and pasted
+// text, the text limit and masking, the linked check box, Enter in a multi-line edit.
+#include <gtest/gtest.h>
+
+#include <afxwin.h>
+
+#include <string>
+
+#include "edits_test_res.h"
+#include "filteredit.h"
+#include "guitest.h"
+
+namespace {
+
+class CEditHost : public CDialog
+{
+public:
+  CEditHost() { Create(IDD_EDITHOST, NULL); }
+  ~CEditHost() { DestroyWindow(); }
+};
+
+void PutOnClipboard(HWND owner, const char* text)
+{
+  ASSERT_TRUE(OpenClipboard(owner));
+  EmptyClipboard();
+  size_t size = strlen(text) + 1;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+  memcpy(GlobalLock(block), text, size);
+  GlobalUnlock(block);
+  SetClipboardData(CF_TEXT, block);
+  CloseClipboard();
+}
+
+class FilterEditTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(host.m_hWnd);
+    ASSERT_TRUE(password.SubclassDlgItem(IDC_PASSWORD, &host));
+    ASSERT_TRUE(phone.SubclassDlgItem(IDC_PHONE, &host));
+    password.SetFilter(FILTER_DIGITS);
+    password.LimitText(8);
+    phone.SetFilter(FILTER_PHONENUMBER);
+  }
+  std::string Type(CFilterEdit& edit, const char* keys)
+  {
+    edit.SetWindowText("");
+    edit.SetFocus();
+    vltest::SendKeys(host.m_hWnd, keys);
+    return vltest::GetText(edit.m_hWnd);
+  }
+
+  CEditHost host;
+  CFilterEdit password, phone;
+};
+
+TEST_F(FilterEditTest, TypedCharactersPassTheFilter)
+{
+  struct Case { bool phoneNumber; const char* keys; const char* text; };
+  const Case cases[] = {
+      {false, "12a3", "123"},
+      {false, "9 8-7", "987"},
+      {false, "12{BACK}4", "14"},          // backspace always passes
+      {false, "1234567890", "12345678"},   // the text limit holds
+      {true, "555 1234 x12X", "555 1234 x12X"},
+      {true, "+1(555)a-b#*,", "+1(555)-#*,"},
+      {true, "w@W;5", "5"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Type(c.phoneNumber ? phone : password, c.keys), c.text) << c.keys;
+  EXPECT_NE(password.GetPasswordChar(), 0);  // the log-on field is shown masked
+  EXPECT_EQ(vltest::GetText(host.m_hWnd, IDC_PASSWORD), "12345678");
+}
+
+TEST_F(FilterEditTest, FilterSelection)
+{
+  EXPECT_TRUE(password.IsAllowFilter());
+  EXPECT_STREQ(password.GetFilter(), "0123456789");
+  EXPECT_FALSE(phone.IsAllowFilter());
+  EXPECT_EQ(phone.GetFilter().Find('x'), -1);
+  EXPECT_EQ(phone.GetFilter().Find('X'), -1);
+  EXPECT_NE(phone.GetFilter().Find('w'), -1);
+
+  // Other small values change nothing; a text keeps the allow flag.
+  phone.SetFilter((const char*)7);
+  EXPECT_FALSE(phone.IsAllowFilter());
+  phone.SetFilter("abc");
+  EXPECT_FALSE(phone.IsAllowFilter());
+  EXPECT_TRUE(phone.IsCharAccepted('d'));
+  EXPECT_FALSE(phone.IsCharAccepted('a'));
+  EXPECT_TRUE(phone.IsCharAccepted(VK_BACK));
+
+  // A fresh edit allows nothing but backspace until it gets a filter.
+  CFilterEdit fresh;
+  EXPECT_FALSE(fresh.IsCharAccepted('1'));
+  EXPECT_TRUE(fresh.IsCharAccepted(VK_BACK));
+}
+
+TEST_F(FilterEditTest, PastedTextPassesTheFilterWhole)
+{
+  password.SetWindowText("1");
+  password.SetSel(1, 1);
+  PutOnClipboard(host.m_hWnd, "12ab");
+  password.Paste();
+  EXPECT_EQ(vltest::GetText(password.m_hWnd), "1");  // refused whole, nothing lost
+
+  PutOnClipboard(host.m_hWnd, "234\r\nabc");
+  password.Paste();
+  EXPECT_EQ(vltest::GetText(password.m_hWnd), "1234");  // the first line only
+
+  PutOnClipboard(host.m_hWnd, "567890123");
+  password.Paste();
+  EXPECT_EQ(vltest::GetText(password.m_hWnd), "12345678");  // within the limit
+
+  phone.SetWindowText("");
+  PutOnClipboard(host.m_hWnd, "555-1234 x9");
+  phone.Paste();
+  EXPECT_EQ(vltest::GetText(phone.m_hWnd), "555-1234 x9");
+  PutOnClipboard(host.m_hWnd, "CALL");
+  phone.Paste();
+  EXPECT_EQ(vltest::GetText(phone.m_hWnd), "555-1234 x9");
+}
+
+TEST(CheckLinkedEditTest, BoxFollowsTypingAndDeleting)
+{
+  CEditHost host;
+  CCheckLinkedEdit edit;
+  ASSERT_TRUE(edit.SubclassDlgItem(IDC_LINKED, &host));
+  edit.SetFocus();
+
+  // Without a link nothing is checked.
+  vltest::SendKeys(host.m_hWnd, "a");
+  EXPECT_FALSE(vltest::IsChecked(host.m_hWnd, IDC_LINKCHECK));
+  edit.SetWindowText("");
+
+  edit.SetCheckLink(IDC_LINKCHECK);
+  vltest::SendKeys(host.m_hWnd, "a");
+  EXPECT_TRUE(vltest::IsChecked(host.m_hWnd, IDC_LINKCHECK));
+  vltest::SendKeys(host.m_hWnd, "{BACK}");
+  EXPECT_EQ(vltest::GetText(edit.m_hWnd), "");
+  EXPECT_FALSE(vltest::IsChecked(host.m_hWnd, IDC_LINKCHECK));
+
+  vltest::SendKeys(host.m_hWnd, "xy{HOME}{DEL}");
+  EXPECT_TRUE(vltest::IsChecked(host.m_hWnd, IDC_LINKCHECK));  // text left
+  vltest::SendKeys(host.m_hWnd, "{DEL}");
+  EXPECT_FALSE(vltest::IsChecked(host.m_hWnd, IDC_LINKCHECK));
+
+  // Cutting and pasting count as typing.
+  PutOnClipboard(host.m_hWnd, "pasted");
+  edit.Paste();
+  EXPECT_TRUE(vltest::IsChecked(host.m_hWnd, IDC_LINKCHECK));
+  edit.SetSel(0, -1);
+  edit.Cut();
+  EXPECT_FALSE(vltest::IsChecked(host.m_hWnd, IDC_LINKCHECK));
+
+  // The program setting the text leaves the box as it is.
+  edit.SetWindowText("set");
+  EXPECT_FALSE(vltest::IsChecked(host.m_hWnd, IDC_LINKCHECK));
+}
+
+TEST(MultiLineEditTest, EnterBreaksTheLineAndOkGetsItsLookBack)
+{
+  CEditHost host;
+  CMultiLineEdit notes;
+  ASSERT_TRUE(notes.SubclassDlgItem(IDC_NOTES, &host));
+  HWND ok = ::GetDlgItem(host.m_hWnd, IDOK);
+  auto okIsDefault = [&] { return (::GetWindowLongA(ok, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON; };
+
+  notes.SetFocus();
+  vltest::Pump();
+  EXPECT_FALSE(okIsDefault());
+  vltest::SendKeys(host.m_hWnd, "one{ENTER}two");
+  EXPECT_EQ(vltest::GetText(notes.m_hWnd), "one\r\ntwo");
+  EXPECT_TRUE(::IsWindow(host.m_hWnd) && ::IsWindowVisible(host.m_hWnd));
+
+  // Leaving for a button: the button shows itself as the default one, OK stays plain.
+  ::SetFocus(::GetDlgItem(host.m_hWnd, IDC_OTHER_BUTTON));
+  vltest::Pump();
+  EXPECT_FALSE(okIsDefault());
+
+  notes.SetFocus();
+  vltest::Pump();
+  ::SetFocus(::GetDlgItem(host.m_hWnd, IDC_PLAIN));
+  vltest::Pump();
+  EXPECT_TRUE(okIsDefault());
+}
+
+} // namespace
