@@ -121,7 +121,10 @@ VLFAPI_DECL int32_t ENGAPI FapiGetModemCaps(FAPI_MODEM_CAPS* caps, uint32_t size
 // Nonzero = found; copies at most size bytes (terminated) into buffer, else the default.
 VLFAPI_DECL int32_t ENGAPI FapiGetProfileString(const char* section, const char* key, const char* defaultText,
                                                 char* buffer, uint32_t size);
-// Traffic notices (FAPI_MONITOR_NOTICE) are posted as message to window while monitoring.
+// Traffic notices (FAPI_MONITOR_NOTICE) of every process reach window as message while it is
+// monitored (the window must belong to the calling process; several windows may monitor).
+// The notice is handed to the window's procedure and stays valid until it has returned.
+// FapiStopMonitor(null) stops every monitor of the calling process.
 VLFAPI_DECL int32_t ENGAPI FapiStartMonitor(ENG_HWND window, uint32_t message, uint32_t kinds);
 VLFAPI_DECL int32_t ENGAPI FapiStopMonitor(ENG_HWND window);
 VLFAPI_DECL int32_t ENGAPI FapiSleep(uint32_t milliseconds);

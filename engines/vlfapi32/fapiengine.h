@@ -127,6 +127,11 @@ std::string PollFolder();
 // of documents, or a negative error (-27: nothing to poll).
 int32_t ServePoll(Engine& e);
 
+// Stores a received item (what SimDeliver does once the call is over): the new entry id, or
+// a negative error.
+int32_t StoreReceived(int32_t kind, const char* source, uint32_t mailbox, const char* name, const char* number,
+                      const char* remoteId, int32_t result);
+
 // Receive-now requests of FapiSubmitTask (event type 2) are served by the worker.
 extern volatile LONG g_receiveNow;
 

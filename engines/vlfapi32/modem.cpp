@@ -5,10 +5,9 @@
 #include <string.h>
 
 #include <algorithm>
-#include <deque>
-#include <memory>
 
 #include "fapiengine.h"
+#include "monitor.h"
 #include "vlfapi32.h"
 
 using namespace fapi;
@@ -97,43 +96,6 @@ bool AddName(char* buffer, uint32_t size, uint32_t& used, const char* name)
     memcpy(buffer + used, name, n);
     used += uint32_t(n);
     return true;
-}
-
-// ---- Traffic monitor (this process) -----------------------------------------------------------
-struct Monitor {
-    HWND window = nullptr;
-    UINT message = 0;
-    std::deque<std::unique_ptr<uint8_t[]>> notices;  // kept until long after they were handled
-    CRITICAL_SECTION cs;
-    Monitor() { InitializeCriticalSection(&cs); }
-};
-
-Monitor& Mon()
-{
-    static Monitor* m = new Monitor();
-    return *m;
-}
-
-void Notice(uint8_t source, const void* bytes, size_t n)
-{
-    Monitor& m = Mon();
-    EnterCriticalSection(&m.cs);
-    HWND w = m.window;
-    UINT msg = m.message;
-    if (w) {
-        std::unique_ptr<uint8_t[]> block(new uint8_t[sizeof(FAPI_MONITOR_NOTICE) + n + 1]());
-        auto* notice = reinterpret_cast<FAPI_MONITOR_NOTICE*>(block.get());
-        notice->Kind = FAPI_NOTICE_TRAFFIC;
-        notice->Source = source;
-        notice->DataLength = uint32_t(n);
-        uint8_t* data = block.get() + sizeof(FAPI_MONITOR_NOTICE);
-        memcpy(data, bytes, n);
-        notice->DataAddress = uint32_t(reinterpret_cast<uintptr_t>(data));
-        PostMessageA(w, msg, 0, reinterpret_cast<LPARAM>(notice));
-        m.notices.push_back(std::move(block));
-        while (m.notices.size() > 512) m.notices.pop_front();
-    }
-    LeaveCriticalSection(&m.cs);
 }
 
 int32_t StatusVoice(const char* dialled, bool offHook)
@@ -404,23 +366,15 @@ extern "C" int32_t ENGAPI FapiGetProfileString(const char* section, const char* 
 extern "C" int32_t ENGAPI FapiStartMonitor(ENG_HWND window, uint32_t message, uint32_t kinds)
 {
     CallTrace t("FapiStartMonitor");
-    t.ArgU("message", message).ArgU("kinds", kinds);
-    Monitor& m = Mon();
-    EnterCriticalSection(&m.cs);
-    m.window = window;
-    m.message = message ? message : FAPI_NOTICE_MESSAGE;
-    LeaveCriticalSection(&m.cs);
-    return t.Done(0);
+    t.ArgP("window", window).ArgU("message", message).ArgU("kinds", kinds);
+    return t.Done(StartMonitor(window, message, kinds));
 }
 
 extern "C" int32_t ENGAPI FapiStopMonitor(ENG_HWND window)
 {
     CallTrace t("FapiStopMonitor");
-    Monitor& m = Mon();
-    EnterCriticalSection(&m.cs);
-    if (!window || m.window == window) m.window = nullptr;
-    LeaveCriticalSection(&m.cs);
-    return t.Done(0);
+    t.ArgP("window", window);
+    return t.Done(StopMonitor(window));
 }
 
 // ---- Voice line ------------------------------------------------------------------------------
@@ -446,9 +400,8 @@ extern "C" int32_t ENGAPI VapiSendCommand(const char* command, uint32_t length, 
     CallTrace t("VapiSendCommand");
     t.ArgB("command", command, command ? length : 0).ArgU("mode", mode);
     if (!command && length) return t.Done(FAPI_ERR_BAD_ARGUMENT);
-    Notice(0, command, length);
-    static const char ok[] = "\r\nOK\r\n";
-    Notice(1, ok, sizeof(ok) - 1);
+    Notice(TRAFFIC_TO_MODEM, command, length);
+    Notice(TRAFFIC_FROM_MODEM, "\r\nOK\r\n");
     return t.Done(0);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "fapiengine.h"
+#include "monitor.h"
 #include "simapi.h"
 
 using namespace fapi;
@@ -96,23 +97,55 @@ extern "C" int32_t ENGAPI SimRing(const char* name, const char* number, int32_t 
     return t.Done(0);
 }
 
+namespace {
+
+// The modem traffic of an incoming call: it rings, the engine answers, a fax comes page by
+// page, the engine hangs up. A caller who leaves nothing only rings.
+void IncomingTraffic(int32_t kind, const char* source)
+{
+    Notice(TRAFFIC_FROM_MODEM, "\r\nRING\r\n");
+    if (kind == FAPI_KIND_CALL) return;
+    Notice(TRAFFIC_TO_MODEM, "ATA\r");
+    Notice(TRAFFIC_FROM_MODEM, kind >= FAPI_KIND_VOICE ? "\r\nVCON\r\n" : "\r\nCONNECT\r\n");
+    if (kind < FAPI_KIND_DATA) {
+        for (int p = 1; p < 1000 && eng::FileExists(PageFile(source, p)); ++p) {
+            Notice(TRAFFIC_TO_MODEM, "AT+FRM=96\r");
+            Notice(TRAFFIC_FROM_MODEM, "\r\nCONNECT\r\n");
+            Notice(TRAFFIC_FROM_MODEM, "\r\nOK\r\n");
+        }
+    }
+    Notice(TRAFFIC_TO_MODEM, "ATH0\r");
+    Notice(TRAFFIC_FROM_MODEM, "\r\nOK\r\n");
+}
+
+}  // namespace
+
 extern "C" int32_t ENGAPI SimDeliver(int32_t kind, const char* source, uint32_t mailbox, const char* name,
                                      const char* number, const char* remoteId, int32_t result)
 {
     CallTrace t("SimDeliver");
     t.Arg("kind", kind).ArgS("source", source).ArgU("mailbox", mailbox);
     if (kind < 0 || kind > FAPI_KIND_CALL) return t.Done(FAPI_ERR_BAD_ARGUMENT);
+    if (kind != FAPI_KIND_CALL && (!source || !eng::FileExists(source))) return t.Done(FAPI_ERR_NOT_FOUND);
+    IncomingTraffic(kind, source);
+    return t.Done(fapi::StoreReceived(kind, source, mailbox, name, number, remoteId, result));
+}
+
+int32_t fapi::StoreReceived(int32_t kind, const char* source, uint32_t mailbox, const char* name, const char* number,
+                            const char* remoteId, int32_t result)
+{
+    if (kind < 0 || kind > FAPI_KIND_CALL) return FAPI_ERR_BAD_ARGUMENT;
     const char* ext = kind < FAPI_KIND_DATA ? "FAX" : kind == FAPI_KIND_DATA ? "BFT" : "WAV";
     std::vector<uint8_t> bytes;
-    if (kind != FAPI_KIND_CALL && (!source || !eng::ReadWholeFile(source, bytes))) return t.Done(FAPI_ERR_NOT_FOUND);
+    if (kind != FAPI_KIND_CALL && (!source || !eng::ReadWholeFile(source, bytes))) return FAPI_ERR_NOT_FOUND;
 
     Engine& e = Engine::Get();
     eng::MutexHold hold(e.QueueMutex(FAPI_QUEUE_RECEIVED), 10000);
-    if (!hold.Held()) return t.Done(FAPI_ERR_LOCKED);
+    if (!hold.Held()) return FAPI_ERR_LOCKED;
     QueueStore s = e.Store(FAPI_QUEUE_RECEIVED);
-    if (s.Load() != QueueStore::State::Ok) return t.Done(FAPI_ERR_STORE);
+    if (s.Load() != QueueStore::State::Ok) return FAPI_ERR_STORE;
     uint16_t id = e.NextEntryId(s);
-    if (!id) return t.Done(FAPI_ERR_FULL);
+    if (!id) return FAPI_ERR_FULL;
 
     // A base name no file of the folder uses yet.
     std::string folder = e.ReceiveFolder();
@@ -128,7 +161,7 @@ extern "C" int32_t ENGAPI SimDeliver(int32_t kind, const char* source, uint32_t 
         }
         FindClose(h);
     }
-    if (base.empty()) return t.Done(FAPI_ERR_FULL);
+    if (base.empty()) return FAPI_ERR_FULL;
 
     FAPI_MESSAGE_ENTRY m{};
     m.EntryId = id;
@@ -154,7 +187,7 @@ extern "C" int32_t ENGAPI SimDeliver(int32_t kind, const char* source, uint32_t 
     };
     std::string target = folder + base + "." + ext;
     if (kind != FAPI_KIND_CALL) {
-        if (!eng::WriteFileAtomic(target, bytes.data(), bytes.size())) return t.Done(FAPI_ERR_STORE);
+        if (!eng::WriteFileAtomic(target, bytes.data(), bytes.size())) return FAPI_ERR_STORE;
         written.push_back(target);
     }
     if (kind < FAPI_KIND_DATA) {
@@ -162,7 +195,7 @@ extern "C" int32_t ENGAPI SimDeliver(int32_t kind, const char* source, uint32_t 
         for (int p = 1; p < 1000 && eng::FileExists(PageFile(source, p)); ++p) {
             if (!eng::CopyOneFile(PageFile(source, p), PageFile(target, p))) {
                 undo();
-                return t.Done(FAPI_ERR_STORE);
+                return FAPI_ERR_STORE;
             }
             written.push_back(PageFile(target, p));
             pages = uint16_t(p);
@@ -174,10 +207,10 @@ extern "C" int32_t ENGAPI SimDeliver(int32_t kind, const char* source, uint32_t 
     s.records.emplace_back(reinterpret_cast<uint8_t*>(&m), reinterpret_cast<uint8_t*>(&m) + sizeof(m));
     if (!s.Save()) {
         undo();
-        return t.Done(FAPI_ERR_STORE);
+        return FAPI_ERR_STORE;
     }
     e.Changed(FAPI_QUEUE_RECEIVED);
-    return t.Done(id);
+    return id;
 }
 
 extern "C" int32_t ENGAPI SimRaiseEvents(uint32_t mask)

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "fapiengine.h"
+#include "monitor.h"
 #include "simapi.h"
 
 namespace fapi {
@@ -119,7 +120,20 @@ public:
         step_ = std::max<DWORD>(10, c.PageTimeMs / 4);
     }
 
+    // One call to a recipient; the modem traffic of the call goes to the monitoring windows.
     CallResult Call(const PHONEENTRY* who, const std::vector<std::string>& docs)
+    {
+        dialled_ = false;
+        CallResult r = Work(who, docs);
+        if (dialled_) {
+            Notice(TRAFFIC_TO_MODEM, "ATH0\r");
+            Notice(TRAFFIC_FROM_MODEM, "\r\nOK\r\n");
+        }
+        return r;
+    }
+
+private:
+    CallResult Work(const PHONEENTRY* who, const std::vector<std::string>& docs)
     {
         CallResult r;
         DWORD start = GetTickCount();
@@ -146,15 +160,27 @@ public:
             }
             s.TotalPages = uint16_t(pages.size());
         });
+        dialled_ = true;
+        Notice(TRAFFIC_TO_MODEM, ("ATDT" + number + "\r").c_str());
         if (Wait()) return Aborted(r);
         int32_t outcome = e_.TakeOutcome();
-        if (outcome == OUTCOME_NO_DIALTONE) { r.result = FAPI_RESULT_NO_LINE; return r; }
-        if (outcome == OUTCOME_BUSY) { r.result = FAPI_RESULT_BUSY; return r; }
+        if (outcome == OUTCOME_NO_DIALTONE) {
+            Notice(TRAFFIC_FROM_MODEM, "\r\nNO DIALTONE\r\n");
+            r.result = FAPI_RESULT_NO_LINE;
+            return r;
+        }
+        if (outcome == OUTCOME_BUSY) {
+            Notice(TRAFFIC_FROM_MODEM, "\r\nBUSY\r\n");
+            r.result = FAPI_RESULT_BUSY;
+            return r;
+        }
         if (outcome == OUTCOME_NO_ANSWER) {
             Wait();
+            Notice(TRAFFIC_FROM_MODEM, "\r\nNO ANSWER\r\n");
             r.result = FAPI_RESULT_NO_ANSWER;
             return r;
         }
+        Notice(TRAFFIC_FROM_MODEM, "\r\nCONNECT\r\n");
         e_.UpdateStatus([](FAPI_STATUS& s) { s.Activity = FAPI_ACT_CONNECTING; s.SubState = 0; });
         if (Wait()) return Aborted(r);
         e_.UpdateStatus([](FAPI_STATUS& s) {
@@ -169,6 +195,8 @@ public:
         for (size_t i = 0; i < pages.size(); ++i) {
             bool data = pages[i].first.size() > 4 &&
                         _stricmp(pages[i].first.c_str() + pages[i].first.size() - 4, ".BFT") == 0;
+            Notice(TRAFFIC_TO_MODEM, "AT+FTM=96\r");
+            Notice(TRAFFIC_FROM_MODEM, "\r\nCONNECT\r\n");
             for (int pct = 0; pct <= 100; pct += 25) {
                 e_.UpdateStatus([&](FAPI_STATUS& s) {
                     s.Activity = FAPI_ACT_PAGE;
@@ -181,11 +209,13 @@ public:
                 });
                 if (Wait()) return Aborted(r);
                 if (outcome == OUTCOME_ERROR && pct == 50) {
+                    Notice(TRAFFIC_FROM_MODEM, "\r\nERROR\r\n");
                     r.result = FAPI_RESULT_COMM_ERROR;
                     r.pages = uint16_t(i);
                     return r;
                 }
             }
+            Notice(TRAFFIC_FROM_MODEM, "\r\nOK\r\n");
             e_.UpdateStatus([](FAPI_STATUS& s) { s.Activity = FAPI_ACT_END_OF_PAGE; s.SubState = 1; });
             r.pages = uint16_t(i + 1);
             if (Wait()) return Aborted(r);
@@ -195,7 +225,6 @@ public:
         return r;
     }
 
-private:
     // Poll only: the remote machine's documents (the line's poll folder) are received into the
     // store; without any the call ends with "no documents available to poll".
     CallResult Poll(const PHONEENTRY* who, const std::string& number, DWORD start)
@@ -221,8 +250,11 @@ private:
                 s.Activity = FAPI_ACT_PAGE;
                 eng::SetField(s.CurrentFile, sizeof(s.CurrentFile), d);
             });
+            Notice(TRAFFIC_TO_MODEM, "AT+FRM=96\r");
+            Notice(TRAFFIC_FROM_MODEM, "\r\nCONNECT\r\n");
             if (Wait()) return Aborted(r);
-            if (SimDeliver(FAPI_KIND_FAX, d.c_str(), 0, name.c_str(), number.c_str(), "LINE SIM", 0) > 0) {
+            Notice(TRAFFIC_FROM_MODEM, "\r\nOK\r\n");
+            if (StoreReceived(FAPI_KIND_FAX, d.c_str(), 0, name.c_str(), number.c_str(), "LINE SIM", 0) > 0) {
                 for (const auto& p : PagesOf(d))
                     if (p != d) DeleteFileA(p.c_str());
                 DeleteFileA(d.c_str());
@@ -253,6 +285,7 @@ private:
     const std::vector<uint8_t>& rec_;
     FAPI_TASK task_;
     DWORD step_;
+    bool dialled_ = false;
 };
 
 void ReceiveNow(Engine& e)

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "monitor.h"
 #include "simapi.h"
 #include "vlfapi32.h"
 
+#include "guitest.h"
 #include "testfiles.h"
 
 namespace {
@@ -635,36 +637,182 @@ TEST_F(Engine, SimulatedModemAndLine)
     TapiSetLocation(nullptr, 0);
 }
 
+// ---- Traffic monitor ---------------------------------------------------------------------------
+
+using Transcript = std::vector<std::pair<int, std::string>>;  // source, traffic bytes
+
+// What the test's monitor windows were handed, in order of arrival; each record is checked
+// while its window handles it, when it must still be whole.
+struct SeenNotices {
+    Transcript traffic;
+    std::vector<HWND> windows;
+    int badRecords = 0;
+};
+SeenNotices g_seen;
+
+LRESULT CALLBACK MonitorWndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg != FAPI_NOTICE_MESSAGE) return DefWindowProcA(w, msg, wp, lp);
+    const auto* n = reinterpret_cast<const FAPI_MONITOR_NOTICE*>(lp);
+    FAPI_MONITOR_NOTICE want{};
+    want.Kind = FAPI_NOTICE_TRAFFIC;
+    want.Source = n->Source;
+    want.DataLength = n->DataLength;
+    // On 32-bit targets the address field is the address of the bytes behind the record.
+    want.DataAddress = sizeof(void*) == 4 ? uint32_t(reinterpret_cast<uintptr_t>(FapiNoticeData(n))) : n->DataAddress;
+    if (wp != 0 || memcmp(n, &want, sizeof(want)) != 0 || n->Source > 3) ++g_seen.badRecords;
+    g_seen.traffic.push_back({n->Source, std::string(reinterpret_cast<const char*>(FapiNoticeData(n)), n->DataLength)});
+    g_seen.windows.push_back(w);
+    return 1;
+}
+
+HWND MonitorWindow()
+{
+    static bool registered = [] {
+        WNDCLASSA c{};
+        c.lpfnWndProc = MonitorWndProc;
+        c.hInstance = GetModuleHandleA(nullptr);
+        c.lpszClassName = "VlMonitorTest";
+        return RegisterClassA(&c) != 0;
+    }();
+    return registered ? CreateWindowA("VlMonitorTest", "monitor", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr)
+                      : nullptr;
+}
+
+// Pumps until n notices have come, then a little longer to catch any extra one.
+Transcript Collect(size_t n, DWORD ms = 60000)
+{
+    vltest::PumpUntil([&] { return g_seen.traffic.size() >= n; }, ms);
+    vltest::PumpFor(100);
+    return g_seen.traffic;
+}
+
+void ClearSeen() { g_seen = SeenNotices{}; }
+
+const std::string OK = "\r\nOK\r\n";
+const std::string CONNECT = "\r\nCONNECT\r\n";
+
 TEST_F(Engine, TrafficNoticesReachTheMonitorWindow)
 {
-    HWND w = CreateWindowA("STATIC", "monitor", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ClearSeen();
+    for (HWND bad : {HWND(nullptr), GetDesktopWindow()})
+        EXPECT_EQ(FapiStartMonitor(bad, FAPI_NOTICE_MESSAGE, FAPI_NOTICE_TRAFFIC), FAPI_ERR_BAD_ARGUMENT) << bad;
+    HWND w = MonitorWindow();
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(FapiStartMonitor(w, FAPI_NOTICE_MESSAGE, FAPI_NOTICE_TRAFFIC), 0);
     ASSERT_EQ(FapiAcquireModem(0, 0, 0), 0);
     EXPECT_EQ(VapiSendCommand("ATi1!", 5, 5), 0);
+    EXPECT_EQ(VapiSendCommand("", 0, 5), 0);
+    // Traffic longer than one notice comes as consecutive notices, nothing lost.
+    std::string longCommand;
+    for (int i = 0; i < 2500; ++i) longCommand += char(i % 256);
+    EXPECT_EQ(VapiSendCommand(longCommand.data(), uint32_t(longCommand.size()), 5), 0);
     FapiReleaseModem(0, 0, 0);
-    std::vector<std::pair<int, std::string>> seen;
-    MSG m;
-    DWORD start = GetTickCount();
-    while (seen.size() < 2 && GetTickCount() - start < 5000) {
-        if (!PeekMessageA(&m, w, FAPI_NOTICE_MESSAGE, FAPI_NOTICE_MESSAGE, PM_REMOVE)) {
-            Sleep(5);
-            continue;
-        }
-        const auto* n = reinterpret_cast<const FAPI_MONITOR_NOTICE*>(m.lParam);
-        EXPECT_EQ(n->Kind, FAPI_NOTICE_TRAFFIC);
-        if (sizeof(void*) == 4) {
-            EXPECT_EQ(n->DataAddress, uint32_t(reinterpret_cast<uintptr_t>(FapiNoticeData(n))));
-        }
-        seen.push_back({n->Source, std::string(reinterpret_cast<const char*>(FapiNoticeData(n)), n->DataLength)});
-    }
-    ASSERT_EQ(seen.size(), 2u);
+    Transcript seen = Collect(8, 5000);
+    ASSERT_EQ(seen.size(), 8u);
+    EXPECT_EQ(g_seen.badRecords, 0);
     EXPECT_EQ(seen[0], std::make_pair(0, std::string("ATi1!")));
-    EXPECT_EQ(seen[1], std::make_pair(1, std::string("\r\nOK\r\n")));
+    EXPECT_EQ(seen[1], std::make_pair(1, OK));
+    EXPECT_EQ(seen[2], std::make_pair(0, std::string()));
+    EXPECT_EQ(seen[3], std::make_pair(1, OK));
+    EXPECT_EQ(seen[4].second.size(), 1024u);
+    EXPECT_EQ(seen[5].second.size(), 1024u);
+    EXPECT_EQ(seen[4].second + seen[5].second + seen[6].second, longCommand);
+    EXPECT_EQ(seen[6].first, 0);
+    EXPECT_EQ(seen[7], std::make_pair(1, OK));
+    ClearSeen();
+
+    // Stopping ends the notices, also those already on their way; starting again takes only
+    // what comes after.
+    VapiSendCommand("ATZ", 3, 5);
+    ASSERT_EQ(FapiStopMonitor(w), 0);
+    EXPECT_TRUE(Collect(1, 300).empty()) << "no notices once stopped";
+    VapiSendCommand("ATZ", 3, 5);
+    ASSERT_EQ(FapiStartMonitor(w, FAPI_NOTICE_MESSAGE, FAPI_NOTICE_TRAFFIC), 0);
+    VapiSendCommand("AT&F", 4, 5);
+    EXPECT_EQ(Collect(2, 5000), (Transcript{{0, "AT&F"}, {1, OK}}));
     FapiStopMonitor(w);
-    VapiSendCommand("AT", 2, 5);
-    Sleep(50);
-    EXPECT_FALSE(PeekMessageA(&m, w, FAPI_NOTICE_MESSAGE, FAPI_NOTICE_MESSAGE, PM_REMOVE)) << "no notices once stopped";
+    DestroyWindow(w);
+}
+
+TEST_F(Engine, TrafficOfOtherProcessesReachesTheMonitorWindowInOrder)
+{
+    ClearSeen();
+    HWND w = MonitorWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(FapiStartMonitor(w, FAPI_NOTICE_MESSAGE, FAPI_NOTICE_TRAFFIC), 0);
+
+    // A task sent by the worker of the line steward's process.
+    std::string stop = g_root + "stop.flag";
+    DeleteFileA(stop.c_str());
+    Child steward("--child worker");
+    ASSERT_TRUE(vltest::PumpUntil([] { return FapiGetState(nullptr, 0, 0) == FAPI_STATE_READY; }, 60000));
+    std::vector<uint8_t> rec = MakeTask("555-0100", {MakeDocument("WATCHED", 2)});
+    int h = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
+    ASSERT_GE(h, 1);
+    FAPI_TASK t{};
+    ASSERT_TRUE(vltest::PumpUntil([&] { return ReadTask(h, t) && t.Status == FAPI_TASK_SENT; }, 60000));
+    Transcript page = {{0, "AT+FTM=96\r"}, {1, CONNECT}, {1, OK}};
+    Transcript call = {{0, "ATDT555-0100\r"}, {1, CONNECT}};
+    call.insert(call.end(), page.begin(), page.end());
+    call.insert(call.end(), page.begin(), page.end());
+    call.insert(call.end(), {{0, "ATH0\r"}, {1, OK}});
+    EXPECT_EQ(Collect(call.size()), call);
+    WriteText(stop, "stop");
+    EXPECT_EQ(steward.Wait(), 0u);
+    ClearSeen();
+
+    // A fax delivered by the line simulator in a third process.
+    Child sim("--child deliver \"" + MakeDocument("WATCHIN", 3) + "\"");
+    ASSERT_EQ(sim.Wait(), 0u);
+    Transcript in = {{1, "\r\nRING\r\n"}, {0, "ATA\r"}, {1, CONNECT}};
+    for (int p = 0; p < 3; ++p) in.insert(in.end(), {{0, "AT+FRM=96\r"}, {1, CONNECT}, {1, OK}});
+    in.insert(in.end(), {{0, "ATH0\r"}, {1, OK}});
+    EXPECT_EQ(Collect(in.size()), in);
+    EXPECT_EQ(g_seen.badRecords, 0);
+    FapiStopMonitor(w);
+    DestroyWindow(w);
+}
+
+TEST_F(Engine, MonitorsThatVanishedWithoutStoppingAreDropped)
+{
+    ClearSeen();
+    HWND w = MonitorWindow();
+    ASSERT_EQ(FapiStartMonitor(w, FAPI_NOTICE_MESSAGE, FAPI_NOTICE_TRAFFIC), 0);
+    // One window is destroyed while monitoring, one dies with its process.
+    HWND destroyed = MonitorWindow();
+    ASSERT_EQ(FapiStartMonitor(destroyed, FAPI_NOTICE_MESSAGE, FAPI_NOTICE_TRAFFIC), 0);
+    DestroyWindow(destroyed);
+    std::string flag = g_root + "monitoring.flag";
+    DeleteFileA(flag.c_str());
+    {
+        Child crashed("--child monitor");
+        ASSERT_TRUE(WaitFor([&] { return Exists(flag); }, 30000));
+        TerminateProcess(crashed.pi.hProcess, 7);
+        crashed.Wait();
+    }
+
+    // Traffic of another process still reaches the live window, and nobody waits for the others.
+    Child talker("--child command AT&V");
+    EXPECT_EQ(talker.Wait(30000), 0u);
+    EXPECT_EQ(Collect(2, 10000), (Transcript{{0, "AT&V"}, {1, OK}}));
+
+    // Their places are free again: the table holds the live window and as many new ones as fit.
+    std::vector<HWND> more;
+    for (int i = 1; i < fapi::kMonitors; ++i) {
+        more.push_back(MonitorWindow());
+        EXPECT_EQ(FapiStartMonitor(more.back(), FAPI_NOTICE_MESSAGE, FAPI_NOTICE_TRAFFIC), 0) << i;
+    }
+    more.push_back(MonitorWindow());
+    EXPECT_EQ(FapiStartMonitor(more.back(), FAPI_NOTICE_MESSAGE, FAPI_NOTICE_TRAFFIC), FAPI_ERR_FULL);
+
+    // Stopping every monitor of this process ends the notices for all of its windows.
+    ClearSeen();
+    EXPECT_EQ(FapiStopMonitor(nullptr), 0);
+    Child again("--child command ATI");
+    EXPECT_EQ(again.Wait(30000), 0u);
+    EXPECT_TRUE(Collect(1, 300).empty());
+    for (HWND m : more) DestroyWindow(m);
     DestroyWindow(w);
 }
 
@@ -789,6 +937,15 @@ int ChildMain(int argc, char** argv)
         DeleteFileA(stop.c_str());
         return FapiClose() ? 0 : 2;
     }
+    if (role == "monitor") {
+        // Monitors with a window and waits to be killed.
+        HWND w = MonitorWindow();
+        if (!w || FapiStartMonitor(w, FAPI_NOTICE_MESSAGE, FAPI_NOTICE_TRAFFIC) != 0) return 1;
+        WriteText(g_root + "monitoring.flag", "on");
+        Sleep(60000);
+        return 0;
+    }
+    if (role == "command") return VapiSendCommand(argv[3], uint32_t(strlen(argv[3])), 5) == 0 ? 0 : 1;
     if (role == "deliver") {
         return SimDeliver(FAPI_KIND_FAX, argv[3], 1234, "Caller", "555-0111", "REMOTE", 0) > 0 ? 0 : 1;
     }
