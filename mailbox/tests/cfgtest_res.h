@@ -1,0 +1,5 @@
+// Resources of the configuration tests.
+#pragma once
+
+#define IDD_CFGTEST_HOST    9001
+#define IDC_CFGTEST_COMBO   6002
