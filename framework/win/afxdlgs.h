@@ -2,9 +2,12 @@
 // with a hook and a child template, or the old style with a custom template), print and
 // print set-up, font and colour. Each attaches to its dialog at WM_INITDIALOG, so message
 // maps, OnInitDialog and the framework's overridables work as for any dialog.
+// Property sheets and wizards over the system's property sheet: pages are dialogs with data
+// exchange, the sheet a window with its own message map and the framework's modal loop.
 #pragma once
 
 #include "afxwin.h"
+#include "afxcmn.h"
 
 class AFX_API CCommonDialog : public CDialog {
   DECLARE_DYNAMIC(CCommonDialog)
@@ -155,4 +158,150 @@ class AFX_API CColorDialog : public CCommonDialog {
 
  protected:
   friend UINT_PTR CALLBACK AfxColorDialogHookProc(HWND, UINT, WPARAM, LPARAM);
+};
+
+/////////////////////////////////////////////////////////////////////////////
+// Property sheets and wizards
+
+class CPropertySheet;
+
+// One page of a property sheet: a child dialog made from its template when the sheet first
+// shows it. The template (and the caption string) are taken from the resources of the module
+// state current when the page is constructed. The sheet's notifications arrive as the
+// overridables below; GetParent() is the sheet.
+class AFX_API CPropertyPage : public CDialog {
+  DECLARE_DYNAMIC(CPropertyPage)
+ public:
+  CPropertyPage();
+  explicit CPropertyPage(UINT nIDTemplate, UINT nIDCaption = 0);
+  explicit CPropertyPage(LPCTSTR lpszTemplateName, UINT nIDCaption = 0);
+  virtual ~CPropertyPage();
+  void Construct(UINT nIDTemplate, UINT nIDCaption = 0);
+  void Construct(LPCTSTR lpszTemplateName, UINT nIDCaption = 0);
+
+  // The page's description for the system; callers may add flags (PSP_HASHELP ...) before
+  // the sheet is created. lParam and pfnDlgProc belong to the framework.
+  PROPSHEETPAGE m_psp;
+
+  // Changes that cannot be undone were made: the sheet's OK becomes "Close", Cancel is
+  // disabled.
+  void CancelToClose();
+  // Enables (or, with FALSE, disables once no page is modified) the sheet's Apply button.
+  void SetModified(BOOL bChanged = TRUE);
+  BOOL IsModified() const { return m_bModified; }
+  // Sends PSM_QUERYSIBLINGS to every created page of the sheet; the first nonzero answer.
+  LRESULT QuerySiblings(WPARAM wParam, LPARAM lParam);
+
+  // The page becomes the current one: FALSE refuses it. The first call leaves the data to
+  // OnInitDialog; later ones load the members into the controls again.
+  virtual BOOL OnSetActive();
+  // The page is left, or OK/Apply is pressed: moves the controls into the members with
+  // validation (UpdateData(TRUE)); FALSE keeps the page.
+  virtual BOOL OnKillActive();
+  // OK or Apply reached this page (every page that was created): calls OnOK; FALSE keeps
+  // the sheet open on this page.
+  virtual BOOL OnApply();
+  // Cancel reached this page: calls OnCancel.
+  virtual void OnReset();
+  // The page's part of OK and Cancel (the page does not end anything itself).
+  virtual void OnOK() override;
+  virtual void OnCancel() override;
+  // Cancel was pressed while this page is current: FALSE keeps the sheet open.
+  virtual BOOL OnQueryCancel();
+  // Wizard buttons: 0 goes to the next (previous) page, -1 stays, a template id goes there.
+  virtual LRESULT OnWizardBack();
+  virtual LRESULT OnWizardNext();
+  // Finish: the default validates the page like OnKillActive; FALSE keeps the wizard open.
+  virtual BOOL OnWizardFinish();
+
+  virtual BOOL PreTranslateMessage(MSG* pMsg) override;
+
+ protected:
+  CString m_strCaption;
+  BOOL m_bFirstSetActive;
+  BOOL m_bModified;
+
+  virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  // Fills the framework's part of m_psp for a sheet with these flags.
+  void PreparePage(DWORD dwSheetFlags);
+  friend class CPropertySheet;
+  friend INT_PTR CALLBACK AfxPropPageDlgProc(HWND, UINT, WPARAM, LPARAM);
+};
+
+AFX_API INT_PTR CALLBACK AfxPropPageDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// A property sheet (tabbed pages with OK, Cancel, Apply and Help) or, in wizard mode, a
+// wizard (Back, Next, Finish). Modal sheets run on the caller's thread in the framework's
+// modal loop with the owner disabled; modeless ones are destroyed when OK or Cancel closes
+// them. Pages belong to the caller and must outlive the sheet's window.
+class AFX_API CPropertySheet : public CWnd {
+  DECLARE_DYNAMIC(CPropertySheet)
+ public:
+  CPropertySheet();
+  explicit CPropertySheet(UINT nIDCaption, CWnd* pParentWnd = NULL, UINT iSelectPage = 0);
+  explicit CPropertySheet(LPCTSTR pszCaption, CWnd* pParentWnd = NULL, UINT iSelectPage = 0);
+  virtual ~CPropertySheet();
+  void Construct(UINT nIDCaption, CWnd* pParentWnd = NULL, UINT iSelectPage = 0);
+  void Construct(LPCTSTR pszCaption, CWnd* pParentWnd = NULL, UINT iSelectPage = 0);
+
+  // The sheet's description for the system; callers may add flags (PSH_NOAPPLYNOW,
+  // PSH_HASHELP, PSH_WIZARD ...) before DoModal or Create.
+  PROPSHEETHEADER m_psh;
+
+  // Runs the sheet modally: IDOK, IDCANCEL, ID_WIZFINISH or the value given to EndDialog;
+  // -1 when the sheet could not be created.
+  virtual INT_PTR DoModal();
+  // Creates the sheet modeless (dwStyle -1: the system's style, shown).
+  virtual BOOL Create(CWnd* pParentWnd = NULL, DWORD dwStyle = (DWORD)-1, DWORD dwExStyle = 0);
+
+  void AddPage(CPropertyPage* pPage);
+  void RemovePage(CPropertyPage* pPage);
+  void RemovePage(int nPage);
+  int GetPageCount() const { return (int)m_pages.GetSize(); }
+  CPropertyPage* GetPage(int nPage) const { return (CPropertyPage*)m_pages.GetAt(nPage); }
+  int GetPageIndex(CPropertyPage* pPage) const;
+  CPropertyPage* GetActivePage() const;
+  int GetActiveIndex() const;
+  BOOL SetActivePage(int nPage);
+  BOOL SetActivePage(CPropertyPage* pPage);
+  // nStyle PSH_PROPTITLE shows the text as the object of "Properties for".
+  void SetTitle(LPCTSTR lpszText, UINT nStyle = 0);
+  void SetTitle(UINT nIDText, UINT nStyle = 0);
+  CTabCtrl* GetTabControl() const;
+
+  // PSBTN_OK, PSBTN_CANCEL, PSBTN_APPLYNOW, PSBTN_BACK, PSBTN_NEXT, PSBTN_FINISH, PSBTN_HELP.
+  void PressButton(int nButton);
+  // Ends the sheet at once with nEndID (no page is asked or told): the modal loop ends, a
+  // modeless sheet is destroyed. OK, Cancel and Finish end it so once the pages agreed.
+  void EndDialog(int nEndID);
+
+  void SetWizardMode() { m_psh.dwFlags |= PSH_WIZARD; }
+  BOOL IsWizard() const { return (m_psh.dwFlags & PSH_WIZARD) != 0; }
+  // PSWIZB_BACK, PSWIZB_NEXT, PSWIZB_FINISH, PSWIZB_DISABLEDFINISH.
+  void SetWizardButtons(DWORD dwFlags);
+  void SetFinishText(LPCTSTR lpszText);
+
+  // The sheet's window has its pages' tabs and buttons: a derived sheet calls this first and
+  // then sets properties, icons or its position.
+  virtual BOOL OnInitDialog();
+  virtual BOOL PreTranslateMessage(MSG* pMsg) override;
+  virtual BOOL ContinueModal() override;
+
+ protected:
+  CPtrArray m_pages;
+  CString m_strCaption;
+  CWnd* m_pParentWnd;
+  BOOL m_bModeless;
+  DWORD m_dwCreateStyle;    // Create's style for the sheet's window, -1 for the system's
+  DWORD m_dwCreateExStyle;
+
+  virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  afx_msg LRESULT HandleInitDialog(WPARAM, LPARAM);
+  afx_msg LRESULT OnCommandHelp(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void CommonConstruct(CWnd* pParentWnd, UINT iSelectPage);
+  BOOL CreateSheet(HWND hWndParent);
+  friend int CALLBACK AfxPropSheetCallback(HWND, UINT, LPARAM);
 };

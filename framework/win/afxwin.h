@@ -522,6 +522,12 @@ class AFX_API CWnd : public CCmdTarget {
   }
   BOOL KillTimer(UINT_PTR nIDEvent) { return ::KillTimer(m_hWnd, nIDEvent); }
 
+  // The window's icons (the caption's small one and the task switcher's large one)
+  HICON SetIcon(HICON hIcon, BOOL bBigIcon) {
+    return (HICON)::SendMessage(m_hWnd, WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, (LPARAM)hIcon);
+  }
+  HICON GetIcon(BOOL bBigIcon) const { return (HICON)::SendMessage(m_hWnd, WM_GETICON, bBigIcon ? ICON_BIG : ICON_SMALL, 0); }
+
   // Window properties
   BOOL SetProp(LPCTSTR lpString, HANDLE hData) { return ::SetProp(m_hWnd, lpString, hData); }
   HANDLE GetProp(LPCTSTR lpString) const { return ::GetProp(m_hWnd, lpString); }

@@ -1,0 +1,302 @@
+// Property sheets: a DLL's sheet from the DLL's resources, data exchange on OK, validation
+// that keeps a page, Apply reaching every created page, Cancel, Cancel-to-Close, titles,
+// exceptions in page handlers, and the sheet's own overridables.
+#include "afxdlgs.h"
+#include "guitest.h"
+#include "sampledll.h"
+#include "test_resource.h"
+
+#include <gtest/gtest.h>
+#include <functional>
+#include <string>
+
+namespace {
+
+// Runs drive(sheet window) once from inside the sheet's modal loop, as soon as find() gives
+// a visible window. A sheet that drive left open is cancelled.
+struct Driver {
+  std::function<HWND()> find;
+  std::function<void(HWND)> drive;
+  bool done;
+};
+Driver* g_pDriver = nullptr;
+
+HWND CurrentPage(HWND hSheet) { return (HWND)::SendMessageA(hSheet, PSM_GETCURRENTPAGEHWND, 0, 0); }
+
+void CALLBACK DriveTimer(HWND, UINT, UINT_PTR nID, DWORD) {
+  Driver* d = g_pDriver;
+  if (d == nullptr || d->done) return;
+  HWND hSheet = d->find();
+  if (hSheet == NULL || !::IsWindowVisible(hSheet)) return;
+  ::KillTimer(NULL, nID);
+  d->done = true;
+  d->drive(hSheet);
+  if (::IsWindow(hSheet) && CurrentPage(hSheet) != NULL) ::PostMessageA(hSheet, WM_COMMAND, IDCANCEL, 0);
+}
+
+INT_PTR RunDriven(std::function<HWND()> find, const std::function<INT_PTR()>& run, std::function<void(HWND)> drive) {
+  Driver d{std::move(find), std::move(drive), false};
+  g_pDriver = &d;
+  UINT_PTR nTimer = ::SetTimer(NULL, 0, 30, DriveTimer);
+  INT_PTR nResult = run();
+  ::KillTimer(NULL, nTimer);
+  g_pDriver = nullptr;
+  EXPECT_TRUE(d.done) << "the sheet never came up";
+  return nResult;
+}
+
+INT_PTR RunDriven(CPropertySheet& sheet, std::function<void(HWND)> drive) {
+  return RunDriven([&] { return sheet.GetSafeHwnd(); }, [&] { return sheet.DoModal(); }, std::move(drive));
+}
+
+std::string TabText(HWND hSheet, int nTab) {
+  HWND hTab = (HWND)::SendMessageA(hSheet, PSM_GETTABCONTROL, 0, 0);
+  char sz[64] = "";
+  TCITEMA item = {};
+  item.mask = TCIF_TEXT;
+  item.pszText = sz;
+  item.cchTextMax = sizeof(sz);
+  ::SendMessageA(hTab, TCM_GETITEMA, nTab, (LPARAM)&item);
+  return sz;
+}
+
+// A page that counts what the sheet told it.
+class CNamePage : public CPropertyPage {
+ public:
+  CNamePage() : CPropertyPage(IDD_PROP_NAME) {}
+  CString m_strName = "Ada";
+  int m_nCount = 12;
+  int m_nApply = 0, m_nOK = 0, m_nReset = 0, m_nSetActive = 0;
+  bool m_bThrowOnApply = false;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override {
+    DDX_Text(pDX, IDC_NAME, m_strName);
+    DDX_Text(pDX, IDC_COUNT, m_nCount);
+    DDV_MinMaxInt(pDX, m_nCount, 1, 99);
+  }
+  BOOL OnSetActive() override {
+    m_nSetActive++;
+    return CPropertyPage::OnSetActive();
+  }
+  BOOL OnApply() override {
+    m_nApply++;
+    if (m_bThrowOnApply) AfxThrowNotSupportedException();
+    return CPropertyPage::OnApply();
+  }
+  void OnOK() override {
+    m_nOK++;
+    CPropertyPage::OnOK();
+  }
+  void OnReset() override {
+    m_nReset++;
+    CPropertyPage::OnReset();
+  }
+  afx_msg void OnThrow() { AfxThrowNotSupportedException(); }
+  afx_msg void OnCommit() { CancelToClose(); }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CNamePage, CPropertyPage)
+  ON_BN_CLICKED(IDC_THROW, OnThrow)
+  ON_BN_CLICKED(IDC_CLOSE_CHANGES, OnCommit)
+END_MESSAGE_MAP()
+
+class CFlagPage : public CPropertyPage {
+ public:
+  CFlagPage() : CPropertyPage(IDD_PROP_FLAG, IDS_PROP_FLAG) {}
+  int m_nOption = 0;
+  int m_nApply = 0, m_nReset = 0;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override { DDX_Check(pDX, IDC_OPTION, m_nOption); }
+  BOOL OnApply() override {
+    m_nApply++;
+    return CPropertyPage::OnApply();
+  }
+  void OnReset() override { m_nReset++; }
+};
+
+class CThirdPage : public CPropertyPage {
+ public:
+  CThirdPage() : CPropertyPage(IDD_PROP_THIRD) {}
+  int m_nApply = 0;
+
+ protected:
+  BOOL OnApply() override {
+    m_nApply++;
+    return TRUE;
+  }
+};
+
+// Three pages, the third never shown unless a test goes there.
+struct SheetFixture : public ::testing::Test {
+  SheetFixture() : sheet("Settings") {
+    sheet.AddPage(&name);
+    sheet.AddPage(&flag);
+    sheet.AddPage(&third);
+  }
+  CNamePage name;
+  CFlagPage flag;
+  CThirdPage third;
+  CPropertySheet sheet;
+};
+
+using PropertySheetTest = SheetFixture;
+
+TEST_F(PropertySheetTest, OkMovesTheControlsIntoTheMembersAndAppliesEveryCreatedPage) {
+  std::string tab0, tab1;
+  INT_PTR nResult = RunDriven(sheet, [&](HWND h) {
+    EXPECT_EQ(3, sheet.GetPageCount());
+    EXPECT_EQ(&name, sheet.GetActivePage());
+    EXPECT_EQ(h, name.GetParent()->GetSafeHwnd());
+    EXPECT_EQ(&sheet, name.GetParent());
+    EXPECT_EQ((HWND)::SendMessageA(h, PSM_GETTABCONTROL, 0, 0), sheet.GetTabControl()->GetSafeHwnd());
+    tab0 = TabText(h, 0);
+    tab1 = TabText(h, 1);
+
+    EXPECT_EQ("Ada", vltest::GetText(name.m_hWnd, IDC_NAME));
+    vltest::SetText(name.m_hWnd, IDC_NAME, "Grace");
+    vltest::SetText(name.m_hWnd, IDC_COUNT, "42");
+    ASSERT_TRUE(sheet.SetActivePage(1));
+    EXPECT_EQ(1, sheet.GetActiveIndex());
+    EXPECT_EQ(&flag, sheet.GetActivePage());
+    vltest::Click(flag.m_hWnd, IDC_OPTION);
+    vltest::Click(h, IDOK);
+  });
+  EXPECT_EQ(IDOK, nResult);
+  EXPECT_EQ("Name", tab0);  // the template's caption
+  EXPECT_EQ("Flag", tab1);  // the caption string given to the page
+  EXPECT_STREQ("Grace", name.m_strName);
+  EXPECT_EQ(42, name.m_nCount);
+  EXPECT_EQ(1, flag.m_nOption);
+  EXPECT_EQ(1, name.m_nApply);
+  EXPECT_EQ(1, name.m_nOK);
+  EXPECT_EQ(1, flag.m_nApply);
+  EXPECT_EQ(0, third.m_nApply);  // never created
+  EXPECT_EQ(nullptr, sheet.m_hWnd);
+  EXPECT_EQ(nullptr, name.m_hWnd);
+}
+
+TEST_F(PropertySheetTest, ValidationFailureWhileSwitchingKeepsThePage) {
+  std::vector<vltest::MessageBoxRecorder::Box> boxes;
+  bool bStayed = false, bFocus = false;
+  INT_PTR nResult = RunDriven(sheet, [&](HWND h) {
+    vltest::MessageBoxRecorder recorder;
+    vltest::SetText(name.m_hWnd, IDC_COUNT, "500");
+    EXPECT_FALSE(sheet.SetActivePage(1));
+    boxes = recorder.Boxes();
+    bStayed = sheet.GetActivePage() == &name && sheet.GetActiveIndex() == 0;
+    bFocus = ::GetFocus() == ::GetDlgItem(name.m_hWnd, IDC_COUNT);
+    // OK validates the current page the same way.
+    recorder.Clear();
+    vltest::Click(h, IDOK);
+    EXPECT_EQ(1u, recorder.Boxes().size());
+    EXPECT_EQ(name.m_hWnd, CurrentPage(h));
+    vltest::SetText(name.m_hWnd, IDC_COUNT, "7");
+    vltest::Click(h, IDOK);
+  });
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ("Please enter an integer between 1 and 99.", boxes[0].text);
+  EXPECT_TRUE(bStayed);
+  EXPECT_TRUE(bFocus);
+  EXPECT_EQ(IDOK, nResult);
+  EXPECT_EQ(7, name.m_nCount);
+}
+
+TEST_F(PropertySheetTest, CancelWritesNothing) {
+  INT_PTR nResult = RunDriven(sheet, [&](HWND h) {
+    vltest::SetText(name.m_hWnd, IDC_NAME, "Typed but cancelled");
+    vltest::Click(h, IDCANCEL);
+  });
+  EXPECT_EQ(IDCANCEL, nResult);
+  EXPECT_STREQ("Ada", name.m_strName);
+  EXPECT_EQ(0, name.m_nApply);
+  EXPECT_EQ(0, name.m_nOK);
+  EXPECT_EQ(1, name.m_nReset);
+  EXPECT_EQ(0, flag.m_nReset);  // never created
+}
+
+TEST_F(PropertySheetTest, CancelToCloseTurnsTheSheetsButtonsIntoClose) {
+  std::string okText;
+  BOOL bCancelEnabled = TRUE;
+  INT_PTR nResult = RunDriven(sheet, [&](HWND h) {
+    vltest::Click(name.m_hWnd, IDC_CLOSE_CHANGES);
+    okText = vltest::GetText(h, IDOK);
+    bCancelEnabled = ::IsWindowEnabled(::GetDlgItem(h, IDCANCEL));
+    vltest::Click(h, IDOK);
+  });
+  EXPECT_EQ("Close", okText);
+  EXPECT_FALSE(bCancelEnabled);
+  EXPECT_EQ(IDOK, nResult);
+}
+
+TEST_F(PropertySheetTest, TitleWithThePropertiesStyle) {
+  std::string before, after, plain;
+  sheet.SetTitle("Mailbox", PSH_PROPTITLE);
+  RunDriven(sheet, [&](HWND h) {
+    before = vltest::GetText(h);
+    sheet.SetTitle("Voice", PSH_PROPTITLE);
+    after = vltest::GetText(h);
+    sheet.SetTitle("Plain");
+    plain = vltest::GetText(h);
+  });
+  EXPECT_EQ("Properties for Mailbox", before);
+  EXPECT_EQ("Properties for Voice", after);
+  EXPECT_EQ("Plain", plain);
+}
+
+TEST_F(PropertySheetTest, ExceptionsInPageHandlersAreReportedAndTheSheetGoesOn) {
+  std::vector<vltest::MessageBoxRecorder::Box> commandBoxes, applyBoxes;
+  bool bOpenAfterCommand = false, bOpenAfterApply = false;
+  INT_PTR nResult = RunDriven(sheet, [&](HWND h) {
+    vltest::MessageBoxRecorder recorder;
+    vltest::Click(name.m_hWnd, IDC_THROW);
+    commandBoxes = recorder.Boxes();
+    bOpenAfterCommand = CurrentPage(h) == name.m_hWnd;
+    recorder.Clear();
+    name.m_bThrowOnApply = true;
+    vltest::Click(h, IDOK);
+    applyBoxes = recorder.Boxes();
+    bOpenAfterApply = ::IsWindow(h) && CurrentPage(h) == name.m_hWnd;
+    name.m_bThrowOnApply = false;
+    vltest::Click(h, IDOK);
+  });
+  EXPECT_EQ(1u, commandBoxes.size());
+  EXPECT_TRUE(bOpenAfterCommand);
+  EXPECT_EQ(1u, applyBoxes.size());
+  EXPECT_TRUE(bOpenAfterApply);
+  EXPECT_EQ(IDOK, nResult);
+}
+
+TEST(PropertySheetDll, SheetOfADllTakesItsPagesFromTheDllsResources) {
+  SampleSheetResult result = {};
+  std::string staticText, tab0, tab1;
+  std::string title;
+  INT_PTR nResult = RunDriven(
+      [] { return vltest::FindTopWindow("Sample DLL Sheet"); }, [&] { return (INT_PTR)SampleRunSheet(NULL, &result); },
+      [&](HWND h) {
+        HWND hPage = CurrentPage(h);
+        staticText = vltest::GetText(hPage, IDC_SAMPLE_TEXT);
+        tab0 = TabText(h, 0);
+        tab1 = TabText(h, 1);
+        vltest::SetText(hPage, IDC_SAMPLE_NAME, "From the test");
+        vltest::SetText(hPage, IDC_SAMPLE_COUNT, "9");
+        ::SendMessageA(h, PSM_PRESSBUTTON, PSBTN_HELP, 0);
+        ::SendMessageA(h, PSM_SETCURSEL, 1, 0);
+        vltest::Click(CurrentPage(h), IDC_SAMPLE_FLAG);
+        vltest::Click(h, IDOK);
+      });
+  EXPECT_EQ(IDOK, nResult);
+  EXPECT_EQ("Page from the sample DLL", staticText);
+  EXPECT_EQ("DLL First", tab0);
+  EXPECT_EQ("DLL Second", tab1);
+  EXPECT_STREQ("From the test", result.szName);
+  EXPECT_EQ(9, result.nCount);
+  EXPECT_EQ(1, result.nFlag);
+  EXPECT_EQ(2, result.nApplied);
+  EXPECT_EQ((unsigned)IDD_SAMPLE_PAGE1, result.nHelpContext);
+  EXPECT_STREQ("Framework Tests", AfxGetAppName());
+}
+
+}  // namespace
