@@ -4,6 +4,8 @@
 
 #include "afxwin.h"
 
+class CToolTipCtrl;
+
 class AFX_API CImageList : public CObject {
   DECLARE_DYNCREATE(CImageList)
  public:
@@ -108,6 +110,7 @@ class AFX_API CListCtrl : public CWnd {
   int InsertItem(const LVITEM* pItem) { return ListView_InsertItem(m_hWnd, pItem); }
   int InsertItem(int nItem, LPCTSTR lpszItem);
   int InsertItem(int nItem, LPCTSTR lpszItem, int nImage);
+  int InsertItem(UINT nMask, int nItem, LPCTSTR lpszItem, UINT nState, UINT nStateMask, int nImage, LPARAM lParam);
   BOOL DeleteItem(int nItem) { return ListView_DeleteItem(m_hWnd, nItem); }
   BOOL DeleteAllItems() { return ListView_DeleteAllItems(m_hWnd); }
   int FindItem(LVFINDINFO* pFindInfo, int nStart = -1) const { return ListView_FindItem(m_hWnd, nStart, pFindInfo); }
@@ -276,8 +279,10 @@ class AFX_API CToolBarCtrl : public CWnd {
   UINT CommandToIndex(UINT nID) const { return (UINT)SendMessage(TB_COMMANDTOINDEX, nID); }
   void AutoSize() { SendMessage(TB_AUTOSIZE); }
   int GetRows() const { return (int)SendMessage(TB_GETROWS); }
-  HWND GetToolTips() const { return (HWND)SendMessage(TB_GETTOOLTIPS); }
-  void SetToolTips(HWND hTip) { SendMessage(TB_SETTOOLTIPS, (WPARAM)hTip); }
+  // The tool tip control of a bar made with TBSTYLE_TOOLTIPS. Its TTN_NEEDTEXT notifications
+  // reach the bar's parent with idFrom the button's command.
+  CToolTipCtrl* GetToolTips() const;
+  void SetToolTips(CToolTipCtrl* pTip);
   CImageList* SetImageList(CImageList* pImageList) {
     return CImageList::FromHandle((HIMAGELIST)SendMessage(TB_SETIMAGELIST, 0, (LPARAM)pImageList->GetSafeHandle()));
   }
@@ -335,3 +340,8 @@ class AFX_API CToolTipCtrl : public CWnd {
  protected:
   void FillInToolInfo(TOOLINFO& ti, CWnd* pWnd, UINT_PTR nIDTool) const;
 };
+
+inline CToolTipCtrl* CToolBarCtrl::GetToolTips() const {
+  return (CToolTipCtrl*)CWnd::FromHandle((HWND)SendMessage(TB_GETTOOLTIPS));
+}
+inline void CToolBarCtrl::SetToolTips(CToolTipCtrl* pTip) { SendMessage(TB_SETTOOLTIPS, (WPARAM)pTip->GetSafeHwnd()); }

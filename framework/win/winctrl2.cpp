@@ -117,19 +117,20 @@ DWORD_PTR CListCtrl::GetItemData(int nItem) const {
   ListView_GetItem(m_hWnd, &lvi);
   return (DWORD_PTR)lvi.lParam;
 }
-int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem) {
-  LVITEM lvi = {};
-  lvi.mask = LVIF_TEXT;
-  lvi.iItem = nItem;
-  lvi.pszText = (LPTSTR)lpszItem;
-  return ListView_InsertItem(m_hWnd, &lvi);
-}
+int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem) { return InsertItem(LVIF_TEXT, nItem, lpszItem, 0, 0, 0, 0); }
 int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem, int nImage) {
+  return InsertItem(LVIF_TEXT | LVIF_IMAGE, nItem, lpszItem, 0, 0, nImage, 0);
+}
+int CListCtrl::InsertItem(UINT nMask, int nItem, LPCTSTR lpszItem, UINT nState, UINT nStateMask, int nImage,
+                          LPARAM lParam) {
   LVITEM lvi = {};
-  lvi.mask = LVIF_TEXT | LVIF_IMAGE;
+  lvi.mask = nMask;
   lvi.iItem = nItem;
   lvi.pszText = (LPTSTR)lpszItem;
+  lvi.state = nState;
+  lvi.stateMask = nStateMask;
   lvi.iImage = nImage;
+  lvi.lParam = lParam;
   return ListView_InsertItem(m_hWnd, &lvi);
 }
 int CListCtrl::HitTest(CPoint pt, UINT* pFlags) const {

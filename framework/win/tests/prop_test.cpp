@@ -2,6 +2,7 @@
 // that keeps a page, Apply reaching every created page, Cancel, Cancel-to-Close, titles,
 // exceptions in page handlers, and the sheet's own overridables.
 #include "afxdlgs.h"
+#include "afxcmn.h"
 #include "guitest.h"
 #include "sampledll.h"
 #include "test_resource.h"
@@ -217,6 +218,19 @@ TEST_F(PropertySheetTest, CancelWritesNothing) {
   EXPECT_EQ(0, flag.m_nReset);  // never created
 }
 
+TEST_F(PropertySheetTest, EnterInAPageIsTheSheetsDefaultButton) {
+  INT_PTR nResult = RunDriven(sheet, [&](HWND) {
+    HWND hEdit = ::GetDlgItem(name.m_hWnd, IDC_NAME);
+    ::SetFocus(hEdit);
+    ::SetWindowTextA(hEdit, "Entered");
+    // Left to the sheet's modal loop, which gives the keys to the sheet's keyboard interface.
+    ::PostMessageA(hEdit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    ::PostMessageA(hEdit, WM_KEYUP, VK_RETURN, 0xC01C0001);
+  });
+  EXPECT_EQ(IDOK, nResult);
+  EXPECT_STREQ("Entered", name.m_strName);
+}
+
 TEST_F(PropertySheetTest, CancelToCloseTurnsTheSheetsButtonsIntoClose) {
   std::string okText;
   BOOL bCancelEnabled = TRUE;
@@ -297,6 +311,230 @@ TEST(PropertySheetDll, SheetOfADllTakesItsPagesFromTheDllsResources) {
   EXPECT_EQ(2, result.nApplied);
   EXPECT_EQ((unsigned)IDD_SAMPLE_PAGE1, result.nHelpContext);
   EXPECT_STREQ("Framework Tests", AfxGetAppName());
+}
+
+// A wizard over the same pages: Next may stay or jump to a template, Finish ends it.
+class CWizardNamePage : public CNamePage {
+ public:
+  LRESULT m_nNext = 0;
+  int m_nWizNext = 0;
+
+ protected:
+  BOOL OnSetActive() override {
+    ((CPropertySheet*)GetParent())->SetWizardButtons(PSWIZB_NEXT);
+    return CNamePage::OnSetActive();
+  }
+  LRESULT OnWizardNext() override {
+    m_nWizNext++;
+    return m_nNext;
+  }
+};
+
+class CWizardLastPage : public CThirdPage {
+ protected:
+  BOOL OnSetActive() override {
+    CPropertySheet* pSheet = (CPropertySheet*)GetParent();
+    pSheet->SetWizardButtons(PSWIZB_BACK | PSWIZB_FINISH);
+    return CThirdPage::OnSetActive();
+  }
+};
+
+TEST(PropertySheetWizard, NextStaysOrJumpsAndFinishEndsTheWizard) {
+  CWizardNamePage first;
+  CFlagPage middle;
+  CWizardLastPage last;
+  CPropertySheet sheet("Wizard");
+  sheet.AddPage(&first);
+  sheet.AddPage(&middle);
+  sheet.AddPage(&last);
+  sheet.SetWizardMode();
+  EXPECT_TRUE(sheet.IsWizard());
+  int nAfterStay = -1, nAfterJump = -1;
+  BOOL bBackEnabledFirst = TRUE, bNextEnabledFirst = FALSE;
+  INT_PTR nResult = RunDriven(sheet, [&](HWND h) {
+    bBackEnabledFirst = ::IsWindowEnabled(::GetDlgItem(h, ID_WIZBACK));
+    bNextEnabledFirst = ::IsWindowEnabled(::GetDlgItem(h, ID_WIZNEXT));
+    vltest::SetText(first.m_hWnd, IDC_NAME, "Typed in the wizard");
+    first.m_nNext = -1;
+    vltest::Click(h, ID_WIZNEXT);
+    nAfterStay = sheet.GetActiveIndex();
+    first.m_nNext = IDD_PROP_THIRD;
+    vltest::Click(h, ID_WIZNEXT);
+    nAfterJump = sheet.GetActiveIndex();
+    vltest::Click(h, ID_WIZFINISH);
+  });
+  EXPECT_FALSE(bBackEnabledFirst);
+  EXPECT_TRUE(bNextEnabledFirst);
+  EXPECT_EQ(2, first.m_nWizNext);
+  EXPECT_EQ(0, nAfterStay);
+  EXPECT_EQ(2, nAfterJump);
+  EXPECT_EQ(ID_WIZFINISH, nResult);
+  EXPECT_STREQ("Typed in the wizard", first.m_strName);
+  EXPECT_EQ(nullptr, middle.m_hWnd);
+}
+
+// A sheet of its own: sets a property, an icon and its position when it initialises, and
+// ends itself from its own message map.
+class COwnSheet : public CPropertySheet {
+ public:
+  COwnSheet(CWnd* pParent) : CPropertySheet("Own sheet", pParent) {}
+  HICON m_hIcon = ::LoadIconA(NULL, (LPCSTR)IDI_APPLICATION);
+  bool m_bThrowInInit = false;
+
+ protected:
+  BOOL OnInitDialog() override {
+    BOOL bResult = CPropertySheet::OnInitDialog();
+    SetProp("VlFrameTestSheet", (HANDLE)1);
+    SetIcon(m_hIcon, TRUE);
+    SetWindowPos(NULL, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (m_bThrowInInit) AfxThrowNotSupportedException();
+    return bResult;
+  }
+  afx_msg LRESULT OnEndWith(WPARAM wParam, LPARAM) {
+    EndDialog((int)wParam);
+    return 0;
+  }
+  afx_msg void OnDestroy() {
+    RemoveProp("VlFrameTestSheet");
+    CPropertySheet::OnDestroy();
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(COwnSheet, CPropertySheet)
+  ON_MESSAGE(WM_APP + 1, OnEndWith)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+TEST(PropertySheetOwn, InitialisesItselfDisablesItsOwnerAndEndsWithItsOwnResult) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, NULL, "Sheet owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, NULL, NULL));
+  CNamePage page;
+  for (bool bThrow : {false, true}) {
+    SCOPED_TRACE(bThrow ? "OnInitDialog throws" : "plain");
+    COwnSheet sheet(&owner);
+    sheet.m_bThrowInInit = bThrow;
+    sheet.AddPage(&page);
+    vltest::MessageBoxRecorder recorder;
+    bool bProp = false, bIcon = false, bOwnerDisabled = false;
+    CRect rect;
+    INT_PTR nResult = RunDriven(sheet, [&](HWND h) {
+      bProp = ::GetPropA(h, "VlFrameTestSheet") == (HANDLE)1;
+      bIcon = (HICON)::SendMessageA(h, WM_GETICON, ICON_BIG, 0) == sheet.m_hIcon;
+      bOwnerDisabled = !owner.IsWindowEnabled();
+      ::GetWindowRect(h, &rect);
+      ::SendMessageA(h, WM_APP + 1, 5438, 0);
+    });
+    EXPECT_EQ(5438, nResult);
+    EXPECT_TRUE(bProp);
+    EXPECT_TRUE(bIcon);
+    EXPECT_TRUE(bOwnerDisabled);
+    EXPECT_EQ(CPoint(40, 50), rect.TopLeft());
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    EXPECT_EQ(bThrow ? 1u : 0u, recorder.Boxes().size());
+    EXPECT_EQ(0, page.m_nApply);
+  }
+  owner.DestroyWindow();
+}
+
+TEST_F(PropertySheetTest, PagesAddedAndRemovedWhileTheSheetRuns) {
+  sheet.RemovePage(&third);
+  EXPECT_EQ(2, sheet.GetPageCount());
+  EXPECT_EQ(-1, sheet.GetPageIndex(&third));
+  int nTabsAdded = 0, nTabsRemoved = 0;
+  bool bThirdActive = false;
+  INT_PTR nResult = RunDriven(sheet, [&](HWND h) {
+    sheet.AddPage(&third);
+    nTabsAdded = TabCtrl_GetItemCount(sheet.GetTabControl()->GetSafeHwnd());
+    ASSERT_TRUE(sheet.SetActivePage(&third));
+    bThirdActive = sheet.GetActivePage() == &third && third.m_hWnd != NULL;
+    sheet.RemovePage(&flag);
+    nTabsRemoved = TabCtrl_GetItemCount(sheet.GetTabControl()->GetSafeHwnd());
+    EXPECT_EQ(1, sheet.GetPageIndex(&third));
+    vltest::Click(h, IDOK);
+  });
+  EXPECT_EQ(IDOK, nResult);
+  EXPECT_EQ(3, nTabsAdded);
+  EXPECT_TRUE(bThirdActive);
+  EXPECT_EQ(2, nTabsRemoved);
+  EXPECT_EQ(2, sheet.GetPageCount());
+  EXPECT_EQ(1, third.m_nApply);
+}
+
+TEST_F(PropertySheetTest, ModelessSheetIsDestroyedWhenOkClosesIt) {
+  ASSERT_TRUE(sheet.Create());
+  HWND h = sheet.m_hWnd;
+  EXPECT_TRUE(::IsWindowVisible(h));
+  EXPECT_EQ(name.m_hWnd, CurrentPage(h));
+  vltest::SetText(name.m_hWnd, IDC_NAME, "Modeless");
+  vltest::Click(h, IDOK);
+  EXPECT_FALSE(::IsWindow(h));
+  EXPECT_EQ(nullptr, sheet.m_hWnd);
+  EXPECT_STREQ("Modeless", name.m_strName);
+  EXPECT_EQ(1, name.m_nApply);
+}
+
+// A page with a view toolbar of four buttons in one check group, placed where a hidden static
+// marks it: its buttons are commands of the page.
+class CToolbarPage : public CPropertyPage {
+ public:
+  CToolbarPage() : CPropertyPage(IDD_PROP_TOOLBAR) {}
+  CToolBarCtrl m_toolbar;
+  UINT m_nView = 0;
+
+ protected:
+  BOOL OnInitDialog() override {
+    CPropertyPage::OnInitDialog();
+    CWnd* pMark = GetDlgItem(IDC_TOOLBAR_MARK);
+    CRect rect;
+    pMark->GetWindowRect(&rect);
+    ScreenToClient(&rect);
+    pMark->ShowWindow(SW_HIDE);
+    rect.left = rect.right - 96;
+    rect.bottom = rect.top + 26;
+    m_toolbar.Create(WS_CHILD | WS_VISIBLE | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN, rect,
+                     this, IDC_VIEW_TOOLBAR);
+    m_toolbar.SetBitmapSize(CSize(16, 15));
+    m_toolbar.SetButtonSize(CSize(24, 22));
+    TBBUTTON buttons[4] = {};
+    for (int i = 0; i < 4; i++) {
+      buttons[i].iBitmap = I_IMAGENONE;
+      buttons[i].idCommand = ID_VIEW_FIRST + i;
+      buttons[i].fsState = TBSTATE_ENABLED;
+      buttons[i].fsStyle = TBSTYLE_CHECKGROUP;
+    }
+    m_toolbar.AddButtons(4, buttons);
+    m_toolbar.CheckButton(ID_VIEW_FIRST + 3);
+    return TRUE;
+  }
+  afx_msg void OnView(UINT nID) { m_nView = nID; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CToolbarPage, CPropertyPage)
+  ON_COMMAND_RANGE(ID_VIEW_FIRST, ID_VIEW_FIRST + 3, OnView)
+END_MESSAGE_MAP()
+
+TEST(PropertySheetControls, ViewToolbarOnAPageChecksOneButtonOfItsGroup) {
+  CToolbarPage page;
+  CPropertySheet sheet("Views");
+  sheet.AddPage(&page);
+  bool bTips = false, bFirstChecked = false, bLastUnchecked = false;
+  RunDriven(sheet, [&](HWND) {
+    bTips = page.m_toolbar.GetToolTips() != NULL;
+    CRect rect;
+    page.m_toolbar.GetItemRect(1, &rect);
+    LPARAM pt = MAKELPARAM(rect.CenterPoint().x, rect.CenterPoint().y);
+    page.m_toolbar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, pt);
+    page.m_toolbar.SendMessage(WM_LBUTTONUP, 0, pt);
+    vltest::Pump();
+    bFirstChecked = page.m_toolbar.IsButtonChecked(ID_VIEW_FIRST + 1) != FALSE;
+    bLastUnchecked = !page.m_toolbar.IsButtonChecked(ID_VIEW_FIRST + 3);
+  });
+  EXPECT_TRUE(bTips);
+  EXPECT_EQ((UINT)ID_VIEW_FIRST + 1, page.m_nView);
+  EXPECT_TRUE(bFirstChecked);
+  EXPECT_TRUE(bLastUnchecked);
 }
 
 }  // namespace
