@@ -1,8 +1,15 @@
-// The log-on prompt until the log-on dialog is built into the library: no password can be
-// typed, so none is accepted and access stays closed.
+// The log-on prompt of the library: the log-on dialog, run modally on the caller's thread
+// with the library's resources.
 #include "logon.h"
+
+#include <afxwin.h>
+
+#include "manager/passworddlg.h"
 
 int MbxRunLogon(CWnd* parent, const CString& caption, UINT helpId, const CString& expectedPassword)
 {
-    return 0;
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    CPasswordDlg dlg(caption, expectedPassword, parent);
+    dlg.SetHelpID(helpId);
+    return dlg.DoModal() == IDOK ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 #include "vlmbox.h"
 
 #include "logon.h"
+#include "mbxlib.h"
 #include "mbxstore.h"
 #include "vlpcfg.h"
 
@@ -29,6 +30,13 @@ struct LibraryStore {
 
 LibraryStore g_library;
 CMailboxStore& Store() { return g_library.store; }
+
+}  // namespace
+
+CMailboxStore& MbxLibraryStore() { return Store(); }
+HINSTANCE MbxResourceModule() { return ThisModule(); }
+
+namespace {
 
 template <class Field> int VoiceInt(long mailbox, Field MAILBOX_VOICE_FIELDS::*field)
 {

@@ -44,3 +44,62 @@
 #define IDS_DATA_PROGRAM_TDD        149
 #define IDS_CFG_ERROR_CAPTION       154
 #define IDS_ACTION_TRANSFER         159
+
+// Templates of the mailbox manager page, the add-mailbox dialog and the log-on dialog.
+#define IDD_MANAGE_MAILBOXES        129
+#define IDD_ADD_MAILBOX             130
+#define IDD_LOGON                   163
+
+// Icons: the manager window, and the list's images by mailbox type.
+#define IDI_MAILBOX_MANAGER         102
+#define IDI_MAILBOX_VOICEFAX        156
+#define IDI_MAILBOX_FAXONDEMAND     157
+#define IDI_MAILBOX_DATA            158
+#define IDI_MAILBOX_DEFAULT         171
+
+// Bitmaps of the view toolbar.
+#define IDB_VIEW_LARGE_ICONS        142
+#define IDB_VIEW_SMALL_ICONS        143
+#define IDB_VIEW_LIST               144
+#define IDB_VIEW_DETAILS            163
+
+// Pop-up menu of the mailbox list and the manager's accelerators.
+#define IDR_MAILBOX_POPUP           134
+#define IDR_MANAGER_ACCEL           173
+
+// Controls of the manager page.
+#define IDC_MBX_LIST                1007
+#define IDC_MBX_ADD                 1008
+#define IDC_MBX_PROPERTIES          1009
+#define IDC_MBX_REMOVE              1010
+#define IDC_MBX_SET_DEFAULT         1011
+#define IDC_MBX_TOOLBAR_PLACE       1065
+#define IDC_MBX_VIEW_TOOLBAR        101
+// Controls of the add-mailbox dialog.
+#define IDC_ADD_TYPE                1013
+#define IDC_ADD_NAME                1014
+#define IDC_ADD_NUMBER              1015
+// The password edit of the manager page and of the log-on dialog.
+#define IDC_MBX_PASSWORD            1611
+
+// Commands of the view toolbar (their tool tips are the strings of the same numbers).
+#define ID_VIEW_TB_LARGE_ICONS      200
+#define ID_VIEW_TB_SMALL_ICONS      201
+#define ID_VIEW_TB_LIST             202
+#define ID_VIEW_TB_DETAILS          203
+
+// Commands of the pop-up menu and the accelerators.
+#define ID_MBX_ADD                  32771
+#define ID_MBX_SORT_NAME            32772
+#define ID_MBX_SORT_NUMBER          32773
+#define ID_MBX_SORT_TYPE            32774
+#define ID_MBX_REMOVE               32775
+#define ID_MBX_SORT_ASCENDING       32776
+#define ID_MBX_SORT_DESCENDING      32777
+#define ID_MBX_SET_DEFAULT          32778
+#define ID_MBX_VIEW_LARGE_ICONS     32779
+#define ID_MBX_VIEW_SMALL_ICONS     32780
+#define ID_MBX_VIEW_LIST            32781
+#define ID_MBX_PROPERTIES           32782
+#define ID_MBX_VIEW_DETAILS         32783
+#define ID_MBX_REMOVE_KEY           32808

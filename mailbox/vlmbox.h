@@ -18,6 +18,9 @@ class CWnd;
 
 extern "C" {
 
+// Asks for the supervisor password and runs the mailbox manager: the manager's modal result,
+// IDCANCEL when the password was refused.
+MBOX_API int ManageMailboxes(const char* caption, CWnd* parent);
 // 1 when access is granted: 0 asks for the supervisor password, a number for that mailbox's.
 MBOX_API int ValidatePassword(long mailbox, CWnd* parent);
 // Whether the mailbox database existed when the library was loaded.

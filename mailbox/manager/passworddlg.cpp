@@ -1,0 +1,60 @@
+// The log-on dialog of the mailbox library.
+#include "passworddlg.h"
+
+#include "resource.h"
+
+namespace {
+
+CString Text(UINT id)
+{
+    CString s;
+    s.LoadString(id);
+    return s;
+}
+
+// Overwrites a string's characters before its buffer is given back.
+void Wipe(CString& s)
+{
+    int n = s.GetLength();
+    if (n > 0) {
+        char* p = s.GetBuffer(n);
+        SecureZeroMemory(p, n);
+        s.ReleaseBuffer(0);
+    }
+    s.Empty();
+}
+
+}  // namespace
+
+CPasswordDlg::CPasswordDlg(const CString& caption, const CString& expectedPassword, CWnd* parent)
+    : CDialog(IDD_LOGON, parent), m_caption(caption)
+{
+    // A copy of its own, so that wiping it leaves the caller's text alone.
+    m_expected = CString((LPCTSTR)expectedPassword, expectedPassword.GetLength());
+}
+
+CPasswordDlg::~CPasswordDlg() { Wipe(m_expected); }
+
+BOOL CPasswordDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetWindowText(m_caption);
+    m_password.Attach(IDC_MBX_PASSWORD, this);
+    GotoDlgCtrl(&m_password);
+    return FALSE;  // the focus is set
+}
+
+void CPasswordDlg::OnOK()
+{
+    CString typed;
+    m_password.GetWindowText(typed);
+    BOOL granted = typed == m_expected;
+    Wipe(typed);
+    if (granted) {
+        EndDialog(IDOK);
+        return;
+    }
+    MessageBox(Text(IDS_WRONG_PASSWORD), Text(IDS_PASSWORD_ERROR), MB_OK | MB_ICONEXCLAMATION);
+    m_password.SetSel(0, -1);
+    GotoDlgCtrl(&m_password);
+}

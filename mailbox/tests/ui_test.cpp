@@ -1,0 +1,446 @@
+// The library's windows run as their callers run them: the log-on dialog through
+// ValidatePassword, the mailbox manager and the add-mailbox dialog through ManageMailboxes,
+// driven from inside their modal loops against the stand-in engine's database.
+#include "mbxlibrary.h"
+
+#include <commctrl.h>
+#include "resource.h"
+#include "uisteps.h"
+
+using namespace mbxtest;
+
+namespace {
+
+const char kCaption[] = "Buzones de prueba";
+
+class WindowsTest : public LibraryTest
+{
+protected:
+    std::string LibText(UINT id)
+    {
+        char buf[512] = "";
+        LoadStringA(lib->module, id, buf, sizeof buf);
+        return buf;
+    }
+
+    void SeedProtected(uint32_t number, const char* name, const char* password)
+    {
+        Bytes box = PatternRecord(number, 1, name);
+        Put16(box, 54, 1);
+        Put16(box, 636, 1);
+        PutText(box, 56, 16, password);
+        Put(box);
+    }
+
+    static unsigned long Private(const char* key, const char* name, unsigned long absent)
+    {
+        return GetPrivateConfigOption(HKEY_LOCAL_MACHINE, key, name, absent);
+    }
+    static void SetPrivate(const char* key, const char* name, unsigned long value)
+    {
+        SetPrivateConfigOption(HKEY_LOCAL_MACHINE, key, name, value);
+    }
+
+    vltest::MessageBoxRecorder boxes;
+};
+
+// ---- Log-on dialog ------------------------------------------------------------------------
+
+TEST_F(WindowsTest, LogOnKeepsAskingUntilThePasswordIsRight)
+{
+    SeedProtected(100, "Ventas", "4321");
+    SetConfigOption(CFG_MAILBOX_PASSWORDS, 1, 0);
+    UpdateConfig();
+    LoadLibraryNow();
+
+    HWND logon = nullptr, edit = nullptr;
+    UiScript script({
+        [&] {
+            logon = vltest::FindTopWindow(Ansi("Ventas (100) inicio de sesión").c_str());
+            if (logon == nullptr)
+                return false;
+            edit = GetDlgItem(logon, IDC_MBX_PASSWORD);
+            EXPECT_EQ(GetFocus(), edit);
+            EXPECT_TRUE(GetWindowLongA(edit, GWL_STYLE) & ES_PASSWORD);
+            TypeChars(edit, "12a3x4");  // digits only
+            EXPECT_EQ(vltest::GetText(edit), "1234");
+            TypeChars(edit, "56789");   // at most 8
+            EXPECT_EQ(vltest::GetText(edit), "12345678");
+            SetWindowTextA(edit, "1234");
+            PostClick(logon, IDOK);
+            return true;
+        },
+        [&] {
+            if (boxes.Boxes().empty())
+                return false;
+            EXPECT_EQ(boxes.Boxes()[0].text, LibText(IDS_WRONG_PASSWORD));
+            EXPECT_EQ(boxes.Boxes()[0].caption, LibText(IDS_PASSWORD_ERROR));
+            EXPECT_TRUE(IsWindowVisible(logon));  // still asking, the wrong text selected
+            DWORD from = 9, to = 9;
+            SendMessageA(edit, EM_GETSEL, (WPARAM)&from, (LPARAM)&to);
+            EXPECT_EQ(from, 0u);
+            EXPECT_EQ(to, 4u);
+            SetWindowTextA(edit, "4321");
+            PostClick(logon, IDOK);
+            return true;
+        },
+    });
+    EXPECT_EQ(lib->ValidatePassword(100, nullptr), 1);
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+}
+
+TEST_F(WindowsTest, SupervisorLogOnGuardsTheManager)
+{
+    SetConfigOption(CFG_SUPERVISOR_PASSWORD_ON, 1, 0);
+    SetConfigString(CFGSTR_SUPERVISOR_PASSWORD, Scrambled("2468").c_str(), 0);
+    UpdateConfig();
+    LoadLibraryNow();
+    auto answer = [&](const char* typed, int button) {
+        return [=] {
+            HWND logon = vltest::FindTopWindow(LibText(IDS_SUPERVISOR_LOGON).c_str());
+            if (logon == nullptr)
+                return false;
+            SetWindowTextA(GetDlgItem(logon, IDC_MBX_PASSWORD), typed);
+            PostClick(logon, button);
+            return true;
+        };
+    };
+    {
+        UiScript script({answer("2468", IDOK)});
+        EXPECT_EQ(lib->ValidatePassword(0, nullptr), 1);
+    }
+    {
+        // Refused at the log-on: the manager does not open.
+        UiScript script({answer("", IDCANCEL)});
+        EXPECT_EQ(lib->ManageMailboxes(kCaption, nullptr), IDCANCEL);
+    }
+    EXPECT_EQ(vltest::FindTopWindow(kCaption), nullptr);
+}
+
+// ---- Mailbox manager ----------------------------------------------------------------------
+
+#if defined(VLMBOX_HAVE_MANAGER)
+
+class ManagerTest : public WindowsTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowsTest::SetUp();
+        if (IsSkipped())
+            return;
+        Put(PatternRecord(100, 1, "Ventas"));
+        Put(PatternRecord(150, 1, "Soporte"));
+        Put(PatternRecord(200, 2, "Documentos"));
+        Put(PatternRecord(300, 3, "Datos"));
+        ASSERT_EQ(Peer({db, "default", "100"}), 0);
+        LoadLibraryNow();
+    }
+
+    int Run(std::vector<UiScript::Step> steps)
+    {
+        UiScript script(std::move(steps));
+        return lib->ManageMailboxes(kCaption, nullptr);
+    }
+
+    // Finds the manager's windows; false until the sheet shows its list.
+    bool Find()
+    {
+        sheet = vltest::FindTopWindow(kCaption);
+        list = sheet ? vltest::Control(sheet, IDC_MBX_LIST) : nullptr;
+        page = list ? GetParent(list) : nullptr;
+        return list != nullptr && IsWindowVisible(list);
+    }
+
+    std::string Cell(int row, int column)
+    {
+        char buf[256] = "";
+        ListView_GetItemText(list, row, column, buf, sizeof buf);
+        return buf;
+    }
+    std::vector<std::string> Column(int column)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < ListView_GetItemCount(list); ++i)
+            out.push_back(Cell(i, column));
+        return out;
+    }
+    int Image(int row)
+    {
+        LVITEMA item = {};
+        item.mask = LVIF_IMAGE;
+        item.iItem = row;
+        ListView_GetItem(list, &item);
+        return item.iImage;
+    }
+    void Select(std::vector<int> rows)
+    {
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+        for (int r : rows)
+            ListView_SetItemState(list, r, LVIS_SELECTED, LVIS_SELECTED);
+    }
+    bool Enabled(int id) { return IsWindowEnabled(vltest::Control(sheet, id)) != FALSE; }
+    void Command(UINT id) { PostMessageA(page, WM_COMMAND, id, 0); }
+    void PressOk() { PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0); }
+    void PressCancel() { PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); }
+
+    HWND sheet = nullptr, list = nullptr, page = nullptr;
+};
+
+TEST_F(ManagerTest, ListsTheMailboxesAndOffersWhatTheSelectionAllows)
+{
+    int result = Run({
+        [&] {
+            if (!Find())
+                return false;
+            const UINT headings[3] = {IDS_COLUMN_NAME, IDS_COLUMN_NUMBER, IDS_COLUMN_TYPE};
+            for (int c = 0; c < 3; ++c) {
+                char text[64] = "";
+                LVCOLUMNA column = {};
+                column.mask = LVCF_TEXT;
+                column.pszText = text;
+                column.cchTextMax = sizeof text;
+                ListView_GetColumn(list, c, &column);
+                EXPECT_EQ(text, LibText(headings[c]));
+                EXPECT_EQ(ListView_GetColumnWidth(list, c), 100);
+            }
+            // Sorted by number, ascending; the default mailbox has its own icon.
+            EXPECT_EQ(Column(0), (std::vector<std::string>{"Ventas", "Soporte", "Documentos", "Datos"}));
+            EXPECT_EQ(Column(1), (std::vector<std::string>{"100", "150", "200", "300"}));
+            EXPECT_EQ(Column(2), (std::vector<std::string>{LibText(IDS_TYPE_VOICEFAX), LibText(IDS_TYPE_VOICEFAX),
+                                                           LibText(IDS_TYPE_FAXONDEMAND), LibText(IDS_TYPE_DATA)}));
+            for (int r = 0; r < 4; ++r)
+                EXPECT_EQ(Image(r), r) << r;
+            EXPECT_EQ(GetWindowLongA(list, GWL_STYLE) & LVS_TYPEMASK, LVS_REPORT);
+            HWND toolbar = vltest::Control(sheet, IDC_MBX_VIEW_TOOLBAR);
+            EXPECT_TRUE(SendMessageA(toolbar, TB_ISBUTTONCHECKED, ID_VIEW_TB_DETAILS, 0));
+            EXPECT_EQ(SendMessageA(toolbar, TB_BUTTONCOUNT, 0, 0), 4);
+            std::string property = "MailboxUIProperty" + std::string(GetProductString(PROD_IDENTITY_CODE));
+            EXPECT_NE(GetPropA(sheet, property.c_str()), nullptr);
+
+            struct Case { std::vector<int> rows; bool properties, remove, setDefault; };
+            const Case cases[] = {
+                {{}, false, false, false},
+                {{0}, true, false, false},       // the default mailbox
+                {{0, 1}, false, false, false},   // the default among others
+                {{1}, true, true, true},
+                {{2}, true, true, false},        // fax-on-demand
+                {{3}, true, true, false},        // data
+                {{1, 2}, false, true, false},
+            };
+            for (const Case& c : cases) {
+                Select(c.rows);
+                EXPECT_EQ(Enabled(IDC_MBX_PROPERTIES), c.properties) << c.rows.size();
+                EXPECT_EQ(Enabled(IDC_MBX_REMOVE), c.remove) << c.rows.size();
+                EXPECT_EQ(Enabled(IDC_MBX_SET_DEFAULT), c.setDefault) << c.rows.size();
+            }
+            ListView_SetColumnWidth(list, 0, 150);
+            PressCancel();
+            return true;
+        },
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    ASSERT_FALSE(boxes.Boxes().empty());  // no line steward to start here
+    EXPECT_EQ(boxes.Boxes()[0].text, LibText(IDS_NO_LINE_STEWARD));
+    EXPECT_EQ(boxes.Boxes()[0].caption, LibText(IDS_MAILBOX_CONFIG_ERROR));
+    // Cancel writes no settings; the widths of the details view are kept all the same.
+    EXPECT_EQ(Private("MailboxCfg\\MailboxList", "Sort", 99), 99u);
+    EXPECT_EQ(Private("MailboxCfg\\MailboxList", "View", 99), 99u);
+    EXPECT_EQ(Private("MailboxCfg\\MailboxList\\Widths", "00", 0), 150u);
+    EXPECT_EQ(Private("MailboxCfg\\MailboxList\\Widths", "01", 0), 100u);
+}
+
+TEST_F(ManagerTest, NewDefaultAndRemovalTurnCancelIntoClose)
+{
+    int result = Run({
+        [&] {
+            if (!Find())
+                return false;
+            Select({1});
+            PostClick(page, IDC_MBX_SET_DEFAULT);
+            return true;
+        },
+        [&] {
+            if (Image(1) != 0)
+                return false;
+            EXPECT_EQ(Image(0), 1);  // the former default is a voice/fax mailbox again
+            EXPECT_FALSE(Enabled(IDCANCEL));
+            Select({0, 2});
+            EXPECT_TRUE(Enabled(IDC_MBX_REMOVE));
+            boxes.Clear();
+            PostClick(page, IDC_MBX_REMOVE);
+            return true;
+        },
+        [&] {
+            if (ListView_GetItemCount(list) != 2)
+                return false;
+            EXPECT_EQ(Column(1), (std::vector<std::string>{"150", "300"}));
+            EXPECT_EQ(boxes.Boxes().size(), 1u);
+            if (!boxes.Boxes().empty()) {
+                EXPECT_EQ(boxes.Boxes()[0].text, LibText(IDS_REMOVE_MAILBOX_CONFIRM));
+                EXPECT_EQ(boxes.Boxes()[0].caption, LibText(IDS_REMOVE_MAILBOX_CAPTION));
+            }
+            PressOk();
+            return true;
+        },
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(lib->GetDefaultMailboxNumber(), 150);
+    EXPECT_TRUE(Get(100).empty());
+    EXPECT_TRUE(Get(200).empty());
+    EXPECT_EQ(lib->GetMailboxCount(), 2);
+}
+
+TEST_F(ManagerTest, OkSavesSortViewAndScrambledPassword)
+{
+    int result = Run({
+        [&] {
+            if (!Find())
+                return false;
+            Command(ID_MBX_SORT_TYPE);
+            return true;
+        },
+        [&] {
+            std::vector<std::string> types = Column(2);
+            if (types.size() != 4 || types[3] != LibText(IDS_TYPE_DATA))
+                return false;
+            EXPECT_EQ(types[0], LibText(IDS_TYPE_VOICEFAX));
+            EXPECT_EQ(types[1], LibText(IDS_TYPE_VOICEFAX));
+            EXPECT_EQ(types[2], LibText(IDS_TYPE_FAXONDEMAND));
+            Command(ID_MBX_SORT_DESCENDING);
+            return true;
+        },
+        [&] {
+            if (Cell(0, 1) != "300")
+                return false;
+            EXPECT_EQ(Cell(1, 1), "200");
+            // The view toolbar's button sends its command to the page.
+            Command(ID_VIEW_TB_LARGE_ICONS);
+            return true;
+        },
+        [&] {
+            if ((GetWindowLongA(list, GWL_STYLE) & LVS_TYPEMASK) != LVS_ICON)
+                return false;
+            HWND toolbar = vltest::Control(sheet, IDC_MBX_VIEW_TOOLBAR);
+            EXPECT_TRUE(SendMessageA(toolbar, TB_ISBUTTONCHECKED, ID_VIEW_TB_LARGE_ICONS, 0));
+            EXPECT_FALSE(SendMessageA(toolbar, TB_ISBUTTONCHECKED, ID_VIEW_TB_DETAILS, 0));
+            SetWindowTextA(vltest::Control(sheet, IDC_MBX_PASSWORD), "1357");
+            PressOk();
+            return true;
+        },
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(Private("MailboxCfg\\MailboxList", "Sort", 99), 2u);
+    EXPECT_EQ(Private("MailboxCfg\\MailboxList", "View", 99), 0u);
+    EXPECT_EQ(std::string(GetConfigString(CFGSTR_SUPERVISOR_PASSWORD, 0)), Scrambled("1357"));
+    EXPECT_NE(std::string(GetConfigString(CFGSTR_SUPERVISOR_PASSWORD, 0)), "1357");
+    // Not in the details view when it closed: the widths are not saved.
+    EXPECT_EQ(Private("MailboxCfg\\MailboxList\\Widths", "00", 12345), 12345u);
+}
+
+TEST_F(ManagerTest, AddDialogChecksTheNumberAndNamesByNumber)
+{
+    HWND add = nullptr;
+    size_t seen = 0;
+    auto number = [&] { return GetDlgItem(add, IDC_ADD_NUMBER); };
+    // A new message box came, and the dialog stays open; then the next number is tried.
+    auto refusedThenTry = [&](const char* next, std::string expected) {
+        return [&, next, expected] {
+            if (boxes.Boxes().size() <= seen)
+                return false;
+            if (!expected.empty())
+                EXPECT_EQ(boxes.Boxes().back().text, expected);
+            seen = boxes.Boxes().size();
+            EXPECT_TRUE(IsWindowVisible(add));
+            SetWindowTextA(number(), next);
+            PostClick(add, IDOK);
+            return true;
+        };
+    };
+    int result = Run({
+        [&] {
+            if (!Find())
+                return false;
+            seen = boxes.Boxes().size();
+            PostClick(page, IDC_MBX_ADD);
+            return true;
+        },
+        [&] {
+            add = vltest::FindTopWindow(Ansi("Agregar un nuevo buzón").c_str());
+            if (add == nullptr)
+                return false;
+            HWND types = GetDlgItem(add, IDC_ADD_TYPE);
+            EXPECT_EQ(SendMessageA(types, CB_GETCOUNT, 0, 0), 3);
+            EXPECT_EQ(SendMessageA(types, CB_GETCURSEL, 0, 0), 0);
+            EXPECT_EQ(vltest::GetText(add, IDC_ADD_NAME), "");
+            EXPECT_EQ(vltest::GetText(number()), "10");
+            SetWindowTextA(number(), "9");
+            PostClick(add, IDOK);
+            return true;
+        },
+        refusedThenTry("10000000", ""),
+        refusedThenTry("150", ""),
+        [&] {
+            if (boxes.Boxes().size() <= seen)
+                return false;
+            EXPECT_EQ(boxes.Boxes().back().text, LibText(IDS_MAILBOX_EXISTS));
+            EXPECT_EQ(boxes.Boxes().back().caption, LibText(IDS_ADD_MAILBOX_ERROR));
+            EXPECT_TRUE(IsWindowVisible(add));
+            DWORD from = 9, to = 9;
+            SendMessageA(number(), EM_GETSEL, (WPARAM)&from, (LPARAM)&to);
+            EXPECT_EQ(from, 0u);
+            EXPECT_EQ(to, 3u);
+            EXPECT_TRUE(Enabled(IDCANCEL));  // nothing changed yet
+            SetWindowTextA(number(), "12");
+            SendMessageA(GetDlgItem(add, IDC_ADD_TYPE), CB_SETCURSEL, 1, 0);
+            PostClick(add, IDOK);
+            return true;
+        },
+        [&] {
+            if (IsWindow(add) || ListView_GetItemCount(list) != 5)
+                return false;
+            EXPECT_EQ(Column(1), (std::vector<std::string>{"12", "100", "150", "200", "300"}));
+            EXPECT_EQ(Cell(0, 0), "12");
+            EXPECT_EQ(Cell(0, 2), LibText(IDS_TYPE_FAXONDEMAND));
+            EXPECT_FALSE(Enabled(IDCANCEL));
+            PressOk();
+            return true;
+        },
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(lib->GetMailboxType(12), 2);
+    EXPECT_STREQ(lib->GetMailboxName(12), "12");
+    EXPECT_EQ(lib->GetMailboxType(150), 1);  // the existing mailbox is untouched
+    EXPECT_STREQ(lib->GetMailboxName(150), "Soporte");
+}
+
+TEST_F(ManagerTest, SavedPositionIsUsedOnlyWhenItsCaptionIsOnScreen)
+{
+    struct Case { int x, y; bool used; };
+    const Case cases[] = {
+        {40, 30, true},
+        {-50, 10, true},     // partly off the left edge: the caption still shows
+        {5000, 5000, false},
+        {10, -400, false},   // above the screen
+    };
+    for (const Case& c : cases) {
+        SetPrivate("MailboxCfg\\MainWindow\\Position", "XOrigin", (unsigned long)(uint32_t)c.x);
+        SetPrivate("MailboxCfg\\MainWindow\\Position", "YOrigin", (unsigned long)(uint32_t)c.y);
+        RECT shown = {};
+        Run({[&] {
+            if (!Find())
+                return false;
+            GetWindowRect(sheet, &shown);
+            PressCancel();
+            return true;
+        }});
+        EXPECT_EQ(shown.left == c.x && shown.top == c.y, c.used) << c.x << "," << c.y;
+        // Closing saves where the window was.
+        EXPECT_EQ((int)(int32_t)Private("MailboxCfg\\MainWindow\\Position", "XOrigin", 0), (int)shown.left);
+        EXPECT_EQ((int)(int32_t)Private("MailboxCfg\\MainWindow\\Position", "YOrigin", 0), (int)shown.top);
+    }
+}
+
+#endif  // VLMBOX_HAVE_MANAGER
+
+}  // namespace
