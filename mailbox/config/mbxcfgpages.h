@@ -1,0 +1,84 @@
+// The pages of the mailbox configuration sheet that edit a mailbox's own settings: the
+// general pages of voice/fax and data mailboxes and the notification page. Each page copies
+// its fields from the store's edit record when it is constructed and, when the sheet's OK or
+// Apply reaches it, copies them back and writes the whole record.
+#pragma once
+
+#include <afxdlgs.h>
+
+#include "filteredit.h"
+
+class CMailboxStore;
+
+// A page over the store's edit record.
+class CMailboxCfgPage : public CPropertyPage
+{
+public:
+    CMailboxCfgPage(CMailboxStore& store, UINT templateId);
+
+protected:
+    // Writes the edit record back (the sheet edits an existing mailbox).
+    BOOL SaveRecord();
+
+    CMailboxStore& m_store;
+};
+
+class CMailboxCfgVoiceGeneralPage : public CMailboxCfgPage
+{
+public:
+    explicit CMailboxCfgVoiceGeneralPage(CMailboxStore& store);
+
+    CString m_name;
+    CString m_password;
+    int m_detectFaxCalls;
+    int m_logCallsWithoutMessage;
+    int m_maxMessageLength;
+    int m_discardShortMessages;
+    int m_minMessageLength;
+    int m_askRemoteOnly;
+    int m_reportReceiveTime;
+    int m_reportSenderId;
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override;
+
+    CFilterEdit m_passwordEdit;
+};
+
+class CMailboxCfgDataGeneralPage : public CMailboxCfgPage
+{
+public:
+    explicit CMailboxCfgDataGeneralPage(CMailboxStore& store);
+
+    // The selected program type (0 data, 1 video-based, 2 TDD), -1 for none.
+    int m_programType;
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override;
+};
+
+class CMailboxCfgNotifyPage : public CMailboxCfgPage
+{
+public:
+    explicit CMailboxCfgNotifyPage(CMailboxStore& store);
+
+    int m_faxEnabled;
+    CString m_faxNumber;
+    int m_voiceEnabled;
+    CString m_voiceNumber;
+    int m_pagerEnabled;
+    CString m_pagerNumber;
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override;
+
+    afx_msg void OnFaxOptions();
+    afx_msg void OnPagerOptions();
+    DECLARE_MESSAGE_MAP()
+};

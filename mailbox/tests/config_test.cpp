@@ -1,0 +1,427 @@
+// The mailbox configuration sheet against the stand-in voice engine: which pages each type
+// of mailbox gets, what each page's OK writes (read back by another process at the record's
+// byte offsets), the notification option dialogs, and the validation of the spin edits.
+#include <afxdlgs.h>
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "guitest.h"
+#include "mbxcfgres.h"
+#include "mbxcfgsheet.h"
+#include "mbxstore.h"
+#include "mbxtestdb.h"
+#include "notifyopt.h"
+
+namespace {
+
+using namespace mbxtest;
+
+// A text of this source (UTF-8) in the code page of the windows' texts.
+std::string Ansi(const char* utf8)
+{
+    wchar_t wide[512];
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, 512);
+    char ansi[1024];
+    WideCharToMultiByte(CP_ACP, 0, wide, n, ansi, sizeof ansi, nullptr, nullptr);
+    return ansi;
+}
+
+// Plays steps while a modal window runs on this thread: each step waits for an enabled
+// top-level window with its title and then acts on it. A step is taken off the list before it acts, so
+// that an action which opens another modal window lets the next steps play inside it. When
+// no step is due for 15 seconds, every window of the thread is cancelled so that a test that
+// went wrong fails instead of hanging.
+class ModalScript
+{
+public:
+    typedef std::function<void(HWND)> Action;
+
+    // The title as this source spells it (UTF-8).
+    ModalScript& Then(const char* title, Action action)
+    {
+        m_steps.push_back({Ansi(title), std::move(action)});
+        return *this;
+    }
+
+    // Runs run() while the steps play; true when every step was played.
+    bool Play(const std::function<void()>& run)
+    {
+        s_current = this;
+        m_lastStep = GetTickCount();
+        UINT_PTR timer = SetTimer(NULL, 0, 50, Tick);
+        run();
+        KillTimer(NULL, timer);
+        s_current = nullptr;
+        return m_steps.empty();
+    }
+
+private:
+    struct Step {
+        std::string title;
+        Action action;
+    };
+
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        ModalScript* script = s_current;
+        if (!script)
+            return;
+        if (script->m_steps.empty() || GetTickCount() - script->m_lastStep > 15000) {
+            if (GetTickCount() - script->m_lastStep > 15000)
+                EnumThreadWindows(GetCurrentThreadId(), CancelWindow, 0);
+            return;
+        }
+        // A window under a modal one is disabled: its step waits until that one is gone.
+        HWND window = vltest::FindTopWindow(script->m_steps.front().title.c_str());
+        if (!window || !IsWindowEnabled(window))
+            return;
+        Step step = std::move(script->m_steps.front());
+        script->m_steps.pop_front();
+        script->m_lastStep = GetTickCount();
+        step.action(window);
+    }
+
+    static BOOL CALLBACK CancelWindow(HWND window, LPARAM)
+    {
+        if (IsWindowVisible(window))
+            PostMessage(window, WM_COMMAND, IDCANCEL, 0);
+        return TRUE;
+    }
+
+    static ModalScript* s_current;
+    std::deque<Step> m_steps;
+    DWORD m_lastStep = 0;
+};
+
+ModalScript* ModalScript::s_current = nullptr;
+
+std::vector<std::string> TabTexts(HWND sheet)
+{
+    std::vector<std::string> out;
+    HWND tab = (HWND)SendMessage(sheet, PSM_GETTABCONTROL, 0, 0);
+    int count = (int)SendMessage(tab, TCM_GETITEMCOUNT, 0, 0);
+    for (int i = 0; i < count; ++i) {
+        char text[100] = "";
+        TCITEMA item = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        SendMessage(tab, TCM_GETITEMA, (WPARAM)i, (LPARAM)&item);
+        out.push_back(text);
+    }
+    return out;
+}
+
+std::vector<std::string> Ansi(std::vector<std::string> texts)
+{
+    for (std::string& text : texts)
+        text = Ansi(text.c_str());
+    return texts;
+}
+
+void ShowPage(HWND sheet, int index) { SendMessage(sheet, PSM_SETCURSEL, (WPARAM)index, 0); }
+
+void Check(HWND parent, int id, bool on)
+{
+    if (vltest::IsChecked(parent, id) != on)
+        vltest::Click(parent, id);
+}
+
+// Presses a button that opens a modal window: posted, so that the window runs in the
+// sheet's own loop rather than inside this step.
+void Press(HWND parent, int id)
+{
+    HWND button = vltest::Control(parent, id);
+    PostMessage(GetParent(button), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)button);
+}
+
+// A voice/fax mailbox whose numbers are within what the pages accept.
+Bytes VoiceRecord(uint32_t number, const std::string& name)
+{
+    Bytes b = PatternRecord(number, 1, name);
+    Put16(b, 996, 3);    // NotifyFaxRetries
+    Put16(b, 1302, 1);   // NotifyVoiceRetries
+    Put16(b, 1353, 60);  // MaxMessageLength
+    Put16(b, 1359, 2);   // MinMessageLength
+    return b;
+}
+
+int g_prompts = 0;
+int CountingPrompt(CWnd*, const CString&, UINT, const CString&)
+{
+    ++g_prompts;
+    return 0;
+}
+
+class ConfigSheetTest : public MailboxDbTest
+{
+protected:
+    void SetUp() override
+    {
+        MailboxDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        SeedThree();
+        Put(VoiceRecord(100, "Ventas"));
+        store.Initialize(folder.c_str());
+    }
+
+    // Runs the sheet of a mailbox with the steps; its modal result.
+    INT_PTR RunSheet(uint32_t mailbox, ModalScript& script)
+    {
+        INT_PTR result = -2;
+        CMailboxCfgSheet sheet(store, mailbox, NULL);
+        EXPECT_TRUE(script.Play([&] { result = sheet.DoModal(); })) << "steps left";
+        return result;
+    }
+
+    CMailboxStore store{MbxVoiceEngine()};
+};
+
+TEST_F(ConfigSheetTest, PagesAndTitleFollowTheMailboxType)
+{
+    Put(VoiceRecord(110, "Otro"));
+    struct Case {
+        uint32_t mailbox;
+        const char* title;
+        std::vector<std::string> tabs;
+    };
+    const Case cases[] = {
+        {100, "Voz/fax buzón - 100", {"General", "Notificación"}},  // the default mailbox
+        {110, "Voz/fax buzón - 110", {"General", "Notificación"}},
+        {300, "Datos buzón - 300", {"General"}},
+        {999, "Voz/fax buzón - 999", {"General"}},  // cannot be read: type 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mailbox);
+        std::vector<std::string> tabs;
+        ModalScript script;
+        script.Then(c.title, [&](HWND sheet) {
+            tabs = TabTexts(sheet);
+            vltest::Click(sheet, IDOK);
+        });
+        EXPECT_EQ(RunSheet(c.mailbox, script), IDOK);
+        EXPECT_EQ(tabs, Ansi(c.tabs));
+    }
+    // Nothing is written for a mailbox that could not be read.
+    EXPECT_TRUE(Get(999).empty());
+
+    // A fax-on-demand mailbox has no page this library offers yet: nothing is shown.
+    CMailboxCfgSheet sheet(store, 200, NULL);
+    EXPECT_EQ(sheet.GetPageCount(), 0);
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
+TEST_F(ConfigSheetTest, GeneralPageWritesTheWholeRecord)
+{
+    Bytes record = VoiceRecord(110, "Remoto");
+    Put16(record, 54, 1);  // PasswordRequired
+    PutText(record, 56, 16, "1111");
+    Put16(record, 636, 1);  // AskPasswordLocally
+    Put16(record, 638, 0);  // AskPasswordRemoteOnly
+    Put16(record, 640, 0);  // DetectFaxCalls
+    Put(record);
+    SetConfigOption(CFG_MAILBOX_PASSWORDS, 1, 0);
+    UpdateConfig();
+    store.SetLogonPrompt(CountingPrompt);
+    g_prompts = 0;
+    EXPECT_EQ(store.ValidatePassword(110, nullptr), 0);
+    EXPECT_EQ(g_prompts, 1);
+
+    Bytes before = Get(110);
+    ModalScript script;
+    script.Then("Voz/fax buzón - 110", [&](HWND sheet) {
+        EXPECT_EQ(vltest::GetText(sheet, IDC_CFG_NAME), "Remoto");
+        EXPECT_EQ(vltest::GetText(sheet, IDC_CFG_MAX_LENGTH), "60");
+        EXPECT_FALSE(vltest::IsChecked(sheet, IDC_CFG_REMOTE_ONLY));
+        EXPECT_NE(GetWindowLongA(vltest::Control(sheet, IDC_CFG_PASSWORD), GWL_STYLE) & ES_PASSWORD, 0);
+        vltest::SetText(sheet, IDC_CFG_NAME, std::string(40, 'n').c_str());
+        vltest::SetText(sheet, IDC_CFG_PASSWORD, "24680");
+        vltest::SetText(sheet, IDC_CFG_MAX_LENGTH, "999");
+        vltest::SetText(sheet, IDC_CFG_MIN_LENGTH, "10");
+        Check(sheet, IDC_CFG_REMOTE_ONLY, true);
+        Check(sheet, IDC_CFG_DETECT_FAX, true);
+        vltest::Click(sheet, IDOK);
+    });
+    EXPECT_EQ(RunSheet(110, script), IDOK);
+
+    Bytes after = Get(110);
+    ASSERT_EQ(after.size(), kSize);
+    EXPECT_EQ(Text(after, 14, 40), std::string(39, 'n'));  // 40 typed, 39 kept
+    EXPECT_EQ(Text(after, 56, 16), "24680");
+    EXPECT_EQ(U16(after, 636), 0u);
+    EXPECT_EQ(U16(after, 638), 1u);
+    EXPECT_EQ(U16(after, 640), 1u);
+    EXPECT_EQ(I16(after, 1353), 999);
+    EXPECT_EQ(I16(after, 1359), 10);
+    // The page writes the whole record; only what it edits differs.
+    Within(Differences(before, after),
+           {{14, 40}, {56, 16}, {636, 4}, {640, 2}, {1353, 2}, {1357, 4}, {2153, 6}});
+
+    // Asked only on remote access: the suite's programs no longer ask for it.
+    g_prompts = 0;
+    EXPECT_EQ(store.ValidatePassword(110, nullptr), 1);
+    EXPECT_EQ(g_prompts, 0);
+}
+
+TEST_F(ConfigSheetTest, EveryVisitedPageWritesOnOk)
+{
+    ModalScript script;
+    script.Then("Voz/fax buzón - 100", [&](HWND sheet) {
+        ShowPage(sheet, 1);
+        Check(sheet, IDC_CFG_FAX_ENABLED, true);
+        vltest::SetText(sheet, IDC_CFG_FAX_NUMBER, "0800 1234");
+        vltest::SetText(sheet, IDC_CFG_PAGER_NUMBER, std::string(40, '7').c_str());
+        ShowPage(sheet, 0);
+        vltest::SetText(sheet, IDC_CFG_NAME, "Ventas nuevas");
+        vltest::Click(sheet, IDOK);
+    });
+    EXPECT_EQ(RunSheet(100, script), IDOK);
+    Bytes after = Get(100);
+    ASSERT_EQ(after.size(), kSize);
+    EXPECT_EQ(Text(after, 14, 40), "Ventas nuevas");
+    EXPECT_EQ(U16(after, 692), 1u);
+    EXPECT_EQ(Text(after, 696, 40), "0800 1234");
+    EXPECT_EQ(Text(after, 1308, 40), std::string(39, '7'));
+    EXPECT_STREQ(store.GetName(100), "Ventas nuevas");
+}
+
+TEST_F(ConfigSheetTest, OutOfRangeNumbersKeepThePageOpen)
+{
+    struct Case {
+        int id;
+        const char* text;
+    };
+    const Case cases[] = {{IDC_CFG_MAX_LENGTH, "1000"}, {IDC_CFG_MIN_LENGTH, "11"}};
+    Bytes before = Get(100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        vltest::MessageBoxRecorder boxes;
+        bool stayed = false;
+        ModalScript script;
+        script.Then("Voz/fax buzón - 100", [&](HWND sheet) {
+            vltest::SetText(sheet, c.id, c.text);
+            vltest::Click(sheet, IDOK);
+            stayed = IsWindow(sheet) && IsWindowVisible(sheet);
+            vltest::Click(sheet, IDCANCEL);
+        });
+        EXPECT_EQ(RunSheet(100, script), IDCANCEL);
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(boxes.Boxes().size(), 1u);
+    }
+    EXPECT_EQ(Differences(before, Get(100)).size(), 0u);
+}
+
+TEST_F(ConfigSheetTest, FaxOptionsSurviveACancelledSheetPagerOptionDoesNot)
+{
+    Bytes before = Get(100);
+    vltest::MessageBoxRecorder boxes;
+    ModalScript script;
+    script.Then("Voz/fax buzón - 100", [&](HWND sheet) {
+        ShowPage(sheet, 1);
+        vltest::SetText(sheet, IDC_CFG_FAX_NUMBER, "no se guarda");
+        Press(sheet, IDC_CFG_FAX_OPTIONS);
+    });
+    script.Then("Opciones de notificación por fax", [&](HWND dialog) {
+        vltest::SetText(dialog, IDC_FAXOPT_SENDER, "Recepción");
+        vltest::SetText(dialog, IDC_FAXOPT_SUBJECT, std::string(300, 's').c_str());
+        Check(dialog, IDC_FAXOPT_FORWARD, true);
+        Check(dialog, IDC_FAXOPT_FAIL, false);
+        vltest::SetText(dialog, IDC_FAXOPT_RETRIES, "9");  // refused: 0 to 8
+        vltest::Click(dialog, IDOK);
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        vltest::SetText(dialog, IDC_FAXOPT_RETRIES, "8");
+        vltest::Click(dialog, IDOK);
+    });
+    script.Then("Voz/fax buzón - 100", [&](HWND sheet) { Press(sheet, IDC_CFG_PAGER_OPTIONS); });
+    script.Then("Opciones de notificación por buscapersona", [&](HWND dialog) {
+        Check(dialog, IDC_PAGEROPT_FAIL, true);
+        vltest::Click(dialog, IDOK);
+    });
+    script.Then("Voz/fax buzón - 100", [&](HWND sheet) { vltest::Click(sheet, IDCANCEL); });
+    EXPECT_EQ(RunSheet(100, script), IDCANCEL);
+    EXPECT_EQ(boxes.Boxes().size(), 1u);  // the refused retries
+
+    Bytes after = Get(100);
+    ASSERT_EQ(after.size(), kSize);
+    EXPECT_EQ(Text(after, 1641, 256), "Recepción");
+    EXPECT_EQ(Text(after, 1897, 256), std::string(255, 's'));
+    EXPECT_EQ(U16(after, 738), 1u);
+    EXPECT_EQ(U16(after, 736), 0u);
+    EXPECT_EQ(I16(after, 996), 8);
+    EXPECT_EQ(U16(after, 1348), U16(before, 1348));  // the pager option was not written
+    EXPECT_EQ(Text(after, 696, 40), Text(before, 696, 40));
+    // The logo stayed as it was: its file is not in the folder, so none was chosen.
+    EXPECT_EQ(Text(after, 1385, 256), Text(before, 1385, 256));
+    Within(Differences(before, after), {{736, 4}, {996, 2}, {1641, 256}, {1897, 256}});
+}
+
+TEST_F(ConfigSheetTest, BareLogoNameStandsInTheDataFolder)
+{
+    Bytes record = VoiceRecord(100, "Ventas");
+    PutText(record, 1385, 256, "empresa.fax");
+    Put(record);
+    for (const char* name : {"empresa.fax", "otro.fax", "nota.txt"}) {
+        FILE* f = fopen((folder + "\\" + name).c_str(), "wb");
+        ASSERT_TRUE(f);
+        fclose(f);
+    }
+    ASSERT_TRUE(store.LoadForEdit(100, MBX_EDIT_EXISTING));
+    CFaxNotifyOptionsDlg dialog(store);
+    EXPECT_STREQ(dialog.m_logo, (folder + "\\empresa.fax").c_str());
+
+    std::vector<std::string> entries;
+    std::string selected;
+    ModalScript script;
+    script.Then("Opciones de notificación por fax", [&](HWND window) {
+        HWND list = vltest::Control(window, IDC_FAXOPT_LOGO);
+        for (int i = 0; i < (int)SendMessage(list, CB_GETCOUNT, 0, 0); ++i) {
+            char text[MAX_PATH] = "";
+            SendMessage(list, CB_GETLBTEXT, (WPARAM)i, (LPARAM)text);
+            entries.push_back(text);
+        }
+        selected = vltest::GetText(list);
+        vltest::ChooseItem(window, IDC_FAXOPT_LOGO, "Otro");
+        vltest::Click(window, IDOK);
+    });
+    EXPECT_TRUE(script.Play([&] { EXPECT_EQ(dialog.DoModal(), IDOK); }));
+    EXPECT_EQ(entries, (std::vector<std::string>{"Empresa", "Otro"}));
+    EXPECT_EQ(selected, "Empresa");
+    Bytes after = Get(100);
+    ASSERT_EQ(after.size(), kSize);
+    EXPECT_EQ(lstrcmpiA(Text(after, 1385, 256).c_str(), (folder + "\\otro.fax").c_str()), 0)
+        << Text(after, 1385, 256);
+}
+
+TEST_F(ConfigSheetTest, DataPageWritesOnlyWithASelection)
+{
+    Bytes record = PatternRecord(300, 3, "Datos");
+    Put32(record, 936, 7);  // no such program type
+    Put(record);
+    Bytes before = Get(300);
+    ModalScript script;
+    script.Then("Datos buzón - 300", [&](HWND sheet) {
+        EXPECT_EQ(SendMessage(vltest::Control(sheet, IDC_CFG_DATA_PROGRAM), LB_GETCURSEL, 0, 0), LB_ERR);
+        vltest::Click(sheet, IDOK);
+    });
+    EXPECT_EQ(RunSheet(300, script), IDOK);
+    EXPECT_EQ(Differences(before, Get(300)).size(), 0u);
+
+    ModalScript choose;
+    choose.Then("Datos buzón - 300", [&](HWND sheet) {
+        vltest::ChooseItem(sheet, IDC_CFG_DATA_PROGRAM, Ansi("Aplicación de datos tipo TDD").c_str());
+        vltest::Click(sheet, IDOK);
+    });
+    EXPECT_EQ(RunSheet(300, choose), IDOK);
+    Bytes after = Get(300);
+    EXPECT_EQ(U32(after, 936), 2u);
+    Within(Differences(before, after), {{936, 4}});
+}
+
+}  // namespace
