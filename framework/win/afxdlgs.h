@@ -180,7 +180,7 @@ class AFX_API CPropertyPage : public CDialog {
   void Construct(LPCTSTR lpszTemplateName, UINT nIDCaption = 0);
 
   // The page's description for the system; callers may add flags (PSP_HASHELP ...) before
-  // the sheet is created. lParam and pfnDlgProc belong to the framework.
+  // the sheet is created. lParam, pfnDlgProc and pfnCallback belong to the framework.
   PROPSHEETPAGE m_psp;
 
   // Changes that cannot be undone were made: the sheet's OK becomes "Close", Cancel is
@@ -296,6 +296,7 @@ class AFX_API CPropertySheet : public CWnd {
   DWORD m_dwCreateExStyle;
 
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   afx_msg LRESULT HandleInitDialog(WPARAM, LPARAM);
   afx_msg LRESULT OnCommandHelp(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()

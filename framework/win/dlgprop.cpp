@@ -1,7 +1,8 @@
 // Property sheets and wizards over the system's property sheet control. The sheet is always
 // created modeless, so that a modal sheet runs in the framework's own modal loop (idle
-// processing, PreTranslateMessage, message filters) like any dialog. Pages attach to their
-// dialogs at WM_INITDIALOG and turn the sheet's notifications into the overridables.
+// processing, PreTranslateMessage, message filters) like any dialog. Sheet and pages attach
+// to their windows through the creation hook (pages at the latest at WM_INITDIALOG) and turn
+// the sheet's notifications into the overridables.
 #include "afxdlgs.h"
 #include "afximpl.h"
 
@@ -47,6 +48,27 @@ LRESULT RefusalOf(UINT code) {
 /////////////////////////////////////////////////////////////////////////////
 // CPropertyPage
 
+// The system is about to create a page's window: the creation hook attaches it to the page,
+// so that the page's message map sees the window's first messages.
+static UINT CALLBACK AfxPropPageCallback(HWND, UINT message, LPPROPSHEETPAGE ppsp) {
+  if (message == PSPCB_CREATE && ppsp != NULL && ppsp->lParam != 0) {
+    try {
+      AfxHookWindowCreate((CPropertyPage*)ppsp->lParam);
+    } catch (CException* e) {
+      e->Delete();  // attached at WM_INITDIALOG instead
+    }
+  }
+  return TRUE;
+}
+
+namespace {
+// A page whose creation the hook waited for in vain must not take the next window.
+void ForgetPageHook() {
+  _AFX_THREAD_STATE* pState = AfxGetThreadState();
+  if (pState->m_pWndInit != NULL && pState->m_pWndInit->IsKindOf(RUNTIME_CLASS(CPropertyPage))) AfxUnhookWindowCreate();
+}
+}  // namespace
+
 INT_PTR CALLBACK AfxPropPageDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_INITDIALOG) return FALSE;
   // The system hands over its copy of the page's description, which carries the page.
@@ -54,7 +76,10 @@ INT_PTR CALLBACK AfxPropPageDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPAR
   CPropertyPage* pPage = ppsp != NULL ? (CPropertyPage*)ppsp->lParam : NULL;
   if (pPage == NULL) return TRUE;
   AFX_MANAGE_STATE(pPage->m_pModuleState != NULL ? pPage->m_pModuleState : AfxGetModuleState());
-  if (CWnd::FromHandlePermanent(hWnd) != pPage && !pPage->SubclassWindow(hWnd)) return TRUE;
+  if (CWnd::FromHandlePermanent(hWnd) != pPage) {
+    ForgetPageHook();
+    if (!pPage->SubclassWindow(hWnd)) return TRUE;
+  }
   try {
     return pPage->OnInitDialog();
   } catch (CException* e) {
@@ -103,6 +128,8 @@ void CPropertyPage::PreparePage(DWORD dwSheetFlags) {
     m_psp.pszTitle = m_strCaption;
   }
   if (dwSheetFlags & PSH_HASHELP) m_psp.dwFlags |= PSP_HASHELP;
+  m_psp.dwFlags |= PSP_USECALLBACK;
+  m_psp.pfnCallback = AfxPropPageCallback;
   m_psp.pfnDlgProc = AfxPropPageDlgProc;
   m_psp.lParam = (LPARAM)this;
   m_bFirstSetActive = TRUE;
@@ -398,6 +425,7 @@ BOOL CPropertySheet::CreateSheet(HWND hWndParent) {
   AfxHookWindowCreate(this);
   HWND hWnd = (HWND)::PropertySheet(&psh);
   AfxUnhookWindowCreate();
+  ForgetPageHook();
   t_pSheetInit = pOldInit;
   if (hWnd == NULL || hWnd == (HWND)(INT_PTR)-1) {
     // The system destroys the pages it was given, whether or not the sheet came up.
@@ -474,6 +502,13 @@ BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam) {
     EndDialog(nID == IDCANCEL ? IDCANCEL : (int)nID);
   }
   return TRUE;
+}
+
+LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT lResult = CWnd::WindowProc(message, wParam, lParam);
+  // Pages are created inside the sheet's messages; one that failed leaves no hook behind.
+  ForgetPageHook();
+  return lResult;
 }
 
 LRESULT CPropertySheet::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }

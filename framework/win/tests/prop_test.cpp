@@ -69,6 +69,8 @@ class CNamePage : public CPropertyPage {
   int m_nCount = 12;
   int m_nApply = 0, m_nOK = 0, m_nReset = 0, m_nSetActive = 0;
   bool m_bThrowOnApply = false;
+  bool m_bCreated = false;  // the page's map saw WM_CREATE
+  LRESULT m_nQueried = 0;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override {
@@ -95,10 +97,20 @@ class CNamePage : public CPropertyPage {
   }
   afx_msg void OnThrow() { AfxThrowNotSupportedException(); }
   afx_msg void OnCommit() { CancelToClose(); }
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs) {
+    m_bCreated = true;
+    return CPropertyPage::OnCreate(lpcs);
+  }
+  afx_msg LRESULT OnQuerySiblings(WPARAM wParam, LPARAM lParam) {
+    m_nQueried = (LRESULT)(wParam + lParam);
+    return 0;
+  }
   DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CNamePage, CPropertyPage)
+  ON_WM_CREATE()
+  ON_MESSAGE(PSM_QUERYSIBLINGS, OnQuerySiblings)
   ON_BN_CLICKED(IDC_THROW, OnThrow)
   ON_BN_CLICKED(IDC_CLOSE_CHANGES, OnCommit)
 END_MESSAGE_MAP()
@@ -108,6 +120,8 @@ class CFlagPage : public CPropertyPage {
   CFlagPage() : CPropertyPage(IDD_PROP_FLAG, IDS_PROP_FLAG) {}
   int m_nOption = 0;
   int m_nApply = 0, m_nReset = 0;
+  afx_msg void OnOption() { SetModified(); }
+  DECLARE_MESSAGE_MAP()
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override { DDX_Check(pDX, IDC_OPTION, m_nOption); }
@@ -117,6 +131,10 @@ class CFlagPage : public CPropertyPage {
   }
   void OnReset() override { m_nReset++; }
 };
+
+BEGIN_MESSAGE_MAP(CFlagPage, CPropertyPage)
+  ON_BN_CLICKED(IDC_OPTION, OnOption)
+END_MESSAGE_MAP()
 
 class CThirdPage : public CPropertyPage {
  public:
@@ -177,6 +195,38 @@ TEST_F(PropertySheetTest, OkMovesTheControlsIntoTheMembersAndAppliesEveryCreated
   EXPECT_EQ(0, third.m_nApply);  // never created
   EXPECT_EQ(nullptr, sheet.m_hWnd);
   EXPECT_EQ(nullptr, name.m_hWnd);
+  EXPECT_TRUE(name.m_bCreated);
+}
+
+TEST_F(PropertySheetTest, ApplyReachesEveryCreatedPageAndKeepsTheSheet) {
+  BOOL bApplyBefore = TRUE, bApplyModified = FALSE;
+  int nApplied[3] = {-1, -1, -1};
+  bool bOpen = false;
+  LRESULT nQuery = -1;
+  INT_PTR nResult = RunDriven(sheet, [&](HWND h) {
+    HWND hApply = ::GetDlgItem(h, ID_APPLY_NOW);
+    bApplyBefore = ::IsWindowEnabled(hApply);
+    sheet.SetActivePage(1);
+    vltest::Click(flag.m_hWnd, IDC_OPTION);  // the page marks itself modified
+    bApplyModified = ::IsWindowEnabled(hApply);
+    vltest::Click(h, ID_APPLY_NOW);
+    nApplied[0] = name.m_nApply;
+    nApplied[1] = flag.m_nApply;
+    nApplied[2] = third.m_nApply;
+    bOpen = CurrentPage(h) == flag.m_hWnd;
+    nQuery = flag.QuerySiblings(40, 2);
+    vltest::Click(h, IDCANCEL);
+  });
+  EXPECT_FALSE(bApplyBefore);
+  EXPECT_TRUE(bApplyModified);
+  EXPECT_EQ(1, nApplied[0]);
+  EXPECT_EQ(1, nApplied[1]);
+  EXPECT_EQ(0, nApplied[2]);
+  EXPECT_TRUE(bOpen);
+  EXPECT_EQ(0, nQuery);
+  EXPECT_EQ(42, name.m_nQueried);  // the sibling was asked
+  EXPECT_EQ(1, flag.m_nOption);    // applied before the Cancel
+  EXPECT_EQ(IDCANCEL, nResult);
 }
 
 TEST_F(PropertySheetTest, ValidationFailureWhileSwitchingKeepsThePage) {
@@ -382,6 +432,11 @@ class COwnSheet : public CPropertySheet {
   bool m_bThrowInInit = false;
 
  protected:
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs) {
+    if (CPropertySheet::OnCreate(lpcs) == -1) return -1;
+    SetProp("VlFrameTestCreated", (HANDLE)1);
+    return 0;
+  }
   BOOL OnInitDialog() override {
     BOOL bResult = CPropertySheet::OnInitDialog();
     SetProp("VlFrameTestSheet", (HANDLE)1);
@@ -396,12 +451,14 @@ class COwnSheet : public CPropertySheet {
   }
   afx_msg void OnDestroy() {
     RemoveProp("VlFrameTestSheet");
+    RemoveProp("VlFrameTestCreated");
     CPropertySheet::OnDestroy();
   }
   DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(COwnSheet, CPropertySheet)
+  ON_WM_CREATE()
   ON_MESSAGE(WM_APP + 1, OnEndWith)
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
@@ -419,7 +476,7 @@ TEST(PropertySheetOwn, InitialisesItselfDisablesItsOwnerAndEndsWithItsOwnResult)
     bool bProp = false, bIcon = false, bOwnerDisabled = false;
     CRect rect;
     INT_PTR nResult = RunDriven(sheet, [&](HWND h) {
-      bProp = ::GetPropA(h, "VlFrameTestSheet") == (HANDLE)1;
+      bProp = ::GetPropA(h, "VlFrameTestSheet") == (HANDLE)1 && ::GetPropA(h, "VlFrameTestCreated") == (HANDLE)1;
       bIcon = (HICON)::SendMessageA(h, WM_GETICON, ICON_BIG, 0) == sheet.m_hIcon;
       bOwnerDisabled = !owner.IsWindowEnabled();
       ::GetWindowRect(h, &rect);
