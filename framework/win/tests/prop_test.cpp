@@ -565,11 +565,20 @@ class CToolbarPage : public CPropertyPage {
     return TRUE;
   }
   afx_msg void OnView(UINT nID) { m_nView = nID; }
+  // A button's tool tip is the string whose number is its command.
+  afx_msg BOOL OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
+    NMTTDISPINFOA* pInfo = (NMTTDISPINFOA*)pNMHDR;
+    pInfo->lpszText = MAKEINTRESOURCEA(pNMHDR->idFrom);
+    pInfo->hinst = AfxGetResourceHandle();
+    *pResult = 0;
+    return TRUE;
+  }
   DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CToolbarPage, CPropertyPage)
   ON_COMMAND_RANGE(ID_VIEW_FIRST, ID_VIEW_FIRST + 3, OnView)
+  ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
 END_MESSAGE_MAP()
 
 TEST(PropertySheetControls, ViewToolbarOnAPageChecksOneButtonOfItsGroup) {
@@ -577,8 +586,13 @@ TEST(PropertySheetControls, ViewToolbarOnAPageChecksOneButtonOfItsGroup) {
   CPropertySheet sheet("Views");
   sheet.AddPage(&page);
   bool bTips = false, bFirstChecked = false, bLastUnchecked = false;
+  std::string tip;
   RunDriven(sheet, [&](HWND) {
-    bTips = page.m_toolbar.GetToolTips() != NULL;
+    CToolTipCtrl* pTips = page.m_toolbar.GetToolTips();
+    bTips = pTips != NULL;
+    CString strTip;
+    if (pTips != NULL) pTips->GetText(strTip, &page.m_toolbar, ID_VIEW_FIRST + 2);
+    tip = (LPCTSTR)strTip;
     CRect rect;
     page.m_toolbar.GetItemRect(1, &rect);
     LPARAM pt = MAKELPARAM(rect.CenterPoint().x, rect.CenterPoint().y);
@@ -589,6 +603,7 @@ TEST(PropertySheetControls, ViewToolbarOnAPageChecksOneButtonOfItsGroup) {
     bLastUnchecked = !page.m_toolbar.IsButtonChecked(ID_VIEW_FIRST + 3);
   });
   EXPECT_TRUE(bTips);
+  EXPECT_EQ("List", tip);
   EXPECT_EQ((UINT)ID_VIEW_FIRST + 1, page.m_nView);
   EXPECT_TRUE(bFirstChecked);
   EXPECT_TRUE(bLastUnchecked);
