@@ -123,7 +123,8 @@ VLFAPI_DECL int32_t ENGAPI FapiGetProfileString(const char* section, const char*
                                                 char* buffer, uint32_t size);
 // Traffic notices (FAPI_MONITOR_NOTICE) of every process reach window as message while it is
 // monitored (the window must belong to the calling process; several windows may monitor).
-// The notice is handed to the window's procedure and stays valid until it has returned.
+// The notice is handed to the window's procedure and stays valid until it has returned;
+// traffic of the window's own thread is handled before the engine call that made it returns.
 // FapiStopMonitor(null) stops every monitor of the calling process.
 VLFAPI_DECL int32_t ENGAPI FapiStartMonitor(ENG_HWND window, uint32_t message, uint32_t kinds);
 VLFAPI_DECL int32_t ENGAPI FapiStopMonitor(ENG_HWND window);

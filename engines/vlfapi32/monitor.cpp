@@ -83,8 +83,15 @@ void FreeSlot(MonitorShared& m, MonitorSlot& s)
     InterlockedDecrement(&m.active);
 }
 
+// A notice for a window of the calling thread, handed over once the mutex is released.
+struct Pending {
+    HWND window;
+    uint32_t seq;
+    uint32_t cookie;
+};
+
 // Called with the mutex held.
-void Publish(MonitorShared& m, uint8_t source, const uint8_t* bytes, uint32_t n)
+void Publish(MonitorShared& m, uint8_t source, const uint8_t* bytes, uint32_t n, std::vector<Pending>& now)
 {
     uint32_t seq = ++m.nextSeq;
     if (seq == 0) seq = ++m.nextSeq;
@@ -100,6 +107,12 @@ void Publish(MonitorShared& m, uint8_t source, const uint8_t* bytes, uint32_t n)
         if (!s.window || (s.kinds && !(s.kinds & r.kind))) continue;
         if (!Alive(s)) {
             FreeSlot(m, s);
+            continue;
+        }
+        // The calling thread's own windows get the notice during the call, as a sent message
+        // would be: a program that sends a command sees the answers before the call returns.
+        if (s.pid == GetCurrentProcessId() && GetWindowThreadProcessId(WindowOf(s), nullptr) == GetCurrentThreadId()) {
+            now.push_back({WindowOf(s), seq, s.cookie});
             continue;
         }
         // Posting never waits for the window; a full queue only loses this notice.
@@ -207,6 +220,19 @@ void Deliver(HWND w, const LocalMonitor& mon, uint32_t seq)
         CallWindowProcA(mon.original, w, mon.message, 0, lp);
 }
 
+// Hands notice seq to a window of this process if it still monitors under that cookie.
+void DeliverIfCurrent(HWND w, uint32_t seq, uint32_t cookie)
+{
+    LocalMonitor mon;
+    {
+        LocalLock lock;
+        auto it = Local().windows.find(w);
+        if (it == Local().windows.end()) return;
+        mon = it->second;
+    }
+    if (mon.active && mon.cookie == cookie) Deliver(w, mon, seq);
+}
+
 LRESULT CALLBACK MonitorProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 {
     LocalMonitor mon;
@@ -223,7 +249,7 @@ LRESULT CALLBACK MonitorProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         }
     }
     if (msg == RingMessage() && msg != 0) {
-        if (mon.active && uint32_t(lp) == mon.cookie) Deliver(w, mon, uint32_t(wp));
+        DeliverIfCurrent(w, uint32_t(wp), uint32_t(lp));
         return 0;
     }
     return mon.unicode ? CallWindowProcW(mon.original, w, msg, wp, lp) : CallWindowProcA(mon.original, w, msg, wp, lp);
@@ -246,15 +272,25 @@ void Notice(uint8_t source, const void* bytes, size_t n)
 {
     MonitorShared* m = Shared();
     if (!m || m->active <= 0 || (n && !bytes)) return;
-    eng::MutexHold hold(SharedMutex(), kLockMs);
-    if (!hold.Held()) return;  // the engine never waits long for its monitors
-    const uint8_t* p = static_cast<const uint8_t*>(bytes);
-    do {
-        uint32_t part = uint32_t(n < kNoticeBytes ? n : kNoticeBytes);
-        Publish(*m, source, p, part);
-        p += part;
-        n -= part;
-    } while (n);
+    std::vector<Pending> now;
+    {
+        eng::MutexHold hold(SharedMutex(), kLockMs);
+        if (!hold.Held()) return;  // the engine never waits long for its monitors
+        const uint8_t* p = static_cast<const uint8_t*>(bytes);
+        do {
+            uint32_t part = uint32_t(n < kNoticeBytes ? n : kNoticeBytes);
+            Publish(*m, source, p, part, now);
+            p += part;
+            n -= part;
+        } while (n);
+    }
+    for (const Pending& d : now) {
+        // Notices of other threads still queued for the window come first, in their order.
+        MSG queued;
+        while (PeekMessageA(&queued, d.window, RingMessage(), RingMessage(), PM_REMOVE))
+            DeliverIfCurrent(queued.hwnd, uint32_t(queued.wParam), uint32_t(queued.lParam));
+        DeliverIfCurrent(d.window, d.seq, d.cookie);
+    }
 }
 
 int32_t StartMonitor(HWND window, uint32_t message, uint32_t kinds)

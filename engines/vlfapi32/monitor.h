@@ -6,7 +6,9 @@
 // window's own process has subclassed the window when it started monitoring: on that message
 // it copies the notice out of the ring into a block on its stack and hands the window the
 // caller's message (WM_USER+1) with the block's address, so the record stays valid until the
-// window has handled it and no process ever sees an address of another. The ring is of a
+// window has handled it and no process ever sees an address of another. Traffic made by the
+// window's own thread is handed over before the engine call returns (after any notices still
+// queued for the window), as a sent message would be. The ring is of a
 // fixed size: a window that falls too far behind loses its oldest notices, never blocks the
 // engine. A window that vanished without stopping (its process died, or it was destroyed) is
 // dropped the next time anybody looks at it.

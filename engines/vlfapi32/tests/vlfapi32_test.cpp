@@ -701,18 +701,18 @@ TEST_F(Engine, TrafficNoticesReachTheMonitorWindow)
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(FapiStartMonitor(w, FAPI_NOTICE_MESSAGE, FAPI_NOTICE_TRAFFIC), 0);
     ASSERT_EQ(FapiAcquireModem(0, 0, 0), 0);
+    // The answers of this thread's own commands are handled before the call returns.
     EXPECT_EQ(VapiSendCommand("ATi1!", 5, 5), 0);
+    EXPECT_EQ(g_seen.traffic, (Transcript{{0, "ATi1!"}, {1, OK}}));
     EXPECT_EQ(VapiSendCommand("", 0, 5), 0);
     // Traffic longer than one notice comes as consecutive notices, nothing lost.
     std::string longCommand;
     for (int i = 0; i < 2500; ++i) longCommand += char(i % 256);
     EXPECT_EQ(VapiSendCommand(longCommand.data(), uint32_t(longCommand.size()), 5), 0);
     FapiReleaseModem(0, 0, 0);
-    Transcript seen = Collect(8, 5000);
+    const Transcript& seen = g_seen.traffic;
     ASSERT_EQ(seen.size(), 8u);
     EXPECT_EQ(g_seen.badRecords, 0);
-    EXPECT_EQ(seen[0], std::make_pair(0, std::string("ATi1!")));
-    EXPECT_EQ(seen[1], std::make_pair(1, OK));
     EXPECT_EQ(seen[2], std::make_pair(0, std::string()));
     EXPECT_EQ(seen[3], std::make_pair(1, OK));
     EXPECT_EQ(seen[4].second.size(), 1024u);
@@ -722,15 +722,24 @@ TEST_F(Engine, TrafficNoticesReachTheMonitorWindow)
     EXPECT_EQ(seen[7], std::make_pair(1, OK));
     ClearSeen();
 
+    // Notices of another process wait in the window's queue and still come first.
+    Child talker("--child command AT&V");
+    EXPECT_EQ(talker.Wait(30000), 0u);
+    EXPECT_TRUE(g_seen.traffic.empty());
+    VapiSendCommand("ATZ", 3, 5);
+    EXPECT_EQ(g_seen.traffic, (Transcript{{0, "AT&V"}, {1, OK}, {0, "ATZ"}, {1, OK}}));
+    ClearSeen();
+
     // Stopping ends the notices, also those already on their way; starting again takes only
     // what comes after.
-    VapiSendCommand("ATZ", 3, 5);
+    Child late("--child command ATI");
+    EXPECT_EQ(late.Wait(30000), 0u);
     ASSERT_EQ(FapiStopMonitor(w), 0);
-    EXPECT_TRUE(Collect(1, 300).empty()) << "no notices once stopped";
     VapiSendCommand("ATZ", 3, 5);
     ASSERT_EQ(FapiStartMonitor(w, FAPI_NOTICE_MESSAGE, FAPI_NOTICE_TRAFFIC), 0);
+    EXPECT_TRUE(Collect(1, 300).empty()) << "nothing from before the stop";
     VapiSendCommand("AT&F", 4, 5);
-    EXPECT_EQ(Collect(2, 5000), (Transcript{{0, "AT&F"}, {1, OK}}));
+    EXPECT_EQ(g_seen.traffic, (Transcript{{0, "AT&F"}, {1, OK}}));
     FapiStopMonitor(w);
     DestroyWindow(w);
 }
