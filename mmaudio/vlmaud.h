@@ -8,7 +8,14 @@
 //
 // The header compiles in every tree (no <windows.h>): the records are made of fixed-width
 // words. In the 32-bit library every word is 32 bits; argument words are pointer-wide so that
-// the 64-bit build can carry a path or a buffer in them.
+// the 64-bit build can carry a path or a buffer in them. The library reads only the words an
+// operation needs, so shorter request records (four words for open and status) may be passed.
+//
+// Link the target VLMAUD32. On a machine without a sound card, CD drive or MIDI synthesizer,
+// the environment variable VLMAUD_DEVICES=sim (read when the library is loaded) puts simulated
+// devices in their place: playback and recording run at the format's rate on the caller's
+// message loop, a CD of twelve tracks sits in the drive, MIDI files play for their length;
+// VLMAUD_SIM_SPEED=n makes their time run n times faster.
 #pragma once
 
 #include <stddef.h>
@@ -137,6 +144,7 @@ typedef struct AUDIO_FORMAT_RESULT
 static_assert(sizeof(AUDIO_REQUEST) == 24, "AUDIO_REQUEST is six 32-bit words");
 static_assert(offsetof(AUDIO_REQUEST, arg) == 8, "arguments start at word 3");
 static_assert(sizeof(AUDIO_FORMAT_RESULT) == 8, "the result block is two 32-bit words");
+static_assert(offsetof(AUDIO_FORMAT_RESULT, pBuffer) == 4, "the buffer is the second word");
 #endif
 
 #ifdef __cplusplus

@@ -199,3 +199,62 @@ TEST(AudioExports, WithoutASoundCardOpeningFailsWithTheSystemsReason)
     EXPECT_EQ(lib.control(&play), AUDIO_ERR_OPEN);
     EXPECT_EQ(lib.close(AUDIO_KIND_WAVE), AUDIO_OK);
 }
+
+TEST(AudioExports, CdAndMidiRequestsReachTheirDevicesWordByWord)
+{
+    Library lib("sim");
+    ASSERT_TRUE(lib.Complete());
+    uint32_t out = 0;
+
+    AUDIO_REQUEST open = Request(AUDIO_KIND_CD, 0, 1);
+    ASSERT_EQ(lib.open(&open), AUDIO_OK);
+    AUDIO_REQUEST duration = Request(AUDIO_KIND_CD, AUDIO_FMT_DURATION, 0, 0, 3, 4);
+    AUDIO_FORMAT_RESULT block = {0, nullptr};
+    ASSERT_EQ(lib.formatInfo(&duration, &block), 1);
+    EXPECT_EQ(block.dwValue, 120304u);  // twelve tracks; track 3 lasts 3:04
+    AUDIO_REQUEST record = Request(AUDIO_KIND_CD, AUDIO_CTL_RECORD);
+    EXPECT_EQ(lib.control(&record), AUDIO_ERR_CANNOT_RECORD);
+    AUDIO_REQUEST badPlay = Request(AUDIO_KIND_CD, AUDIO_CTL_PLAY, 0, 0, 0, 4);
+    EXPECT_EQ(lib.control(&badPlay), AUDIO_ERR_BAD_ARGUMENT);
+    AUDIO_REQUEST play = Request(AUDIO_KIND_CD, AUDIO_CTL_PLAY, 0, 0, 3, 4);
+    ASSERT_EQ(lib.control(&play), AUDIO_OK);
+    AUDIO_REQUEST activity = Request(AUDIO_KIND_CD, AUDIO_STATUS_ACTIVITY);
+    ASSERT_EQ(lib.status(&activity, &out), 1);
+    EXPECT_EQ(out, 1u);
+    // The position to set travels in word 4.
+    AUDIO_REQUEST seek = Request(AUDIO_KIND_CD, AUDIO_STATUS_SET_POSITION, 0, 50100);
+    ASSERT_EQ(lib.setStatus(&seek), 1);
+    AUDIO_REQUEST position = Request(AUDIO_KIND_CD, AUDIO_STATUS_POSITION);
+    ASSERT_EQ(lib.status(&position, &out), 1);
+    EXPECT_EQ(out, 50100u);
+    AUDIO_REQUEST pause = Request(AUDIO_KIND_CD, AUDIO_CTL_PAUSE);
+    EXPECT_EQ(lib.control(&pause), AUDIO_OK);
+    EXPECT_EQ(lib.control(&pause), AUDIO_ERR_ALREADY_PAUSED);
+    AUDIO_REQUEST stop = Request(AUDIO_KIND_CD, AUDIO_CTL_STOP);
+    EXPECT_EQ(lib.control(&stop), AUDIO_OK);
+    EXPECT_EQ(lib.close(AUDIO_KIND_CD), AUDIO_OK);
+
+    std::string tune = Scratch("exports.mid");
+    WriteBytes(tune, std::string("MThd\0\0\0\6\0\0\0\1\x01\xE0MTrk\0\0\0\x0D\x00\x90\x3C\x40\x8F\x00\x80\x3C\x00\x00\xFF\x2F\x00", 35));
+    AUDIO_REQUEST midiRecord = Request(AUDIO_KIND_MIDI, 0, 0);
+    EXPECT_EQ(lib.open(&midiRecord), AUDIO_ERR_OPEN);  // the sequencer cannot record
+    AUDIO_REQUEST midiOpen = Request(AUDIO_KIND_MIDI, 0, 1);
+    ASSERT_EQ(lib.open(&midiOpen), AUDIO_OK);
+    AUDIO_REQUEST length = Request(AUDIO_KIND_MIDI, AUDIO_FMT_DURATION, AUDIO_ARG(tune.c_str()));
+    block = {0, nullptr};
+    ASSERT_EQ(lib.formatInfo(&length, &block), 1);
+    EXPECT_EQ(block.dwValue, 2000u);
+    AUDIO_REQUEST midiPlay = Request(AUDIO_KIND_MIDI, AUDIO_CTL_PLAY, AUDIO_ARG(tune.c_str()), 0, 0, 0);
+    ASSERT_EQ(lib.control(&midiPlay), AUDIO_OK);
+    AUDIO_REQUEST midiActivity = Request(AUDIO_KIND_MIDI, AUDIO_STATUS_ACTIVITY);
+    ASSERT_EQ(lib.status(&midiActivity, &out), 1);
+    EXPECT_EQ(out, 1u);
+    // 2 s at forty times the speed: finished within a fraction of a second.
+    DWORD until = GetTickCount() + 5000;
+    while (lib.status(&midiActivity, &out) && out == 1 && GetTickCount() < until)
+        Sleep(5);
+    EXPECT_EQ(out, 0u);
+    AUDIO_REQUEST midiStop = Request(AUDIO_KIND_MIDI, AUDIO_CTL_STOP);
+    EXPECT_EQ(lib.control(&midiStop), AUDIO_OK);
+    EXPECT_EQ(lib.close(AUDIO_KIND_MIDI), AUDIO_ERR_NOT_OPEN);  // stop closed it already
+}
