@@ -357,6 +357,13 @@ TEST_F(ListCtrlTest, ViewsSwitchAndOthersChangeNothing)
     EXPECT_EQ((DWORD)(list.GetStyle() & LVS_TYPEMASK), (DWORD)view);
     EXPECT_TRUE(list.GetStyle() & LVS_SHOWSELALWAYS);
   }
+  // Column widths the user set outlast a round through the other views.
+  ASSERT_TRUE(list.SetColumnWidth(0, 150));
+  for (long view : views)
+    list.SetView(view);
+  EXPECT_EQ(list.GetColumnWidth(0), 150);
+  EXPECT_EQ(list.GetColumnWidth(1), 70);
+
   list.SetView(2);
   const DWORD before = list.GetStyle();
   list.SetView(4);
