@@ -72,6 +72,8 @@ void CMailboxCfgSheet::AddPages()
             if (!slots[i].make)
                 continue;
             CPropertyPage* page = slots[i].make(m_store);
+            if (slots[i].helpContext)
+                page->SetHelpID(slots[i].helpContext);
             m_ownPages.Add(page);
             AddPage(page);
         }

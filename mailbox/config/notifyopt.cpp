@@ -54,13 +54,28 @@ void CFaxNotifyOptionsDlg::DoDataExchange(CDataExchange* pDX)
     DDX_DropOpenList(pDX, IDC_FAXOPT_LOGO, m_logoList);
     // With no file chosen the list names only its folder: the logo is kept as it was.
     if (pDX->m_bSaveAndValidate && m_logoList.GetCurSel() >= 0)
-        DDX_DropOpenString(pDX, IDC_FAXOPT_LOGO, m_logo);
+        m_logo = SelectedLogo();
     DDX_Text(pDX, IDC_FAXOPT_SENDER, m_sender);
     DDX_Text(pDX, IDC_FAXOPT_SUBJECT, m_subject);
     DDX_Check(pDX, IDC_FAXOPT_FORWARD, m_forwardFax);
     DDX_Check(pDX, IDC_FAXOPT_FAIL, m_notifyFailed);
     DDX_Text(pDX, IDC_FAXOPT_RETRIES, m_retries);
     DDV_MinMaxInt(pDX, m_retries, 0, kMaxRetries);
+}
+
+// The list puts the hidden extension back on every entry, but an entry may name a file with
+// another one (a bitmap chosen with Browse lists the bitmaps of its folder): when the path
+// with the extension put back is no file and the entry's own name is, the entry is the file.
+CString CFaxNotifyOptionsDlg::SelectedLogo()
+{
+    CString path = m_logoList.GetPathName(-1);
+    CString entry;
+    m_logoList.GetLBText(m_logoList.GetCurSel(), entry);
+    CString plain = m_logoList.GetDirectory() + entry;
+    if (::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES &&
+        ::GetFileAttributesA(plain) != INVALID_FILE_ATTRIBUTES)
+        return plain;
+    return path;
 }
 
 void CFaxNotifyOptionsDlg::OnOK()

@@ -30,6 +30,9 @@ protected:
     afx_msg void OnBrowseLogo();
     DECLARE_MESSAGE_MAP()
 
+    // The path of the file selected in the logo list.
+    CString SelectedLogo();
+
     CMailboxStore& m_store;
     CDropOpenListEx m_logoList;
 };

@@ -125,6 +125,29 @@ std::vector<std::string> Ansi(std::vector<std::string> texts)
     return texts;
 }
 
+std::vector<std::string> ComboTexts(HWND combo)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < (int)SendMessage(combo, CB_GETCOUNT, 0, 0); ++i) {
+        char text[MAX_PATH] = "";
+        SendMessage(combo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)text);
+        out.push_back(text);
+    }
+    return out;
+}
+
+// Empty files of these names in the folder.
+bool Touch(const std::string& folder, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        FILE* f = fopen((folder + "\\" + name).c_str(), "wb");
+        if (!f)
+            return false;
+        fclose(f);
+    }
+    return true;
+}
+
 void ShowPage(HWND sheet, int index) { SendMessage(sheet, PSM_SETCURSEL, (WPARAM)index, 0); }
 
 void Check(HWND parent, int id, bool on)
@@ -367,11 +390,7 @@ TEST_F(ConfigSheetTest, BareLogoNameStandsInTheDataFolder)
     Bytes record = VoiceRecord(100, "Ventas");
     PutText(record, 1385, 256, "empresa.fax");
     Put(record);
-    for (const char* name : {"empresa.fax", "otro.fax", "nota.txt"}) {
-        FILE* f = fopen((folder + "\\" + name).c_str(), "wb");
-        ASSERT_TRUE(f);
-        fclose(f);
-    }
+    ASSERT_TRUE(Touch(folder, {"empresa.fax", "otro.fax", "nota.txt"}));
     ASSERT_TRUE(store.LoadForEdit(100, MBX_EDIT_EXISTING));
     CFaxNotifyOptionsDlg dialog(store);
     EXPECT_STREQ(dialog.m_logo, (folder + "\\empresa.fax").c_str());
@@ -381,11 +400,7 @@ TEST_F(ConfigSheetTest, BareLogoNameStandsInTheDataFolder)
     ModalScript script;
     script.Then("Opciones de notificación por fax", [&](HWND window) {
         HWND list = vltest::Control(window, IDC_FAXOPT_LOGO);
-        for (int i = 0; i < (int)SendMessage(list, CB_GETCOUNT, 0, 0); ++i) {
-            char text[MAX_PATH] = "";
-            SendMessage(list, CB_GETLBTEXT, (WPARAM)i, (LPARAM)text);
-            entries.push_back(text);
-        }
+        entries = ComboTexts(list);
         selected = vltest::GetText(list);
         vltest::ChooseItem(window, IDC_FAXOPT_LOGO, "Otro");
         vltest::Click(window, IDOK);
@@ -396,6 +411,39 @@ TEST_F(ConfigSheetTest, BareLogoNameStandsInTheDataFolder)
     Bytes after = Get(100);
     ASSERT_EQ(after.size(), kSize);
     EXPECT_EQ(lstrcmpiA(Text(after, 1385, 256).c_str(), (folder + "\\otro.fax").c_str()), 0)
+        << Text(after, 1385, 256);
+}
+
+TEST_F(ConfigSheetTest, BrowsedLogoBecomesTheSelection)
+{
+    std::string logos = folder + "\\logos";
+    CreateDirectoryA(logos.c_str(), nullptr);
+    ASSERT_TRUE(Touch(logos, {"marca.bmp", "otra.bmp", "otra.fax"}));
+    ASSERT_TRUE(store.LoadForEdit(100, MBX_EDIT_EXISTING));
+    CFaxNotifyOptionsDlg dialog(store);
+    std::vector<std::string> entries;
+    ModalScript script;
+    script.Then("Opciones de notificación por fax", [&](HWND window) {
+        Press(window, IDC_FAXOPT_LOGO);  // the list's browse button
+    });
+    script.Then("Abrir archivo de logotipo", [&](HWND files) {
+        HWND name = vltest::Control(files, 0x47c);  // the file name combo box
+        if (!name)
+            name = vltest::Control(files, 0x480);
+        SetWindowTextA(name, (logos + "\\marca.bmp").c_str());
+        PostMessageA(files, WM_COMMAND, IDOK, 0);
+    });
+    script.Then("Opciones de notificación por fax", [&](HWND window) {
+        HWND list = vltest::Control(window, IDC_FAXOPT_LOGO);
+        entries = ComboTexts(list);
+        vltest::Click(window, IDOK);
+    });
+    EXPECT_TRUE(script.Play([&] { EXPECT_EQ(dialog.DoModal(), IDOK); }));
+    // The chosen file's own extension picks the files listed.
+    EXPECT_EQ(entries, (std::vector<std::string>{"Marca.bmp", "Otra.bmp"}));
+    Bytes after = Get(100);
+    ASSERT_EQ(after.size(), kSize);
+    EXPECT_EQ(lstrcmpiA(Text(after, 1385, 256).c_str(), (logos + "\\marca.bmp").c_str()), 0)
         << Text(after, 1385, 256);
 }
 
