@@ -2,6 +2,7 @@
 #include "addmbxdlg.h"
 
 #include "mbxstore.h"
+#include "mbxlib.h"
 #include "resource.h"
 
 namespace {
@@ -9,13 +10,6 @@ namespace {
 const unsigned long kFirstNumber = 10;
 const unsigned long kLastNumber = 9999999;
 const int kNameChars = 39;
-
-CString Text(UINT id)
-{
-    CString s;
-    s.LoadString(id);
-    return s;
-}
 
 // The engine's type of the mailbox for a position of the type combo box.
 int TypeOfPosition(int position)
@@ -40,7 +34,7 @@ BOOL CAddMailboxDlg::OnInitDialog()
     if (types != NULL) {
         const UINT texts[] = {IDS_TYPE_VOICEFAX, IDS_TYPE_FAXONDEMAND, IDS_TYPE_DATA};
         for (UINT id : texts)
-            types->AddString(Text(id));
+            types->AddString(MbxLoadText(id));
     }
     return CDialog::OnInitDialog();
 }
@@ -61,7 +55,7 @@ void CAddMailboxDlg::OnOK()
         return;
     // A database that does not open counts as "exists" too: nothing is created then.
     if (m_store.Exists((uint32_t)m_number)) {
-        MessageBox(Text(IDS_MAILBOX_EXISTS), Text(IDS_ADD_MAILBOX_ERROR), MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(MbxLoadText(IDS_MAILBOX_EXISTS), MbxLoadText(IDS_ADD_MAILBOX_ERROR), MB_OK | MB_ICONEXCLAMATION);
         CEdit* number = (CEdit*)GetDlgItem(IDC_ADD_NUMBER);
         GotoDlgCtrl(number);
         if (number != NULL)

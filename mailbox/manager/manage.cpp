@@ -3,9 +3,8 @@
 
 #include <afxwin.h>
 
-#if defined(VLMBOX_HAVE_MANAGER)
+#include "mbxlib.h"
 #include "mbxmanager.h"
-#endif
 #include "resource.h"
 #include "utilshell.h"
 
@@ -13,9 +12,8 @@ extern "C" int ManageMailboxes(const char* caption, CWnd* parent)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     if (LoadLineSteward(parent->GetSafeHwnd(), NULL) == 0) {
-        CString text, title;
-        text.LoadString(IDS_NO_LINE_STEWARD);
-        title.LoadString(IDS_MAILBOX_CONFIG_ERROR);
+        CString text = MbxLoadText(IDS_NO_LINE_STEWARD);
+        CString title = MbxLoadText(IDS_MAILBOX_CONFIG_ERROR);
         if (parent != NULL)
             parent->MessageBox(text, title, MB_OK | MB_ICONWARNING);
         else
@@ -23,10 +21,6 @@ extern "C" int ManageMailboxes(const char* caption, CWnd* parent)
     }
     if (!ValidatePassword(0, parent))
         return IDCANCEL;
-#if defined(VLMBOX_HAVE_MANAGER)
     CMailboxSheet sheet(caption != NULL ? caption : "", parent, 0);
     return (int)sheet.DoModal();
-#else
-    return IDCANCEL;
-#endif
 }

@@ -1,16 +1,10 @@
 // The log-on dialog of the mailbox library.
 #include "passworddlg.h"
 
+#include "mbxlib.h"
 #include "resource.h"
 
 namespace {
-
-CString Text(UINT id)
-{
-    CString s;
-    s.LoadString(id);
-    return s;
-}
 
 // Overwrites a string's characters before its buffer is given back.
 void Wipe(CString& s)
@@ -54,7 +48,7 @@ void CPasswordDlg::OnOK()
         EndDialog(IDOK);
         return;
     }
-    MessageBox(Text(IDS_WRONG_PASSWORD), Text(IDS_PASSWORD_ERROR), MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(MbxLoadText(IDS_WRONG_PASSWORD), MbxLoadText(IDS_PASSWORD_ERROR), MB_OK | MB_ICONEXCLAMATION);
     m_password.SetSel(0, -1);
     GotoDlgCtrl(&m_password);
 }

@@ -4,6 +4,8 @@
 #include "mbxlibrary.h"
 
 #include <commctrl.h>
+
+#include <algorithm>
 #include "resource.h"
 #include "uisteps.h"
 
@@ -119,8 +121,6 @@ TEST_F(WindowsTest, SupervisorLogOnGuardsTheManager)
 
 // ---- Mailbox manager ----------------------------------------------------------------------
 
-#if defined(VLMBOX_HAVE_MANAGER)
-
 class ManagerTest : public WindowsTest
 {
 protected:
@@ -180,9 +180,17 @@ protected:
             ListView_SetItemState(list, r, LVIS_SELECTED, LVIS_SELECTED);
     }
     bool Enabled(int id) { return IsWindowEnabled(vltest::Control(sheet, id)) != FALSE; }
-    void Command(UINT id) { PostMessageA(page, WM_COMMAND, id, 0); }
-    void PressOk() { PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0); }
-    void PressCancel() { PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); }
+    // A command of the list's pop-up menu: the menu sends it to the list, its owner.
+    void MenuCommand(UINT id) { PostMessageA(list, WM_COMMAND, id, 0); }
+    // A button of the view toolbar: the toolbar sends its command to the page.
+    void ToolbarCommand(UINT id)
+    {
+        PostMessageA(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                     (LPARAM)vltest::Control(sheet, IDC_MBX_VIEW_TOOLBAR));
+    }
+    // The sheet's buttons, clicked as the user clicks them.
+    void PressOk() { PostClick(sheet, IDOK); }
+    void PressCancel() { PostClick(sheet, IDCANCEL); }
 
     HWND sheet = nullptr, list = nullptr, page = nullptr;
 };
@@ -268,7 +276,9 @@ TEST_F(ManagerTest, NewDefaultAndRemovalTurnCancelIntoClose)
             Select({0, 2});
             EXPECT_TRUE(Enabled(IDC_MBX_REMOVE));
             boxes.Clear();
-            PostClick(page, IDC_MBX_REMOVE);
+            // The Delete key in the list removes the selection.
+            SetFocus(list);
+            PostMessageA(list, WM_KEYDOWN, VK_DELETE, 0x01530001);
             return true;
         },
         [&] {
@@ -297,7 +307,7 @@ TEST_F(ManagerTest, OkSavesSortViewAndScrambledPassword)
         [&] {
             if (!Find())
                 return false;
-            Command(ID_MBX_SORT_TYPE);
+            MenuCommand(ID_MBX_SORT_TYPE);
             return true;
         },
         [&] {
@@ -307,15 +317,14 @@ TEST_F(ManagerTest, OkSavesSortViewAndScrambledPassword)
             EXPECT_EQ(types[0], LibText(IDS_TYPE_VOICEFAX));
             EXPECT_EQ(types[1], LibText(IDS_TYPE_VOICEFAX));
             EXPECT_EQ(types[2], LibText(IDS_TYPE_FAXONDEMAND));
-            Command(ID_MBX_SORT_DESCENDING);
+            MenuCommand(ID_MBX_SORT_DESCENDING);
             return true;
         },
         [&] {
             if (Cell(0, 1) != "300")
                 return false;
             EXPECT_EQ(Cell(1, 1), "200");
-            // The view toolbar's button sends its command to the page.
-            Command(ID_VIEW_TB_LARGE_ICONS);
+            ToolbarCommand(ID_VIEW_TB_LARGE_ICONS);
             return true;
         },
         [&] {
@@ -414,6 +423,96 @@ TEST_F(ManagerTest, AddDialogChecksTheNumberAndNamesByNumber)
     EXPECT_STREQ(lib->GetMailboxName(150), "Soporte");
 }
 
+TEST_F(ManagerTest, PropertiesRunTheConfigurationSheetAndRefreshTheEntry)
+{
+    // Settings the configuration pages accept (the pattern bytes are out of their ranges).
+    Bytes support = PatternRecord(150, 1, "Soporte");
+    std::fill(support.begin() + 640, support.end(), 0);
+    Put(support);
+    lib.reset();
+    LoadLibraryNow();
+    std::string title;
+    int result = Run({
+        [&] {
+            if (!Find())
+                return false;
+            Select({1});
+            char buf[128];
+            snprintf(buf, sizeof buf, LibText(IDS_CFG_SHEET_TITLE).c_str(), LibText(IDS_TYPE_VOICEFAX).c_str(), 150ul);
+            title = buf;
+            static NMITEMACTIVATE dblclk;
+            dblclk = NMITEMACTIVATE{};
+            dblclk.hdr = NMHDR{list, (UINT_PTR)IDC_MBX_LIST, (UINT)NM_DBLCLK};
+            dblclk.iItem = 1;
+            PostMessageA(page, WM_NOTIFY, IDC_MBX_LIST, (LPARAM)&dblclk);
+            return true;
+        },
+        [&] {
+            HWND config = vltest::FindTopWindow(title.c_str());
+            if (config == nullptr)
+                return false;
+            HWND name = vltest::Control(config, IDC_ADD_NAME);  // the name edit, 1014
+            if (name == nullptr)
+                return false;
+            SetWindowTextA(name, "Soporte nuevo");
+            PostClick(config, IDOK);
+            return true;
+        },
+        [&] {
+            if (vltest::FindTopWindow(title.c_str()) != nullptr || Cell(1, 0) != "Soporte nuevo")
+                return false;
+            EXPECT_FALSE(Enabled(IDCANCEL));
+            PressOk();
+            return true;
+        },
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_STREQ(lib->GetMailboxName(150), "Soporte nuevo");
+}
+
+TEST_F(ManagerTest, PopUpMenuFollowsTheSelectionViewAndOrder)
+{
+    static NMHDR click;
+    HMENU shown = nullptr;
+    struct Item { UINT id; UINT state; };
+    std::vector<Item> items;
+    int result = Run({
+        [&] {
+            if (!Find())
+                return false;
+            MenuCommand(ID_MBX_VIEW_SMALL_ICONS);
+            Select({1});
+            click = NMHDR{list, (UINT_PTR)IDC_MBX_LIST, (UINT)NM_RCLICK};
+            PostMessageA(page, WM_NOTIFY, IDC_MBX_LIST, (LPARAM)&click);
+            return true;
+        },
+        [&] {
+            HWND menu = FindWindowA("#32768", nullptr);
+            if (menu == nullptr || !IsWindowVisible(menu))
+                return false;
+            shown = (HMENU)SendMessageA(menu, MN_GETHMENU, 0, 0);
+            const UINT ids[] = {ID_MBX_PROPERTIES, ID_MBX_REMOVE, ID_MBX_SET_DEFAULT,
+                                ID_MBX_VIEW_SMALL_ICONS, ID_MBX_VIEW_DETAILS, ID_MBX_SORT_NUMBER,
+                                ID_MBX_SORT_NAME, ID_MBX_SORT_ASCENDING, ID_MBX_SORT_DESCENDING};
+            for (UINT id : ids)
+                items.push_back({id, GetMenuState(shown, id, MF_BYCOMMAND)});
+            EXPECT_EQ(GetMenuDefaultItem(shown, FALSE, 0), (UINT)ID_MBX_PROPERTIES);
+            EndMenu();
+            return true;
+        },
+        [&] {
+            PressCancel();
+            return true;
+        },
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    ASSERT_EQ(items.size(), 9u);
+    const UINT expected[] = {MF_ENABLED, MF_ENABLED, MF_ENABLED, MF_CHECKED, MF_UNCHECKED,
+                             MF_CHECKED, MF_UNCHECKED, MF_CHECKED | MF_GRAYED, MF_ENABLED};
+    for (size_t i = 0; i < items.size(); ++i)
+        EXPECT_EQ(items[i].state & (MF_CHECKED | MF_GRAYED), expected[i]) << items[i].id;
+}
+
 TEST_F(ManagerTest, SavedPositionIsUsedOnlyWhenItsCaptionIsOnScreen)
 {
     struct Case { int x, y; bool used; };
@@ -440,7 +539,5 @@ TEST_F(ManagerTest, SavedPositionIsUsedOnlyWhenItsCaptionIsOnScreen)
         EXPECT_EQ((int)(int32_t)Private("MailboxCfg\\MainWindow\\Position", "YOrigin", 0), (int)shown.top);
     }
 }
-
-#endif  // VLMBOX_HAVE_MANAGER
 
 }  // namespace

@@ -1,0 +1,382 @@
+// The mailbox manager sheet and its page.
+#include "mbxmanager.h"
+
+#include "addmbxdlg.h"
+#include "config/mbxcfgsheet.h"
+#include "mbxlib.h"
+#include "mbxstore.h"
+#include "resource.h"
+#include "vlpcfg.h"
+
+namespace {
+
+const int kToolbarWidth = 96;
+const int kButtonWidth = 24;
+const int kButtonHeight = 22;
+const char kPropertyPrefix[] = "MailboxUIProperty";
+
+// The toolbar button of a view as the list reports it (details for any other value).
+UINT ViewButton(long view)
+{
+    switch (view) {
+    case MBX_VIEW_LARGE_ICONS: return ID_VIEW_TB_LARGE_ICONS;
+    case MBX_VIEW_SMALL_ICONS: return ID_VIEW_TB_SMALL_ICONS;
+    case MBX_VIEW_LIST: return ID_VIEW_TB_LIST;
+    default: return ID_VIEW_TB_DETAILS;
+    }
+}
+
+// Stored positions are 32-bit values; a window left or above the screen has a negative one.
+int StoredCoordinate(const char* name, int current)
+{
+    return (int)(int32_t)(uint32_t)GetPrivateConfigOption(HKEY_LOCAL_MACHINE, MBX_KEY_POSITION, name,
+                                                          (unsigned long)(uint32_t)current);
+}
+
+}  // namespace
+
+// ---- Page ---------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CManageMailboxPage, CPropertyPage)
+    ON_COMMAND(IDC_MBX_ADD, OnAdd)
+    ON_COMMAND(ID_MBX_ADD, OnAdd)
+    ON_COMMAND(IDC_MBX_PROPERTIES, OnProperties)
+    ON_COMMAND(ID_MBX_PROPERTIES, OnProperties)
+    ON_COMMAND(IDC_MBX_REMOVE, OnRemove)
+    ON_COMMAND(ID_MBX_REMOVE, OnRemove)
+    ON_COMMAND(ID_MBX_REMOVE_KEY, OnRemove)
+    ON_COMMAND(IDC_MBX_SET_DEFAULT, OnSetDefault)
+    ON_COMMAND(ID_MBX_SET_DEFAULT, OnSetDefault)
+    ON_COMMAND_RANGE(ID_MBX_SORT_NAME, ID_MBX_SORT_TYPE, OnSortColumn)
+    ON_COMMAND_RANGE(ID_MBX_SORT_ASCENDING, ID_MBX_SORT_DESCENDING, OnSortDirection)
+    ON_COMMAND_RANGE(ID_MBX_VIEW_LARGE_ICONS, ID_MBX_VIEW_LIST, OnView)
+    ON_COMMAND_RANGE(ID_MBX_VIEW_DETAILS, ID_MBX_VIEW_DETAILS, OnView)
+    ON_COMMAND_RANGE(ID_VIEW_TB_LARGE_ICONS, ID_VIEW_TB_DETAILS, OnView)
+    ON_NOTIFY(NM_DBLCLK, IDC_MBX_LIST, OnListDoubleClick)
+    ON_NOTIFY(LVN_ITEMCHANGED, IDC_MBX_LIST, OnListItemChanged)
+END_MESSAGE_MAP()
+
+CManageMailboxPage::CManageMailboxPage(CMailboxStore& store)
+    : CPropertyPage(IDD_MANAGE_MAILBOXES), m_store(store), m_list(store),
+      m_nSortColumn(MBX_COLUMN_NUMBER), m_nView(MBX_VIEW_DETAILS)
+{
+}
+
+BOOL CManageMailboxPage::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+    m_accelerator.SetAcceleratorTable(MbxResourceModule(), IDR_MANAGER_ACCEL);
+    CreateViewToolbar();
+
+    m_nSortColumn = (int)GetPrivateConfigOption(HKEY_LOCAL_MACHINE, MBX_KEY_LIST, "Sort", MBX_COLUMN_NUMBER);
+    m_nView = (long)GetPrivateConfigOption(HKEY_LOCAL_MACHINE, MBX_KEY_LIST, "View", MBX_VIEW_DETAILS);
+    CheckViewButton(m_nView);
+
+    m_list.SubclassDlgItem(IDC_MBX_LIST, this);
+    m_list.Initialize();
+    m_list.SetSortColumn(m_nSortColumn);
+    m_list.SetView(m_nView);
+
+    m_password.Attach(IDC_MBX_PASSWORD, this);
+    m_supervisorPassword = GetConfigString(CFGSTR_SUPERVISOR_PASSWORD, 0);
+    m_supervisorPassword.Decrypt(1);
+    m_password.SetWindowText(m_supervisorPassword);
+
+    UpdateButtons();
+    return TRUE;
+}
+
+void CManageMailboxPage::CreateViewToolbar()
+{
+    CWnd* place = GetDlgItem(IDC_MBX_TOOLBAR_PLACE);
+    if (place == NULL)
+        return;
+    CRect rect;
+    place->GetWindowRect(&rect);
+    ScreenToClient(&rect);
+    place->ShowWindow(SW_HIDE);
+    CRect bar(rect.right - kToolbarWidth, rect.top, rect.right, rect.top + kButtonHeight + 4);
+    if (!m_toolbar.Create(WS_CHILD | WS_VISIBLE | TBSTYLE_TOOLTIPS | TBSTYLE_FLAT | CCS_NODIVIDER |
+                              CCS_NORESIZE | CCS_NOPARENTALIGN,
+                          bar, this, IDC_MBX_VIEW_TOOLBAR))
+        return;
+    m_toolbar.SetButtonStructSize(sizeof(TBBUTTON));
+    m_toolbar.SetBitmapSize(CSize(16, 15));
+    m_toolbar.SetButtonSize(CSize(kButtonWidth, kButtonHeight));
+    const UINT bitmaps[4] = {IDB_VIEW_LARGE_ICONS, IDB_VIEW_SMALL_ICONS, IDB_VIEW_LIST, IDB_VIEW_DETAILS};
+    TBBUTTON buttons[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        buttons[i].iBitmap = m_toolbar.AddBitmap(1, bitmaps[i]);
+        buttons[i].idCommand = ID_VIEW_TB_LARGE_ICONS + i;
+        buttons[i].fsState = TBSTATE_ENABLED;
+        buttons[i].fsStyle = TBSTYLE_CHECKGROUP;
+    }
+    m_toolbar.AddButtons(4, buttons);
+}
+
+void CManageMailboxPage::CheckViewButton(long view)
+{
+    if (m_toolbar.GetSafeHwnd() != NULL)
+        m_toolbar.CheckButton((int)ViewButton(view), TRUE);
+}
+
+BOOL CManageMailboxPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    // The tool tip of a view button is the library's string of the button's command.
+    NMHDR* header = (NMHDR*)lParam;
+    if (header != NULL && header->code == TTN_GETDISPINFOA &&
+        header->idFrom >= ID_VIEW_TB_LARGE_ICONS && header->idFrom <= ID_VIEW_TB_DETAILS) {
+        NMTTDISPINFOA* info = (NMTTDISPINFOA*)lParam;
+        info->hinst = MbxResourceModule();
+        info->lpszText = MAKEINTRESOURCEA(header->idFrom);
+        *pResult = 0;
+        return TRUE;
+    }
+    return CPropertyPage::OnNotify(wParam, lParam, pResult);
+}
+
+BOOL CManageMailboxPage::PreTranslateMessage(MSG* pMsg)
+{
+    if (m_accelerator.TranslateDialogAccelerator(m_hWnd, pMsg))
+        return TRUE;
+    return CPropertyPage::PreTranslateMessage(pMsg);
+}
+
+void CManageMailboxPage::UpdateButtons()
+{
+    m_list.UpdateCommandStates();
+    const struct { int id; BOOL enable; } buttons[] = {
+        {IDC_MBX_PROPERTIES, m_list.IsOneSelected()},
+        {IDC_MBX_REMOVE, m_list.CanRemove()},
+        {IDC_MBX_SET_DEFAULT, m_list.CanSetDefault()},
+    };
+    for (const auto& b : buttons)
+        if (CWnd* button = GetDlgItem(b.id))
+            button->EnableWindow(b.enable);
+}
+
+// The mailboxes in the engine's database changed: there is nothing left to cancel.
+void CManageMailboxPage::MailboxesChanged()
+{
+    UpdateButtons();
+    CancelToClose();
+}
+
+void CManageMailboxPage::OnAdd()
+{
+    CAddMailboxDlg dlg(m_store, this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_list.AddMailboxItem(dlg.GetNumber());
+    MailboxesChanged();
+}
+
+void CManageMailboxPage::OnProperties()
+{
+    m_list.UpdateCommandStates();
+    if (!m_list.IsOneSelected())
+        return;
+    int index = m_list.GetSelection();
+    CManageMailboxItem* item = m_list.GetMailboxItem(index);
+    if (item == NULL)
+        return;
+    CMailboxCfgSheet sheet(item->GetNumber(), this, 0);
+    if (sheet.DoModal() != IDOK)
+        return;
+    m_list.RefreshItem(index);
+    MailboxesChanged();
+}
+
+void CManageMailboxPage::OnRemove()
+{
+    m_list.UpdateCommandStates();
+    if (!m_list.CanRemove())
+        return;
+    if (MessageBox(MbxLoadText(IDS_REMOVE_MAILBOX_CONFIRM), MbxLoadText(IDS_REMOVE_MAILBOX_CAPTION),
+                   MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
+        return;
+    BOOL removed = FALSE;
+    for (int i = m_list.GetItemCount() - 1; i >= 0; --i) {
+        CManageMailboxItem* item = m_list.GetMailboxItem(i);
+        if (item == NULL || !m_list.IsSelected(i))
+            continue;
+        // A mailbox the engine refuses to delete stays listed; the others go on.
+        if (m_store.DeleteMailbox(item->GetNumber())) {
+            m_list.DeleteItem(i);
+            removed = TRUE;
+        }
+    }
+    UpdateButtons();
+    if (removed)
+        CancelToClose();
+}
+
+void CManageMailboxPage::OnSetDefault()
+{
+    m_list.UpdateCommandStates();
+    if (!m_list.CanSetDefault())
+        return;
+    CManageMailboxItem* item = m_list.GetMailboxItem(m_list.GetSelection());
+    if (item == NULL)
+        return;
+    uint32_t number = item->GetNumber();
+    // The former default mailbox as listed (its type reads 4).
+    int former = -1;
+    for (int i = 0; i < m_list.GetItemCount(); ++i) {
+        CManageMailboxItem* other = m_list.GetMailboxItem(i);
+        if (other != NULL && other->GetType() == MAILBOX_TYPE_DEFAULT)
+            former = i;
+    }
+    BOOL done = m_store.SetDefault(number) != 0;
+    if (former >= 0)
+        m_list.RefreshItem(former);
+    int index = m_list.FindMailbox(number);
+    if (index >= 0)
+        m_list.RefreshItem(index);
+    UpdateButtons();
+    if (done)
+        CancelToClose();
+}
+
+void CManageMailboxPage::OnSortColumn(UINT id)
+{
+    m_list.SetSortColumn((int)(id - ID_MBX_SORT_NAME));
+}
+
+void CManageMailboxPage::OnSortDirection(UINT id)
+{
+    m_list.SetSortAscending(id == ID_MBX_SORT_ASCENDING);
+}
+
+void CManageMailboxPage::OnView(UINT id)
+{
+    long view;
+    switch (id) {
+    case ID_MBX_VIEW_LARGE_ICONS:
+    case ID_VIEW_TB_LARGE_ICONS: view = MBX_VIEW_LARGE_ICONS; break;
+    case ID_MBX_VIEW_SMALL_ICONS:
+    case ID_VIEW_TB_SMALL_ICONS: view = MBX_VIEW_SMALL_ICONS; break;
+    case ID_MBX_VIEW_LIST:
+    case ID_VIEW_TB_LIST: view = MBX_VIEW_LIST; break;
+    default: view = MBX_VIEW_DETAILS; break;
+    }
+    m_list.SetView(view);
+    CheckViewButton(view);
+}
+
+void CManageMailboxPage::OnListDoubleClick(NMHDR*, LRESULT* result)
+{
+    OnProperties();
+    *result = 0;
+}
+
+void CManageMailboxPage::OnListItemChanged(NMHDR*, LRESULT* result)
+{
+    UpdateButtons();
+    *result = 0;
+}
+
+void CManageMailboxPage::OnOK()
+{
+    SetPrivateConfigOption(HKEY_LOCAL_MACHINE, MBX_KEY_LIST, "Sort", (unsigned long)m_list.GetSortColumn());
+    SetPrivateConfigOption(HKEY_LOCAL_MACHINE, MBX_KEY_LIST, "View", (unsigned long)m_list.GetView());
+    CString typed;
+    m_password.GetWindowText(typed);
+    CCryptString scrambled(typed);
+    scrambled.Encrypt();
+    SetConfigString(CFGSTR_SUPERVISOR_PASSWORD, scrambled, 0);
+    UpdateConfig();
+    CPropertyPage::OnOK();
+}
+
+// ---- Sheet --------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CMailboxSheet, CPropertySheet)
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CMailboxSheet::CMailboxSheet(LPCTSTR caption, CWnd* parent, UINT selectPage)
+    : CPropertySheet(caption, parent, selectPage), m_pPage(NULL), m_bPropertySet(FALSE)
+{
+    m_pPage = new CManageMailboxPage(MbxLibraryStore());
+    AddPage(m_pPage);
+    // What the page changes is written by OK alone.
+    m_psh.dwFlags |= PSH_NOAPPLYNOW;
+}
+
+CMailboxSheet::~CMailboxSheet() { delete m_pPage; }
+
+BOOL CMailboxSheet::OnInitDialog()
+{
+    BOOL result = CPropertySheet::OnInitDialog();
+    SetInstanceProperty();
+    HICON icon = (HICON)::LoadImageA(MbxResourceModule(), MAKEINTRESOURCE(IDI_MAILBOX_MANAGER),
+                                     IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED);
+    if (icon != NULL)
+        SendMessage(WM_SETICON, ICON_BIG, (LPARAM)icon);
+    RestoreWindowPosition();
+    return result;
+}
+
+void CMailboxSheet::SetInstanceProperty()
+{
+    m_strProperty = CString(kPropertyPrefix) + GetProductString(PROD_IDENTITY_CODE);
+    if (GetProp(m_strProperty) != NULL)
+        return;
+    int size = m_strProperty.GetLength() + 1;
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, (SIZE_T)size);
+    if (block == NULL)
+        return;
+    if (void* p = ::GlobalLock(block)) {
+        memcpy(p, (LPCTSTR)m_strProperty, (size_t)size);
+        ::GlobalUnlock(block);
+    }
+    if (SetProp(m_strProperty, block))
+        m_bPropertySet = TRUE;
+    else
+        ::GlobalFree(block);
+}
+
+void CMailboxSheet::RemoveInstanceProperty()
+{
+    if (!m_bPropertySet)
+        return;
+    HANDLE block = RemoveProp(m_strProperty);
+    if (block != NULL)
+        ::GlobalFree(block);
+    m_bPropertySet = FALSE;
+}
+
+void CMailboxSheet::RestoreWindowPosition()
+{
+    CRect window;
+    GetWindowRect(&window);
+    int x = StoredCoordinate("XOrigin", window.left);
+    int y = StoredCoordinate("YOrigin", window.top);
+    // The caption strip at the saved place must be on the screen somewhere.
+    CRect strip(x, y, x + window.Width(), y + ::GetSystemMetrics(SM_CYCAPTION));
+    CRect screen(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+    CRect common;
+    if (!common.IntersectRect(&strip, &screen))
+        return;
+    SetWindowPos(NULL, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CMailboxSheet::SaveWindowPosition()
+{
+    WINDOWPLACEMENT placement = {};
+    placement.length = sizeof placement;
+    if (!GetWindowPlacement(&placement))
+        return;
+    SetPrivateConfigOption(HKEY_LOCAL_MACHINE, MBX_KEY_POSITION, "XOrigin",
+                           (unsigned long)(uint32_t)placement.rcNormalPosition.left);
+    SetPrivateConfigOption(HKEY_LOCAL_MACHINE, MBX_KEY_POSITION, "YOrigin",
+                           (unsigned long)(uint32_t)placement.rcNormalPosition.top);
+}
+
+void CMailboxSheet::OnDestroy()
+{
+    SaveWindowPosition();
+    RemoveInstanceProperty();
+    CPropertySheet::OnDestroy();
+}
