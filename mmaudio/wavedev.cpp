@@ -147,8 +147,9 @@ LRESULT CALLBACK CWaveDevice::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
 
 void CWaveDevice::OnOutputDone(WAVEHDR* header)
 {
-    // A buffer of an earlier play that was already released is not ours any more.
-    if (!m_hOut || !IsListed(header))
+    // A buffer of an earlier play that was already released is not ours any more, and one
+    // that was queued again since its message was posted is not done.
+    if (!m_hOut || !IsListed(header) || !(header->dwFlags & WHDR_DONE) || (header->dwFlags & WHDR_INQUEUE))
         return;
     m_wave.OutUnprepareHeader(m_hOut, header);
     uint32_t n = m_file.Read(header->lpData, uint32_t(header->dwUser));
@@ -170,7 +171,7 @@ void CWaveDevice::OnOutputDone(WAVEHDR* header)
 
 void CWaveDevice::OnInputData(WAVEHDR* header)
 {
-    if (!m_hIn || !IsListed(header))
+    if (!m_hIn || !IsListed(header) || !(header->dwFlags & WHDR_DONE) || (header->dwFlags & WHDR_INQUEUE))
         return;
     m_wave.InUnprepareHeader(m_hIn, header);
     if (m_file.Append(header->lpData, header->dwBytesRecorded)) {

@@ -62,6 +62,12 @@ TEST_F(WaveDeviceTest, PlaysAFileThroughFiveBuffersToItsEnd)
     EXPECT_EQ(Activity(), AUDIO_PLAYING);
     EXPECT_EQ(device->GetQueuedCount(), 5);
     EXPECT_EQ(device->Play(&item), AUDIO_ERR_BUSY);
+    // Messages for buffers that are not the device's, or not done, change nothing.
+    WAVEHDR stranger = {};
+    stranger.dwFlags = WHDR_DONE;
+    PostMessageA(device->GetMessageWindow(), MM_WOM_DONE, 0, (LPARAM)&stranger);
+    PumpMessages();
+    EXPECT_EQ(device->GetQueuedCount(), 5);
 
     sim.Run(1000);
     EXPECT_EQ(Position(), 1000u);
