@@ -359,6 +359,8 @@ TEST_F(ManagerTest, AddDialogChecksTheNumberAndNamesByNumber)
                 return false;
             if (!expected.empty())
                 EXPECT_EQ(boxes.Boxes().back().text, expected);
+            // The framework's own messages carry the library's title.
+            EXPECT_EQ(boxes.Boxes().back().caption, LibText(IDS_APP_TITLE));
             seen = boxes.Boxes().size();
             EXPECT_TRUE(IsWindowVisible(add));
             SetWindowTextA(number(), next);
