@@ -57,6 +57,18 @@ struct Child {
     }
 };
 
+// Tells a worker child to close the engine and waits for it. The test removes the flag itself
+// once the child is gone: the child cannot, as the flag may still be open for writing here
+// when it sees it, and a flag left behind would stop the next worker at once.
+DWORD StopWorker(Child& worker)
+{
+    std::string stop = g_root + "stop.flag";
+    WriteText(stop, "stop");
+    DWORD code = worker.Wait();
+    DeleteFileA(stop.c_str());
+    return code;
+}
+
 template <class F>
 bool WaitFor(F cond, DWORD ms = 60000)
 {
@@ -400,8 +412,7 @@ TEST_F(Engine, TaskSubmittedHereIsSentByTheWorkerOfAnotherProcess)
     EXPECT_EQ(logged.TaskHandle, h);
     EXPECT_EQ(logged.Status, FAPI_TASK_SENT);
 
-    WriteText(stop, "stop");
-    EXPECT_EQ(steward.Wait(), 0u);
+    EXPECT_EQ(StopWorker(steward), 0u);
     EXPECT_LT(FapiGetState(nullptr, 0, 0), 0);
 }
 
@@ -431,8 +442,7 @@ TEST_F(Engine, BusyIsRetriedThenFailsWithTheBusyResult)
     // The script is used up: the next call goes through.
     int h2 = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
     ASSERT_TRUE(WaitFor([&] { return ReadTask(h2, t) && t.Status == FAPI_TASK_SENT; }));
-    WriteText(stop, "stop");
-    EXPECT_EQ(steward.Wait(), 0u);
+    EXPECT_EQ(StopWorker(steward), 0u);
 }
 
 // ---- Damaged store -------------------------------------------------------------------------
@@ -767,8 +777,7 @@ TEST_F(Engine, TrafficOfOtherProcessesReachesTheMonitorWindowInOrder)
     call.insert(call.end(), page.begin(), page.end());
     call.insert(call.end(), {{0, "ATH0\r"}, {1, OK}});
     EXPECT_EQ(Collect(call.size()), call);
-    WriteText(stop, "stop");
-    EXPECT_EQ(steward.Wait(), 0u);
+    EXPECT_EQ(StopWorker(steward), 0u);
     ClearSeen();
 
     // A fax delivered by the line simulator in a third process.
@@ -847,8 +856,7 @@ TEST_F(Engine, TaskInProgressCanBeAborted)
     EXPECT_EQ(t.Status, FAPI_TASK_FAILED);
     EXPECT_EQ(t.ResultCode, FAPI_RESULT_ABORTED);
     EXPECT_LT(FapiDeleteTask(0), 0) << "nothing in progress now";
-    WriteText(stop, "stop");
-    EXPECT_EQ(steward.Wait(), 0u);
+    EXPECT_EQ(StopWorker(steward), 0u);
 
     // A line steward that dies while sending leaves the task ready for the next one.
     int h2 = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
@@ -866,8 +874,7 @@ TEST_F(Engine, TaskInProgressCanBeAborted)
     FapiSetConfig(&c);
     Child next("--child worker");
     ASSERT_TRUE(WaitFor([&] { return ReadTask(h2, t) && t.Status == FAPI_TASK_SENT; }));
-    WriteText(stop, "stop");
-    EXPECT_EQ(next.Wait(), 0u);
+    EXPECT_EQ(StopWorker(next), 0u);
 }
 
 TEST_F(Engine, PollingTasks)
@@ -917,8 +924,7 @@ TEST_F(Engine, PollingTasks)
     EXPECT_EQ(SimServePoll(), 1);
     ASSERT_EQ(FapiDeleteTask(hl), 0);
     EXPECT_EQ(SimServePoll(), -FAPI_RESULT_NOTHING_TO_POLL);
-    WriteText(stop, "stop");
-    EXPECT_EQ(steward.Wait(), 0u);
+    EXPECT_EQ(StopWorker(steward), 0u);
 }
 
 // ---- Child roles -----------------------------------------------------------------------------
@@ -943,7 +949,6 @@ int ChildMain(int argc, char** argv)
         std::string stop = g_root + "stop.flag";
         DWORD start = GetTickCount();
         while (!Exists(stop) && GetTickCount() - start < 60000) Sleep(20);
-        DeleteFileA(stop.c_str());
         return FapiClose() ? 0 : 2;
     }
     if (role == "monitor") {
