@@ -54,3 +54,7 @@
 
 // Pager notification options
 #define IDC_PAGEROPT_FAIL           1034
+
+// "Acción predeterminada" of the voice/fax greeting page
+#define IDC_CFG_AFTER_GREETING      1041
+#define IDC_CFG_TRANSFER_MAILBOX    6002

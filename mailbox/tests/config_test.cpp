@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "cfgtest_res.h"
+#include "greetaction.h"
 #include "guitest.h"
 #include "mbxcfgres.h"
 #include "mbxcfgsheet.h"
@@ -470,6 +472,83 @@ TEST_F(ConfigSheetTest, DataPageWritesOnlyWithASelection)
     Bytes after = Get(300);
     EXPECT_EQ(U32(after, 936), 2u);
     Within(Differences(before, after), {{936, 4}});
+}
+
+class CActionHost : public CDialog
+{
+public:
+    CActionHost() { Create(IDD_CFGTEST_ACTIONS, NULL); }
+    ~CActionHost() { DestroyWindow(); }
+};
+
+TEST_F(ConfigSheetTest, TransferMailboxFollowsTheAction)
+{
+    Bytes record = VoiceRecord(100, "Ventas");
+    Put16(record, 642, MBX_ACTION_TRANSFER);
+    Put32(record, 644, 300);
+    Put(record);
+    ASSERT_TRUE(store.LoadForEdit(100, MBX_EDIT_EXISTING));
+    CActionHost host;
+    CGreetingActionGroup group(store);
+    ASSERT_TRUE(group.Attach(&host));
+    HWND actions = vltest::Control(host.m_hWnd, IDC_CFG_AFTER_GREETING);
+    HWND mailboxes = vltest::Control(host.m_hWnd, IDC_CFG_TRANSFER_MAILBOX);
+    EXPECT_EQ(ComboTexts(actions), Ansi({"Tomar mensaje", "Recibir fax", "Colgar", "Transferir al buzón"}));
+    EXPECT_EQ(SendMessage(actions, CB_GETCURSEL, 0, 0), MBX_ACTION_TRANSFER);
+    EXPECT_TRUE(IsWindowEnabled(mailboxes));
+    EXPECT_EQ(SendMessage(mailboxes, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessage(mailboxes, CB_GETCURSEL, 0, 0), 0);  // "Datos  (300)" sorts first
+
+    // Hanging up after a transfer: no transfer mailbox.
+    vltest::ChooseIndex(host.m_hWnd, IDC_CFG_AFTER_GREETING, MBX_ACTION_HANG_UP);
+    group.OnActionChanged();
+    EXPECT_FALSE(IsWindowEnabled(mailboxes));
+    EXPECT_EQ(SendMessage(mailboxes, CB_GETCURSEL, 0, 0), CB_ERR);
+    group.Store();
+    ASSERT_TRUE(store.SaveEdited(MBX_EDIT_EXISTING));
+    Bytes after = Get(100);
+    EXPECT_EQ(I16(after, 642), MBX_ACTION_HANG_UP);
+    EXPECT_EQ(U32(after, 644), 0u);
+
+    // A transfer again: the first mailbox is taken until another is chosen.
+    vltest::ChooseIndex(host.m_hWnd, IDC_CFG_AFTER_GREETING, MBX_ACTION_TRANSFER);
+    group.OnActionChanged();
+    EXPECT_TRUE(IsWindowEnabled(mailboxes));
+    EXPECT_EQ(group.m_transfer, 300u);
+    vltest::ChooseIndex(host.m_hWnd, IDC_CFG_TRANSFER_MAILBOX, 1);
+    group.OnActionChanged();
+    EXPECT_EQ(group.m_transfer, 200u);
+}
+
+TEST_F(ConfigSheetTest, InvalidActionIsReportedAndSelectsNothing)
+{
+    struct Case {
+        int action;
+        uint32_t transfer;
+        size_t boxes;
+    };
+    const Case cases[] = {{7, 0, 1}, {-1, 0, 1}, {MBX_ACTION_TRANSFER, 555, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        Bytes record = VoiceRecord(100, "Ventas");
+        Put16(record, 642, (unsigned)c.action & 0xffff);
+        Put32(record, 644, c.transfer);
+        Put(record);
+        ASSERT_TRUE(store.LoadForEdit(100, MBX_EDIT_EXISTING));
+        vltest::MessageBoxRecorder boxes;
+        CActionHost host;
+        CGreetingActionGroup group(store);
+        ASSERT_TRUE(group.Attach(&host));
+        ASSERT_EQ(boxes.Boxes().size(), c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(boxes.Boxes()[0].caption, Ansi("Error de configuración de buzón"));
+            EXPECT_EQ(boxes.Boxes()[0].text,
+                      Ansi("No es válida la opción para la acción predeterminada después del saludo."));
+        }
+        HWND mailboxes = vltest::Control(host.m_hWnd, IDC_CFG_TRANSFER_MAILBOX);
+        EXPECT_EQ(SendMessage(mailboxes, CB_GETCURSEL, 0, 0), CB_ERR);  // 555 is not listed
+        EXPECT_EQ(IsWindowEnabled(mailboxes) != 0, c.action == MBX_ACTION_TRANSFER);
+    }
 }
 
 }  // namespace
