@@ -1,0 +1,31 @@
+// Field helpers of the phone-book file: little-endian integers, texts and blocks.
+#pragma once
+
+#include <afx.h>
+#include <stdint.h>
+#include <taggedfile.h>
+
+inline void PbkPutU16(uint8_t* p, uint16_t v)
+{
+    p[0] = (uint8_t)v;
+    p[1] = (uint8_t)(v >> 8);
+}
+
+inline void PbkPutU32(uint8_t* p, uint32_t v)
+{
+    PbkPutU16(p, (uint16_t)v);
+    PbkPutU16(p + 2, (uint16_t)(v >> 16));
+}
+
+inline uint16_t PbkGetU16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
+
+inline uint32_t PbkGetU32(const uint8_t* p) { return PbkGetU16(p) | (uint32_t)PbkGetU16(p + 2) << 16; }
+
+// A field holding count bytes of data; a field that cannot be created is not written.
+void PbkWriteBlock(CTaggedFile& file, uint32_t tag, const void* data, unsigned count);
+// A text field, written only when the text is not empty.
+void PbkWriteText(CTaggedFile& file, uint32_t tag, const CString& text);
+// A field of uint16 record IDs.
+void PbkWriteIDs(CTaggedFile& file, uint32_t tag, const uint16_t* ids, unsigned count);
+// size bytes of the entered field as a text, exactly as stored.
+CString PbkReadText(CTaggedFile& file, uint32_t size);

@@ -1,0 +1,381 @@
+// The phone-book records: persons and groups, their names, sort texts and file fields.
+#include "phonebook.h"
+#include "pbkio.h"
+
+#include <new>
+#include <string.h>
+
+namespace {
+
+CString Trimmed(const char* text)
+{
+    CAnsiString s(text ? text : "");
+    s.TrimSpaces();
+    return s;
+}
+
+CString FirstLine(const CString& text)
+{
+    int end = text.FindOneOf("\r\n");
+    return end < 0 ? text : text.Left(end);
+}
+
+// The digit that places a record among the others: persons always "1"; groups above them
+// with groups-first and below with groups-last, in both directions.
+const char* GroupPrefix(int sortKey)
+{
+    const bool descending = (sortKey & PBK_SORT_DESCENDING) != 0;
+    if (sortKey & PBK_SORT_GROUPS_FIRST)
+        return descending ? "2" : "0";
+    if (sortKey & PBK_SORT_GROUPS_LAST)
+        return descending ? "0" : "2";
+    return "1";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- CPhoneRecordItem
+
+CPhoneRecordItem::~CPhoneRecordItem() {}
+
+int CPhoneRecordItem::Flush(CTaggedFile&) { return 0; }
+
+int CPhoneRecordItem::Fill(CTaggedFile&) { return 0; }
+
+// ---------------------------------------------------------------- CPhoneEntryItem
+
+CPhoneEntryItem::CPhoneEntryItem()
+    : CPhoneRecordItem(typeEntry), m_nUsePollingPassword(0), m_bPolling(0), m_bReserved(0)
+{
+}
+
+CPhoneEntryItem::~CPhoneEntryItem() {}
+
+void CPhoneEntryItem::SetFirstName(const char* text) { m_strFirstName = Trimmed(text); }
+void CPhoneEntryItem::SetLastName(const char* text) { m_strLastName = Trimmed(text); }
+void CPhoneEntryItem::SetCompany(const char* text) { m_strCompany = Trimmed(text); }
+void CPhoneEntryItem::SetFaxNumber(const char* text) { m_strFaxNumber = Trimmed(text); }
+void CPhoneEntryItem::SetVoiceNumber(const char* text) { m_strVoiceNumber = Trimmed(text); }
+void CPhoneEntryItem::SetComments(const char* text) { m_strComments = Trimmed(text); }
+void CPhoneEntryItem::SetCoversheet(const char* text) { m_strCoversheet = Trimmed(text); }
+void CPhoneEntryItem::SetPollingPassword(const char* text) { m_strPollingPassword = Trimmed(text); }
+
+CString CPhoneEntryItem::GetName(int format) const
+{
+    if (m_strFirstName.IsEmpty())
+        return m_strLastName;
+    if (m_strLastName.IsEmpty())
+        return m_strFirstName;
+    if (format & PBK_FORMAT_LAST_NAME_FIRST)
+        return m_strLastName + ", " + m_strFirstName;
+    return m_strFirstName + " " + m_strLastName;
+}
+
+void CPhoneEntryItem::Empty()
+{
+    m_strFirstName.Empty();
+    m_strLastName.Empty();
+    m_strCompany.Empty();
+    m_strFaxNumber.Empty();
+    m_strVoiceNumber.Empty();
+    m_strComments.Empty();
+    m_strCoversheet.Empty();
+    m_strPollingPassword.Empty();
+    m_nUsePollingPassword = 0;
+    m_bPolling = 0;
+    m_bReserved = 0;
+}
+
+void CPhoneEntryItem::Copy(CPhoneEntryItem* source)
+{
+    if (source == this)
+        return;
+    Empty();
+    if (source == nullptr)
+        return;
+    m_strFirstName = source->m_strFirstName;
+    m_strLastName = source->m_strLastName;
+    m_strCompany = source->m_strCompany;
+    m_strFaxNumber = source->m_strFaxNumber;
+    m_strVoiceNumber = source->m_strVoiceNumber;
+    m_strComments = source->m_strComments;
+    m_strCoversheet = source->m_strCoversheet;
+    m_strPollingPassword = source->m_strPollingPassword;
+    m_nUsePollingPassword = source->m_nUsePollingPassword;
+    m_bPolling = source->m_bPolling;
+}
+
+CString CPhoneEntryItem::GetColumnText(int column, int format) const
+{
+    switch (column) {
+    case 0: return GetName(format);
+    case 1: return m_strCompany;
+    case 2: return m_strVoiceNumber;
+    case 3: return m_strFaxNumber;
+    case 4: return FirstLine(m_strComments);
+    default: return CString();
+    }
+}
+
+CString CPhoneEntryItem::GetItemText(int format)
+{
+    CString name = GetName(format);
+    return name.IsEmpty() ? m_strFaxNumber : name;
+}
+
+CString CPhoneEntryItem::GetSortText(int sortKey, int format)
+{
+    CString text;
+    switch (sortKey & PBK_SORT_FIELD_MASK) {
+    case 0:
+    case 1: text = GetItemText(format); break;
+    case 2: text = m_strCompany; break;
+    case 3: text = m_strFaxNumber; break;
+    case 4: text = m_strVoiceNumber; break;
+    case 5: text = m_strComments; break;
+    default: break;
+    }
+    return CString("1") + text;
+}
+
+int CPhoneEntryItem::Flush(CTaggedFile& file)
+{
+    PbkWriteText(file, PBK_TAG_NAME, m_strFirstName);
+    PbkWriteText(file, PBK_TAG_LAST_NAME, m_strLastName);
+    PbkWriteText(file, PBK_TAG_COMPANY, m_strCompany);
+    PbkWriteText(file, PBK_TAG_FAX_NUMBER, m_strFaxNumber);
+    PbkWriteText(file, PBK_TAG_VOICE_NUMBER, m_strVoiceNumber);
+    PbkWriteText(file, PBK_TAG_COMMENTS, m_strComments);
+    PbkWriteText(file, PBK_TAG_COVERSHEET, m_strCoversheet);
+
+    uint8_t version[2];
+    PbkPutU16(version, CCryptString::GetVersion());
+    PbkWriteBlock(file, PBK_TAG_PASSWORD_VERSION, version, sizeof version);
+    if (!m_strPollingPassword.IsEmpty()) {
+        CCryptString scrambled(m_strPollingPassword);
+        scrambled.Encrypt();
+        PbkWriteText(file, PBK_TAG_POLLING_PASSWORD, scrambled);
+    }
+    uint8_t flag[4];
+    PbkPutU32(flag, (uint32_t)m_nUsePollingPassword);
+    PbkWriteBlock(file, PBK_TAG_USE_PASSWORD, flag, sizeof flag);
+    const uint8_t polling[2] = {m_bPolling, m_bReserved};
+    PbkWriteBlock(file, PBK_TAG_POLLING, polling, sizeof polling);
+    return 1;
+}
+
+int CPhoneEntryItem::Fill(CTaggedFile& file)
+{
+    // The scramble version applies to the next password of the same record only.
+    uint8_t pendingVersion[2] = {0, 0};
+    uint32_t tag, size;
+    while (file.DescendField(&tag, &size)) {
+        CString* text = nullptr;
+        switch (tag) {
+        case PBK_TAG_NAME: text = &m_strFirstName; break;
+        case PBK_TAG_LAST_NAME: text = &m_strLastName; break;
+        case PBK_TAG_COMPANY: text = &m_strCompany; break;
+        case PBK_TAG_FAX_NUMBER: text = &m_strFaxNumber; break;
+        case PBK_TAG_VOICE_NUMBER: text = &m_strVoiceNumber; break;
+        case PBK_TAG_COMMENTS: text = &m_strComments; break;
+        case PBK_TAG_COVERSHEET: text = &m_strCoversheet; break;
+        case PBK_TAG_PASSWORD_VERSION:
+            file.Read(pendingVersion, size < 2 ? size : 2);
+            break;
+        case PBK_TAG_POLLING_PASSWORD:
+            if (size != 0) {
+                CCryptString password(PbkReadText(file, size));
+                password.Decrypt(PbkGetU16(pendingVersion));
+                m_strPollingPassword = password;
+                pendingVersion[0] = pendingVersion[1] = 0;
+            }
+            break;
+        case PBK_TAG_USE_PASSWORD: {
+            uint8_t flag[4];
+            PbkPutU32(flag, (uint32_t)m_nUsePollingPassword);
+            file.Read(flag, size < 4 ? size : 4);
+            m_nUsePollingPassword = (int32_t)PbkGetU32(flag);
+            break;
+        }
+        case PBK_TAG_POLLING: {
+            uint8_t word[2] = {m_bPolling, m_bReserved};
+            file.Read(word, size < 2 ? size : 2);
+            m_bPolling = word[0];
+            m_bReserved = word[1];
+            break;
+        }
+        default: break;
+        }
+        if (text != nullptr && size != 0)
+            *text = PbkReadText(file, size);
+        file.AscendField();
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------- CPhoneGroupItem
+
+CPhoneGroupItem::CPhoneGroupItem() : CPhoneRecordItem(typeGroup), m_wMemberCount(0), m_pMembers(nullptr) {}
+
+CPhoneGroupItem::~CPhoneGroupItem() { delete[] m_pMembers; }
+
+void CPhoneGroupItem::SetName(const char* text) { m_strName = Trimmed(text); }
+
+void CPhoneGroupItem::SetComments(const char* text) { m_strComments = Trimmed(text); }
+
+void CPhoneGroupItem::ReplaceMembers(uint16_t* ids, unsigned count)
+{
+    delete[] m_pMembers;
+    m_pMembers = count != 0 ? ids : nullptr;
+    m_wMemberCount = m_pMembers ? (uint16_t)count : 0;
+    if (m_pMembers == nullptr)
+        delete[] ids;
+}
+
+void CPhoneGroupItem::SetMembers(const unsigned short* ids, int count)
+{
+    if (ids == nullptr || count <= 0) {
+        ReplaceMembers(nullptr, 0);
+        return;
+    }
+    const unsigned n = count > maxMembers ? (unsigned)maxMembers : (unsigned)count;
+    uint16_t* copy = new (std::nothrow) uint16_t[n];
+    if (copy != nullptr)
+        memcpy(copy, ids, n * sizeof(uint16_t));
+    ReplaceMembers(copy, copy ? n : 0);
+}
+
+void CPhoneGroupItem::AppendMember(unsigned short id)
+{
+    if (m_wMemberCount >= maxMembers)
+        return;
+    uint16_t* grown = new (std::nothrow) uint16_t[m_wMemberCount + 1u];
+    if (grown == nullptr)
+        return;
+    if (m_wMemberCount != 0)
+        memcpy(grown, m_pMembers, m_wMemberCount * sizeof(uint16_t));
+    grown[m_wMemberCount] = id;
+    ReplaceMembers(grown, m_wMemberCount + 1u);
+}
+
+void CPhoneGroupItem::RemoveRecordID(unsigned short id)
+{
+    for (unsigned i = 0; i < m_wMemberCount; ++i)
+        if (m_pMembers[i] == id)
+            m_pMembers[i] = 0;
+}
+
+int CPhoneGroupItem::ContainsRecordID(unsigned short id) const
+{
+    for (unsigned i = 0; i < m_wMemberCount; ++i)
+        if (m_pMembers[i] == id)
+            return 1;
+    return 0;
+}
+
+int CPhoneGroupItem::GetMemberCount() const
+{
+    int count = 0;
+    for (unsigned i = 0; i < m_wMemberCount; ++i)
+        if (m_pMembers[i] != 0)
+            ++count;
+    return count;
+}
+
+unsigned short CPhoneGroupItem::GetMember(int slot) const
+{
+    return slot >= 0 && slot < m_wMemberCount ? m_pMembers[slot] : 0;
+}
+
+void CPhoneGroupItem::Empty()
+{
+    m_strName.Empty();
+    m_strComments.Empty();
+    ReplaceMembers(nullptr, 0);
+}
+
+void CPhoneGroupItem::Copy(CPhoneGroupItem* source)
+{
+    if (source == this)
+        return;
+    Empty();
+    if (source == nullptr)
+        return;
+    m_strName = source->m_strName;
+    m_strComments = source->m_strComments;
+    SetMembers(source->m_pMembers, source->m_wMemberCount);
+}
+
+CString CPhoneGroupItem::GetColumnText(int column, int) const
+{
+    switch (column) {
+    case 0: return m_strName;
+    case 1: return GetGroupLabel();
+    case 4: return FirstLine(m_strComments);
+    default: return CString();
+    }
+}
+
+CString CPhoneGroupItem::GetItemText(int)
+{
+    if (m_strName.IsEmpty())
+        return CString();
+    return m_strName + "  " + GetGroupLabel();
+}
+
+CString CPhoneGroupItem::GetSortText(int sortKey, int format)
+{
+    CString text;
+    switch (sortKey & PBK_SORT_FIELD_MASK) {
+    case 0:
+    case 1: text = (format & PBK_FORMAT_GROUP_BARE_NAME) ? m_strName : GetItemText(format); break;
+    case 2: text = GetGroupLabel(); break;
+    case 5: text = m_strComments; break;
+    default: break;
+    }
+    return CString(GroupPrefix(sortKey)) + text;
+}
+
+int CPhoneGroupItem::Flush(CTaggedFile& file)
+{
+    PbkWriteText(file, PBK_TAG_NAME, m_strName);
+    PbkWriteText(file, PBK_TAG_COMMENTS, m_strComments);
+    if (m_pMembers != nullptr)
+        PbkWriteIDs(file, PBK_TAG_MEMBERS, m_pMembers, m_wMemberCount);
+    return 1;
+}
+
+int CPhoneGroupItem::Fill(CTaggedFile& file)
+{
+    uint32_t tag, size;
+    while (file.DescendField(&tag, &size)) {
+        switch (tag) {
+        case PBK_TAG_NAME:
+            if (size != 0)
+                m_strName = PbkReadText(file, size);
+            break;
+        case PBK_TAG_COMMENTS:
+            if (size != 0)
+                m_strComments = PbkReadText(file, size);
+            break;
+        case PBK_TAG_MEMBERS: {
+            const unsigned count = size / 2 > maxMembers ? (unsigned)maxMembers : size / 2;
+            uint8_t* bytes = count ? new (std::nothrow) uint8_t[count * 2u] : nullptr;
+            uint16_t* ids = count ? new (std::nothrow) uint16_t[count] : nullptr;
+            if (bytes != nullptr && ids != nullptr && file.Read(bytes, count * 2u) == count * 2u) {
+                for (unsigned i = 0; i < count; ++i)
+                    ids[i] = PbkGetU16(bytes + 2 * i);
+                ReplaceMembers(ids, count);
+            } else {
+                delete[] ids;
+                ReplaceMembers(nullptr, 0);
+            }
+            delete[] bytes;
+            break;
+        }
+        default: break;
+        }
+        file.AscendField();
+    }
+    return 1;
+}

@@ -1,0 +1,51 @@
+// The Windows half of VLPEXT32: the library's entry, the group label from its own string
+// table, drawing of the list columns and the default phone book in the configuration store.
+#include "phonebook.h"
+#include "pbkres.h"
+
+#include <vlpcfg.h>
+
+namespace {
+HINSTANCE s_instance = nullptr;
+}
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH)
+        s_instance = instance;
+    return TRUE;
+}
+
+CString CPhoneGroupItem::GetGroupLabel()
+{
+    // Read from this library's own table: string 1 of the module that happens to be current
+    // (the dialog library's, the program's) is another text.
+    char label[32] = "";
+    if (::LoadStringA(s_instance, IDS_GROUP_LABEL, label, sizeof label) <= 0)
+        label[0] = '\0';
+    return CString(label);
+}
+
+void CPhoneEntryItem::OnDrawItem(CDC* dc, const CPoint& offset, const CRect& rect, int column, int format)
+{
+    CRect cell(rect);
+    DrawText(dc, offset, &cell, GetColumnText(column, format));
+}
+
+void CPhoneGroupItem::OnDrawItem(CDC* dc, const CPoint& offset, const CRect& rect, int column, int format)
+{
+    CRect cell(rect);
+    DrawText(dc, offset, &cell, GetColumnText(column, format));
+}
+
+int CPhoneFile::SetDefault()
+{
+    ::SetConfigString(PBK_CFGSTR_DEFAULT_PHONEBOOK, m_strPath, 0);
+    return 1;
+}
+
+int CPhoneFile::OpenDefault()
+{
+    CString path = ::GetConfigString(PBK_CFGSTR_DEFAULT_PHONEBOOK, 0);
+    return Open(path);
+}

@@ -1,0 +1,347 @@
+// The phone-book data library VLPEXT32: the records of a phone book (persons and groups of
+// persons), the map that holds them by 16-bit record ID, the record set shared by every
+// object that has the same phone book open, and the phone-book file on the tagged file.
+//
+// Phone-book file: a tagged file whose only top-level field is the container 0xF050424B.
+// Inside it: 0x10000000 the phone book's name, 0xF0000001 the record list, which holds one
+// container per record, 0xF0000000 + ID for a person and 0xF0010000 + ID for a group. The
+// fields of a record are listed with the tags below. Readers skip every field they do not
+// know and accept the records in any order.
+#pragma once
+
+#include "pbkver.h"
+
+#include <afx.h>
+#include <afxcoll.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#include <datalist.h>
+#else
+#include "pbkitem_native.h"
+#endif
+
+#include <cextstr.h>
+#include <errexc.h>
+#include <taggedfile.h>
+
+// Tags of the phone-book file.
+enum : uint32_t
+{
+    PBK_TAG_PHONEBOOK = 0xF050424B,     // the phone book
+    PBK_TAG_NAME = 0x10000000,          // phone book's name; first name; group name
+    PBK_TAG_RECORDS = 0xF0000001,       // the record list
+    PBK_TAG_ENTRY = 0xF0000000,         // + record ID: a person
+    PBK_TAG_GROUP = 0xF0010000,         // + record ID: a group
+    PBK_TAG_LAST_NAME = 0x10000001,
+    PBK_TAG_COMPANY = 0x10000002,
+    PBK_TAG_FAX_NUMBER = 0x10000003,
+    PBK_TAG_VOICE_NUMBER = 0x10000004,
+    PBK_TAG_COMMENTS = 0x10000005,      // person's and group's comments
+    PBK_TAG_COVERSHEET = 0x1000000A,
+    PBK_TAG_PASSWORD_VERSION = 0x20000020,  // uint16 scramble version of the next password
+    PBK_TAG_POLLING_PASSWORD = 0x1000001E,  // scrambled polling password
+    PBK_TAG_USE_PASSWORD = 0x2000001F,      // int32 use-polling-password flag
+    PBK_TAG_POLLING = 0x00000014,           // polling byte, reserved byte
+    PBK_TAG_MEMBERS = 0x2000001E,           // uint16 record IDs of a group, 0 = removed
+};
+
+// Configuration string holding the full path of the default phone book.
+enum { PBK_CFGSTR_DEFAULT_PHONEBOOK = 10900 };
+
+// Values of the integer arguments the lists hand to the records:
+//   format  bit 11 (0x800): last name first; bit 1 (0x2): a group sorts by its bare name;
+//   sortKey bits 0-2: the field (0, 1 name; 2 company; 3 fax number; 4 voice number;
+//           5 comments), 0x100 groups first, 0x200 groups last, 0x8000 descending.
+enum
+{
+    PBK_FORMAT_LAST_NAME_FIRST = 0x800,
+    PBK_FORMAT_GROUP_BARE_NAME = 0x2,
+    PBK_SORT_FIELD_MASK = 0x7,
+    PBK_SORT_GROUPS_FIRST = 0x100,
+    PBK_SORT_GROUPS_LAST = 0x200,
+    PBK_SORT_DESCENDING = 0x8000,
+};
+
+// A record of a phone book: a person (type 1) or a group (type 2), numbered by its record ID
+// (0 while it is not numbered yet).
+class PEXT_API CPhoneRecordItem : public CDataListItem
+{
+public:
+    enum { typeEntry = 1, typeGroup = 2 };
+
+    // Slot order after the four list-item operations: destructor, Flush, Fill,
+    // GetFirstName, GetComments, GetParentGroupID, AppendMember.
+    virtual ~CPhoneRecordItem() = 0;
+    // Writes the record's fields into the open record field; 0 here.
+    virtual int Flush(CTaggedFile& file);
+    // Reads the record's fields from the entered record field; 0 here.
+    virtual int Fill(CTaggedFile& file);
+    virtual CString GetFirstName() = 0;
+    virtual CString GetComments() = 0;
+    virtual unsigned GetParentGroupID() = 0;
+    virtual void AppendMember(unsigned short id) = 0;
+
+    int GetRecordType() const { return m_nRecordType; }
+    int IsEntry() const { return m_nRecordType == typeEntry; }
+    int IsGroup() const { return m_nRecordType == typeGroup; }
+    unsigned short GetRecordID() const { return m_wRecordID; }
+    void SetRecordID(unsigned short id) { m_wRecordID = id; }
+
+    int32_t m_nRecordType;      // fixed by the derived class
+    uint16_t m_wRecordID;
+    uint32_t m_dwParentGroupID; // kept and copied, never stored in the file
+
+protected:
+    explicit CPhoneRecordItem(int type) : m_nRecordType(type), m_wRecordID(0), m_dwParentGroupID(0) {}
+
+private:
+    CPhoneRecordItem(const CPhoneRecordItem&) = delete;
+    CPhoneRecordItem& operator=(const CPhoneRecordItem&) = delete;
+};
+
+// One person. Texts are stored without leading and trailing spaces; the polling password is
+// plain text in memory and scrambled in the file.
+class PEXT_API CPhoneEntryItem : public CPhoneRecordItem
+{
+public:
+    CPhoneEntryItem();
+
+    void OnDrawItem(CDC* dc, const CPoint& offset, const CRect& rect, int column, int format) override;
+    CString GetItemText(int format) override;
+    CString GetSortText(int sortKey, int format) override;
+    ~CPhoneEntryItem() override;
+    int Flush(CTaggedFile& file) override;
+    int Fill(CTaggedFile& file) override;
+    CString GetFirstName() override { return m_strFirstName; }
+    CString GetComments() override { return m_strComments; }
+    unsigned GetParentGroupID() override { return m_dwParentGroupID; }
+    void AppendMember(unsigned short) override {}
+
+    CString GetLastName() const { return m_strLastName; }
+    CString GetCompany() const { return m_strCompany; }
+    CString GetFaxNumber() const { return m_strFaxNumber; }
+    CString GetVoiceNumber() const { return m_strVoiceNumber; }
+    CString GetCoversheet() const { return m_strCoversheet; }
+    CString GetPollingPassword() const { return m_strPollingPassword; }
+    void SetFirstName(const char* text);
+    void SetLastName(const char* text);
+    void SetCompany(const char* text);
+    void SetFaxNumber(const char* text);
+    void SetVoiceNumber(const char* text);
+    void SetComments(const char* text);
+    void SetCoversheet(const char* text);
+    void SetPollingPassword(const char* text);
+
+    int GetUsePollingPasswordFlag() const { return m_nUsePollingPassword; }
+    void SetUsePollingPasswordFlag(int flag) { m_nUsePollingPassword = flag; }
+    int GetPolling() const { return m_bPolling != 0 ? 1 : 0; }
+    void SetPolling(int polling) { m_bPolling = polling != 0 ? 1 : 0; }
+    int IsManualDial() const { return m_strFaxNumber.IsEmpty() ? 1 : 0; }
+
+    // The text of a list column: 0 name, 1 company, 2 voice number, 3 fax number, 4 the
+    // first line of the comments; empty for any other.
+    CString GetColumnText(int column, int format) const;
+    // "First Last", or "Last, First" with format bit 0x800; the one that is set when the
+    // other is empty.
+    CString GetName(int format) const;
+    void Empty();
+    // Empty, then the texts and flags of source (when not null); ID, type and parent stay.
+    void Copy(CPhoneEntryItem* source);
+
+    CString m_strFirstName;
+    CString m_strLastName;
+    CString m_strCompany;
+    CString m_strFaxNumber;
+    CString m_strVoiceNumber;
+    CString m_strComments;
+    CString m_strCoversheet;
+    CString m_strPollingPassword;
+    int32_t m_nUsePollingPassword;
+    uint8_t m_bPolling;     // 0 or 1; stored with the reserved byte after it as one word
+    uint8_t m_bReserved;
+};
+
+// A named set of persons, by record ID. A slot holding 0 is a member that was removed: the
+// array keeps its length and the file keeps the zero.
+class PEXT_API CPhoneGroupItem : public CPhoneRecordItem
+{
+public:
+    enum { maxMembers = 0xFFFF };
+
+    CPhoneGroupItem();
+
+    void OnDrawItem(CDC* dc, const CPoint& offset, const CRect& rect, int column, int format) override;
+    CString GetItemText(int format) override;
+    CString GetSortText(int sortKey, int format) override;
+    ~CPhoneGroupItem() override;
+    int Flush(CTaggedFile& file) override;
+    int Fill(CTaggedFile& file) override;
+    CString GetFirstName() override { return m_strName; }
+    CString GetComments() override { return m_strComments; }
+    unsigned GetParentGroupID() override { return m_dwParentGroupID; }
+    // Adds one slot at the end (no check for duplicates); a full array stays as it is.
+    void AppendMember(unsigned short id) override;
+
+    // The text of a list column: 0 name, 1 the group label, 4 the first line of the
+    // comments; empty for any other.
+    CString GetColumnText(int column, int format) const;
+    CString GetName() const { return m_strName; }
+    void SetName(const char* text);
+    void SetComments(const char* text);
+
+    // Replaces the members by a copy of count IDs; count <= 0 leaves no member array.
+    void SetMembers(const unsigned short* ids, int count);
+    void RemoveRecordID(unsigned short id);
+    int ContainsRecordID(unsigned short id) const;
+    // Slots that are not 0.
+    int GetMemberCount() const;
+    // Every slot, removed ones included.
+    int GetSlotCount() const { return m_wMemberCount; }
+    unsigned short GetMember(int slot) const;
+    void Empty();
+    void Copy(CPhoneGroupItem* source);
+
+    // The label shown after a group's name: string 1 of the library.
+    static CString GetGroupLabel();
+
+    uint16_t m_wMemberCount;
+    uint16_t* m_pMembers;   // owned; null when the group has no member array
+    CString m_strName;
+    CString m_strComments;
+
+private:
+    // Takes ownership of ids (count slots, at most maxMembers).
+    void ReplaceMembers(uint16_t* ids, unsigned count);
+};
+
+// Map from record ID to record. The list owns its records and deletes them; a record taken
+// out with RemoveRecord belongs to the caller.
+class PEXT_API CPhoneRecordList : public CMapWordToPtr
+{
+public:
+    CPhoneRecordList() : CMapWordToPtr(10) {}
+    ~CPhoneRecordList() override;
+
+    CPhoneRecordItem* GetNextRecord(POSITION& position) const;
+    CPhoneRecordItem* GetRecord(unsigned short id) const;
+    // Numbers a record of ID 0 with the smallest free ID (none free: it keeps 0 and is not
+    // stored) and stores it under its ID. A different record stored under that ID before is
+    // deleted. Returns record.
+    CPhoneRecordItem* AddRecord(CPhoneRecordItem* record);
+    // Takes the record out of the list (a person also out of every group) without deleting it.
+    CPhoneRecordItem* RemoveRecord(CPhoneRecordItem* record);
+    // Deletes every record.
+    void DeleteAll();
+
+    int Flush(CTaggedFile& file);
+    int Fill(CTaggedFile& file);
+
+private:
+    CPhoneRecordList(const CPhoneRecordList&) = delete;
+    CPhoneRecordList& operator=(const CPhoneRecordList&) = delete;
+};
+
+// The records of one open phone book, shared by the CPhoneFile objects that hold it.
+class PEXT_API CPhoneBuffer
+{
+public:
+    CPhoneBuffer();
+    ~CPhoneBuffer();
+
+    void SetName(const char* name) { m_strName = name ? name : ""; }
+    CString GetName() const { return m_strName; }
+    void Attach() { ++m_nRefCount; }
+    // 1 when no holder is left.
+    int Detach();
+
+    POSITION GetStartPosition() const { return m_RecordList.GetStartPosition(); }
+    CPhoneRecordItem* GetNextRecord(POSITION& position) const { return m_RecordList.GetNextRecord(position); }
+    CPhoneRecordItem* GetRecord(unsigned short id) const { return m_RecordList.GetRecord(id); }
+    CPhoneRecordItem* AddRecord(CPhoneRecordItem* record);
+    CPhoneRecordItem* RemoveRecord(CPhoneRecordItem* record);
+    CPhoneRecordItem* EditRecord(CPhoneRecordItem* record);
+    CPhoneRecordList& GetRecordList() { return m_RecordList; }
+
+    int IsEdited() const { return m_bEdited; }
+    void SetEdited(int edited) { m_bEdited = edited; }
+    int IsEmpty() const { return m_RecordList.IsEmpty() ? 1 : 0; }
+    int IsValid() const { return m_bValid; }
+    void SetValid(int valid) { m_bValid = valid; }
+
+    // Write into / read from whatever field the caller has open.
+    int Flush(CTaggedFile& file);
+    int Fill(CTaggedFile& file);
+
+    int m_bValid;
+    int m_bEdited;
+    int m_nRefCount;
+    CString m_strName;
+    CPhoneRecordList m_RecordList;
+
+private:
+    CPhoneBuffer(const CPhoneBuffer&) = delete;
+    CPhoneBuffer& operator=(const CPhoneBuffer&) = delete;
+};
+
+// One phone book as the programs see it: a shared record set and the path of its file.
+class PEXT_API CPhoneFile
+{
+public:
+    CPhoneFile();
+    // Shares other's record set, as Copy does.
+    CPhoneFile(CPhoneFile& other);
+    ~CPhoneFile();
+    CPhoneFile& operator=(CPhoneFile& other) { Copy(other); return *this; }
+
+    // Writes an empty phone book at path and holds it. 1 on success.
+    int New(const char* path);
+    // Reads the phone book at path. 1 on success; otherwise an empty record set that is not
+    // valid, an empty path and the reason in GetLastError.
+    int Open(const char* path);
+    // Writes the record set to path (null: the own path). The file is replaced whole only
+    // once the new one is complete; on failure nothing changes. 1 on success.
+    int Save(const char* path);
+    // Lets go of the record set; the last holder deletes it, and with remove != 0 first
+    // deletes the file.
+    void Close(int remove);
+    void Copy(CPhoneFile& other);
+
+#if defined(_WIN32)
+    // The default phone book, configuration string 10900.
+    int SetDefault();
+    int OpenDefault();
+#endif
+
+    CString GetPathName() const { return m_strPath; }
+    CString GetUniqueName() const { return m_strPath; }
+    CString GetFileName() const { return m_strPath.GetFileName(); }
+    int GotoDirectory() const { return m_strPath.GotoDirectory(); }
+
+    POSITION GetStartPosition() const { return m_pBuffer ? m_pBuffer->GetStartPosition() : nullptr; }
+    CPhoneRecordItem* GetNextRecord(POSITION& position) const;
+    CPhoneRecordItem* GetRecord(unsigned short id) const;
+    CPhoneRecordItem* AddRecord(CPhoneRecordItem* record);
+    CPhoneRecordItem* RemoveRecord(CPhoneRecordItem* record);
+    CPhoneRecordItem* EditRecord(CPhoneRecordItem* record);
+    CPhoneBuffer* GetBuffer() const { return m_pBuffer; }
+
+    int IsEdited() const { return m_pBuffer ? m_pBuffer->IsEdited() : 0; }
+    int IsValidFile() const { return m_pBuffer ? m_pBuffer->IsValid() : 0; }
+    void ValidateFile(int valid) { if (m_pBuffer) m_pBuffer->SetValid(valid); }
+
+    // Why the last New, Open or Save failed, a number of the shared error list: 0 none,
+    // VLERR_BAD_PATH the path is not usable, VLERR_ACCESS_DENIED the file could not be opened
+    // or written, VLERR_INVALID_FORMAT not a phone book or a damaged one.
+    unsigned GetLastError() const { return m_nLastError; }
+
+    CPhoneBuffer* m_pBuffer;
+    CPathString m_strPath;
+    unsigned m_nLastError;
+
+private:
+    // Close, a fresh record set, no path; the normalized path, or 0 when it is not usable.
+    int Restart(const char* path, CPathString& normalized);
+    int WriteBuffer(const char* path);
+    int ReadBuffer(const char* path, CPhoneBuffer& buffer);
+};

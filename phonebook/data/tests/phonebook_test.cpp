@@ -1,0 +1,680 @@
+// Phone-book records and the phone-book file: names and sort texts, groups, numbering,
+// shared record sets, and the file read from and compared with bytes laid out by hand.
+#include <gtest/gtest.h>
+
+#include "phonebook.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+
+Bytes U16(uint16_t v) { return {(uint8_t)v, (uint8_t)(v >> 8)}; }
+
+Bytes U32(uint32_t v) { return {(uint8_t)v, (uint8_t)(v >> 8), (uint8_t)(v >> 16), (uint8_t)(v >> 24)}; }
+
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+Bytes Field(uint32_t tag, const Bytes& data)
+{
+    Bytes b = U32(tag);
+    Append(b, U32((uint32_t)data.size()));
+    Append(b, data);
+    return b;
+}
+
+Bytes Fields(std::initializer_list<Bytes> parts)
+{
+    Bytes b;
+    for (const Bytes& p : parts)
+        Append(b, p);
+    return b;
+}
+
+// The tagged-file header followed by the phone-book container holding body.
+Bytes PhoneBookFile(const Bytes& body)
+{
+    Bytes b = Text("PGIM");
+    Append(b, U16(16));
+    Append(b, U16(1));
+    Append(b, Bytes(8, 0));
+    Append(b, Field(0xF050424B, body));
+    return b;
+}
+
+// The password as the scrambler keeps it, from the key sequence.
+Bytes Scrambled(const std::string& plain)
+{
+    Bytes b;
+    unsigned char key = CCryptString::FirstKey();
+    for (char c : plain) {
+        b.push_back((uint8_t)(c ^ key));
+        key = CCryptString::NextKey(key);
+    }
+    return b;
+}
+
+// The fields an entry always writes, after its texts.
+Bytes EntryTail(int32_t usePassword, uint8_t polling)
+{
+    return Fields({Field(0x20000020, U16(1)), Field(0x2000001F, U32((uint32_t)usePassword)),
+                   Field(0x00000014, {polling, 0})});
+}
+
+class PhoneBookFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() / ("vlpext-" + std::string(info->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    std::string Path(const char* name) const { return (dir_ / name).string(); }
+
+    static void WriteBytes(const std::string& path, const Bytes& bytes)
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write((const char*)bytes.data(), (std::streamsize)bytes.size());
+    }
+
+    static Bytes ReadBytes(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::vector<std::string> DirNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+CPhoneEntryItem* Entry(const char* first, const char* last, const char* fax = "")
+{
+    auto* e = new CPhoneEntryItem;
+    e->SetFirstName(first);
+    e->SetLastName(last);
+    e->SetFaxNumber(fax);
+    return e;
+}
+
+CPhoneGroupItem* Group(const char* name, std::vector<unsigned short> members)
+{
+    auto* g = new CPhoneGroupItem;
+    g->SetName(name);
+    g->SetMembers(members.data(), (int)members.size());
+    return g;
+}
+
+CPhoneEntryItem* AsEntry(CPhoneRecordItem* r)
+{
+    return r && r->IsEntry() ? static_cast<CPhoneEntryItem*>(r) : nullptr;
+}
+
+CPhoneGroupItem* AsGroup(CPhoneRecordItem* r)
+{
+    return r && r->IsGroup() ? static_cast<CPhoneGroupItem*>(r) : nullptr;
+}
+
+std::vector<unsigned short> Slots(const CPhoneGroupItem* g)
+{
+    std::vector<unsigned short> v;
+    for (int i = 0; i < g->GetSlotCount(); ++i)
+        v.push_back(g->GetMember(i));
+    return v;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- records
+
+TEST(PhoneEntry, DisplayNameItemTextAndColumns)
+{
+    struct Case { const char* first; const char* last; const char* fax; int format; const char* name; const char* item; };
+    const Case cases[] = {
+        {"Ann", "Lee", "1", 0, "Ann Lee", "Ann Lee"},
+        {"Ann", "Lee", "1", 0x800, "Lee, Ann", "Lee, Ann"},
+        {"", "Lee", "1", 0x800, "Lee", "Lee"},
+        {"Ann", "", "1", 0x800, "Ann", "Ann"},
+        {"", "", "555", 0x800, "", "555"},
+        {"Ann", "Lee", "1", 0x7FF, "Ann Lee", "Ann Lee"},   // no other bit matters
+    };
+    for (const Case& c : cases) {
+        CPhoneEntryItem e;
+        e.SetFirstName(c.first);
+        e.SetLastName(c.last);
+        e.SetFaxNumber(c.fax);
+        EXPECT_STREQ(c.name, e.GetName(c.format)) << c.first << "/" << c.last << "/" << c.format;
+        EXPECT_STREQ(c.item, e.GetItemText(c.format)) << c.first << "/" << c.last << "/" << c.format;
+    }
+
+    CPhoneEntryItem e;
+    e.SetFirstName("Ann");
+    e.SetLastName("Lee");
+    e.SetCompany("Acme");
+    e.SetVoiceNumber("111");
+    e.SetFaxNumber("222");
+    e.SetComments("line one\r\nline two");
+    EXPECT_STREQ("Lee, Ann", e.GetColumnText(0, 0x800));
+    EXPECT_STREQ("Acme", e.GetColumnText(1, 0));
+    EXPECT_STREQ("111", e.GetColumnText(2, 0));
+    EXPECT_STREQ("222", e.GetColumnText(3, 0));
+    EXPECT_STREQ("line one", e.GetColumnText(4, 0));
+    EXPECT_STREQ("", e.GetColumnText(5, 0));
+}
+
+TEST(PhoneEntry, SettersTrimSpacesOnlyAndFlagsFollowTheirRules)
+{
+    CPhoneEntryItem e;
+    e.SetFirstName("  Ann\t ");
+    EXPECT_STREQ("Ann\t", e.GetFirstName());
+    e.SetComments(" \tnote  ");
+    EXPECT_STREQ("\tnote", e.GetComments());
+    e.SetPollingPassword("   ");
+    EXPECT_STREQ("", e.GetPollingPassword());
+    e.SetFaxNumber(nullptr);
+    EXPECT_EQ(1, e.IsManualDial());
+    e.SetFaxNumber(" 5 ");
+    EXPECT_EQ(0, e.IsManualDial());
+
+    e.SetPolling(7);
+    EXPECT_EQ(1, e.GetPolling());
+    EXPECT_EQ(1, e.m_bPolling);
+    e.SetPolling(0);
+    EXPECT_EQ(0, e.GetPolling());
+    e.SetUsePollingPasswordFlag(-3);
+    EXPECT_EQ(-3, e.GetUsePollingPasswordFlag());
+
+    // Copy takes texts and flags, never the ID, type or parent group.
+    e.SetRecordID(9);
+    e.m_dwParentGroupID = 4;
+    CPhoneEntryItem source;
+    source.SetLastName("Lee");
+    source.SetPollingPassword("pw");
+    source.SetPolling(1);
+    source.SetRecordID(3);
+    e.Copy(&source);
+    EXPECT_STREQ("Lee", e.GetLastName());
+    EXPECT_STREQ("", e.GetFirstName());
+    EXPECT_STREQ("pw", e.GetPollingPassword());
+    EXPECT_EQ(1, e.GetPolling());
+    EXPECT_EQ(0, e.GetUsePollingPasswordFlag());
+    EXPECT_EQ(9, e.GetRecordID());
+    EXPECT_EQ(4u, e.GetParentGroupID());
+    e.Copy(nullptr);
+    EXPECT_STREQ("", e.GetLastName());
+    EXPECT_EQ(9, e.GetRecordID());
+}
+
+TEST(PhoneGroup, MembersSlotsAndTexts)
+{
+    CPhoneGroupItem g;
+    EXPECT_EQ(0, g.GetSlotCount());
+    EXPECT_STREQ("", g.GetItemText(0));   // an unnamed group has no item text
+    g.SetName("  Friends ");
+    EXPECT_STREQ("Friends", g.GetName());
+    EXPECT_EQ(CString("Friends  ") + CPhoneGroupItem::GetGroupLabel(), g.GetItemText(0));
+    EXPECT_FALSE(CPhoneGroupItem::GetGroupLabel().IsEmpty());
+    EXPECT_EQ(CPhoneGroupItem::GetGroupLabel(), g.GetColumnText(1, 0));
+
+    const unsigned short ids[] = {4, 7, 4};
+    g.SetMembers(ids, 3);
+    g.AppendMember(4);   // no duplicate check
+    EXPECT_EQ(4, g.GetMemberCount());
+    g.RemoveRecordID(4);
+    EXPECT_EQ((std::vector<unsigned short>{0, 7, 0, 0}), Slots(&g));
+    EXPECT_EQ(1, g.GetMemberCount());
+    EXPECT_EQ(0, g.ContainsRecordID(4));
+    EXPECT_EQ(1, g.ContainsRecordID(7));
+
+    CPhoneGroupItem copy;
+    copy.Copy(&g);
+    g.RemoveRecordID(7);   // the copy has its own array
+    EXPECT_EQ((std::vector<unsigned short>{0, 7, 0, 0}), Slots(&copy));
+
+    g.SetMembers(ids, 0);
+    EXPECT_EQ(0, g.GetSlotCount());
+    EXPECT_EQ(nullptr, g.m_pMembers);
+}
+
+TEST(PhoneRecords, SortTextsPlaceGroupsAndPickTheField)
+{
+    CPhoneEntryItem e;
+    e.SetFirstName("Ann");
+    e.SetCompany("Acme");
+    e.SetFaxNumber("222");
+    e.SetVoiceNumber("111");
+    e.SetComments("c");
+    EXPECT_STREQ("1Ann", e.GetSortText(0, 0));
+    EXPECT_STREQ("1Acme", e.GetSortText(2, 0));
+    EXPECT_STREQ("1222", e.GetSortText(3, 0));
+    EXPECT_STREQ("1111", e.GetSortText(4, 0));
+    EXPECT_STREQ("1c", e.GetSortText(5 | 0x8100, 0));
+    EXPECT_STREQ("1", e.GetSortText(6, 0));
+
+    CPhoneGroupItem g;
+    g.SetName("Zed");
+    g.SetComments("gc");
+    const CString label = CPhoneGroupItem::GetGroupLabel();
+    EXPECT_EQ(CString("1Zed  ") + label, g.GetSortText(1, 0));
+    EXPECT_STREQ("1Zed", g.GetSortText(1, 0x2));
+    EXPECT_EQ(CString("0") + label, g.GetSortText(0x102, 0));
+    EXPECT_STREQ("2", g.GetSortText(0x203, 0));
+    EXPECT_STREQ("0gc", g.GetSortText(0x8205, 0));
+    EXPECT_STREQ("2gc", g.GetSortText(0x8105, 0));
+
+    // Groups first stay above every entry in both directions; groups last stay below.
+    struct Case { int key; bool groupFirst; };
+    for (const Case& c : {Case{0x100, true}, Case{0x8100, true}, Case{0x200, false}, Case{0x8200, false}}) {
+        CPhoneEntryItem a, z;
+        a.SetFirstName("Aaa");
+        z.SetFirstName("zzz");
+        std::vector<CDataListItem*> items = {&a, &g, &z};
+        std::sort(items.begin(), items.end(), [&](CDataListItem* x, CDataListItem* y) {
+            return x->OnSortItem(y, c.key, 0) < 0;
+        });
+        EXPECT_EQ(c.groupFirst ? items.front() : items.back(), &g) << std::hex << c.key;
+    }
+}
+
+TEST(PhoneRecordList, NumberingReplacingAndRemoving)
+{
+    CPhoneRecordList list;
+    EXPECT_EQ(nullptr, list.GetStartPosition());
+    EXPECT_EQ(nullptr, list.AddRecord(nullptr));
+    CPhoneEntryItem* a = Entry("A", "");
+    CPhoneEntryItem* b = Entry("B", "");
+    b->SetRecordID(3);
+    list.AddRecord(b);
+    list.AddRecord(a);
+    EXPECT_EQ(1, a->GetRecordID());
+    CPhoneEntryItem* c = Entry("C", "");
+    list.AddRecord(c);
+    EXPECT_EQ(2, c->GetRecordID());
+    CPhoneEntryItem* d = Entry("D", "");
+    list.AddRecord(d);
+    EXPECT_EQ(4, d->GetRecordID());   // smallest free
+
+    // A record under a taken ID takes its place (the one it displaces is the list's to free).
+    CPhoneEntryItem* b2 = Entry("B2", "");
+    b2->SetRecordID(3);
+    list.AddRecord(b2);
+    EXPECT_EQ(b2, list.GetRecord(3));
+    EXPECT_EQ(4, list.GetCount());
+
+    // Removing a person clears it from every group; a group's removal touches nobody.
+    CPhoneGroupItem* g1 = Group("G1", {1, 2, 1});
+    CPhoneGroupItem* g2 = Group("G2", {2, 1});
+    list.AddRecord(g1);
+    list.AddRecord(g2);
+    EXPECT_EQ(a, list.RemoveRecord(a));
+    EXPECT_EQ(nullptr, list.GetRecord(1));
+    EXPECT_EQ((std::vector<unsigned short>{0, 2, 0}), Slots(g1));
+    EXPECT_EQ((std::vector<unsigned short>{2, 0}), Slots(g2));
+    EXPECT_EQ(1, g1->GetMemberCount());
+    delete a;
+
+    // A record the list does not hold is not taken out in place of the one it holds.
+    CPhoneEntryItem stranger;
+    stranger.SetRecordID(2);
+    list.RemoveRecord(&stranger);
+    EXPECT_EQ(c, list.GetRecord(2));
+    EXPECT_EQ(1, g1->ContainsRecordID(2));
+
+    int seen = 0;
+    for (POSITION p = list.GetStartPosition(); p != nullptr;) {
+        EXPECT_NE(nullptr, list.GetNextRecord(p));
+        ++seen;
+    }
+    EXPECT_EQ(list.GetCount(), seen);
+}
+
+TEST(PhoneRecordList, FullIdSpaceLeavesTheRecordUnnumbered)
+{
+    CPhoneRecordList list;
+    for (unsigned id = 1; id <= 0xFFFF; ++id) {
+        auto* e = new CPhoneEntryItem;
+        e->SetRecordID((unsigned short)id);
+        list.AddRecord(e);
+    }
+    CPhoneEntryItem extra;
+    EXPECT_EQ(&extra, list.AddRecord(&extra));
+    EXPECT_EQ(0, extra.GetRecordID());
+    EXPECT_EQ(0xFFFF, list.GetCount());
+}
+
+// ---------------------------------------------------------------- the file
+
+TEST_F(PhoneBookFileTest, EmptyPhoneBookIsHeaderAndEmptyContainer)
+{
+    const std::string path = Path("empty.pbk");
+    CPhoneFile file;
+    EXPECT_EQ(0, file.IsValidFile());
+    ASSERT_EQ(1, file.New(path.c_str()));
+    EXPECT_EQ(1, file.IsValidFile());
+    EXPECT_EQ(PhoneBookFile({}), ReadBytes(path));
+    EXPECT_EQ(CString(fs::absolute(path).string().c_str()), file.GetPathName());
+    EXPECT_STREQ("empty.pbk", file.GetFileName());
+
+    CPhoneFile again;
+    ASSERT_EQ(1, again.Open(path.c_str()));
+    EXPECT_EQ(nullptr, again.GetStartPosition());
+    EXPECT_STREQ("", again.GetBuffer()->GetName());
+    EXPECT_EQ(1, again.GetBuffer()->IsEmpty());
+    EXPECT_EQ(0, again.IsEdited());
+    EXPECT_EQ(std::vector<std::string>{"empty.pbk"}, DirNames());   // no temporary left
+}
+
+TEST_F(PhoneBookFileTest, WritesEntryAndGroupFieldsInTheirOrder)
+{
+    CPhoneFile file;
+    file.GetBuffer()->SetName("Office");
+    CPhoneEntryItem* e = Entry("Ann", "Lee", "555-1");
+    e->SetRecordID(2);
+    e->SetCompany("Acme");
+    e->SetVoiceNumber("555-2");
+    e->SetComments("a\r\nb");
+    e->SetCoversheet("plain.cvr");
+    e->SetPollingPassword("pass");
+    e->SetUsePollingPasswordFlag(1);
+    e->SetPolling(1);
+    file.AddRecord(e);
+    ASSERT_EQ(1, file.IsEdited());
+    const std::string path = Path("one.pbk");
+    ASSERT_EQ(1, file.Save(path.c_str()));
+    EXPECT_EQ(0, file.IsEdited());
+
+    const Bytes entry = Fields({Field(0x10000000, Text("Ann")), Field(0x10000001, Text("Lee")),
+                                Field(0x10000002, Text("Acme")), Field(0x10000003, Text("555-1")),
+                                Field(0x10000004, Text("555-2")), Field(0x10000005, Text("a\r\nb")),
+                                Field(0x1000000A, Text("plain.cvr")), Field(0x20000020, U16(1)),
+                                Field(0x1000001E, Scrambled("pass")), Field(0x2000001F, U32(1)),
+                                Field(0x00000014, {1, 0})});
+    EXPECT_EQ(PhoneBookFile(Fields({Field(0x10000000, Text("Office")),
+                                    Field(0xF0000001, Field(0xF0000002, entry))})),
+              ReadBytes(path));
+
+    // A group alone: name, comments, members with a removed slot; an empty entry writes
+    // only the fields it always writes.
+    CPhoneFile groups;
+    CPhoneGroupItem* g = Group("Team", {2, 0, 0x1234});
+    g->SetRecordID(0x10);
+    g->SetComments("x");
+    groups.AddRecord(g);
+    const std::string gpath = Path("group.pbk");
+    ASSERT_EQ(1, groups.Save(gpath.c_str()));
+    EXPECT_EQ(PhoneBookFile(Field(0xF0000001, Field(0xF0010010, Fields({Field(0x10000000, Text("Team")),
+                                                                         Field(0x10000005, Text("x")),
+                                                                         Field(0x2000001E, Fields({U16(2), U16(0), U16(0x1234)}))})))),
+              ReadBytes(gpath));
+
+    CPhoneFile blank;
+    auto* empty = new CPhoneEntryItem;
+    empty->SetRecordID(1);
+    blank.AddRecord(empty);
+    const std::string bpath = Path("blank.pbk");
+    ASSERT_EQ(1, blank.Save(bpath.c_str()));
+    EXPECT_EQ(PhoneBookFile(Field(0xF0000001, Field(0xF0000001, EntryTail(0, 0)))), ReadBytes(bpath));
+}
+
+TEST_F(PhoneBookFileTest, ReadsHandLaidFileWithItsOddities)
+{
+    const Bytes file = PhoneBookFile(Fields({
+        Field(0x7777, Text("unknown top field")),
+        Field(0xF0000001, Fields({
+            // A group before its members, with a removed slot.
+            Field(0xF0010009, Fields({Field(0x2000001E, Fields({U16(5), U16(0), U16(6), {0xAB}})),
+                                      Field(0x10000000, Text("Pals")), Field(0x10000005, Text("")),
+                                      Field(0xF0000000, Field(1, Text("nested unknown")))})),
+            // Fields in another order, an unknown one, an empty text ignored, a password
+            // with its version, a one-byte polling field.
+            Field(0xF0000005, Fields({Field(0x2000001F, U32(1)), Field(0x10000001, Text("Lee")),
+                                      Field(0x10000099, Text("?")), Field(0x10000000, Text("")),
+                                      Field(0x20000020, U16(1)), Field(0x1000001E, Scrambled("pw")),
+                                      Field(0x00000014, {1})})),
+            // A password without a version field is taken as stored; a version field after
+            // it applies to nothing.
+            Field(0xF0000006, Fields({Field(0x10000000, Text("Bo")), Field(0x1000001E, Text("raw")),
+                                      Field(0x20000020, U16(1))})),
+            // ID 0 is numbered with the first free ID.
+            Field(0xF0000000, Field(0x10000000, Text("New"))),
+            // A short version field replaces the low byte only: version 1 again.
+            Field(0xF0000007, Fields({Field(0x20000020, {1}), Field(0x1000001E, Scrambled("ab"))})),
+            Field(0x12345678, Text("not a record")),
+        })),
+        Field(0x10000000, Text("Book")),
+    }));
+    const std::string path = Path("hand.pbk");
+    WriteBytes(path, file);
+
+    CPhoneFile pb;
+    ASSERT_EQ(1, pb.Open(path.c_str()));
+    EXPECT_EQ(0u, pb.GetLastError());
+    EXPECT_STREQ("Book", pb.GetBuffer()->GetName());
+    EXPECT_EQ(5, pb.GetBuffer()->GetRecordList().GetCount());
+
+    CPhoneGroupItem* g = AsGroup(pb.GetRecord(9));
+    ASSERT_NE(nullptr, g);
+    EXPECT_STREQ("Pals", g->GetName());
+    EXPECT_STREQ("", g->GetComments());
+    EXPECT_EQ((std::vector<unsigned short>{5, 0, 6}), Slots(g));   // odd byte dropped
+    EXPECT_EQ(2, g->GetMemberCount());
+
+    CPhoneEntryItem* lee = AsEntry(pb.GetRecord(5));
+    ASSERT_NE(nullptr, lee);
+    EXPECT_STREQ("Lee", lee->GetLastName());
+    EXPECT_STREQ("", lee->GetFirstName());
+    EXPECT_STREQ("pw", lee->GetPollingPassword());
+    EXPECT_EQ(1, lee->GetUsePollingPasswordFlag());
+    EXPECT_EQ(1, lee->GetPolling());
+
+    CPhoneEntryItem* bo = AsEntry(pb.GetRecord(6));
+    ASSERT_NE(nullptr, bo);
+    EXPECT_STREQ("raw", bo->GetPollingPassword());
+    EXPECT_EQ(0, bo->GetPolling());
+
+    CPhoneEntryItem* fresh = AsEntry(pb.GetRecord(1));
+    ASSERT_NE(nullptr, fresh);
+    EXPECT_STREQ("New", fresh->GetFirstName());
+
+    CPhoneEntryItem* ab = AsEntry(pb.GetRecord(7));
+    ASSERT_NE(nullptr, ab);
+    EXPECT_STREQ("ab", ab->GetPollingPassword());
+}
+
+TEST_F(PhoneBookFileTest, RoundTripKeepsEveryFieldAndRemovedMembers)
+{
+    const std::string path = Path("trip.pbk");
+    {
+        CPhoneFile pb;
+        ASSERT_EQ(1, pb.New(path.c_str()));
+        pb.GetBuffer()->SetName("Home");
+        CPhoneEntryItem* a = Entry("Ann", "Lee", "1");
+        a->SetCompany("Acme");
+        a->SetPollingPassword("secret");
+        a->SetUsePollingPasswordFlag(1);
+        a->SetPolling(1);
+        a->SetCoversheet("c.cvr");
+        pb.AddRecord(a);
+        CPhoneEntryItem* b = Entry("Bo", "", "2");
+        pb.AddRecord(b);
+        pb.AddRecord(Group("One", {a->GetRecordID(), b->GetRecordID()}));
+        pb.AddRecord(Group("Two", {b->GetRecordID()}));
+        pb.AddRecord(Group("None", {}));
+        delete pb.RemoveRecord(b);
+        ASSERT_EQ(1, pb.Save(nullptr));
+        const Bytes bytes = ReadBytes(path);
+        const Bytes plain = Text("secret");
+        EXPECT_EQ(bytes.end(), std::search(bytes.begin(), bytes.end(), plain.begin(), plain.end()));
+    }
+    CPhoneFile pb;
+    ASSERT_EQ(1, pb.Open(path.c_str()));
+    EXPECT_STREQ("Home", pb.GetBuffer()->GetName());
+    CPhoneEntryItem* a = nullptr;
+    std::vector<CPhoneGroupItem*> groups;
+    for (POSITION p = pb.GetStartPosition(); p != nullptr;) {
+        CPhoneRecordItem* r = pb.GetNextRecord(p);
+        if (r->IsEntry())
+            a = AsEntry(r);
+        else
+            groups.push_back(AsGroup(r));
+    }
+    ASSERT_NE(nullptr, a);
+    EXPECT_STREQ("Ann Lee", a->GetName(0));
+    EXPECT_STREQ("Acme", a->GetCompany());
+    EXPECT_STREQ("secret", a->GetPollingPassword());
+    EXPECT_EQ(1, a->GetUsePollingPasswordFlag());
+    EXPECT_EQ(1, a->GetPolling());
+    EXPECT_STREQ("c.cvr", a->GetCoversheet());
+    ASSERT_EQ(3u, groups.size());
+    std::sort(groups.begin(), groups.end(), [](auto* x, auto* y) { return x->GetName() < y->GetName(); });
+    EXPECT_STREQ("None", groups[0]->GetName());
+    EXPECT_EQ(0, groups[0]->GetSlotCount());
+    EXPECT_EQ((std::vector<unsigned short>{a->GetRecordID(), 0}), Slots(groups[1]));
+    EXPECT_EQ(1, groups[1]->GetMemberCount());
+    EXPECT_EQ((std::vector<unsigned short>{0}), Slots(groups[2]));
+    EXPECT_EQ(0, groups[2]->GetMemberCount());
+}
+
+TEST_F(PhoneBookFileTest, EveryCutOfAFileIsRefusedAndNothingIsLost)
+{
+    const Bytes good = PhoneBookFile(Fields({
+        Field(0x10000000, Text("B")),
+        Field(0xF0000001, Fields({Field(0xF0000001, Fields({Field(0x10000000, Text("Al")), EntryTail(0, 1)})),
+                                  Field(0xF0010002, Field(0x2000001E, Fields({U16(1), U16(0)})))})),
+    }));
+    const std::string path = Path("cut.pbk");
+    for (size_t length = 0; length < good.size(); ++length) {
+        const Bytes cut(good.begin(), good.begin() + (long)length);
+        WriteBytes(path, cut);
+        CPhoneFile pb;
+        EXPECT_EQ(0, pb.Open(path.c_str())) << length;
+        EXPECT_NE(0u, pb.GetLastError()) << length;
+        EXPECT_EQ(0, pb.IsValidFile()) << length;
+        EXPECT_EQ(nullptr, pb.GetStartPosition()) << length;
+        // A save without a path after the failed open cannot write over the damaged file.
+        EXPECT_EQ(0, pb.Save(nullptr)) << length;
+        EXPECT_EQ(cut, ReadBytes(path)) << length;
+    }
+    WriteBytes(path, good);
+    CPhoneFile pb;
+    EXPECT_EQ(1, pb.Open(path.c_str()));
+    EXPECT_EQ(2, pb.GetBuffer()->GetRecordList().GetCount());
+}
+
+TEST_F(PhoneBookFileTest, DamagedAndForeignFilesAreRefused)
+{
+    struct Case { const char* what; Bytes bytes; unsigned error; };
+    Bytes header = PhoneBookFile({});
+    header.resize(16);
+    Bytes junkInList = PhoneBookFile(Field(0xF0000001, Fields({Field(0xF0000001, {}), {1, 2, 3}})));
+    Bytes overlongRecord = PhoneBookFile(Field(0xF0000001, Fields({U32(0xF0000001), U32(100)})));
+    Bytes overlongText = PhoneBookFile(Field(0xF0000001, Field(0xF0000003, Fields({U32(0x10000000), U32(9), {'a'}}))));
+    Bytes foreign = header;
+    Append(foreign, Field(0xF0434F44, {}));
+    Bytes notTagged = Text("Name,Company\r\n");
+    const Case cases[] = {
+        {"header only", header, VLERR_INVALID_FORMAT},
+        {"stray bytes in the list", junkInList, VLERR_INVALID_FORMAT},
+        {"record longer than its list", overlongRecord, VLERR_INVALID_FORMAT},
+        {"text longer than its record", overlongText, VLERR_INVALID_FORMAT},
+        {"another document", foreign, VLERR_INVALID_FORMAT},
+        {"not a tagged file", notTagged, VLERR_INVALID_FORMAT},
+    };
+    const std::string path = Path("bad.pbk");
+    for (const Case& c : cases) {
+        WriteBytes(path, c.bytes);
+        CPhoneFile pb;
+        EXPECT_EQ(0, pb.Open(path.c_str())) << c.what;
+        EXPECT_EQ(c.error, pb.GetLastError()) << c.what;
+        EXPECT_EQ(c.bytes, ReadBytes(path)) << c.what;
+    }
+    CPhoneFile missing;
+    EXPECT_EQ(0, missing.Open(Path("none.pbk").c_str()));
+    EXPECT_EQ((unsigned)VLERR_ACCESS_DENIED, missing.GetLastError());
+    EXPECT_EQ(0, missing.Open(""));
+    EXPECT_EQ((unsigned)VLERR_BAD_PATH, missing.GetLastError());
+}
+
+TEST_F(PhoneBookFileTest, FailedSaveLeavesTheOldFileAndThePath)
+{
+    const std::string path = Path("keep.pbk");
+    CPhoneFile pb;
+    ASSERT_EQ(1, pb.New(path.c_str()));
+    pb.AddRecord(Entry("Al", ""));
+    ASSERT_EQ(1, pb.Save(nullptr));
+    const Bytes saved = ReadBytes(path);
+    pb.AddRecord(Entry("Bo", ""));
+
+    // A folder stands where the file would go: the new file cannot replace it.
+    const std::string folder = Path("folder.pbk");
+    fs::create_directories(folder);
+    EXPECT_EQ(0, pb.Save(folder.c_str()));
+    EXPECT_EQ(0, pb.Save(Path("no/such/dir.pbk").c_str()));
+    EXPECT_NE(0u, pb.GetLastError());
+    EXPECT_EQ(1, pb.IsEdited());
+    EXPECT_STREQ("keep.pbk", pb.GetFileName());
+    EXPECT_EQ(saved, ReadBytes(path));
+    EXPECT_EQ((std::vector<std::string>{"folder.pbk", "keep.pbk"}), DirNames());
+    EXPECT_TRUE(fs::is_directory(folder));
+
+    // Saving elsewhere moves the path; the old file stays as it was.
+    ASSERT_EQ(1, pb.Save(Path("other.pbk").c_str()));
+    EXPECT_STREQ("other.pbk", pb.GetFileName());
+    EXPECT_EQ(saved, ReadBytes(path));
+}
+
+TEST_F(PhoneBookFileTest, SharedRecordSetsAndClosing)
+{
+    const std::string path = Path("shared.pbk");
+    CPhoneFile first;
+    ASSERT_EQ(1, first.New(path.c_str()));
+    first.AddRecord(Entry("Al", ""));
+    {
+        CPhoneFile second;
+        second.Copy(first);
+        EXPECT_EQ(first.GetBuffer(), second.GetBuffer());
+        EXPECT_EQ(first.GetPathName(), second.GetPathName());
+        second.Copy(second);   // copying itself keeps its records
+        ASSERT_NE(nullptr, second.GetRecord(1));
+        second.Close(1);   // not the last holder: neither file nor records go
+        EXPECT_EQ(nullptr, second.GetBuffer());
+        EXPECT_EQ(nullptr, second.GetStartPosition());
+        EXPECT_EQ(nullptr, second.AddRecord(nullptr));
+        EXPECT_EQ(0, second.IsValidFile());
+        EXPECT_EQ(0, second.IsEdited());
+        EXPECT_TRUE(fs::exists(path));
+    }
+    ASSERT_NE(nullptr, first.GetRecord(1));
+    CPhoneFile third = first;   // shares as well
+    third = third;
+    first.Close(0);
+    ASSERT_NE(nullptr, third.GetRecord(1));
+    EXPECT_EQ(0, third.Save(nullptr) == 0);
+    third.Close(1);   // the last holder removes the file
+    EXPECT_FALSE(fs::exists(path));
+}
