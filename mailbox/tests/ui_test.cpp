@@ -223,6 +223,19 @@ TEST_F(ManagerTest, ListsTheMailboxesAndOffersWhatTheSelectionAllows)
             HWND toolbar = vltest::Control(sheet, IDC_MBX_VIEW_TOOLBAR);
             EXPECT_TRUE(SendMessageA(toolbar, TB_ISBUTTONCHECKED, ID_VIEW_TB_DETAILS, 0));
             EXPECT_EQ(SendMessageA(toolbar, TB_BUTTONCOUNT, 0, 0), 4);
+            // A button's tool tip is the library's string of the button's command.
+            NMTTDISPINFOA tip = {};
+            tip.hdr = NMHDR{(HWND)SendMessageA(toolbar, TB_GETTOOLTIPS, 0, 0), ID_VIEW_TB_SMALL_ICONS,
+                            (UINT)TTN_GETDISPINFOA};
+            SendMessageA(page, WM_NOTIFY, ID_VIEW_TB_SMALL_ICONS, (LPARAM)&tip);
+            char tipText[128] = "";
+            if (IS_INTRESOURCE(tip.lpszText))
+                LoadStringA(tip.hinst, (UINT)(UINT_PTR)tip.lpszText, tipText, sizeof tipText);
+            else if (tip.lpszText != nullptr)
+                lstrcpynA(tipText, tip.lpszText, sizeof tipText);
+            else
+                lstrcpynA(tipText, tip.szText, sizeof tipText);
+            EXPECT_EQ(tipText, LibText(IDS_TIP_SMALL_ICONS));
             std::string property = "MailboxUIProperty" + std::string(GetProductString(PROD_IDENTITY_CODE));
             EXPECT_NE(GetPropA(sheet, property.c_str()), nullptr);
 
