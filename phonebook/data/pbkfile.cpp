@@ -183,6 +183,9 @@ int CPhoneRecordList::Flush(CTaggedFile& file)
 
 int CPhoneRecordList::Fill(CTaggedFile& file)
 {
+    // Records stored without an ID are numbered after the others are in, so that they take
+    // IDs left free rather than ones that a later record of the file brings.
+    CPtrList unnumbered;
     uint32_t tag, size;
     while (file.DescendField(&tag, &size)) {
         if (IsRecordTag(tag)) {
@@ -193,10 +196,17 @@ int CPhoneRecordList::Fill(CTaggedFile& file)
                 record = new CPhoneEntryItem;
             record->SetRecordID((unsigned short)(tag & 0xFFFF));
             record->Fill(file);
-            if (AddRecord(record)->GetRecordID() == 0)
-                delete record;   // no ID left for it
+            if (record->GetRecordID() == 0)
+                unnumbered.AddTail(record);
+            else
+                AddRecord(record);
         }
         file.AscendField();
+    }
+    while (!unnumbered.IsEmpty()) {
+        CPhoneRecordItem* record = static_cast<CPhoneRecordItem*>(unnumbered.RemoveHead());
+        if (AddRecord(record)->GetRecordID() == 0)
+            delete record;   // no ID left for it
     }
     return 1;
 }

@@ -460,8 +460,10 @@ TEST_F(PhoneBookFileTest, ReadsHandLaidFileWithItsOddities)
             // it applies to nothing.
             Field(0xF0000006, Fields({Field(0x10000000, Text("Bo")), Field(0x1000001E, Text("raw")),
                                       Field(0x20000020, U16(1))})),
-            // ID 0 is numbered with the first free ID.
+            // ID 0 is numbered with the first free ID, after the numbered records: the
+            // record 1 that follows keeps its ID.
             Field(0xF0000000, Field(0x10000000, Text("New"))),
+            Field(0xF0000001, Field(0x10000000, Text("One"))),
             // A short version field replaces the low byte only: version 1 again.
             Field(0xF0000007, Fields({Field(0x20000020, {1}), Field(0x1000001E, Scrambled("ab"))})),
             Field(0x12345678, Text("not a record")),
@@ -475,7 +477,7 @@ TEST_F(PhoneBookFileTest, ReadsHandLaidFileWithItsOddities)
     ASSERT_EQ(1, pb.Open(path.c_str()));
     EXPECT_EQ(0u, pb.GetLastError());
     EXPECT_STREQ("Book", pb.GetBuffer()->GetName());
-    EXPECT_EQ(5, pb.GetBuffer()->GetRecordList().GetCount());
+    EXPECT_EQ(6, pb.GetBuffer()->GetRecordList().GetCount());
 
     CPhoneGroupItem* g = AsGroup(pb.GetRecord(9));
     ASSERT_NE(nullptr, g);
@@ -497,9 +499,10 @@ TEST_F(PhoneBookFileTest, ReadsHandLaidFileWithItsOddities)
     EXPECT_STREQ("raw", bo->GetPollingPassword());
     EXPECT_EQ(0, bo->GetPolling());
 
-    CPhoneEntryItem* fresh = AsEntry(pb.GetRecord(1));
-    ASSERT_NE(nullptr, fresh);
-    EXPECT_STREQ("New", fresh->GetFirstName());
+    ASSERT_NE(nullptr, AsEntry(pb.GetRecord(1)));
+    EXPECT_STREQ("One", AsEntry(pb.GetRecord(1))->GetFirstName());
+    ASSERT_NE(nullptr, AsEntry(pb.GetRecord(2)));
+    EXPECT_STREQ("New", AsEntry(pb.GetRecord(2))->GetFirstName());
 
     CPhoneEntryItem* ab = AsEntry(pb.GetRecord(7));
     ASSERT_NE(nullptr, ab);
