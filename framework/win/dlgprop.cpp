@@ -505,6 +505,17 @@ BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // A button pressed by message ends the sheet the way a click does: through the command,
+  // so the sheet learns the result (the system would end it without telling).
+  if (message == PSM_PRESSBUTTON) {
+    UINT nID = wParam == PSBTN_OK ? IDOK : wParam == PSBTN_CANCEL ? IDCANCEL : wParam == PSBTN_FINISH ? ID_WIZFINISH : 0;
+    HWND hButton = nID != 0 ? ::GetDlgItem(m_hWnd, nID) : NULL;
+    if (hButton != NULL && ::IsWindowEnabled(hButton)) {
+      OnCommand(MAKEWPARAM(nID, BN_CLICKED), (LPARAM)hButton);
+      ForgetPageHook();
+      return 0;
+    }
+  }
   LRESULT lResult = CWnd::WindowProc(message, wParam, lParam);
   // Pages are created inside the sheet's messages; one that failed leaves no hook behind.
   ForgetPageHook();

@@ -255,6 +255,23 @@ TEST_F(PropertySheetTest, ValidationFailureWhileSwitchingKeepsThePage) {
   EXPECT_EQ(7, name.m_nCount);
 }
 
+TEST_F(PropertySheetTest, ButtonsPressedByMessageEndTheSheetWithTheirResult) {
+  INT_PTR nResult = RunDriven(sheet, [&](HWND) {
+    vltest::SetText(name.m_hWnd, IDC_NAME, "Pressed");
+    sheet.PressButton(PSBTN_OK);
+  });
+  EXPECT_EQ(IDOK, nResult);
+  EXPECT_STREQ("Pressed", name.m_strName);
+  EXPECT_EQ(1, name.m_nOK);
+
+  CNamePage other;
+  CPropertySheet second("Second");
+  second.AddPage(&other);
+  nResult = RunDriven(second, [&](HWND h) { ::SendMessageA(h, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); });
+  EXPECT_EQ(IDCANCEL, nResult);
+  EXPECT_EQ(1, other.m_nReset);
+}
+
 TEST_F(PropertySheetTest, CancelWritesNothing) {
   INT_PTR nResult = RunDriven(sheet, [&](HWND h) {
     vltest::SetText(name.m_hWnd, IDC_NAME, "Typed but cancelled");
