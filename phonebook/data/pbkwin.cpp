@@ -40,12 +40,12 @@ void CPhoneGroupItem::OnDrawItem(CDC* dc, const CPoint& offset, const CRect& rec
 
 int CPhoneFile::SetDefault()
 {
-    ::SetConfigString(PBK_CFGSTR_DEFAULT_PHONEBOOK, m_strPath, 0);
+    ::SetConfigString(CFGSTR_DEFAULT_PHONEBOOK, m_strPath, 0);
     return 1;
 }
 
 int CPhoneFile::OpenDefault()
 {
-    CString path = ::GetConfigString(PBK_CFGSTR_DEFAULT_PHONEBOOK, 0);
+    CString path = ::GetConfigString(CFGSTR_DEFAULT_PHONEBOOK, 0);
     return Open(path);
 }

@@ -46,9 +46,6 @@ enum : uint32_t
     PBK_TAG_MEMBERS = 0x2000001E,           // uint16 record IDs of a group, 0 = removed
 };
 
-// Configuration string holding the full path of the default phone book.
-enum { PBK_CFGSTR_DEFAULT_PHONEBOOK = 10900 };
-
 // Values of the integer arguments the lists hand to the records:
 //   format  bit 11 (0x800): last name first; bit 1 (0x2): a group sorts by its bare name;
 //   sortKey bits 0-2: the field (0, 1 name; 2 company; 3 fax number; 4 voice number;

@@ -7,7 +7,9 @@
 
 #include "phonebook.h"
 
+#include <afxwin.h>
 #include <string>
+#include <vector>
 #include <vlpcfg.h>
 
 namespace {
@@ -50,7 +52,7 @@ TEST(PhoneBookWindows, DefaultPhoneBookThroughTheConfigurationStore)
     pb.AddRecord(new CPhoneEntryItem);
     ASSERT_EQ(1, pb.Save(nullptr));
     EXPECT_EQ(1, pb.SetDefault());
-    EXPECT_EQ(pb.GetPathName(), GetConfigString(PBK_CFGSTR_DEFAULT_PHONEBOOK, 0));
+    EXPECT_EQ(pb.GetPathName(), GetConfigString(CFGSTR_DEFAULT_PHONEBOOK, 0));
 
     CPhoneFile again;
     ASSERT_EQ(1, again.OpenDefault());
@@ -61,4 +63,79 @@ TEST(PhoneBookWindows, DefaultPhoneBookThroughTheConfigurationStore)
     again.Close(1);
     EXPECT_EQ(0, again.OpenDefault());   // the default names no readable phone book now
     SHDeleteKeyA(HKEY_LOCAL_MACHINE, kConfigRoot);
+}
+
+namespace {
+
+// The pixels of a white 160 x 24 memory bitmap after draw ran on it with black text.
+template <class Draw>
+std::vector<COLORREF> Render(Draw draw)
+{
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 160, 24);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    RECT all = {0, 0, 160, 24};
+    FillRect(memory, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    SetTextColor(memory, RGB(0, 0, 0));
+    SetBkColor(memory, RGB(255, 255, 255));
+    CDC dc;
+    dc.Attach(memory);
+    draw(&dc);
+    dc.Detach();
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 160; ++x)
+            pixels.push_back(GetPixel(memory, x, y));
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+}  // namespace
+
+TEST(PhoneBookWindows, RecordsDrawTheirColumnInTheCell)
+{
+    CPhoneEntryItem entry;
+    entry.SetFirstName("Ann");
+    entry.SetLastName("Lee");
+    entry.SetCompany("Acme");
+    entry.SetComments("first line\r\nsecond");
+    CPhoneGroupItem group;
+    group.SetName("Team");
+    struct Case { CPhoneRecordItem* record; int column; int format; CString text; };
+    const Case cases[] = {
+        {&entry, 0, 0x800, "Lee, Ann"},
+        {&entry, 1, 0, "Acme"},
+        {&entry, 4, 0, "first line"},
+        {&group, 0, 0, "Team"},
+        {&group, 1, 0, CPhoneGroupItem::GetGroupLabel()},
+        {&group, 3, 0, ""},
+    };
+    const CPoint offset(3, 2);
+    const CRect cell(20, 4, 120, 20);
+    for (const Case& c : cases) {
+        auto drawn = Render([&](CDC* dc) { c.record->OnDrawItem(dc, offset, cell, c.column, c.format); });
+        auto expected = Render([&](CDC* dc) {
+            RECT r = cell;
+            ExtTextOutA(dc->GetSafeHdc(), cell.left + offset.x, cell.top + offset.y, ETO_OPAQUE | ETO_CLIPPED,
+                        &r, c.text, (UINT)c.text.GetLength(), nullptr);
+        });
+        EXPECT_TRUE(drawn == expected) << (const char*)c.text << " column " << c.column;
+    }
+    // Something is drawn at all, inside the cell only.
+    auto name = Render([&](CDC* dc) { entry.OnDrawItem(dc, offset, cell, 0, 0); });
+    int dark = 0, outside = 0;
+    for (int i = 0; i < (int)name.size(); ++i) {
+        if (name[i] != RGB(255, 255, 255)) {
+            ++dark;
+            const int x = i % 160, y = i / 160;
+            if (!cell.PtInRect(CPoint(x, y)))
+                ++outside;
+        }
+    }
+    EXPECT_GT(dark, 0);
+    EXPECT_EQ(0, outside);
 }
