@@ -33,6 +33,7 @@ struct VoxShared {
     volatile LONG openDevices;      // bit n: device n open
     char recordPath[MAX_PATH];
     WAVEFORMATEX recordFormat;
+    volatile LONG handsetWaiting;   // set by tests: a play or record on the handset waits for the user
 };
 
 class Vox {
@@ -513,11 +514,19 @@ extern "C" int32_t ENGAPI VoxGetAudioState(uint32_t* operation, uint32_t* state,
     Vox& v = Vox::Get();
     Settle(v);
     VoxShared& s = v.S();
+    // State 1 active, 2 active and waiting for the user at the handset, 3 paused.
+    uint32_t now = 1;
+    if (s.operation == VOX_OP_NONE)
+        now = 0;
+    else if (s.paused)
+        now = 3;
+    else if (s.handsetWaiting && s.device == VOICE_DEV_HANDSET)
+        now = 2;
     if (operation) *operation = uint32_t(s.operation);
-    if (state) *state = s.operation == VOX_OP_NONE ? 0 : s.paused ? 3 : 1;
+    if (state) *state = now;
     if (extra) *extra = uint32_t(s.device);
     CallTrace t("VoxGetAudioState");
-    t.Arg("operation", s.operation).Arg("state", s.operation == VOX_OP_NONE ? 0 : s.paused ? 3 : 1);
+    t.Arg("operation", s.operation).Arg("state", now);
     return t.Done(1);
 }
 
@@ -622,5 +631,13 @@ extern "C" int32_t ENGAPI SimSetVoxActivity(int32_t activity)
     Vox& v = Vox::Get();
     InterlockedExchange(&v.S().simActivity, activity);
     v.Touch();
+    return t.Done(0);
+}
+
+extern "C" int32_t ENGAPI SimSetHandsetWaiting(int32_t waiting)
+{
+    CallTrace t("SimSetHandsetWaiting");
+    t.Arg("waiting", waiting);
+    InterlockedExchange(&Vox::Get().S().handsetWaiting, waiting ? 1 : 0);
     return t.Done(0);
 }

@@ -113,6 +113,7 @@ TEST_F(SoundCardTest, RecordsInTheModemFormatAndSoxReadsTheFile)
     ASSERT_EQ(audio.IsFormatSupported(AUDIO_TYPE_SOUND_CARD, format), 1);
     ASSERT_EQ(audio.Open(AUDIO_TYPE_SOUND_CARD, 0, unsigned(-1), format), 1);
     std::string path = Scratch("recorded.wav");
+    DeleteFileA(path.c_str());
     AUDIO_ITEM_DATA item = {path.c_str(), 0, 0, 0};
     ASSERT_EQ(audio.Record(&item), 0);  // the sound card records only into a file made beforehand
     WriteFixture("recorded.wav", "");
@@ -243,6 +244,12 @@ TEST_F(SoundCardTest, FailuresAreAnsweredWithZero)
         SCOPED_TRACE(type);
         EXPECT_EQ(audio.Open(type, 1, 0, &format[0]), 0);
     }
+
+    // A format the card refuses: the open fails and the system's text says why.
+    std::string wide = PcmFormat(6, 8000, 16);
+    EXPECT_EQ(audio.Open(AUDIO_TYPE_SOUND_CARD, 1, unsigned(-1), &wide[0]), 0);
+    EXPECT_EQ(audio.GetErrorString(text), 1);
+    EXPECT_STRNE(text, "");
 
     ASSERT_EQ(audio.Open(AUDIO_TYPE_SOUND_CARD, 1, unsigned(-1), &format[0]), 1);
     EXPECT_EQ(audio.Play(&none), 0);

@@ -64,9 +64,13 @@ inline const std::string& ScratchDir()
     static std::string dir = [] {
         char tmp[MAX_PATH];
         GetTempPathA(sizeof tmp, tmp);
+        // A folder of its own: process ids come round again from run to run.
         char path[MAX_PATH];
-        snprintf(path, sizeof path, "%svlaudio-test-%lu", tmp, GetCurrentProcessId());
-        CreateDirectoryA(path, nullptr);
+        for (DWORD n = GetTickCount();; ++n) {
+            snprintf(path, sizeof path, "%svlaudio-test-%lu-%lu", tmp, GetCurrentProcessId(), n);
+            if (CreateDirectoryA(path, nullptr) || GetLastError() != ERROR_ALREADY_EXISTS)
+                break;
+        }
         return std::string(path) + "\\";
     }();
     return dir;

@@ -4,7 +4,12 @@
 #include "audiomgr.h"
 #include "audiotest.h"
 
+#include <vlvox32.h>
+
 #include <string.h>
+
+// The voice engine stand-in's switch for a handset that waits for the user.
+extern "C" __declspec(dllimport) int32_t ENGAPI SimSetHandsetWaiting(int32_t waiting);
 
 using namespace audiotest;
 
@@ -204,21 +209,30 @@ TEST_F(ModemAudioTest, DurationFormatsAndVolume)
     EXPECT_EQ(audio.Close(), 1);
 }
 
-TEST_F(ModemAudioTest, HandsetPromptOnlyForTheHandset)
+TEST_F(ModemAudioTest, HandsetPromptWhileTheEngineWaitsForTheUser)
 {
     EXPECT_EQ(audio.GetHandSetPromptType(), 0);  // nothing open
-    ASSERT_EQ(audio.Open(AUDIO_TYPE_MODEM, 1, unsigned(-1), nullptr), 1);
-    AUDIO_ITEM_DATA item = {greeting.c_str(), 0, 0, 0};
-    ASSERT_EQ(audio.Play(&item), 1);
-    EXPECT_EQ(audio.GetHandSetPromptType(), 0);
-    ASSERT_EQ(audio.Stop(), 1);
-    ASSERT_EQ(audio.Close(), 1);
-
-    ASSERT_EQ(audio.Open(AUDIO_TYPE_HANDSET, 1, unsigned(-1), nullptr), 1);
-    ASSERT_EQ(audio.Play(&item), 1);
-    EXPECT_EQ(audio.GetHandSetPromptType(), 0);  // playing, not waiting for the user
-    ASSERT_EQ(audio.Stop(), 1);
-    ASSERT_EQ(audio.Close(), 1);
+    std::string take = WriteFixture("take.wav", "");
+    AUDIO_ITEM_DATA played = {greeting.c_str(), 0, 0, 0};
+    AUDIO_ITEM_DATA recorded = {take.c_str(), 0, 0, 0};
+    struct { int type; bool record; bool waiting; int prompt; } cases[] = {
+        {AUDIO_TYPE_HANDSET, false, true, 1},
+        {AUDIO_TYPE_HANDSET, true, true, 2},
+        {AUDIO_TYPE_HANDSET, false, false, 0},  // playing, not waiting
+        {AUDIO_TYPE_MODEM, false, true, 0},     // only the handset prompts
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << (c.record ? " record" : " play"));
+        SimSetHandsetWaiting(c.waiting);
+        ASSERT_EQ(audio.Open(c.type, c.record ? 0 : 1, unsigned(-1), nullptr), 1);
+        ASSERT_EQ(c.record ? audio.Record(&recorded) : audio.Play(&played), 1);
+        EXPECT_EQ(audio.GetHandSetPromptType(), c.prompt);
+        EXPECT_EQ(Activity(), c.record ? 2 : 1);  // waiting still counts as active
+        ASSERT_EQ(audio.Stop(), 1);
+        EXPECT_EQ(audio.GetHandSetPromptType(), 0);
+        ASSERT_EQ(audio.Close(), 1);
+    }
+    SimSetHandsetWaiting(0);
 }
 
 TEST_F(ModemAudioTest, FailuresAreAnsweredWithZero)
