@@ -294,3 +294,71 @@ TEST_F(Print, FaxPageReadIntoADibAndWrittenFromOne)
     back.LoadBmpFile((dir + "dib.bmp").c_str());
     EXPECT_EQ(memcmp(back.GetBits(), dib.GetBits(), dib.GetImageSize()), 0);
 }
+
+namespace {
+
+// A job window that answers every cancel question with "cancelled".
+LRESULT CALLBACK CancellingProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == RegisterWindowMessageA(JOBSTATUS_ISCANCELLED_MESSAGE))
+        return 1;
+    return DefWindowProcA(wnd, msg, wp, lp);
+}
+
+HWND CancellingWindow()
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = CancellingProc;
+    wc.hInstance = GetModuleHandleA(NULL);
+    wc.lpszClassName = "VlImagingCancel";
+    RegisterClassA(&wc);
+    return CreateWindowA("VlImagingCancel", "", WS_POPUP, 0, 0, 1, 1, NULL, NULL, wc.hInstance, NULL);
+}
+
+}  // namespace
+
+TEST_F(Print, PictureSetsThePaperLengthAndCancelEndsTheJob)
+{
+    const std::string bmp = MakeBmp("len.bmp", 1728, 600);
+    const std::string out = dir + "len.fax";
+    CGlbExc e;
+    {
+        CCvtDoc doc;
+        doc.m_wFlags = CCvtDoc::flagFollowImageHeight;
+        ASSERT_TRUE(doc.Open(out.c_str(), NULL, e));
+        CFilFlt source;
+        ASSERT_TRUE(source.Open(bmp.c_str(), NULL, e));
+        EXPECT_TRUE(doc.Convert(&source, e)) << e.m_nKind << " " << e.m_nValue;
+        doc.Close();
+    }
+    DeleteFileA(out.c_str());
+
+    // A cancel while the picture is printed: a plain exception, and the job is dropped.
+    // (A job asks its window while it pumps messages: one is waiting.)
+    const HWND cancel = CancellingWindow();
+    ASSERT_TRUE(cancel != NULL);
+    {
+        CCvtDoc doc;
+        doc.SetJobWnd(cancel);
+        ASSERT_TRUE(doc.Open(out.c_str(), NULL, e));
+        CFilFlt source;
+        ASSERT_TRUE(source.Open(bmp.c_str(), NULL, e));
+        PostMessageA(cancel, WM_NULL, 0, 0);
+        EXPECT_EQ(doc.Convert(&source, e), 0);
+        EXPECT_EQ(e.m_nKind, CGlbExc::none);
+        EXPECT_TRUE(doc.GetDC() == NULL);
+    }
+    {
+        CFilFlt page;
+        ASSERT_TRUE(page.Open(bmp.c_str(), NULL, e));
+        CFilPrn printer(CreateDCA("wineps.drv", kTestPrinter, NULL, NULL));
+        printer.SetJobWnd(cancel);
+        ASSERT_TRUE(printer.StartJob("Cancelled", e));
+        PostMessageA(cancel, WM_NULL, 0, 0);
+        EXPECT_EQ(printer.PrintPage(&page, e), 0);
+        EXPECT_EQ(e.m_nKind, CGlbExc::none);
+        printer.AbortJob();
+    }
+    DestroyWindow(cancel);
+    DeleteFileA(out.c_str());
+}
