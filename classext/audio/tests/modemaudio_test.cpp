@@ -199,6 +199,9 @@ TEST_F(ModemAudioTest, DurationFormatsAndVolume)
     ASSERT_EQ(audio.GetSupportedFormat(AUDIO_TYPE_MODEM, buffer, 18), 1);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 18), modemFormat);
 
+    // The objects made for these queries opened and closed no device.
+    EXPECT_EQ(Calls(), std::vector<std::string>{});
+
     // The modem paths have no volume and no error text.
     ASSERT_EQ(audio.Open(AUDIO_TYPE_MODEM, 1, unsigned(-1), nullptr), 1);
     unsigned long volume = 0;
