@@ -6,21 +6,12 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <string>
+#include "engineroot.h"
 #include <vlfapi32.h>
 
 inline const std::string& TestEngineRoot()
 {
-    static std::string root = [] {
-        char env[MAX_PATH] = {};
-        if (!GetEnvironmentVariableA("VL_ENGINE_ROOT", env, sizeof env)) {
-            char tmp[MAX_PATH];
-            GetTempPathA(sizeof tmp, tmp);
-            snprintf(env, sizeof env, "%svlcext-engine-%lu", tmp, GetCurrentProcessId());
-            SetEnvironmentVariableA("VL_ENGINE_ROOT", env);
-        }
-        CreateDirectoryA(env, nullptr);
-        return std::string(env) + "\\";
-    }();
+    static std::string root = vltest::UseOwnEngineRoot("vlcext-engine");
     return root;
 }
 

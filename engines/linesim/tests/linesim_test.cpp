@@ -1,6 +1,7 @@
 // The line simulator drives the engine from its own process; the suite's programs see what
 // it did through the engine's counters, queues and status block.
 #include <windows.h>
+#include "engineroot.h"
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -254,13 +255,7 @@ int main(int argc, char** argv)
     GetModuleFileNameA(nullptr, self, sizeof(self));
     g_bin = self;
     g_bin = g_bin.substr(0, g_bin.find_last_of('\\') + 1);
-    char env[MAX_PATH];
-    char tmp[MAX_PATH];
-    GetTempPathA(sizeof(tmp), tmp);
-    snprintf(env, sizeof(env), "%slinesim-test-%lu", tmp, GetCurrentProcessId());
-    SetEnvironmentVariableA("VL_ENGINE_ROOT", env);
-    CreateDirectoryA(env, nullptr);
-    g_root = std::string(env) + "\\";
+    g_root = vltest::UseOwnEngineRoot("linesim-test");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -3,6 +3,7 @@
 // the engine and runs its worker), a second program holding a queue lock, or one that dies
 // holding it.
 #include <windows.h>
+#include "engineroot.h"
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -973,15 +974,7 @@ int main(int argc, char** argv)
     char self[MAX_PATH];
     GetModuleFileNameA(nullptr, self, sizeof(self));
     g_self = self;
-    char env[MAX_PATH] = {};
-    if (!GetEnvironmentVariableA("VL_ENGINE_ROOT", env, sizeof(env))) {
-        char tmp[MAX_PATH];
-        GetTempPathA(sizeof(tmp), tmp);
-        snprintf(env, sizeof(env), "%svlfapi32-test-%lu", tmp, GetCurrentProcessId());
-        SetEnvironmentVariableA("VL_ENGINE_ROOT", env);
-    }
-    g_root = std::string(env) + "\\";
-    CreateDirectoryA(env, nullptr);
+    g_root = vltest::UseOwnEngineRoot("vlfapi32-test");
     if (argc >= 3 && std::string(argv[1]) == "--child") return ChildMain(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

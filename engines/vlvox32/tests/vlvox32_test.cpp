@@ -2,6 +2,7 @@
 // (busy while another process is in one), voice status, play and record, hold and the
 // music-on-hold block.
 #include <windows.h>
+#include "engineroot.h"
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -302,15 +303,7 @@ int main(int argc, char** argv)
     char self[MAX_PATH];
     GetModuleFileNameA(nullptr, self, sizeof(self));
     g_self = self;
-    char env[MAX_PATH] = {};
-    if (!GetEnvironmentVariableA("VL_ENGINE_ROOT", env, sizeof(env))) {
-        char tmp[MAX_PATH];
-        GetTempPathA(sizeof(tmp), tmp);
-        snprintf(env, sizeof(env), "%svlvox32-test-%lu", tmp, GetCurrentProcessId());
-        SetEnvironmentVariableA("VL_ENGINE_ROOT", env);
-    }
-    g_root = std::string(env) + "\\";
-    CreateDirectoryA(env, nullptr);
+    g_root = vltest::UseOwnEngineRoot("vlvox32-test");
     if (argc >= 3 && std::string(argv[1]) == "--child") return ChildMain(argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
