@@ -47,7 +47,8 @@ public:
 
     // The last error number: set by Open (14, 23), and to 23 when a field read from the
     // file claims more bytes than its parent holds, or a read position is moved past the end
-    // of the field being read.
+    // of the field being read. Every Open starts with 0, so the number always belongs to the
+    // file opened last (it stays readable after Close).
     unsigned GetLastError() const { return m_lastError; }
     int IsOpen() const { return m_stream != nullptr; }
     // The data offset read from, or written to, the header.

@@ -94,6 +94,9 @@ bool CTaggedFile::FileLength(int64_t& length)
 
 int CTaggedFile::Open(const char* path, int create)
 {
+    // The last error tells about this opening and the stream it opens, never about a file
+    // this object had open before.
+    m_lastError = 0;
     if (path == nullptr || *path == '\0' || m_stream != nullptr) {
         m_lastError = errAccessDenied;
         return 0;

@@ -279,6 +279,35 @@ TEST(TaggedFile, DamagedSizesAreFormatErrorsAndEndTheWalk)
     }
 }
 
+TEST(TaggedFile, ErrorsBelongToTheFileOpenedLast)
+{
+    // One object reused for one file after another, as the document classes do: the format
+    // error met in a damaged file is not reported against the sound file opened next.
+    ScratchDir dir;
+    Bytes damaged = kNested;
+    damaged[28] = 22;   // child larger than its container
+    WriteBytes(dir.Path("bad.tag"), damaged);
+    WriteBytes(dir.Path("good.tag"), kNested);
+    CTaggedFile f;
+    ASSERT_TRUE(f.Open(dir.Path("bad.tag").c_str(), 0));
+    ASSERT_TRUE(f.DescendField(nullptr, nullptr));
+    EXPECT_FALSE(f.DescendField(nullptr, nullptr));
+    f.Close();
+    EXPECT_EQ(f.GetLastError(), 23u) << "still readable after Close";
+    ASSERT_TRUE(f.Open(dir.Path("good.tag").c_str(), 0));
+    EXPECT_EQ(f.GetLastError(), 0u);
+    std::string seen;
+    int budget = 100;
+    Walk(f, seen, 0, budget);
+    EXPECT_EQ(f.GetLastError(), 0u) << seen;
+    f.Close();
+
+    EXPECT_FALSE(f.Open(dir.Path("missing").c_str(), 0));
+    EXPECT_EQ(f.GetLastError(), 14u);
+    ASSERT_TRUE(f.Open(dir.Path("new.tag").c_str(), 1));
+    EXPECT_EQ(f.GetLastError(), 0u) << "a created file starts clean too";
+}
+
 TEST(TaggedFile, EveryTruncationAndCorruptionWalksToAnEnd)
 {
     ScratchDir dir;
