@@ -103,7 +103,8 @@ bool WriteAll(CTaggedFile& file, const uint8_t* data, size_t size)
 
 CFaxFile::CFaxFile()
     : m_open(0), m_headerChanged(0), m_pageOpen(0), m_pageChanged(0), m_created(0),
-      m_writeFailed(0), m_twoD(0), m_pageNumber(0), m_pageCountBefore(0), m_lastError(0)
+      m_writeFailed(0), m_twoD(0), m_olderForm(0), m_pageNumber(0), m_pageCountBefore(0),
+      m_lastError(0)
 {
     ResetHeader();
 }
@@ -163,6 +164,7 @@ int CFaxFile::Open(const char* name, int create)
         return Fail(errUnknown);
     m_headerChanged = 0;
     m_created = 0;
+    m_olderForm = 0;
     ResetHeader();
     if (name == nullptr || *name == '\0')
         return Fail(errAccessDenied);
@@ -240,16 +242,18 @@ int CFaxFile::ReadHeader()
         }
         case tagOldFormat: {
             // The older block, read only: page count, use count, width, resolutions,
-            // rotation, formats. The document keeps it until something else changes the
-            // header; then the header is written in the current form.
+            // rotation, formats. Close writes the header anew in the current form, which is
+            // the only one the viewer reads.
             unsigned want = size < 14 ? size : 14;
             unsigned got = m_file.Read(block, want);
             unsigned short* words[7] = {&m_pageCount, &m_useCount, &m_width, &m_horizontal,
                                         &m_vertical, &m_rotation, &m_formats};
             for (unsigned i = 0; i < got / 2; ++i)
                 *words[i] = GetU16(block + 2 * i);
-            if (got == want && got > 0)
+            if (got == want && got > 0) {
                 valid = true;
+                m_olderForm = 1;
+            }
             break;
         }
         case tagDescription:
@@ -366,6 +370,12 @@ int CFaxFile::Close()
     } else if (m_headerChanged) {
         if (!WriteHeader())
             ok = 0;
+    } else if (m_olderForm) {
+        // Only the form of the header changes. Where the file cannot be written anew it
+        // stays as it was, still readable here: no failure of the caller's work.
+        unsigned error = m_lastError;
+        WriteHeader();
+        m_lastError = error;
     }
     m_name.Empty();
     m_description.Empty();
@@ -375,6 +385,7 @@ int CFaxFile::Close()
     m_open = 0;
     m_headerChanged = 0;
     m_created = 0;
+    m_olderForm = 0;
     return ok;
 }
 
@@ -397,6 +408,7 @@ void CFaxFile::Copy(CFaxFile& other)
     m_keptOuter = other.m_keptOuter;
     m_headerChanged = 0;
     m_created = 0;
+    m_olderForm = 0;
 }
 
 void CFaxFile::SetFormats(unsigned short v)
@@ -515,7 +527,9 @@ int CFaxFile::AttachPages(const CFaxFile& source, unsigned short first, unsigned
     if (last > source.m_pageCount)
         last = source.m_pageCount;
     // Pages keep the width and resolution they were coded for: a document takes only pages
-    // of its own kind, unless it has no pages yet and takes the kind of the first it gets.
+    // of its own kind, unless it has no pages yet and takes the kind of the first it gets,
+    // with the source's rotation, description and keywords. Its use count stays its own: it
+    // counts the jobs that refer to this document, not to the source.
     const bool empty = m_pageCount == 0;
     if (!empty && (source.m_width != m_width || source.m_horizontal != m_horizontal
                    || source.m_vertical != m_vertical))
@@ -537,7 +551,10 @@ int CFaxFile::AttachPages(const CFaxFile& source, unsigned short first, unsigned
             m_width = source.m_width;
             m_horizontal = source.m_horizontal;
             m_vertical = source.m_vertical;
+            m_rotation = source.m_rotation;
             m_formats = source.m_formats;
+            m_description = source.m_description;
+            m_keywords = source.m_keywords;
         } else {
             // Every page of the document carries the codings the formats word names.
             m_formats = (unsigned short)((m_formats & source.m_formats) | format1D);

@@ -126,6 +126,7 @@ private:
     int m_created;         // this object created the document
     int m_writeFailed;     // a write of the page being written failed
     int m_twoD;            // the page being written gets two-dimensional coding too
+    int m_olderForm;       // the header was read from the older 14-byte format block
     unsigned short m_pageNumber;
     unsigned short m_pageCountBefore;  // page count before the page being written
     unsigned m_lastError;

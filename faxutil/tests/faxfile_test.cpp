@@ -378,36 +378,65 @@ TEST_F(FaxFileTest, HeaderFieldsThisClassDoesNotKnowAreKeptWhenItIsRewritten)
     EXPECT_EQ(3, doc.GetUseCount());
 }
 
-TEST_F(FaxFileTest, OlderFormatBlockIsReadAndReplacedOnlyWhenTheHeaderChanges)
+TEST_F(FaxFileTest, OlderFormatBlockIsReadAndRewrittenInTheCurrentFormAtClose)
 {
-    {
+    auto older = [&](const std::string& path, uint16_t pages) {
         CTaggedFile f;
-        ASSERT_EQ(1, f.Open(Doc().c_str(), 1));
+        ASSERT_EQ(1, f.Open(path.c_str(), 1));
         f.CreateField(CFaxFile::tagDocument, 0);
         f.CreateField(CFaxFile::tagOldFormat, 14);
-        // pages 2, use count 5, width 1728, 204 x 196, rotation 1, formats 3
-        f.Write("\x02\x00\x05\x00\xC0\x06\xCC\x00\xC4\x00\x01\x00\x03\x00", 14);
+        // pages, use count 5, width 1728, 204 x 196, rotation 1, formats 3
+        uint8_t block[14] = {uint8_t(pages), 0, 5, 0, 0xC0, 0x06, 0xCC, 0, 0xC4, 0, 1, 0, 3, 0};
+        f.Write(block, 14);
         f.Close();
+    };
+    // The document field holds the use count and the 12-byte block, nothing else.
+    const std::vector<uint8_t> current = {
+        'P', 'G', 'I', 'M', 0x10, 0x00, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0,
+        0x44, 0x4F, 0x43, 0xF0, 30, 0, 0, 0,
+        0x00, 0x00, 0x00, 0x20, 2, 0, 0, 0, 5, 0,
+        0x01, 0x00, 0x00, 0x00, 12, 0, 0, 0, 2, 0, 0xC0, 0x06, 0xCC, 0, 0xC4, 0, 1, 0, 3, 0,
+    };
+    older(Doc(), 2);
+    {
+        CFaxFile doc;
+        ASSERT_EQ(1, doc.Open(Doc().c_str(), 0));
+        EXPECT_EQ(2, doc.GetPageCount());
+        EXPECT_EQ(5, doc.GetUseCount());
+        EXPECT_EQ(196, doc.GetResolution().cy);
+        EXPECT_EQ(1, doc.GetRotation());
+        EXPECT_EQ(3, doc.GetFormats());
+        EXPECT_EQ(1, doc.Close());
     }
-    const auto old = Bytes(Doc());
+    EXPECT_EQ(current, Bytes(Doc())) << "opened and closed, nothing else";
+
+    // A document of the older form without pages is rewritten too, not deleted.
+    older(Doc("none.FAX"), 0);
+    {
+        CFaxFile doc;
+        ASSERT_EQ(1, doc.Open(Doc("none.FAX").c_str(), 0));
+        EXPECT_EQ(1, doc.Close());
+    }
+    auto none = current;
+    none[42] = 0;
+    EXPECT_EQ(none, Bytes(Doc("none.FAX")));
+
+    // With other changes the header gets them in the current form.
+    older(Doc(), 2);
     CFaxFile doc;
     ASSERT_EQ(1, doc.Open(Doc().c_str(), 0));
-    EXPECT_EQ(2, doc.GetPageCount());
-    EXPECT_EQ(5, doc.GetUseCount());
-    EXPECT_EQ(196, doc.GetResolution().cy);
-    EXPECT_EQ(1, doc.GetRotation());
-    EXPECT_EQ(3, doc.GetFormats());
-    doc.Close();
-    EXPECT_EQ(old, Bytes(Doc()));
-    ASSERT_EQ(1, doc.Open(Doc().c_str(), 0));
     doc.SetKeywords("k");
-    doc.Close();
+    EXPECT_EQ(1, doc.Close());
     auto inner = Fields(Doc(), CFaxFile::tagDocument);
     ASSERT_EQ(3u, inner.size());
     EXPECT_EQ((std::pair<uint32_t, uint32_t>(CFaxFile::tagFormat, 12)), inner[1]);
+    EXPECT_EQ((std::pair<uint32_t, uint32_t>(CFaxFile::tagKeywords, 1)), inner[2]);
     ASSERT_EQ(1, doc.Open(Doc().c_str(), 0));
     EXPECT_EQ(5, doc.GetUseCount());
     EXPECT_EQ(2, doc.GetPageCount());
+    const auto again = Bytes(Doc());
+    EXPECT_EQ(1, doc.Close());
+    EXPECT_EQ(again, Bytes(Doc())) << "a document of the current form only read stays as it was";
 }
 
 TEST_F(FaxFileTest, NamesOfPagesAndOtherFilesOpenTheDocument)
@@ -491,13 +520,31 @@ TEST_F(FaxFileTest, AttachingPagesKeepsTheTargetsHeaderAndRefusesOtherResolution
     EXPECT_EQ(NumberedPage(2), Read(Doc(), 2));
     EXPECT_EQ(NumberedPage(3), Read(Doc(), 3));
 
-    // A new document takes the kind of the pages it gets first.
+    // A new document takes the kind of the pages it gets first, with the source's rotation,
+    // description and keywords; its use count stays its own.
+    low.Close();
+    {
+        CFaxFile edit;
+        ASSERT_EQ(1, edit.Open(Doc("low.FAX").c_str(), 0));
+        edit.SetRotation(2);
+        edit.SetDescription("Invoice 17");
+        edit.SetKeywords("invoices");
+        edit.SetUseCount(3);
+        ASSERT_EQ(1, edit.Close());
+    }
+    ASSERT_EQ(1, low.Open(Doc("low.FAX").c_str(), 0));
     CFaxFile fresh;
     ASSERT_EQ(1, fresh.Open(Doc("new.FAX").c_str(), 1));
     EXPECT_EQ(1, fresh.AttachPages(low, 1, 1));
     EXPECT_EQ(98, fresh.GetResolution().cy);
     EXPECT_EQ(1, fresh.Close());
     EXPECT_EQ(NumberedPage(4), Read(Doc("new.FAX"), 1));
+    ASSERT_EQ(1, fresh.Open(Doc("new.FAX").c_str(), 0));
+    EXPECT_EQ(2, fresh.GetRotation());
+    EXPECT_STREQ("Invoice 17", fresh.GetDescription());
+    EXPECT_STREQ("invoices", fresh.GetKeywords());
+    EXPECT_EQ(0, fresh.GetUseCount());
+    EXPECT_EQ(1, fresh.GetPageCount());
 }
 
 TEST_F(FaxFileTest, LinesPastTheWidthOrGoingBackAreRefused)
@@ -589,6 +636,32 @@ TEST_F(FaxFileTest, DamagedPageFilesGiveErrorsOrContainedLines)
     EXPECT_EQ(0, doc.OpenPage(1, 0));
     EXPECT_EQ(23u, doc.GetLastError());
     EXPECT_EQ(0, doc.OpenPage(2, 0));
+}
+
+TEST_F(FaxFileTest, ADamagedPageLeavesTheObjectAbleToOpenSoundDocuments)
+{
+    // One object for one document after another: the format error of a damaged page
+    // belongs to that page, not to the documents opened after it.
+    Write(Doc(), {NumberedPage(1)});
+    Write(Doc("sound.FAX"), {NumberedPage(2)});
+    auto page = Bytes(Doc("doc.001"));
+    page[28] = 0xFF;   // the page-height field claims more than the page container holds
+    page[29] = 0x7F;
+    PutBytes(Doc("doc.001"), page);
+    LineReader doc;
+    ASSERT_EQ(1, doc.Open(Doc().c_str(), 0));
+    EXPECT_EQ(0, doc.OpenPage(1, 0));
+    EXPECT_EQ(23u, doc.GetLastError());
+    doc.Close();
+    ASSERT_EQ(1, doc.Open(Doc("sound.FAX").c_str(), 0)) << doc.GetLastError();
+    ASSERT_EQ(1, doc.OpenPage(1, 0)) << doc.GetLastError();
+    while (doc.ReadPageLine() >= 0) {
+    }
+    doc.ClosePage();
+    doc.Close();
+    while (!doc.lines.empty() && doc.lines.back().size() == 1)
+        doc.lines.pop_back();
+    EXPECT_EQ(NumberedPage(2), doc.lines);
 }
 
 TEST_F(FaxFileTest, RemoveDeletesTheDocumentWithItsPagesOrTheOneFileOfAnotherKind)
