@@ -153,14 +153,14 @@ int CDistinctiveRingUtility::UpdateFapiFromRegistry(HWND owner)
 
     FAPI_MODEM_PROFILE profile = {};
     if (FapiReadProfile(0, 0, &profile, sizeof profile) == 0) {
-        // The two commands lie back to back: each keeps a terminator, so a command of full
-        // length never runs into the next one.
+        // Each command fills its 40-byte field: a 40-character command has no terminator
+        // (the two fields lie back to back), so readers take at most the field's 40 bytes.
         CString ring = GetConfigString(CFGSTR_DISTINCTIVE_RING_INIT, 0);
         CString callerId = GetConfigString(CFGSTR_CALLER_ID_INIT, 0);
         PutText(profile.DistinctiveRingInit, sizeof profile.DistinctiveRingInit, ring,
-                sizeof profile.DistinctiveRingInit - 1);
+                sizeof profile.DistinctiveRingInit);
         PutText(profile.CallerIdInit, sizeof profile.CallerIdInit, callerId,
-                sizeof profile.CallerIdInit - 1);
+                sizeof profile.CallerIdInit);
         FapiWriteProfile(0, 0, &profile);
     }
     return 1;

@@ -113,8 +113,8 @@ protected:
         SetConfigString(CFGSTR_RING_RESPONSE1, std::string(45, 'R').c_str(), 0);
         SetConfigString(CFGSTR_RING_RESPONSE2, "RING B", 0);
         SetConfigString(CFGSTR_RING_RESPONSE3, "", 0);
-        SetConfigString(CFGSTR_DISTINCTIVE_RING_INIT, std::string(40, 'D').c_str(), 0);
-        SetConfigString(CFGSTR_CALLER_ID_INIT, "AT+VCID=1", 0);
+        SetConfigString(CFGSTR_DISTINCTIVE_RING_INIT, (std::string(39, 'D') + "Z").c_str(), 0);
+        SetConfigString(CFGSTR_CALLER_ID_INIT, (std::string(40, 'C') + "TOOLONG").c_str(), 0);
         UpdateConfig();
     }
 
@@ -154,12 +154,31 @@ TEST_F(DistinctiveRingPush, StoredSettingsReachTheRecordAndTheProfile)
     FAPI_MODEM_PROFILE p = {};
     ASSERT_EQ(FapiReadProfile(0, 0, &p, sizeof p), 0);
     FAPI_MODEM_PROFILE wantProfile = m_profile;
-    memset(wantProfile.DistinctiveRingInit, 0, 40);
+    // A 40-character command fills its field without terminator; a longer one keeps its
+    // first 40 characters. The fields are read within their 40 bytes.
     memset(wantProfile.DistinctiveRingInit, 'D', 39);
-    memset(wantProfile.CallerIdInit, 0, 40);
-    strcpy(wantProfile.CallerIdInit, "AT+VCID=1");
+    wantProfile.DistinctiveRingInit[39] = 'Z';
+    memset(wantProfile.CallerIdInit, 'C', 40);
     EXPECT_EQ(memcmp(&p, &wantProfile, sizeof p), 0);
-    EXPECT_EQ(strlen(p.DistinctiveRingInit), 39u) << "a full-length command stays terminated";
+    EXPECT_EQ(std::string(p.DistinctiveRingInit, strnlen(p.DistinctiveRingInit, sizeof p.DistinctiveRingInit)),
+              std::string(39, 'D') + "Z");
+    EXPECT_EQ(std::string(p.CallerIdInit, strnlen(p.CallerIdInit, sizeof p.CallerIdInit)),
+              std::string(40, 'C'));
+}
+
+TEST_F(DistinctiveRingPush, ShortCommandsAreZeroFilled)
+{
+    SetConfigString(CFGSTR_DISTINCTIVE_RING_INIT, "AT-SDR=7", 0);
+    SetConfigString(CFGSTR_CALLER_ID_INIT, "", 0);
+    UpdateConfig();
+    CDistinctiveRingUtility u;
+    ASSERT_EQ(u.UpdateFapiFromRegistry(nullptr), 1);
+    FAPI_MODEM_PROFILE p = {};
+    ASSERT_EQ(FapiReadProfile(0, 0, &p, sizeof p), 0);
+    char ring[40] = "AT-SDR=7";
+    const char none[40] = {};
+    EXPECT_EQ(memcmp(p.DistinctiveRingInit, ring, 40), 0);
+    EXPECT_EQ(memcmp(p.CallerIdInit, none, 40), 0);
 }
 
 TEST_F(DistinctiveRingPush, NoConfigurationHandleTellsTheUserAndTouchesNothing)
