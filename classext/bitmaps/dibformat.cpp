@@ -154,7 +154,7 @@ bool DibImageSizeChecked(int64_t width, int64_t height, uint32_t bitCount, uint3
 
 DibError DibCheckHeader(const DIBHEADER& header)
 {
-  if (header.biWidth <= 0 || header.biHeight == 0)
+  if (header.biWidth <= 0 || header.biHeight == 0 || header.biPlanes != 1)
     return DIB_ERR_DIMENSIONS;
   if (!IsKnownDepth(header.biBitCount))
     return DIB_ERR_DEPTH;

@@ -111,8 +111,8 @@ CEXT_API bool DibRowSizeChecked(int64_t width, uint32_t bitCount, uint32_t* rowS
 // Row size x |height| with overflow checking against DIB_MAX_IMAGE_SIZE.
 CEXT_API bool DibImageSizeChecked(int64_t width, int64_t height, uint32_t bitCount, uint32_t* imageSize);
 
-// Checks a 40-byte header from outside input: dimensions, depth, compression, colour count
-// and sizes. A negative height (top-down rows) is accepted here; the readers turn such a
+// Checks a 40-byte header from outside input: dimensions and planes (exactly 1), depth,
+// compression, colour count and sizes. A negative height (top-down rows) is accepted here; the readers turn such a
 // picture bottom-up.
 CEXT_API DibError DibCheckHeader(const DIBHEADER& header);
 

@@ -131,6 +131,35 @@ TEST(DibFormat, PackedDibsAreCheckedBeforeReading)
   EXPECT_EQ(DibParsePacked(nullptr, 100, &image), DIB_ERR_TRUNCATED);
 }
 
+TEST(DibFormat, PlanesOtherThanOneAreRefusedOnEveryPath)
+{
+  const std::vector<uint8_t> colors(8, 0);
+  const std::vector<uint8_t> bits(8, 0);
+  for (uint16_t planes : {0, 2, 0xFFFF})
+  {
+    DIBHEADER h = Header(2, 2, 1);
+    h.biPlanes = planes;
+    EXPECT_EQ(DibCheckHeader(h), DIB_ERR_DIMENSIONS) << planes;
+    const std::vector<uint8_t> packed = Packed(h, colors, bits);
+    DibImage image;
+    DibLayout layout;
+    EXPECT_EQ(DibParsePacked(packed.data(), packed.size(), &image), DIB_ERR_DIMENSIONS) << planes;
+    EXPECT_EQ(DibCheckPacked(packed.data(), packed.size(), &layout), DIB_ERR_DIMENSIONS) << planes;
+    h.biPlanes = 1;
+    std::vector<uint8_t> file = DibBuildBmpFile(h, colors.data(), bits.data());
+    ASSERT_EQ(DibParseBmpFile(file.data(), file.size(), &image), DIB_OK);
+    file[14 + 12] = (uint8_t)planes;
+    file[14 + 13] = (uint8_t)(planes >> 8);
+    EXPECT_EQ(DibParseBmpFile(file.data(), file.size(), &image), DIB_ERR_DIMENSIONS) << planes;
+
+    DIBCOREHEADER core = {12, 2, 2, planes, 1};
+    std::vector<uint8_t> block(sizeof core);
+    memcpy(block.data(), &core, sizeof core);
+    block.insert(block.end(), 6 + 8, 0);
+    EXPECT_EQ(DibParsePacked(block.data(), block.size(), &image), DIB_ERR_DIMENSIONS) << planes;
+  }
+}
+
 TEST(DibFormat, TopDownAndCoreHeadersAreMadeBottomUp)
 {
   DIBHEADER h = Header(1, -3, 8, 2);
