@@ -26,7 +26,8 @@ public:
     // event type as FAPI_EVENT_... or unsigned char: a plain int literal picks the handle form.
     int Initialize(unsigned char eventType);
     int Refresh();
-    // 0 on success; nonzero (31 engine refusal or damaged record, 3 memory) and no record.
+    // 0 on success; nonzero (31 engine refusal or a record whose sizes do not add up, 3
+    // memory) and no record.
     int RetrieveTask();
     int SubmitTask();
     int UpdateTask();
@@ -79,6 +80,13 @@ public:
     // The send date with its year moved by delta, month and day kept; the year wraps within
     // its 7 bits. Held tasks carry the year + 1.
     static FAPI_DATE ShiftYear(FAPI_DATE date, int delta);
+
+    // 1 when the header of record describes a record of exactly size bytes: its total size
+    // is size, its header size at least 54, and the header plus PhoneNumbersCount entries of
+    // PhoneEntrySize and FilesCount entries of FileEntrySize bytes end at size. Only the
+    // 54-byte header is read. A record from the engine is taken only when its sizes add up:
+    // otherwise entries added to it would lie where no lookup finds them.
+    static int IsWholeRecord(const FAPI_TASK* record, unsigned size);
 
 private:
     CFAPI_Task(const CFAPI_Task&) = delete;

@@ -77,6 +77,18 @@ FAPI_DATE CFAPI_Task::ShiftYear(FAPI_DATE date, int delta)
     return (FAPI_DATE)((year << 9) | (date & 0x1FF));
 }
 
+int CFAPI_Task::IsWholeRecord(const FAPI_TASK* record, unsigned size)
+{
+    if (record == nullptr || size < FAPI_TASK_HEADER_SIZE)
+        return 0;
+    const FAPI_TASK& t = *record;
+    if (t.TotalSize != size || t.HeaderSize < FAPI_TASK_HEADER_SIZE || t.HeaderSize > size)
+        return 0;
+    const uint64_t end = (uint64_t)t.HeaderSize + (uint64_t)t.PhoneNumbersCount * t.PhoneEntrySize
+                         + (uint64_t)t.FilesCount * t.FileEntrySize;
+    return end == size ? 1 : 0;
+}
+
 // ---------------------------------------------------------------- accessors
 
 #define TASK_GET(type, name, field) \

@@ -47,7 +47,8 @@ int CFAPI_Task::RetrieveTask()
             ThrowErrorException(VLERR_INSUFFICIENT_MEMORY);
         if (FapiRetrieveTask(m_nHandle, record, size) != 0)
             ThrowErrorException(VLERR_ENGINE_TASK);
-        if (record->HeaderSize < FAPI_TASK_HEADER_SIZE || record->HeaderSize > size)
+        // The record may also have changed between the two calls.
+        if (!IsWholeRecord(record, size))
             ThrowErrorException(VLERR_ENGINE_TASK);
         m_pTask = record;
         m_nSize = size;
@@ -101,9 +102,12 @@ int CFAPI_Task::Lock(int lock)
         && !(status.LineState != FAPI_LINE_IDLE && status.TaskHandle == m_pTask->TaskHandle)) {
         // The header is read again under the lock, and every decision below is taken on the
         // fresh copy: another program may have held, released or started the task meanwhile.
+        // A fresh header whose entries no longer match the held ones (another program
+        // added or removed some) is not taken: the held record would no longer add up.
         FAPI_TASK fresh;
         if (FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_HANDLE, m_pTask->TaskHandle, &fresh,
-                          FAPI_TASK_HEADER_SIZE) == 0) {
+                          FAPI_TASK_HEADER_SIZE) == 0
+            && IsWholeRecord(&fresh, m_nSize)) {
             memcpy(m_pTask, &fresh, FAPI_TASK_HEADER_SIZE);
             if (m_pTask->UserID != 1) {
                 result = 0;

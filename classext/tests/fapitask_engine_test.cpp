@@ -233,6 +233,35 @@ TEST_F(EngineTask, HoldIsDecidedOnTheFreshRecord)
     ASSERT_EQ(d.Lock(0), 1);
 }
 
+TEST_F(EngineTask, HoldOnACopyWhoseEntriesChangedInTheQueueChangesNothing)
+{
+    int h = Submit(FAPI_TASK_READY, FapiMakeDate(2010, 7, 4));
+    CFAPI_Task old(h), other(h);
+    ASSERT_NE(old.GetRecord(), nullptr);
+    // Another program gives the queued task a second document.
+    FILEENTRY f = {};
+    strcpy(f.Path, "C:\\SPOOL\\TWO.FAX");
+    ASSERT_EQ(other.AddFileEntry(&f), 1);
+    ASSERT_EQ(other.UpdateTask(), 1);
+    FAPI_TASK before;
+    ASSERT_TRUE(QueueHeader(h, before));
+    const Bytes held = Held(old);
+
+    EXPECT_EQ(old.Lock(1), 0) << "the held copy is outdated";
+    EXPECT_EQ(Held(old), held) << "the held copy is unchanged";
+    FAPI_TASK after;
+    ASSERT_TRUE(QueueHeader(h, after));
+    EXPECT_EQ(memcmp(&before, &after, sizeof before), 0) << "the queue is unchanged";
+    // Entries added to the held copy are still found where it says they are.
+    ASSERT_EQ(old.AddFileEntry(&f), 1);
+    ASSERT_NE(old.GetFileEntry(1), nullptr);
+    EXPECT_STREQ(old.GetFileEntry(1)->Path, "C:\\SPOOL\\TWO.FAX");
+
+    CFAPI_Task fresh(h);
+    EXPECT_EQ(fresh.GetFilesCount(), 2);
+    EXPECT_EQ(fresh.Lock(1), 1);
+}
+
 TEST_F(EngineTask, OnlyReadyHeldOrFailedTasksOfThisSuiteAreHeld)
 {
     const struct { unsigned char status; int result; } cases[] = {

@@ -158,6 +158,55 @@ TEST(FapiTask, RecordsNeverGrowPastTheEngineLimit)
     EXPECT_LE(t.GetRecordSize(), 65535u);
 }
 
+TEST(FapiTask, RecordsAreWholeOnlyWhenTheirSizesAddUp)
+{
+    // A sound record: one recipient, two files.
+    CFAPI_Task t;
+    ASSERT_EQ(t.Initialize((unsigned char)0), 1);
+    PHONEENTRY p = Phone("555-0100", "Rossi");
+    FILEENTRY f = File("C:\\SPOOL\\ONE.FAX");
+    ASSERT_EQ(t.AddPhoneEntry(&p), 1);
+    ASSERT_EQ(t.AddFileEntry(&f), 1);
+    ASSERT_EQ(t.AddFileEntry(&f), 1);
+    const Bytes sound = RecordBytes(t);
+    const unsigned size = (unsigned)sound.size();
+    ASSERT_EQ(size, 54u + 151 + 2 * 296);
+
+    auto put16 = [](Bytes& b, size_t at, unsigned v) { b[at] = (unsigned char)v; b[at + 1] = (unsigned char)(v >> 8); };
+    auto put32 = [&](Bytes& b, size_t at, uint32_t v) { put16(b, at, v & 0xFFFF); put16(b, at + 2, v >> 16); };
+    struct Case { const char* what; size_t at; int width; uint32_t value; unsigned size; int whole; };
+    const Case cases[] = {
+        {"sound", 0, 0, 0, size, 1},
+        {"header only", 0, 0, 0, 54, 0},
+        {"one file more than the bytes", 15, 2, 3, size, 0},
+        {"one file fewer than the bytes", 15, 2, 1, size, 0},
+        {"recipient entry size off by one", 42, 2, 150, size, 0},
+        {"file entry size larger", 44, 2, 297, size, 0},
+        {"total size differs from the bytes", 0, 4, size + 296, size, 0},
+        {"header size below 54", 4, 4, 53, size, 0},
+        {"header size past the record", 4, 4, size + 1, size, 0},
+        {"counts that overflow 32 bits", 13, 4, 0xFFFFFFFFu, size, 0},
+        {"shorter than a header", 0, 4, 40, 40, 0},
+    };
+    for (const Case& c : cases) {
+        Bytes b = sound;
+        if (c.width == 2)
+            put16(b, c.at, c.value);
+        else if (c.width == 4)
+            put32(b, c.at, c.value);
+        EXPECT_EQ(CFAPI_Task::IsWholeRecord(reinterpret_cast<const FAPI_TASK*>(b.data()), c.size), c.whole)
+            << c.what;
+    }
+    EXPECT_EQ(CFAPI_Task::IsWholeRecord(nullptr, size), 0);
+    // A header whose entry sizes add up with other counts: 54 + 2 x 100 + 0 x 296.
+    Bytes other = sound;
+    put16(other, 13, 2);
+    put16(other, 15, 0);
+    put16(other, 42, 100);
+    put32(other, 0, 254);
+    EXPECT_EQ(CFAPI_Task::IsWholeRecord(reinterpret_cast<const FAPI_TASK*>(other.data()), 254), 1);
+}
+
 TEST(FapiTask, HeldDatesShiftTheYearOnly)
 {
     FAPI_DATE d = FapiMakeDate(2000, 3, 1);
