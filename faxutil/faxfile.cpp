@@ -162,6 +162,7 @@ int CFaxFile::Open(const char* name, int create)
 {
     if (m_open)
         return Fail(errUnknown);
+    m_lastError = 0;   // a fresh open reports only its own failures
     m_headerChanged = 0;
     m_created = 0;
     m_olderForm = 0;

@@ -654,6 +654,7 @@ TEST_F(FaxFileTest, ADamagedPageLeavesTheObjectAbleToOpenSoundDocuments)
     EXPECT_EQ(23u, doc.GetLastError());
     doc.Close();
     ASSERT_EQ(1, doc.Open(Doc("sound.FAX").c_str(), 0)) << doc.GetLastError();
+    EXPECT_EQ(0u, doc.GetLastError());
     ASSERT_EQ(1, doc.OpenPage(1, 0)) << doc.GetLastError();
     while (doc.ReadPageLine() >= 0) {
     }
