@@ -32,8 +32,9 @@ public:
     void End();
 
     // The header line: the parts whose switches are on, in the order date and time, station,
-    // fax number, page; every part but the page part followed by nine spaces.
-    CString GetHeaderLine() const;
+    // fax number, page; every part but the page part followed by gap spaces (nine; fewer
+    // when the line is drawn on a page too narrow for it).
+    CString GetHeaderLine(int gap = 9) const;
     // The parts as set up (for the callers' previews and for tests).
     const CString& GetDateTimePart() const { return m_strDateTime; }
     const CString& GetStationPart() const { return m_strStation; }

@@ -216,15 +216,16 @@ void CFaxHeaderDoc::FormatPagePart(int page)
     m_strPage = FormatText(UtilLoadString(IDS_HEADER_PAGE)).Pass({Number(page), Number(m_nTotalPages)}).Result();
 }
 
-CString CFaxHeaderDoc::GetHeaderLine() const
+CString CFaxHeaderDoc::GetHeaderLine(int gap) const
 {
+    const CString spaces = CString(kNineSpaces).Left(gap < 0 ? 0 : gap);
     CString line;
     if (m_bShowDateTime)
-        line += m_strDateTime + kNineSpaces;
+        line += m_strDateTime + spaces;
     if (m_bShowStationId)
-        line += m_strStation + kNineSpaces;
+        line += m_strStation + spaces;
     if (m_bShowFaxNumber)
-        line += m_strFaxNumber + kNineSpaces;
+        line += m_strFaxNumber + spaces;
     if (m_bShowPageNumber)
         line += m_strPage;
     return line;
@@ -241,11 +242,21 @@ void CFaxHeaderDoc::DrawHeader(const RECT& page)
     int top = (m_sizeInch.cy / 4 - tm.tmHeight - 2) / 2;
     if (top < 0)
         top = 0;
-    const CString line = GetHeaderLine();
+    // A line wider than the page loses its last part over the edge, and the page number is
+    // the part a receiver needs most: the gaps between the parts narrow until it fits.
+    const int left = page.left + m_sizeInch.cx / 4 + 1;
+    CString line = GetHeaderLine();
+    for (int gap = 8; gap >= 1; --gap) {
+        SIZE size = {0, 0};
+        GetTextExtentPoint32A(m_hDC, line, line.GetLength(), &size);
+        if (left + size.cx <= page.right)
+            break;
+        line = GetHeaderLine(gap);
+    }
     SetTextAlign(m_hDC, TA_TOP | TA_LEFT);
     SetBkMode(m_hDC, TRANSPARENT);
     SetTextColor(m_hDC, RGB(0, 0, 0));
-    TextOutA(m_hDC, page.left + m_sizeInch.cx / 4 + 1, page.top + top, line, line.GetLength());
+    TextOutA(m_hDC, left, page.top + top, line, line.GetLength());
     SelectObject(m_hDC, old);
 }
 

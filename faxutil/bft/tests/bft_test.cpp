@@ -379,6 +379,7 @@ TEST_F(Bft, DamagedPackagesGiveANumberedErrorAndWriteNothing)
         SCOPED_TRACE(c.what);
         const std::string package = P("BAD.BFT"), target = P("bad.out");
         WritePackage(package, c.fields);
+        WriteText(target, "the file that was there");
         CBftFile bft;
         if (c.openError) {
             EXPECT_FALSE(bft.__Open(package.c_str(), 0));
@@ -391,7 +392,9 @@ TEST_F(Bft, DamagedPackagesGiveANumberedErrorAndWriteNothing)
             EXPECT_EQ(ErrorOf(bft), c.restoreError);
             bft.__Close();
         }
-        EXPECT_EQ(Listing(), std::vector<std::string>{"BAD.BFT"});
+        // The file that was there stays as it was, and no scratch file is left.
+        EXPECT_EQ(Listing(), (std::vector<std::string>{"BAD.BFT", "bad.out"}));
+        EXPECT_EQ(ReadText(target), "the file that was there");
         fs::remove(package);
     }
 

@@ -50,12 +50,26 @@ bool TestPrinterInstalled()
 struct HostDir
 {
     std::string unix, win;
-    HostDir(const char* name)
+    // A fresh folder for every run (process ids come again under Wine).
+    explicit HostDir(const char* name)
     {
-        unix = "/tmp/" + std::string(name) + "-" + std::to_string(GetCurrentProcessId());
+        unix = "/tmp/" + std::string(name) + "-" + std::to_string(GetCurrentProcessId()) + "-" +
+               std::to_string(GetTickCount());
         win = "Z:" + unix;
         std::replace(win.begin(), win.end(), '/', '\\');
         CreateDirectoryA(win.c_str(), NULL);
+    }
+    ~HostDir()
+    {
+        WIN32_FIND_DATAA fd;
+        HANDLE h = FindFirstFileA((win + "\\*").c_str(), &fd);
+        if (h != INVALID_HANDLE_VALUE) {
+            do
+                DeleteFileA((win + "\\" + fd.cFileName).c_str());
+            while (FindNextFileA(h, &fd));
+            FindClose(h);
+        }
+        RemoveDirectoryA(win.c_str());
     }
     std::string W(const std::string& file) const { return win + "\\" + file; }
     std::string U(const std::string& file) const { return unix + "/" + file; }
@@ -96,6 +110,19 @@ int RunHost(const HostDir& dir, const std::string& command, std::string* output 
         *output = ReadAll(dir.W("out.txt"));
     const std::string code = ReadAll(rc);
     return code.empty() ? -1 : atoi(code.c_str());
+}
+
+// The printer's spooler writes the job's file after the job ended: waits until the file
+// holds the whole PostScript document.
+bool WaitForPostScript(const std::string& path)
+{
+    for (int i = 0; i < 1200; ++i) {
+        const std::string s = ReadAll(path);
+        if (s.size() > 6 && s.compare(s.size() - 6, 6, "%%EOF\n") == 0)
+            return true;
+        Sleep(50);
+    }
+    return false;
 }
 
 // A bilevel image, 1 = black, rows top-down.
@@ -415,6 +442,7 @@ TEST_F(CoverPages, HeaderIsStampedOnEveryPage)
     EXPECT_EQ(lines[1], "gennaio 5, 2001  " + LocaleTime(10, 30) + std::string(9, ' ') + "Pagina 2 di 3");
     EXPECT_EQ(lines[2].substr(lines[2].size() - 13), "Pagina 3 di 3");
 
+    ASSERT_TRUE(WaitForPostScript(ps));
     std::string out;
     ASSERT_EQ(RunHost(dir, "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pbmraw -r204x196 -sOutputFile=" +
                                dir.U("h%d.pbm") + " " + dir.U("PG000001.FAX"), &out), 0) << out;
@@ -492,6 +520,7 @@ TEST_F(CoverPages, CoverPageLaysOutTheTextsAndTheLogo)
 
     // The printer's page at fax resolution, coded into a fax document and decoded again by
     // libtiff.
+    ASSERT_TRUE(WaitForPostScript(ps));
     std::string out;
     ASSERT_EQ(RunHost(dir, "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pbmraw -r204x196 -sOutputFile=" +
                                dir.U("gs.pbm") + " " + dir.U("CV000001.FAX"), &out), 0) << out;
@@ -506,6 +535,8 @@ TEST_F(CoverPages, CoverPageLaysOutTheTextsAndTheLogo)
                                " && convert " + dir.U("cover.tif") + " " + dir.U("cover.pbm") + " && convert " +
                                dir.U("cover.tif") + " -resize 50% " + dir.U("cover.png"), &out), 0) << out;
     EXPECT_NE(out.find("\n0 total bad rows"), std::string::npos) << out;
+    // A picture of the page for people, beside the test's other output.
+    CopyFileA(dir.W("cover.png").c_str(), "cover-page.png", FALSE);
     Bitmap page;
     ASSERT_TRUE(ReadPbm(dir.W("cover.pbm"), page));
     ASSERT_EQ(page.width, 1728);
@@ -574,7 +605,17 @@ TEST_F(CoverPages, CoverPageLaysOutTheTextsAndTheLogo)
     items.push_back({"callback number", text(bold, TA_BASELINE | TA_CENTER, 17 * X / 4,
                                              21 * Y / 2 + boldTm.tmHeight + boldTm.tmExternalLeading, "+39 02 7654321")});
     const int headerTop = std::max<int>(0, (Y / 4 - int(Metrics(dc, headerFont).tmHeight) - 2) / 2);
-    items.push_back({"header", text(headerFont, TA_TOP | TA_LEFT, X / 4 + 1, headerTop, header)});
+    // The header line, its gaps narrowed until it fits the printable width.
+    std::string fitted = header;
+    for (int gap = 8; gap >= 1 && X / 4 + 1 + Extent(dc, headerFont, fitted).cx > width; --gap) {
+        fitted.clear();
+        for (const std::string& part : {std::string(doc.GetDateTimePart()), std::string(doc.GetStationPart()),
+                                        std::string(doc.GetFaxNumberPart())})
+            fitted += part + std::string(size_t(gap), ' ');
+        fitted += "Pagina 1 di 5";
+    }
+    EXPECT_LE(X / 4 + 1 + Extent(dc, headerFont, fitted).cx, width);
+    items.push_back({"header", text(headerFont, TA_TOP | TA_LEFT, X / 4 + 1, headerTop, fitted)});
     items.push_back({"logo", [&]() { PatBlt(dc, (width - logoW) / 2, 150, logoW, logoH - 150, BLACKNESS); }});
 
     // Each item's ink on the decoded page lies where the test drew it: the page in fax pels,
