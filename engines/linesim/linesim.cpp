@@ -4,6 +4,8 @@
 //   linesim fax FILE.FAX|FILE.PBM|FILE.BMP [--fine] [--mailbox M] [--name N] [--number X] [--id REMOTE] [--failed]
 //   linesim voice FILE.WAV [--mailbox M] [--name N] [--number X]
 //   linesim data FILE [--mailbox M] [--name N] [--number X]
+//                                 (a BFT package arrives as it is, after its description was
+//                                 read; any other file arrives packed into a package)
 //   linesim call [--mailbox M] [--name N] [--number X]
 //   linesim polldoc FILE.FAX      (a document the remote machine offers when it is polled)
 //   linesim poll                  (a remote machine polls this one: the polling task is sent)
@@ -27,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "bftfile.h"
+#include "errexc.h"
 #include "faxfile.h"
 #include "imagefax.h"
 #include "simapi.h"
@@ -160,6 +164,7 @@ int Outcome(const std::vector<std::string>& words)
 }
 
 int DeliverItem(int kind, const char* source, const Args& a);
+int DeliverData(const char* source, const Args& a);
 
 int Deliver(int kind, const Args& a)
 {
@@ -193,7 +198,63 @@ int Deliver(int kind, const Args& a)
             return delivered;
         }
     }
+    if (kind == FAPI_KIND_DATA)
+        return DeliverData(source, a);
     return DeliverItem(kind, source, a);
+}
+
+// The extension of a path, upper-cased ("" when it has none).
+std::string Extension(const std::string& path)
+{
+    const size_t slash = path.find_last_of("\\/:");
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string ext = path.substr(dot + 1);
+    for (auto& c : ext) c = char(toupper((unsigned char)c));
+    return ext;
+}
+
+// A data file arrives as a BFT package. A package is checked by reading its description and
+// delivered unchanged; one that cannot be read is refused and nothing arrives. Any other file
+// is packed into a package in a scratch folder first, which goes again once it was delivered.
+int DeliverData(const char* source, const Args& a)
+{
+    if (Extension(source) == "BFT") {
+        // The whole file is restored once into a scratch file, so a package whose data is cut
+        // short is refused as well.
+        char tmp[MAX_PATH];
+        GetTempPathA(sizeof tmp, tmp);
+        const std::string check = std::string(tmp) + "linesim-" + std::to_string(GetCurrentProcessId()) + ".chk";
+        CBftFile package;
+        const bool readable = package.__Open(source, 0) && package.__DecodeFile(check.c_str());
+        const CGlbExc error = package.m_error;
+        package.__Close();
+        DeleteFileA(check.c_str());
+        if (!readable) {
+            fprintf(stderr, "linesim: %s is not a readable BFT package (error %d); nothing was delivered\n", source,
+                    error.m_nKind == CGlbExc::error ? error.m_nValue : 0);
+            return 1;
+        }
+        return DeliverItem(FAPI_KIND_DATA, source, a);
+    }
+    char tmp[MAX_PATH];
+    GetTempPathA(sizeof tmp, tmp);
+    std::string dir = std::string(tmp) + "linesim-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(dir.c_str(), nullptr);
+    const std::string bft = dir + "\\DATA.BFT";
+    CBftFile package;
+    if (!package.__Open(bft.c_str(), 1) || !package.__EncodeFile(source) || !package.__Close()) {
+        const CGlbExc error = package.m_error;
+        package.__Close();
+        fprintf(stderr, "linesim: %s could not be packed (error kind %d, number %d)\n", source, error.m_nKind,
+                error.m_nValue);
+        RemoveDirectoryA(dir.c_str());
+        return 1;
+    }
+    const int delivered = DeliverItem(FAPI_KIND_DATA, bft.c_str(), a);
+    DeleteFileA(bft.c_str());
+    RemoveDirectoryA(dir.c_str());
+    return delivered;
 }
 
 int DeliverItem(int kind, const char* source, const Args& a)

@@ -3,6 +3,7 @@
 
 #include "dib.h"
 #include "guard.h"
+#include "shellstate.h"
 #include "utilshell.h"
 #include "vlpcfg.h"
 
@@ -41,6 +42,8 @@ void StartDocument(HDC dc, const char* name, const char* output)
 }  // namespace
 
 // ---- CCvtDoc ----
+// Every exported member works in the library's module state: its resources (the error texts
+// among them) are used whoever calls it.
 
 CCvtDoc::CCvtDoc()
     : m_wFormats(WORD(GetConfigOption(CFG_FAX_2D_CODING, 0) ? 3 : 1)),
@@ -54,11 +57,13 @@ CCvtDoc::CCvtDoc()
 
 CCvtDoc::~CCvtDoc()
 {
+    UTIL_MANAGE_STATE();
     Close();
 }
 
 void CCvtDoc::BuildDevMode(DEVMODEA& mode, long imageHeight) const
 {
+    UTIL_MANAGE_STATE();
     static_assert(sizeof(DEVMODEA) == 156, "the device mode the fax printer expects");
     memset(&mode, 0, sizeof mode);
     mode.dmSize = sizeof mode;
@@ -97,6 +102,7 @@ void CCvtDoc::Discard()
 
 int CCvtDoc::Open(const char* output, const char* documentName, CGlbExc& error)
 {
+    UTIL_MANAGE_STATE();
     Close();
     const int ok = UtilGuarded(error, [&] {
         DEVMODEA mode;
@@ -117,6 +123,7 @@ int CCvtDoc::Open(const char* output, const char* documentName, CGlbExc& error)
 
 void CCvtDoc::Close()
 {
+    UTIL_MANAGE_STATE();
     if (!m_hDC)
         return;
     EndDoc(m_hDC);
@@ -125,6 +132,7 @@ void CCvtDoc::Close()
 
 int CCvtDoc::Convert(CFilFlt* source, CGlbExc& error)
 {
+    UTIL_MANAGE_STATE();
     CUtilityDllEntry entry(GetJobWnd());
     if (Refused(entry, error))
         return 0;
@@ -182,6 +190,7 @@ CFilPrn::CFilPrn(HDC printer) : m_hDC(printer), m_bStarted(0) {}
 
 CFilPrn::~CFilPrn()
 {
+    UTIL_MANAGE_STATE();
     EndJob();
     if (m_hDC)
         DeleteDC(m_hDC);
@@ -189,6 +198,7 @@ CFilPrn::~CFilPrn()
 
 int CFilPrn::StartJob(const char* documentName, CGlbExc& error)
 {
+    UTIL_MANAGE_STATE();
     return UtilGuarded(error, [&] {
         if (!m_hDC)
             ThrowErrorException(VLERR_DRIVER);
@@ -210,9 +220,17 @@ void CFilPrn::FinishJob(bool abort)
     m_bStarted = 0;
 }
 
-void CFilPrn::EndJob() { FinishJob(false); }
+void CFilPrn::EndJob()
+{
+    UTIL_MANAGE_STATE();
+    FinishJob(false);
+}
 
-void CFilPrn::AbortJob() { FinishJob(true); }
+void CFilPrn::AbortJob()
+{
+    UTIL_MANAGE_STATE();
+    FinishJob(true);
+}
 
 CFilPrn::Layout CFilPrn::PlanPage(long width, long height, int printWidth, int printHeight, int dpiX, int dpiY)
 {
@@ -243,6 +261,7 @@ CFilPrn::Layout CFilPrn::PlanPage(long width, long height, int printWidth, int p
 
 int CFilPrn::PrintPage(CFilFlt* filter, CGlbExc& error)
 {
+    UTIL_MANAGE_STATE();
     CUtilityDllEntry entry(GetJobWnd());
     if (Refused(entry, error))
         return 0;

@@ -9,7 +9,12 @@
 #if defined(_WIN32) && VLUTIL_IMAGING_WIN
 #include "dib.h"
 #include "printjob.h"
+#include "shellstate.h"
 #include "utilshell.h"
+
+// Every exported member works in the library's module state: its resources (the error texts
+// among them) are used whoever calls it.
+#define FILFLT_MANAGE_STATE() UTIL_MANAGE_STATE()
 
 // The filters' job link: asks the job-status window, pumping messages meanwhile.
 class CFilFltJob : public CJob, public CFilterCancel
@@ -25,6 +30,10 @@ public:
 };
 #endif
 
+#if !(defined(_WIN32) && VLUTIL_IMAGING_WIN)
+#define FILFLT_MANAGE_STATE() ((void)0)
+#endif
+
 namespace {
 
 [[noreturn]] void NeedOpen() { ThrowErrorException(VLERR_INVALID_FILE); }
@@ -35,6 +44,7 @@ CFilFlt::CFilFlt() : m_pFilter(NULL), m_pJob(new CFilFltJob) {}
 
 CFilFlt::~CFilFlt()
 {
+    FILFLT_MANAGE_STATE();
     Close();
     delete m_pJob;
 }
@@ -60,16 +70,19 @@ int CFilFlt::OpenFilter(const char* path, const char* type, int create, CGlbExc&
 
 int CFilFlt::Open(const char* path, const char* type, CGlbExc& error)
 {
+    FILFLT_MANAGE_STATE();
     return OpenFilter(path, type, 0, error);
 }
 
 int CFilFlt::Create(const char* path, const char* type, CGlbExc& error)
 {
+    FILFLT_MANAGE_STATE();
     return OpenFilter(path, type, 1, error);
 }
 
 void CFilFlt::Close()
 {
+    FILFLT_MANAGE_STATE();
     if (!m_pFilter)
         return;
     CFilFltBase* filter = m_pFilter;
@@ -86,6 +99,7 @@ const char* CFilFlt::GetType() const { return m_pFilter ? m_pFilter->GetType() :
 
 int CFilFlt::SetPage(unsigned page, CGlbExc& error)
 {
+    FILFLT_MANAGE_STATE();
     return UtilGuarded(error, [&] {
         if (!m_pFilter)
             NeedOpen();
@@ -95,6 +109,7 @@ int CFilFlt::SetPage(unsigned page, CGlbExc& error)
 
 int CFilFlt::ReadImage(DibImage& image, CGlbExc& error)
 {
+    FILFLT_MANAGE_STATE();
     return UtilGuarded(error, [&] {
         if (!m_pFilter)
             NeedOpen();
@@ -104,6 +119,7 @@ int CFilFlt::ReadImage(DibImage& image, CGlbExc& error)
 
 int CFilFlt::WriteImage(const DibImage& image, CGlbExc& error)
 {
+    FILFLT_MANAGE_STATE();
     return UtilGuarded(error, [&] {
         if (!m_pFilter)
             NeedOpen();
@@ -113,6 +129,7 @@ int CFilFlt::WriteImage(const DibImage& image, CGlbExc& error)
 
 int CFilFlt::Convert(CFilFlt* source, CGlbExc& error)
 {
+    FILFLT_MANAGE_STATE();
 #if defined(_WIN32) && VLUTIL_IMAGING_WIN
     CUtilityDllEntry entry(GetJobWnd());
     if (!entry.IsEntered()) {
@@ -144,6 +161,7 @@ HWND CFilFlt::GetJobWnd() const { return m_pJob->GetJobWnd(); }
 
 int CFilFlt::ReadDib(CDib& dib, CGlbExc& error)
 {
+    FILFLT_MANAGE_STATE();
     DibImage image;
     if (!ReadImage(image, error))
         return 0;
@@ -157,6 +175,7 @@ int CFilFlt::ReadDib(CDib& dib, CGlbExc& error)
 
 int CFilFlt::WriteDib(const CDib& dib, CGlbExc& error)
 {
+    FILFLT_MANAGE_STATE();
     return UtilGuarded(error, [&] {
         if (dib.IsEmpty() || !dib.GetBits())
             ThrowErrorException(VLERR_INVALID_FORMAT);

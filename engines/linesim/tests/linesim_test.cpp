@@ -13,6 +13,7 @@
 #include "simapi.h"
 #include "vlfapi32.h"
 
+#include "bftfile.h"
 #include "faxfile.h"
 #include "testfiles.h"
 
@@ -245,6 +246,91 @@ TEST(Linesim, StateOutcomesAndTheCallLog)
     EXPECT_EQ(Linesim("status", &status), 0);
     EXPECT_NE(status.find("line="), std::string::npos) << status;
     EXPECT_EQ(Linesim("nonsense"), 2);
+}
+
+// The newest received entry, and the number of entries.
+FAPI_MESSAGE_ENTRY LastReceived(uint32_t* count)
+{
+    FAPI_MESSAGE_ENTRY e{};
+    uint32_t n = 0;
+    while (FapiQueueLock(0, FAPI_QUEUE_RECEIVED, &n)) FapiSleep(100);
+    if (n) FapiQueueRead(0, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, int(n - 1), &e, sizeof(e));
+    FapiQueueUnlock(0, FAPI_QUEUE_RECEIVED, &n);
+    *count = n;
+    return e;
+}
+
+TEST(Linesim, DataFilesArriveAsPackagesAndDamagedPackagesAreRefused)
+{
+    std::string bytes;
+    for (int i = 0; i < 1500; ++i) bytes += char(i * 7);
+    const std::string data = g_root + "LISTINO.XLS";
+    WriteText(data, bytes);
+
+    // A plain file arrives packed: the stored package restores it.
+    uint32_t before = 0, after = 0;
+    LastReceived(&before);
+    std::string out;
+    ASSERT_EQ(Linesim("data \"" + data + "\" --number 5550199", &out), 0) << out;
+    FAPI_MESSAGE_ENTRY e = LastReceived(&after);
+    ASSERT_EQ(after, before + 1);
+    EXPECT_EQ(e.Kind, FAPI_KIND_DATA);
+    const std::string stored = g_root + std::string(e.BaseName, 8) + ".BFT";
+    {
+        CBftFile package;
+        ASSERT_TRUE(package.__Open(stored.c_str(), 0));
+        EXPECT_STREQ(package.GetFileName(), "LISTINO.XLS");
+        ASSERT_TRUE(package.__DecodeFile((g_root + "restored.xls").c_str()));
+    }
+    EXPECT_EQ(ReadText(g_root + "restored.xls"), bytes);
+
+    // A package arrives as it is.
+    const std::string own = g_root + "OWN.BFT";
+    {
+        CBftFile package;
+        ASSERT_TRUE(package.__Open(own.c_str(), 1));
+        ASSERT_TRUE(package.__EncodeFile(data.c_str()));
+        ASSERT_TRUE(package.__Close());
+    }
+    ASSERT_EQ(Linesim("data \"" + own + "\"", &out), 0) << out;
+    e = LastReceived(&after);
+    ASSERT_EQ(after, before + 2);
+    EXPECT_EQ(ReadText(g_root + std::string(e.BaseName, 8) + ".BFT"), ReadText(own));
+
+    // A damaged package is refused with a message and nothing arrives.
+    const std::string whole = ReadText(own);
+    struct Bad { const char* name; std::string bytes; };
+    const Bad bad[] = {
+        {"CUT.BFT", whole.substr(0, whole.size() / 3)},
+        {"JUNK.BFT", "not a package at all"},
+        {"SHORT.BFT", ""},   // written above
+    };
+    // A description that promises more data than the package holds.
+    {
+        CTaggedFile f;
+        ASSERT_TRUE(f.Open((g_root + "SHORT.BFT").c_str(), 1));
+        ASSERT_TRUE(f.CreateField(CBftFile::tagPackage, 0));
+        const unsigned char encodings[2] = {CBftFile::encBer, 0};
+        ASSERT_TRUE(f.CreateField(CBftFile::tagEncodings, 2));
+        f.Write(encodings, 2);
+        f.AscendField();
+        const std::string ber = CBftFile().BuildBer("X.BIN", 1500);
+        ASSERT_TRUE(f.CreateField(CBftFile::tagBer, uint32_t(ber.size())));
+        f.Write(ber.data(), unsigned(ber.size()));
+        f.AscendField();
+        ASSERT_TRUE(f.CreateField(CBftFile::tagData, 10));
+        f.Write("0123456789", 10);
+        f.AscendField();
+        ASSERT_TRUE(f.Close());
+    }
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.name);
+        if (!b.bytes.empty()) WriteText(g_root + b.name, b.bytes);
+        EXPECT_EQ(Linesim(std::string("data \"") + g_root + b.name + "\"", &out), 1);
+        EXPECT_NE(out.find("nothing was delivered"), std::string::npos) << out;
+        LastReceived(&after);
+        EXPECT_EQ(after, before + 2);
+    }
 }
 
 }  // namespace
