@@ -304,5 +304,8 @@ class AFX_API CPropertySheet : public CWnd {
  private:
   void CommonConstruct(CWnd* pParentWnd, UINT iSelectPage);
   BOOL CreateSheet(HWND hWndParent);
+  // After the current page changed: the focus goes to the new page (or stays on the tabs).
+  void FollowPageChange(HWND hWndPageBefore, HWND hWndFocusBefore, BOOL bFromButton);
   friend int CALLBACK AfxPropSheetCallback(HWND, UINT, LPARAM);
+  CInitPlacement* m_pInitPlacement = NULL;  // while WM_INITDIALOG runs
 };

@@ -80,3 +80,31 @@ BOOL AfxUnlockTempMaps(BOOL bDeleteTemps = TRUE);
 BOOL AfxIsIdleMessage(MSG* pMsg, POINT& ptLast, UINT& nMsgLast);
 // One message through the message filter hooks, PreTranslateMessage and dispatch; FALSE at WM_QUIT.
 BOOL AfxPumpOneMessage(CWinThread* pThread, MSG* pMsg, int nFilterCode);
+
+// Where a dialog or sheet opens: one without a place of its own is centred on its owner (on
+// the work area without one) once it has initialised. A window that moves itself while it
+// initialises (a saved place restored) keeps that place; the watcher notes such moves.
+class CInitPlacement {
+ public:
+  void Begin() { m_nState = watching; }
+  void Suspend(BOOL bSuspend) {
+    if (bSuspend && m_nState == watching) m_nState = suspended;
+    else if (!bSuspend && m_nState == suspended) m_nState = watching;
+  }
+  void Note(UINT message, LPARAM lParam) {
+    if (m_nState == watching && message == WM_WINDOWPOSCHANGED && !(((const WINDOWPOS*)lParam)->flags & SWP_NOMOVE))
+      m_nState = placed;
+  }
+  // Ends the watch; centres pWnd unless it placed itself or is a child window.
+  void End(CWnd* pWnd, BOOL bAutoCenter) {
+    BOOL bCenter = m_nState != placed && m_nState != idle && bAutoCenter && pWnd->m_hWnd != NULL &&
+                   !(pWnd->GetStyle() & WS_CHILD);
+    m_nState = idle;
+    if (bCenter) pWnd->CenterWindow();
+  }
+  BOOL IsWatching() const { return m_nState != idle; }
+
+ private:
+  enum { idle, watching, suspended, placed };
+  int m_nState = idle;
+};

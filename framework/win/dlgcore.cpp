@@ -21,10 +21,15 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM) {
   if (message != WM_INITDIALOG) return FALSE;
   CDialog* pDlg = DYNAMIC_DOWNCAST(CDialog, CWnd::FromHandlePermanent(hWnd));
   if (pDlg == NULL) return TRUE;
+  // The dialog opens centred once it has initialised, unless it placed itself meanwhile.
+  CInitPlacement placement;
+  placement.Begin();
+  pDlg->m_pInitPlacement = &placement;
+  BOOL bResult = TRUE;
   // Called inside AfxCallWndProc (through DefWindowProc), but the dialog manager's frames
   // lie between: catch here too.
   try {
-    return pDlg->OnInitDialog();
+    bResult = pDlg->OnInitDialog();
   } catch (CException* e) {
     MSG msg = {hWnd, message, 0, 0, 0, {0, 0}};
     AfxProcessWndProcException(e, &msg);
@@ -34,7 +39,16 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM) {
     AfxMessageBox(AFX_IDP_INTERNAL_FAILURE, MB_ICONSTOP);
     pDlg->EndDialog(IDCANCEL);
   }
-  return TRUE;
+  if (CWnd::FromHandlePermanent(hWnd) == pDlg) {
+    pDlg->m_pInitPlacement = NULL;
+    placement.End(pDlg, pDlg->CheckAutoCenter());
+  }
+  return bResult;
+}
+
+LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_pInitPlacement != NULL) m_pInitPlacement->Note(message, lParam);
+  return CWnd::WindowProc(message, wParam, lParam);
 }
 
 CDialog::CDialog()
@@ -173,8 +187,7 @@ BOOL CDialog::OnInitDialog() {
   // Combo box and list box items of the template, then the data.
   if (m_lpszTemplateName != NULL) ExecuteDlgInit(m_lpszTemplateName);
   if (!UpdateData(FALSE)) return FALSE;
-  if (CheckAutoCenter() && !(GetStyle() & WS_CHILD)) CenterWindow();
-  return TRUE;  // the system sets the focus to the first control
+  return TRUE;  // the system sets the focus to the first control; the dialog is centred after
 }
 
 void CDialog::OnOK() {
