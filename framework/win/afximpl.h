@@ -81,6 +81,10 @@ BOOL AfxIsIdleMessage(MSG* pMsg, POINT& ptLast, UINT& nMsgLast);
 // One message through the message filter hooks, PreTranslateMessage and dispatch; FALSE at WM_QUIT.
 BOOL AfxPumpOneMessage(CWinThread* pThread, MSG* pMsg, int nFilterCode);
 
+// TRUE when the dialog manager's walk over hWndDlg's controls reaches hWnd: no window between
+// them is hidden or disabled.
+BOOL AFXAPI AfxIsDialogReachable(HWND hWndDlg, HWND hWnd);
+
 // Where a dialog or sheet opens: one without a place of its own is centred on its owner (on
 // the work area without one) once it has initialised. A window that moves itself while it
 // initialises (a saved place restored) keeps that place; the watcher notes such moves.

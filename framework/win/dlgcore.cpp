@@ -210,11 +210,22 @@ LRESULT CDialog::OnCommandHelp(WPARAM, LPARAM lParam) {
 
 BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
   if (CWnd::PreTranslateMessage(pMsg)) return TRUE;
-  // The dialog's keyboard interface (tab, arrows, default button, Esc).
+  // The dialog's keyboard interface (tab, arrows, default button, Esc), for the controls the
+  // dialog manager can reach; a key for one inside a hidden or disabled child dialog goes to
+  // the control alone (the manager's mnemonic search would never find it and never end).
   if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) {
-    if (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd)) return ::IsDialogMessage(m_hWnd, pMsg);
+    if ((pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd)) && AfxIsDialogReachable(m_hWnd, pMsg->hwnd))
+      return ::IsDialogMessage(m_hWnd, pMsg);
   }
   return FALSE;
+}
+
+BOOL AFXAPI AfxIsDialogReachable(HWND hWndDlg, HWND hWnd) {
+  if (hWnd == NULL || hWnd == hWndDlg) return TRUE;
+  for (HWND hWndParent = ::GetParent(hWnd); hWndParent != NULL && hWndParent != hWndDlg; hWndParent = ::GetParent(hWndParent)) {
+    if ((::GetWindowLongPtr(hWndParent, GWL_STYLE) & (WS_VISIBLE | WS_DISABLED)) != WS_VISIBLE) return FALSE;
+  }
+  return TRUE;
 }
 
 BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {

@@ -594,5 +594,12 @@ BOOL CPropertySheet::PreTranslateMessage(MSG* pMsg) {
   if (CWnd::PreTranslateMessage(pMsg)) return TRUE;
   if (m_hWnd == NULL || pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST) return FALSE;
   if (pMsg->hwnd != m_hWnd && !::IsChild(m_hWnd, pMsg->hwnd)) return FALSE;
+  if (!AfxIsDialogReachable(m_hWnd, pMsg->hwnd)) {
+    // A key for a control of a hidden page (a program put the focus there): the user cannot
+    // see what it would change, and the dialog manager's search for its mnemonic would never
+    // come back. The key is dropped and the focus comes to the page on show.
+    if (::GetFocus() == pMsg->hwnd) FollowPageChange(NULL, pMsg->hwnd, FALSE);
+    return TRUE;
+  }
   return (BOOL)SendMessage(PSM_ISDIALOGMESSAGE, 0, (LPARAM)pMsg);
 }

@@ -278,6 +278,31 @@ TEST_F(SheetKeysTest, CtrlTabTakesTheFocusToTheNewPageAndTypingLandsThere) {
   EXPECT_EQ(1, second.m_nRemind);
 }
 
+// A program that puts the focus on a control of a hidden page: the next key does not change
+// that control, nor hang, and the focus comes back to the page on show.
+TEST_F(SheetKeysTest, KeysForAControlOfAHiddenPageAreDroppedAndTheFocusComesBack) {
+  INT_PTR nResult = RunScript(sheet, {
+                                         {"opened", [&](HWND) { PostCtrlTab(false); }},
+                                         {"second page created", [&](HWND) { PostCtrlTab(true); }},
+                                         {"back on the first page",
+                                          [&](HWND h) {
+                                            EXPECT_EQ(first.m_hWnd, CurrentPage(h));
+                                            ::SetFocus(SecondItem(IDC_KEYS_CODE));
+                                            Type("r");
+                                          }},
+                                         {"typed",
+                                          [&](HWND) {
+                                            EXPECT_EQ("", vltest::GetText(second.m_hWnd, IDC_KEYS_CODE));
+                                            EXPECT_FALSE(vltest::IsChecked(second.m_hWnd, IDC_KEYS_REMIND));
+                                            EXPECT_EQ(FirstItem(IDC_KEYS_NAME), ::GetFocus());
+                                            Type("s");
+                                          }},
+                                         {"typed again",
+                                          [&](HWND) { EXPECT_EQ("s", vltest::GetText(first.m_hWnd, IDC_KEYS_NAME)); }},
+                                     });
+  EXPECT_EQ(IDCANCEL, nResult);
+}
+
 // Tab walks the page's controls and on to the sheet's buttons without losing the sheet;
 // Space and letters on a button neither hang nor reach a control of the hidden page.
 TEST_F(SheetKeysTest, TabThenSpaceOrALetterKeepsTheSheetAnswering) {
