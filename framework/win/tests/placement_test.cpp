@@ -79,41 +79,35 @@ class CSimplePage : public CPropertyPage {
 // framework's own initialisation.
 enum class Restore { none, beforeBase, afterBase };
 
-class CPlacedDialog : public CDialog {
+template <class TBase>
+class CPlaced : public TBase {
  public:
-  CPlacedDialog(CWnd* pOwner, Restore restore, CPoint pt) : CDialog(IDD_SAMPLE, pOwner), m_restore(restore), m_pt(pt) {}
+  template <class... TArgs>
+  CPlaced(Restore restore, CPoint pt, TArgs... args) : TBase(args...), m_restore(restore), m_pt(pt) {}
 
  protected:
   BOOL OnInitDialog() override {
-    if (m_restore == Restore::beforeBase) SetWindowPos(NULL, m_pt.x, m_pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    BOOL bResult = CDialog::OnInitDialog();
-    if (m_restore == Restore::afterBase) SetWindowPos(NULL, m_pt.x, m_pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    if (m_restore == Restore::beforeBase) this->SetWindowPos(NULL, m_pt.x, m_pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    BOOL bResult = TBase::OnInitDialog();
+    if (m_restore == Restore::afterBase) this->SetWindowPos(NULL, m_pt.x, m_pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     return bResult;
   }
   Restore m_restore;
   CPoint m_pt;
 };
 
-class CPlacedSheet : public CPropertySheet {
- public:
-  CPlacedSheet(CWnd* pOwner, Restore restore, CPoint pt) : CPropertySheet("Placed sheet", pOwner), m_restore(restore), m_pt(pt) {
-    AddPage(&m_page);
-  }
+using CPlacedDialog = CPlaced<CDialog>;
 
- protected:
-  BOOL OnInitDialog() override {
-    if (m_restore == Restore::beforeBase) SetWindowPos(NULL, m_pt.x, m_pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    BOOL bResult = CPropertySheet::OnInitDialog();
-    if (m_restore == Restore::afterBase) SetWindowPos(NULL, m_pt.x, m_pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    return bResult;
-  }
+class CPlacedSheet : public CPlaced<CPropertySheet> {
+ public:
+  CPlacedSheet(CWnd* pOwner, Restore restore, CPoint pt) : CPlaced(restore, pt, "Placed sheet", pOwner) { AddPage(&m_page); }
+
+ private:
   CSimplePage m_page;
-  Restore m_restore;
-  CPoint m_pt;
 };
 
 CRect RunDialog(CWnd* pOwner, Restore restore = Restore::none, CPoint pt = CPoint()) {
-  CPlacedDialog dlg(pOwner, restore, pt);
+  CPlacedDialog dlg(restore, pt, (UINT)IDD_SAMPLE, pOwner);
   return RunAndMeasure([] { return vltest::FindTopWindow("Test Program Dialog"); }, [&] { dlg.DoModal(); });
 }
 
