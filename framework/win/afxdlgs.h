@@ -307,5 +307,4 @@ class AFX_API CPropertySheet : public CWnd {
   // After the current page changed: the focus goes to the new page (or stays on the tabs).
   void FollowPageChange(HWND hWndPageBefore, HWND hWndFocusBefore, BOOL bFromButton);
   friend int CALLBACK AfxPropSheetCallback(HWND, UINT, LPARAM);
-  CInitPlacement* m_pInitPlacement = NULL;  // while WM_INITDIALOG runs
 };

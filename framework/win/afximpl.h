@@ -51,6 +51,8 @@ class CHandleMap {
   std::unordered_map<THandle, TObject*> m_temporary;
 };
 
+class CInitPlacement;
+
 struct _AFX_THREAD_STATE {
   AFX_MODULE_STATE* m_pModuleState = NULL;  // current module state of this thread (NULL: the program's)
   CWinThread* m_pCurrentWinThread = NULL;
@@ -64,6 +66,7 @@ struct _AFX_THREAD_STATE {
   CHandleMap<CMenu, HMENU> m_mapHMENU;
   CHandleMap<CDC, HDC> m_mapHDC;
   CHandleMap<CGdiObject, HGDIOBJ> m_mapHGDIOBJ;
+  CInitPlacement* m_pInitPlacement = NULL;  // the innermost window initialising
 };
 
 _AFX_THREAD_STATE* AfxGetThreadState();
@@ -87,28 +90,25 @@ BOOL AFXAPI AfxIsDialogReachable(HWND hWndDlg, HWND hWnd);
 
 // Where a dialog or sheet opens: one without a place of its own is centred on its owner (on
 // the work area without one) once it has initialised. A window that moves itself while it
-// initialises (a saved place restored) keeps that place; the watcher notes such moves.
+// initialises (a saved place restored) keeps that place. A watcher lives on the stack of the
+// initialisation it watches; the window procedure reports every move to the watchers.
 class CInitPlacement {
  public:
-  void Begin() { m_nState = watching; }
-  void Suspend(BOOL bSuspend) {
-    if (bSuspend && m_nState == watching) m_nState = suspended;
-    else if (!bSuspend && m_nState == suspended) m_nState = watching;
-  }
-  void Note(UINT message, LPARAM lParam) {
-    if (m_nState == watching && message == WM_WINDOWPOSCHANGED && !(((const WINDOWPOS*)lParam)->flags & SWP_NOMOVE))
-      m_nState = placed;
-  }
-  // Ends the watch; centres pWnd unless it placed itself or is a child window.
-  void End(CWnd* pWnd, BOOL bAutoCenter) {
-    BOOL bCenter = m_nState != placed && m_nState != idle && bAutoCenter && pWnd->m_hWnd != NULL &&
-                   !(pWnd->GetStyle() & WS_CHILD);
-    m_nState = idle;
-    if (bCenter) pWnd->CenterWindow();
-  }
-  BOOL IsWatching() const { return m_nState != idle; }
+  explicit CInitPlacement(HWND hWnd);
+  ~CInitPlacement();
+  CInitPlacement(const CInitPlacement&) = delete;
+  CInitPlacement& operator=(const CInitPlacement&) = delete;
+  // Ends the watch: centres pWnd unless it placed itself, is a child window or bAutoCenter
+  // is FALSE (its template places it).
+  void End(CWnd* pWnd, BOOL bAutoCenter);
+  // Moves of hWnd while this is TRUE are not the window's own choice (the system lays it out).
+  static void Suspend(HWND hWnd, BOOL bSuspend);
+  static void NoteMove(HWND hWnd, const WINDOWPOS* pPos);
 
  private:
-  enum { idle, watching, suspended, placed };
-  int m_nState = idle;
+  static CInitPlacement* Find(HWND hWnd);
+  enum { watching, suspended, placed, ended };
+  HWND m_hWnd;
+  int m_nState = watching;
+  CInitPlacement* m_pPrevious;
 };

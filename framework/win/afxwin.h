@@ -33,7 +33,6 @@ class CCmdUI;
 class CWnd;
 class CWinThread;
 class CWinApp;
-class CInitPlacement;
 class CDC;
 class CMenu;
 class CGdiObject;
@@ -1388,14 +1387,10 @@ class AFX_API CDialog : public CWnd {
   // TRUE (the default) when the dialog opens centred on its owner: its template does not
   // place it and it did not place itself while it initialised.
   virtual BOOL CheckAutoCenter();
-  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   afx_msg LRESULT HandleInitDialog(WPARAM, LPARAM);
   afx_msg LRESULT OnCommandHelp(WPARAM, LPARAM lParam);
   friend INT_PTR CALLBACK AfxDlgProc(HWND, UINT, WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
-
- private:
-  CInitPlacement* m_pInitPlacement = NULL;  // while WM_INITDIALOG runs
 };
 
 AFX_API INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -22,9 +22,7 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM) {
   CDialog* pDlg = DYNAMIC_DOWNCAST(CDialog, CWnd::FromHandlePermanent(hWnd));
   if (pDlg == NULL) return TRUE;
   // The dialog opens centred once it has initialised, unless it placed itself meanwhile.
-  CInitPlacement placement;
-  placement.Begin();
-  pDlg->m_pInitPlacement = &placement;
+  CInitPlacement placement(hWnd);
   BOOL bResult = TRUE;
   // Called inside AfxCallWndProc (through DefWindowProc), but the dialog manager's frames
   // lie between: catch here too.
@@ -39,16 +37,46 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM) {
     AfxMessageBox(AFX_IDP_INTERNAL_FAILURE, MB_ICONSTOP);
     pDlg->EndDialog(IDCANCEL);
   }
-  if (CWnd::FromHandlePermanent(hWnd) == pDlg) {
-    pDlg->m_pInitPlacement = NULL;
-    placement.End(pDlg, pDlg->CheckAutoCenter());
-  }
+  // (A dialog its OnInitDialog destroyed is gone, perhaps with its object.)
+  if (CWnd::FromHandlePermanent(hWnd) == pDlg) placement.End(pDlg, pDlg->CheckAutoCenter());
   return bResult;
 }
 
-LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (m_pInitPlacement != NULL) m_pInitPlacement->Note(message, lParam);
-  return CWnd::WindowProc(message, wParam, lParam);
+/////////////////////////////////////////////////////////////////////////////
+// CInitPlacement
+
+CInitPlacement::CInitPlacement(HWND hWnd) : m_hWnd(hWnd) {
+  _AFX_THREAD_STATE* pState = AfxGetThreadState();
+  m_pPrevious = pState->m_pInitPlacement;
+  pState->m_pInitPlacement = this;
+}
+
+CInitPlacement::~CInitPlacement() { AfxGetThreadState()->m_pInitPlacement = m_pPrevious; }
+
+CInitPlacement* CInitPlacement::Find(HWND hWnd) {
+  for (CInitPlacement* p = AfxGetThreadState()->m_pInitPlacement; p != NULL; p = p->m_pPrevious)
+    if (p->m_hWnd == hWnd) return p;
+  return NULL;
+}
+
+void CInitPlacement::End(CWnd* pWnd, BOOL bAutoCenter) {
+  BOOL bCenter = (m_nState == watching || m_nState == suspended) && bAutoCenter && pWnd->m_hWnd == m_hWnd &&
+                 ::IsWindow(m_hWnd) && !(pWnd->GetStyle() & WS_CHILD);
+  m_nState = ended;
+  if (bCenter) pWnd->CenterWindow();
+}
+
+void CInitPlacement::Suspend(HWND hWnd, BOOL bSuspend) {
+  CInitPlacement* p = Find(hWnd);
+  if (p == NULL) return;
+  if (bSuspend && p->m_nState == watching) p->m_nState = suspended;
+  else if (!bSuspend && p->m_nState == suspended) p->m_nState = watching;
+}
+
+void CInitPlacement::NoteMove(HWND hWnd, const WINDOWPOS* pPos) {
+  if (pPos == NULL || (pPos->flags & SWP_NOMOVE)) return;
+  CInitPlacement* p = Find(hWnd);
+  if (p != NULL && p->m_nState == watching) p->m_nState = placed;
 }
 
 CDialog::CDialog()

@@ -506,7 +506,6 @@ BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (m_pInitPlacement != NULL) m_pInitPlacement->Note(message, lParam);
   // A button pressed by message ends the sheet the way a click does: through the command,
   // so the sheet learns the result (the system would end it without telling).
   if (message == PSM_PRESSBUTTON) {
@@ -561,26 +560,18 @@ void CPropertySheet::FollowPageChange(HWND hWndPageBefore, HWND hWndFocusBefore,
 
 LRESULT CPropertySheet::HandleInitDialog(WPARAM, LPARAM) {
   // The sheet opens centred once it has initialised, unless it placed itself meanwhile.
-  CInitPlacement placement;
-  placement.Begin();
-  m_pInitPlacement = &placement;
-  BOOL bResult;
-  try {
-    bResult = OnInitDialog();
-  } catch (...) {
-    m_pInitPlacement = NULL;
-    throw;
-  }
-  m_pInitPlacement = NULL;
-  placement.End(this, TRUE);
+  HWND hWnd = m_hWnd;
+  CInitPlacement placement(hWnd);
+  BOOL bResult = OnInitDialog();
+  if (m_hWnd == hWnd) placement.End(this, TRUE);
   return bResult;
 }
 
 BOOL CPropertySheet::OnInitDialog() {
   // The system lays the sheet out around its pages: that is not a place the sheet chose.
-  if (m_pInitPlacement != NULL) m_pInitPlacement->Suspend(TRUE);
+  CInitPlacement::Suspend(m_hWnd, TRUE);
   BOOL bResult = (BOOL)Default();
-  if (m_pInitPlacement != NULL) m_pInitPlacement->Suspend(FALSE);
+  CInitPlacement::Suspend(m_hWnd, FALSE);
   return bResult;
 }
 
