@@ -249,6 +249,10 @@ class AFX_API CProgressCtrl : public CWnd {
   int StepIt() { return (int)SendMessage(PBM_STEPIT); }
 };
 
+// A tool bar control with the keyboard interface of a dialog's controls: a bar on a dialog
+// is one of its tab stops; while it has the focus one button is marked (the checked one of a
+// group, else the first that can be pressed), the arrow keys, Home and End move the mark
+// over the enabled buttons, and Space or Enter press the marked button as a click does.
 class AFX_API CToolBarCtrl : public CWnd {
   DECLARE_DYNAMIC(CToolBarCtrl)
  public:
@@ -286,6 +290,17 @@ class AFX_API CToolBarCtrl : public CWnd {
   CImageList* SetImageList(CImageList* pImageList) {
     return CImageList::FromHandle((HIMAGELIST)SendMessage(TB_SETIMAGELIST, 0, (LPARAM)pImageList->GetSafeHandle()));
   }
+
+ protected:
+  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  BOOL CanFocusButton(int nIndex) const;
+  int FirstFocusButton() const;
+  void MoveFocusButton(int nIndex);
+  void PressFocusButton();
+  void DrawFocusButton();
+  int m_nFocusButton = -1;
 };
 
 class AFX_API CTabCtrl : public CWnd {

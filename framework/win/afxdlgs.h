@@ -304,5 +304,7 @@ class AFX_API CPropertySheet : public CWnd {
  private:
   void CommonConstruct(CWnd* pParentWnd, UINT iSelectPage);
   BOOL CreateSheet(HWND hWndParent);
+  // After the current page changed: the focus goes to the new page (or stays on the tabs).
+  void FollowPageChange(HWND hWndPageBefore, HWND hWndFocusBefore, BOOL bFromButton);
   friend int CALLBACK AfxPropSheetCallback(HWND, UINT, LPARAM);
 };

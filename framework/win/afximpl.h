@@ -51,6 +51,8 @@ class CHandleMap {
   std::unordered_map<THandle, TObject*> m_temporary;
 };
 
+class CInitPlacement;
+
 struct _AFX_THREAD_STATE {
   AFX_MODULE_STATE* m_pModuleState = NULL;  // current module state of this thread (NULL: the program's)
   CWinThread* m_pCurrentWinThread = NULL;
@@ -64,6 +66,7 @@ struct _AFX_THREAD_STATE {
   CHandleMap<CMenu, HMENU> m_mapHMENU;
   CHandleMap<CDC, HDC> m_mapHDC;
   CHandleMap<CGdiObject, HGDIOBJ> m_mapHGDIOBJ;
+  CInitPlacement* m_pInitPlacement = NULL;  // the innermost window initialising
 };
 
 _AFX_THREAD_STATE* AfxGetThreadState();
@@ -80,3 +83,32 @@ BOOL AfxUnlockTempMaps(BOOL bDeleteTemps = TRUE);
 BOOL AfxIsIdleMessage(MSG* pMsg, POINT& ptLast, UINT& nMsgLast);
 // One message through the message filter hooks, PreTranslateMessage and dispatch; FALSE at WM_QUIT.
 BOOL AfxPumpOneMessage(CWinThread* pThread, MSG* pMsg, int nFilterCode);
+
+// TRUE when the dialog manager's walk over hWndDlg's controls reaches hWnd: no window between
+// them is hidden or disabled.
+BOOL AFXAPI AfxIsDialogReachable(HWND hWndDlg, HWND hWnd);
+
+// Where a dialog or sheet opens: one without a place of its own is centred on its owner (on
+// the work area without one) once it has initialised. A window that moves itself while it
+// initialises (a saved place restored) keeps that place. A watcher lives on the stack of the
+// initialisation it watches; the window procedure reports every move to the watchers.
+class CInitPlacement {
+ public:
+  explicit CInitPlacement(HWND hWnd);
+  ~CInitPlacement();
+  CInitPlacement(const CInitPlacement&) = delete;
+  CInitPlacement& operator=(const CInitPlacement&) = delete;
+  // Ends the watch: centres pWnd unless it placed itself, is a child window or bAutoCenter
+  // is FALSE (its template places it).
+  void End(CWnd* pWnd, BOOL bAutoCenter);
+  // Moves of hWnd while this is TRUE are not the window's own choice (the system lays it out).
+  static void Suspend(HWND hWnd, BOOL bSuspend);
+  static void NoteMove(HWND hWnd, const WINDOWPOS* pPos);
+
+ private:
+  static CInitPlacement* Find(HWND hWnd);
+  enum { watching, suspended, placed, ended };
+  HWND m_hWnd;
+  int m_nState = watching;
+  CInitPlacement* m_pPrevious;
+};

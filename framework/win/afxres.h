@@ -68,7 +68,10 @@
 #define AFX_IDS_IDLEMESSAGE 0xE001
 #define AFX_IDS_HELPMODEMESSAGE 0xE002
 
-// Framework prompts (message boxes).
+// Framework prompts (message boxes). The framework looks every prompt up by its number
+// through the resource chain of the module whose window shows it: the module's own
+// resources, then its extension libraries, and only then VLFRAME's built-in English. A
+// module written in another language carries these numbers in its own string table.
 #define AFX_IDP_INVALID_FILENAME 0xF100
 #define AFX_IDP_FAILED_TO_OPEN_DOC 0xF101
 #define AFX_IDP_FAILED_TO_SAVE_DOC 0xF102
@@ -80,14 +83,15 @@
 #define AFX_IDP_INTERNAL_FAILURE 0xF108
 #define AFX_IDP_COMMAND_FAILURE 0xF109
 #define AFX_IDP_FAILED_MEMORY_ALLOC 0xF10A
-#define AFX_IDP_PARSE_INT 0xF110
-#define AFX_IDP_PARSE_REAL 0xF111
-#define AFX_IDP_PARSE_INT_RANGE 0xF112
-#define AFX_IDP_PARSE_REAL_RANGE 0xF113
-#define AFX_IDP_PARSE_STRING_SIZE 0xF114
-#define AFX_IDP_PARSE_RADIO_BUTTON 0xF115
-#define AFX_IDP_PARSE_BYTE 0xF116
-#define AFX_IDP_PARSE_UINT 0xF117
+// Validation prompts of the dialog data exchange; %1 and %2 stand for the limits.
+#define AFX_IDP_PARSE_INT 0xF110           // "Please enter an integer."
+#define AFX_IDP_PARSE_REAL 0xF111          // "Please enter a number."
+#define AFX_IDP_PARSE_INT_RANGE 0xF112     // "Please enter an integer between %1 and %2."
+#define AFX_IDP_PARSE_REAL_RANGE 0xF113    // "Please enter a number between %1 and %2."
+#define AFX_IDP_PARSE_STRING_SIZE 0xF114   // "Please enter no more than %1 characters."
+#define AFX_IDP_PARSE_RADIO_BUTTON 0xF115  // "Please select a button."
+#define AFX_IDP_PARSE_BYTE 0xF116          // "Please enter an integer between 0 and 255."
+#define AFX_IDP_PARSE_UINT 0xF117          // "Please enter a positive integer."
 #define AFX_IDP_FAILED_INVALID_FORMAT 0xF120
 #define AFX_IDP_FAILED_INVALID_PATH 0xF121
 #define AFX_IDP_FAILED_DISK_FULL 0xF122
@@ -95,6 +99,10 @@
 #define AFX_IDP_FAILED_ACCESS_WRITE 0xF124
 #define AFX_IDP_FAILED_IO_ERROR_READ 0xF125
 #define AFX_IDP_FAILED_IO_ERROR_WRITE 0xF126
+// The texts of file and archive exceptions: the first number plus the exception's cause
+// (CFileException::none .. endOfFile, CArchiveException::none .. badSchema); %1 is the file.
+#define AFX_IDP_FILE_EXCEPTION_FIRST 0xF0E0
+#define AFX_IDP_ARCHIVE_EXCEPTION_FIRST 0xF0F0
 
 // Window ids.
 #define AFX_IDW_PANE_FIRST 0xE900

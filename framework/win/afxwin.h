@@ -1384,6 +1384,8 @@ class AFX_API CDialog : public CWnd {
   // Chooses the owner of a modal dialog; answers its handle.
   HWND PreModal();
   void PostModal();
+  // TRUE (the default) when the dialog opens centred on its owner: its template does not
+  // place it and it did not place itself while it initialised.
   virtual BOOL CheckAutoCenter();
   afx_msg LRESULT HandleInitDialog(WPARAM, LPARAM);
   afx_msg LRESULT OnCommandHelp(WPARAM, LPARAM lParam);

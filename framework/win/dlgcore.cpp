@@ -21,10 +21,13 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM) {
   if (message != WM_INITDIALOG) return FALSE;
   CDialog* pDlg = DYNAMIC_DOWNCAST(CDialog, CWnd::FromHandlePermanent(hWnd));
   if (pDlg == NULL) return TRUE;
+  // The dialog opens centred once it has initialised, unless it placed itself meanwhile.
+  CInitPlacement placement(hWnd);
+  BOOL bResult = TRUE;
   // Called inside AfxCallWndProc (through DefWindowProc), but the dialog manager's frames
   // lie between: catch here too.
   try {
-    return pDlg->OnInitDialog();
+    bResult = pDlg->OnInitDialog();
   } catch (CException* e) {
     MSG msg = {hWnd, message, 0, 0, 0, {0, 0}};
     AfxProcessWndProcException(e, &msg);
@@ -34,7 +37,46 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM) {
     AfxMessageBox(AFX_IDP_INTERNAL_FAILURE, MB_ICONSTOP);
     pDlg->EndDialog(IDCANCEL);
   }
-  return TRUE;
+  // (A dialog its OnInitDialog destroyed is gone, perhaps with its object.)
+  if (CWnd::FromHandlePermanent(hWnd) == pDlg) placement.End(pDlg, pDlg->CheckAutoCenter());
+  return bResult;
+}
+
+/////////////////////////////////////////////////////////////////////////////
+// CInitPlacement
+
+CInitPlacement::CInitPlacement(HWND hWnd) : m_hWnd(hWnd) {
+  _AFX_THREAD_STATE* pState = AfxGetThreadState();
+  m_pPrevious = pState->m_pInitPlacement;
+  pState->m_pInitPlacement = this;
+}
+
+CInitPlacement::~CInitPlacement() { AfxGetThreadState()->m_pInitPlacement = m_pPrevious; }
+
+CInitPlacement* CInitPlacement::Find(HWND hWnd) {
+  for (CInitPlacement* p = AfxGetThreadState()->m_pInitPlacement; p != NULL; p = p->m_pPrevious)
+    if (p->m_hWnd == hWnd) return p;
+  return NULL;
+}
+
+void CInitPlacement::End(CWnd* pWnd, BOOL bAutoCenter) {
+  BOOL bCenter = (m_nState == watching || m_nState == suspended) && bAutoCenter && pWnd->m_hWnd == m_hWnd &&
+                 ::IsWindow(m_hWnd) && !(pWnd->GetStyle() & WS_CHILD);
+  m_nState = ended;
+  if (bCenter) pWnd->CenterWindow();
+}
+
+void CInitPlacement::Suspend(HWND hWnd, BOOL bSuspend) {
+  CInitPlacement* p = Find(hWnd);
+  if (p == NULL) return;
+  if (bSuspend && p->m_nState == watching) p->m_nState = suspended;
+  else if (!bSuspend && p->m_nState == suspended) p->m_nState = watching;
+}
+
+void CInitPlacement::NoteMove(HWND hWnd, const WINDOWPOS* pPos) {
+  if (pPos == NULL || (pPos->flags & SWP_NOMOVE)) return;
+  CInitPlacement* p = Find(hWnd);
+  if (p != NULL && p->m_nState == watching) p->m_nState = placed;
 }
 
 CDialog::CDialog()
@@ -173,8 +215,7 @@ BOOL CDialog::OnInitDialog() {
   // Combo box and list box items of the template, then the data.
   if (m_lpszTemplateName != NULL) ExecuteDlgInit(m_lpszTemplateName);
   if (!UpdateData(FALSE)) return FALSE;
-  if (CheckAutoCenter() && !(GetStyle() & WS_CHILD)) CenterWindow();
-  return TRUE;  // the system sets the focus to the first control
+  return TRUE;  // the system sets the focus to the first control; the dialog is centred after
 }
 
 void CDialog::OnOK() {
@@ -197,11 +238,22 @@ LRESULT CDialog::OnCommandHelp(WPARAM, LPARAM lParam) {
 
 BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
   if (CWnd::PreTranslateMessage(pMsg)) return TRUE;
-  // The dialog's keyboard interface (tab, arrows, default button, Esc).
+  // The dialog's keyboard interface (tab, arrows, default button, Esc), for the controls the
+  // dialog manager can reach; a key for one inside a hidden or disabled child dialog goes to
+  // the control alone (the manager's mnemonic search would never find it and never end).
   if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) {
-    if (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd)) return ::IsDialogMessage(m_hWnd, pMsg);
+    if ((pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd)) && AfxIsDialogReachable(m_hWnd, pMsg->hwnd))
+      return ::IsDialogMessage(m_hWnd, pMsg);
   }
   return FALSE;
+}
+
+BOOL AFXAPI AfxIsDialogReachable(HWND hWndDlg, HWND hWnd) {
+  if (hWnd == NULL || hWnd == hWndDlg) return TRUE;
+  for (HWND hWndParent = ::GetParent(hWnd); hWndParent != NULL && hWndParent != hWndDlg; hWndParent = ::GetParent(hWndParent)) {
+    if ((::GetWindowLongPtr(hWndParent, GWL_STYLE) & (WS_VISIBLE | WS_DISABLED)) != WS_VISIBLE) return FALSE;
+  }
+  return TRUE;
 }
 
 BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {

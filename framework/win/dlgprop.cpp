@@ -254,9 +254,10 @@ int CALLBACK AfxPropSheetCallback(HWND hWnd, UINT message, LPARAM lParam) {
       pTemplate->dwExtendedStyle = pSheet->m_dwCreateExStyle;
     }
   } else if (message == PSCB_INITIALIZED && hWnd != NULL && pSheet->m_hWnd == NULL) {
-    // The creation hook did not see the sheet's window: attach it now.
+    // The creation hook did not see the sheet's window: attach it now. Its initialisation
+    // is over, so it opens centred.
     AfxUnhookWindowCreate();
-    pSheet->SubclassWindow(hWnd);
+    if (pSheet->SubclassWindow(hWnd) && !(pSheet->GetStyle() & WS_CHILD)) pSheet->CenterWindow();
   }
   return 0;
 }
@@ -516,15 +517,63 @@ LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
   }
+  // The messages through which the current page changes: the keyboard (Ctrl+Tab and the
+  // rest of the sheet's keys), a program, a click on the tabs, the wizard's buttons.
+  BOOL bFromButton = message == WM_COMMAND || message == PSM_PRESSBUTTON;
+  BOOL bPageChange = bFromButton || message == PSM_ISDIALOGMESSAGE || message == PSM_SETCURSEL ||
+                     message == PSM_SETCURSELID || (message == WM_NOTIFY && ((NMHDR*)lParam)->code == TCN_SELCHANGE);
+  HWND hWnd = m_hWnd, hWndPageBefore = NULL, hWndFocusBefore = NULL;
+  if (bPageChange && hWnd != NULL) {
+    hWndPageBefore = (HWND)::SendMessage(hWnd, PSM_GETCURRENTPAGEHWND, 0, 0);
+    hWndFocusBefore = ::GetFocus();
+  }
   LRESULT lResult = CWnd::WindowProc(message, wParam, lParam);
   // Pages are created inside the sheet's messages; one that failed leaves no hook behind.
   ForgetPageHook();
+  if (bPageChange && hWnd != NULL && m_hWnd == hWnd && ::IsWindow(hWnd)) FollowPageChange(hWndPageBefore, hWndFocusBefore, bFromButton);
   return lResult;
 }
 
-LRESULT CPropertySheet::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }
+void CPropertySheet::FollowPageChange(HWND hWndPageBefore, HWND hWndFocusBefore, BOOL bFromButton) {
+  HWND hWndPage = (HWND)::SendMessage(m_hWnd, PSM_GETCURRENTPAGEHWND, 0, 0);
+  if (hWndPage == NULL || hWndPage == hWndPageBefore) return;
+  // Only a focus this sheet had moves; a sheet in the background keeps its hands off.
+  if (hWndFocusBefore == NULL || (hWndFocusBefore != m_hWnd && !::IsChild(m_hWnd, hWndFocusBefore))) return;
+  HWND hWndTabs = (HWND)::SendMessage(m_hWnd, PSM_GETTABCONTROL, 0, 0);
+  HWND hWndFocus = ::GetFocus();
+  BOOL bUsable = hWndFocus != NULL && ::IsWindowVisible(hWndFocus) && ::IsWindowEnabled(hWndFocus) &&
+                 (hWndFocus == m_hWnd || ::IsChild(m_hWnd, hWndFocus)) && hWndFocus != m_hWnd;
+  HWND hWndTarget = NULL;
+  if (hWndFocusBefore == hWndTabs && hWndTabs != NULL && ::IsWindowVisible(hWndTabs)) {
+    // Keys on the tabs, or a click on them, leave the focus there.
+    hWndTarget = hWndTabs;
+  } else if (bFromButton && bUsable && ::GetParent(hWndFocus) == m_hWnd && hWndFocus == hWndFocusBefore) {
+    return;  // a wizard's Back or Next that is still there keeps it
+  } else {
+    // The first tab stop of the new page; the tabs for a page without one.
+    hWndTarget = ::GetNextDlgTabItem(hWndPage, NULL, FALSE);
+    if (hWndTarget == NULL || !::IsChild(hWndPage, hWndTarget) || !::IsWindowVisible(hWndTarget) || !::IsWindowEnabled(hWndTarget))
+      hWndTarget = hWndTabs;
+  }
+  if (hWndTarget != NULL && hWndTarget != hWndFocus) ::SendMessage(m_hWnd, WM_NEXTDLGCTL, (WPARAM)hWndTarget, TRUE);
+}
 
-BOOL CPropertySheet::OnInitDialog() { return (BOOL)Default(); }
+LRESULT CPropertySheet::HandleInitDialog(WPARAM, LPARAM) {
+  // The sheet opens centred once it has initialised, unless it placed itself meanwhile.
+  HWND hWnd = m_hWnd;
+  CInitPlacement placement(hWnd);
+  BOOL bResult = OnInitDialog();
+  if (m_hWnd == hWnd) placement.End(this, TRUE);
+  return bResult;
+}
+
+BOOL CPropertySheet::OnInitDialog() {
+  // The system lays the sheet out around its pages: that is not a place the sheet chose.
+  CInitPlacement::Suspend(m_hWnd, TRUE);
+  BOOL bResult = (BOOL)Default();
+  CInitPlacement::Suspend(m_hWnd, FALSE);
+  return bResult;
+}
 
 LRESULT CPropertySheet::OnCommandHelp(WPARAM wParam, LPARAM lParam) {
   CPropertyPage* pPage = GetActivePage();
@@ -536,5 +585,12 @@ BOOL CPropertySheet::PreTranslateMessage(MSG* pMsg) {
   if (CWnd::PreTranslateMessage(pMsg)) return TRUE;
   if (m_hWnd == NULL || pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST) return FALSE;
   if (pMsg->hwnd != m_hWnd && !::IsChild(m_hWnd, pMsg->hwnd)) return FALSE;
+  if (!AfxIsDialogReachable(m_hWnd, pMsg->hwnd)) {
+    // A key for a control of a hidden page (a program put the focus there): the user cannot
+    // see what it would change, and the dialog manager's search for its mnemonic would never
+    // come back. The key is dropped and the focus comes to the page on show.
+    if (::GetFocus() == pMsg->hwnd) FollowPageChange(NULL, pMsg->hwnd, FALSE);
+    return TRUE;
+  }
   return (BOOL)SendMessage(PSM_ISDIALOGMESSAGE, 0, (LPARAM)pMsg);
 }

@@ -81,6 +81,9 @@ LRESULT AFXAPI AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, L
   BOOL bSwitch = pWnd->m_pModuleState != NULL && pWnd->m_pModuleState != AfxGetModuleState();
   if (bSwitch) pPrevModule = AfxSetModuleState(pWnd->m_pModuleState);
 
+  // A dialog or sheet that moves itself while it initialises chose its place.
+  if (nMsg == WM_WINDOWPOSCHANGED) CInitPlacement::NoteMove(hWnd, (const WINDOWPOS*)lParam);
+
   LRESULT lResult = 0;
   // No exception may unwind into the system's code that called the window procedure.
   try {

@@ -286,9 +286,139 @@ BOOL CProgressCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UI
 }
 CToolBarCtrl::~CToolBarCtrl() { DestroyWindow(); }
 BOOL CToolBarCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  // On a dialog (or a page) the bar is reached with Tab like the dialog's other controls.
+  HWND hWndParent = pParentWnd->GetSafeHwnd();
+  if (hWndParent != NULL && ::GetClassLongPtr(hWndParent, GCW_ATOM) == (ULONG_PTR)(UINT_PTR)WC_DIALOG) dwStyle |= WS_TABSTOP;
   BOOL bCreated = CWnd::Create(TOOLBARCLASSNAME, NULL, dwStyle, rect, pParentWnd, nID);
   if (bCreated) SetButtonStructSize(sizeof(TBBUTTON));
   return bCreated;
+}
+
+BOOL CToolBarCtrl::CanFocusButton(int nIndex) const {
+  TBBUTTON button = {};
+  if (nIndex < 0 || !GetButton(nIndex, &button)) return FALSE;
+  return !(button.fsStyle & TBSTYLE_SEP) && (button.fsState & TBSTATE_ENABLED) && !(button.fsState & TBSTATE_HIDDEN);
+}
+
+int CToolBarCtrl::FirstFocusButton() const {
+  int nCount = GetButtonCount();
+  if (CanFocusButton(m_nFocusButton) && m_nFocusButton < nCount) return m_nFocusButton;
+  // The checked button of a group stands for the group, as a checked radio button does.
+  for (int i = 0; i < nCount; i++) {
+    TBBUTTON button = {};
+    if (CanFocusButton(i) && GetButton(i, &button) && (button.fsState & TBSTATE_CHECKED)) return i;
+  }
+  for (int i = 0; i < nCount; i++)
+    if (CanFocusButton(i)) return i;
+  return -1;
+}
+
+void CToolBarCtrl::MoveFocusButton(int nIndex) {
+  if (nIndex != m_nFocusButton) {
+    RECT rect;
+    if (m_nFocusButton >= 0 && GetItemRect(m_nFocusButton, &rect)) InvalidateRect(&rect);
+    m_nFocusButton = nIndex;
+    if (nIndex >= 0 && GetItemRect(nIndex, &rect)) InvalidateRect(&rect);
+  }
+  // The bar's hot item shows the mark as the mouse's would.
+  SendMessage(TB_SETHOTITEM, (WPARAM)nIndex);
+}
+
+void CToolBarCtrl::PressFocusButton() {
+  TBBUTTON button = {};
+  if (!CanFocusButton(m_nFocusButton) || !GetButton(m_nFocusButton, &button)) return;
+  // A check button changes its state before it tells, as a click does.
+  if ((button.fsStyle & TBSTYLE_CHECKGROUP) == TBSTYLE_CHECKGROUP) {
+    CheckButton(button.idCommand, TRUE);
+  } else if (button.fsStyle & TBSTYLE_CHECK) {
+    CheckButton(button.idCommand, !(button.fsState & TBSTATE_CHECKED));
+  }
+  HWND hWndNotify = ::GetParent(m_hWnd);
+  if (hWndNotify != NULL) ::SendMessage(hWndNotify, WM_COMMAND, MAKEWPARAM(button.idCommand, BN_CLICKED), (LPARAM)m_hWnd);
+}
+
+void CToolBarCtrl::DrawFocusButton() {
+  RECT rect;
+  if (::GetFocus() != m_hWnd || m_nFocusButton < 0 || !GetItemRect(m_nFocusButton, &rect)) return;
+  ::InflateRect(&rect, -2, -2);
+  HDC hDC = ::GetDC(m_hWnd);
+  ::DrawFocusRect(hDC, &rect);
+  ::ReleaseDC(m_hWnd, hDC);
+}
+
+LRESULT CToolBarCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_GETDLGCODE: {
+      // The arrows move between the buttons; Enter presses the marked one rather than the
+      // dialog's default button.
+      LRESULT lCode = CWnd::WindowProc(message, wParam, lParam) | DLGC_WANTARROWS;
+      const MSG* pMsg = (const MSG*)lParam;
+      if (pMsg != NULL && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && CanFocusButton(m_nFocusButton))
+        lCode |= DLGC_WANTMESSAGE;
+      return lCode;
+    }
+    case WM_SETFOCUS: {
+      LRESULT lResult = CWnd::WindowProc(message, wParam, lParam);
+      MoveFocusButton(FirstFocusButton());
+      return lResult;
+    }
+    case WM_KILLFOCUS: {
+      LRESULT lResult = CWnd::WindowProc(message, wParam, lParam);
+      RECT rect;
+      if (m_nFocusButton >= 0 && GetItemRect(m_nFocusButton, &rect)) InvalidateRect(&rect);
+      SendMessage(TB_SETHOTITEM, (WPARAM)-1);
+      return lResult;
+    }
+    case WM_KEYDOWN: {
+      int nCount = GetButtonCount();
+      int nStep = 0, nFrom = m_nFocusButton;
+      switch (wParam) {
+        case VK_LEFT:
+        case VK_UP: nStep = -1; break;
+        case VK_RIGHT:
+        case VK_DOWN: nStep = 1; break;
+        case VK_HOME: nStep = 1, nFrom = -1; break;
+        case VK_END: nStep = -1, nFrom = nCount; break;
+        case VK_SPACE:
+        case VK_RETURN:
+          PressFocusButton();
+          return 0;
+        default: return CWnd::WindowProc(message, wParam, lParam);
+      }
+      // Round the bar, over the buttons that can be pressed; Home and End stop at the ends.
+      BOOL bWrap = wParam != VK_HOME && wParam != VK_END;
+      if (nFrom < -1 || nFrom > nCount) nFrom = -1;
+      int nIndex = nFrom;
+      for (int n = 0; n < nCount + 1; n++) {
+        nIndex += nStep;
+        if (nIndex < 0 || nIndex >= nCount) {
+          if (!bWrap) break;
+          nIndex = nIndex < 0 ? nCount - 1 : 0;
+        }
+        if (CanFocusButton(nIndex)) {
+          MoveFocusButton(nIndex);
+          break;
+        }
+      }
+      return 0;
+    }
+    case WM_KEYUP:
+      if (wParam == VK_SPACE || wParam == VK_RETURN) return 0;
+      break;
+    case WM_MOUSELEAVE: {
+      // The mouse leaving takes the bar's hot item away; the keyboard's mark stays.
+      LRESULT lResult = CWnd::WindowProc(message, wParam, lParam);
+      if (::GetFocus() == m_hWnd && m_nFocusButton >= 0) SendMessage(TB_SETHOTITEM, (WPARAM)m_nFocusButton);
+      return lResult;
+    }
+    case WM_PAINT: {
+      LRESULT lResult = CWnd::WindowProc(message, wParam, lParam);
+      DrawFocusButton();
+      return lResult;
+    }
+    default: break;
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
 }
 int CToolBarCtrl::AddBitmap(int nNumButtons, UINT nBitmapID) {
   TBADDBITMAP tbab;

@@ -380,6 +380,43 @@ TEST(PropertySheetDll, SheetOfADllTakesItsPagesFromTheDllsResources) {
   EXPECT_STREQ("Framework Tests", AfxGetAppName());
 }
 
+// The DLL carries its own wording of some validation prompts; the framework's built-in text
+// stands only for the ones it lacks.
+TEST(PropertySheetDll, ValidationPromptsComeFromTheDllsStringsFirst) {
+  struct Case {
+    const char* name;
+    const char* count;
+    const char* prompt;
+  };
+  const Case cases[] = {
+      {"From the test", "many", "Escriba un entero."},
+      {"From the test", "500", "Escriba un entero entre 1 y 99."},
+      {"A name far too long for the page", "5", "Escriba 20 caracteres como maximo."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    SampleSheetResult result = {};
+    std::vector<vltest::MessageBoxRecorder::Box> boxes;
+    INT_PTR nResult = RunDriven(
+        [] { return vltest::FindTopWindow("Sample DLL Sheet"); }, [&] { return (INT_PTR)SampleRunSheet(NULL, &result); },
+        [&](HWND h) {
+          vltest::MessageBoxRecorder recorder;
+          HWND hPage = CurrentPage(h);
+          vltest::SetText(hPage, IDC_SAMPLE_NAME, c.name);
+          vltest::SetText(hPage, IDC_SAMPLE_COUNT, c.count);
+          vltest::Click(h, IDOK);
+          boxes = recorder.Boxes();
+          vltest::SetText(hPage, IDC_SAMPLE_NAME, "Short");
+          vltest::SetText(hPage, IDC_SAMPLE_COUNT, "7");
+          vltest::Click(h, IDOK);
+        });
+    EXPECT_EQ(IDOK, nResult);
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(c.prompt, boxes[0].text);
+    EXPECT_EQ("Sample DLL", boxes[0].caption);
+  }
+}
+
 // A wizard over the same pages: Next may stay or jump to a template, Finish ends it.
 class CWizardNamePage : public CNamePage {
  public:

@@ -56,6 +56,7 @@ class CSampleNamePage : public CPropertyPage {
  protected:
   void DoDataExchange(CDataExchange* pDX) override {
     DDX_Text(pDX, IDC_SAMPLE_NAME, m_strName);
+    DDV_MaxChars(pDX, m_strName, 20);
     DDX_Text(pDX, IDC_SAMPLE_COUNT, m_nCount);
     DDV_MinMaxInt(pDX, m_nCount, 1, 99);
   }

@@ -40,3 +40,11 @@
 #define IDC_TOOLBAR_MARK 2203
 #define IDC_VIEW_TOOLBAR 2204
 #define ID_VIEW_FIRST 200
+
+// Pages for the keyboard interface of sheets: edits and check boxes with mnemonics.
+#define IDD_KEYS_FIRST 214
+#define IDD_KEYS_SECOND 215
+#define IDC_KEYS_NAME 2301
+#define IDC_KEYS_LOUD 2302
+#define IDC_KEYS_REMIND 2303
+#define IDC_KEYS_CODE 2304
