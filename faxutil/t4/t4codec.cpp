@@ -104,8 +104,16 @@ int CT4Encoder::CheckLine(const int32_t* positions, int count, int width) {
   return T4_LINE_OK;
 }
 
-void CT4Encoder::Code1D(const int32_t* p, int count) {
-  for (int k = 1; k <= count; ++k) PutRun((k - 1) & 1, p[k] - p[k - 1]);
+// One-dimensional coding of a line's true colour changes (m of them, then the width): the
+// runs between them, white first, so a line that starts black begins with an empty white
+// run and no other run is empty.
+void CT4Encoder::Code1D(const int32_t* c, int m) {
+  int x = 0;
+  for (int k = 0; k < m; ++k) {
+    PutRun(k & 1, c[k] - x);
+    x = c[k];
+  }
+  PutRun(m & 1, m_width - x);
 }
 
 // Two-dimensional coding of one line against the reference line, as T.4 gives it: a0
@@ -169,13 +177,15 @@ int CT4Encoder::WriteLine(const int32_t* positions, int count) {
     n = static_cast<int>(m_line.size()) - 1;
   }
 
+  // Empty runs inside the line cancel out: each line is coded by its true colour changes,
+  // so a line with any number of empty runs decodes to the pels it shows.
+  const int m = ToChanges(line, n, m_width, m_cur.data());
   if (m_coding == T4_CODING_1D) {
-    Code1D(line, n);
+    Code1D(m_cur.data(), m);
   } else {
-    const int m = ToChanges(line, n, m_width, m_cur.data());
     Put(tag1D ? 1 : 0, 1);
     if (tag1D)
-      Code1D(line, n);
+      Code1D(m_cur.data(), m);
     else
       Code2D(m_cur.data(), m);
     std::swap(m_cur, m_ref);
@@ -187,7 +197,14 @@ int CT4Encoder::WriteLine(const int32_t* positions, int count) {
 }
 
 void CT4Encoder::End(int eols) {
-  for (int i = 0; i < eols; ++i) PutEol();
+  // In two-dimensional coding every EOL is followed by its tag bit, those of the return to
+  // control too (EOL+1): a reader takes the bit after each EOL as the next line's tag.
+  const bool twoD = m_coding == T4_CODING_2D;
+  if (twoD && eols > 0) Put(1, 1);
+  for (int i = 0; i < eols; ++i) {
+    PutEol();
+    if (twoD) Put(1, 1);
+  }
   while (m_nbits > 0) {
     Reserve(1);
     m_out[m_size++] = static_cast<uint8_t>(m_acc);
@@ -593,14 +610,18 @@ int CT4Decoder::ReadLine() {
   }
   int count = 0;
   const Stop s = oneD ? Decode1D(&count) : Decode2D(&count);
-  if (oneD && m_coding == T4_CODING_2D && m_hadCode) MakeReference(m_out.data(), count);
+  if (oneD && m_hadCode) {
+    // A line whose runs do not reach the width lost codes (or has a wrong run): damaged,
+    // as a long line is.
+    if (m_out[count] != m_width) m_damaged = true;
+    if (m_coding == T4_CODING_2D) MakeReference(m_out.data(), count);
+  }
 
   if (s == kStopEnd) {
     // The data ran out: deliver the line it held, then the page ends. Coders that write no
-    // RTC end the data right after the last line; a line cut short is damaged.
+    // RTC end the data right after the last line.
     m_ended = true;
     if (!m_hadCode) return -1;
-    if (oneD && m_out[count] != m_width) m_damaged = true;
   } else if (!m_hadCode) {
     if (m_lastWasEol) {
       if (++m_eolRun >= kT4RtcEols) {

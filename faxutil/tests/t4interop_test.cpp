@@ -182,6 +182,17 @@ bool WhiteRows(const Page& pg, int from) {
 
 }  // namespace
 
+// The first line fax2tiff warns about (its warnings count lines from 0), or -1.
+int FirstWarnedLine(const std::string& out) {
+  int first = -1;
+  for (size_t at = 0; (at = out.find("Warning", at)) != std::string::npos; ++at) {
+    const size_t line = out.find(" at line ", at);
+    const int n = line == std::string::npos ? 0 : std::atoi(out.c_str() + line + 9);
+    if (first < 0 || n < first) first = n;
+  }
+  return first;
+}
+
 TEST(T4Interop, OurPagesDecodeWithFax2tiffInBothCodingsAndResolutions) {
   REQUIRE_TOOL("fax2tiff");
   TempDir dir;
@@ -190,18 +201,25 @@ TEST(T4Interop, OurPagesDecodeWithFax2tiffInBothCodingsAndResolutions) {
       Page pg = TestPage(fine);
       FitLibtiffRuns(pg);
       WriteFile(dir / "page.g3", EncodePage(pg, coding, fine ? 4 : 2));
-      std::string out;
-      const std::string cmd = std::string("timeout 60 fax2tiff -v -u ") + (coding == T4_CODING_2D ? "-2" : "-1") +
-                              " -X 1728 -R " + (fine ? "196" : "98") + " -o '" + (dir / "page.tif") +
-                              "' '" + (dir / "page.g3") + "'";
-      ASSERT_EQ(0, RunCommand(cmd, &out)) << out;
-      SCOPED_TRACE(cmd + "\n" + out);
-      EXPECT_NE(std::string::npos, out.find("\n0 total bad rows")) << out;
-      const Page back = ReadTiff(dir / "page.tif");
-      EXPECT_TRUE(SameRows(pg, back, pg.height));
-      // fax2tiff reads every EOL of the return to control as an empty row: six white rows.
-      EXPECT_TRUE(WhiteRows(back, pg.height));
-      EXPECT_EQ(pg.height + 6, back.height);
+      // Read as plain G3 data and as data whose EOLs end on byte boundaries.
+      for (const char* align : {"-P", "-A"}) {
+        std::string out;
+        const std::string cmd = std::string("timeout 60 fax2tiff -v -u ") + align + " " +
+                                (coding == T4_CODING_2D ? "-2" : "-1") + " -X 1728 -R " + (fine ? "196" : "98") +
+                                " -o '" + (dir / "page.tif") + "' '" + (dir / "page.g3") + "'";
+        ASSERT_EQ(0, RunCommand(cmd, &out)) << out;
+        SCOPED_TRACE(cmd + "\n" + out);
+        EXPECT_NE(std::string::npos, out.find("\n0 total bad rows")) << out;
+        // fax2tiff knows no return to control: it reads each of its EOLs as a row, warns
+        // that the row is empty, and gets white rows after the page. Nothing before them.
+        const int warned = FirstWarnedLine(out);
+        EXPECT_TRUE(warned < 0 || warned >= pg.height) << "warning at line " << warned;
+        const Page back = ReadTiff(dir / "page.tif");
+        EXPECT_TRUE(SameRows(pg, back, pg.height));
+        EXPECT_TRUE(WhiteRows(back, pg.height));
+        EXPECT_GE(back.height, pg.height + 6);
+        EXPECT_LE(back.height, pg.height + 7);
+      }
     }
   }
 }
