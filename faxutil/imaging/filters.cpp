@@ -434,7 +434,8 @@ void CFilFltPcx::WriteDib(const DibImage& image)
 // ---- CFilFltFax ----
 
 CFilFltFax::CFilFltFax()
-    : m_page(0), m_stride(0), m_row(nullptr), m_pixels(nullptr), m_clipWidth(0), m_clipHeight(0), m_repeat(1)
+    : m_page(0), m_stride(0), m_row(nullptr), m_pixels(nullptr), m_clipWidth(0), m_clipHeight(0), m_repeat(1),
+      m_counting(false), m_countedLines(0), m_dataLines(0), m_mostLines(0)
 {
     m_doc.m_owner = this;
 }
@@ -468,19 +469,40 @@ void CFilFltFax::CloseFile()
     m_page = 0;
 }
 
+namespace {
+
+// Line widths of fax pages: A4 (1728 pels), B4 (2048) and A3 (2432) at 8 pels per mm.
+bool IsFaxWidth(int32_t width)
+{
+    return width == 1728 || width == 2048 || width == 2432;
+}
+
+}  // namespace
+
 void CFilFltFax::SetPage(unsigned page)
 {
     if (page == 0 || page > 0xFFFF || !m_doc.OpenPage((unsigned short)page, 0))
         Fail(VLERR_END_OF_FILE);
     const SIZE resolution = m_doc.GetResolution();
-    const unsigned short lines = m_doc.GetPageHeight();
-    m_doc.ClosePage();
-    const int32_t ratio = resolution.cy ? resolution.cx / resolution.cy : 0;
-    const int64_t height = int64_t(ratio) * lines;
     const int32_t width = m_doc.GetImageWidth();
+    const int32_t ratio = resolution.cy ? resolution.cx / resolution.cy : 0;
+    unsigned lines = 0;
+    try {
+        // The header's width and resolutions and the page's stored height are claims: a
+        // damaged file must not make the reader allocate a bitmap its data never fills. Only
+        // fax widths and rows of one or two pels a line are taken, and the height is the
+        // number of lines the data decodes to, at most the stored one.
+        if (!IsFaxWidth(width) || ratio < 1 || ratio > 2)
+            Fail(VLERR_INVALID_FORMAT);
+        lines = CountLines(m_doc.GetPageHeight());
+    } catch (...) {
+        m_doc.ClosePage();
+        throw;
+    }
+    m_doc.ClosePage();
+    const int64_t height = int64_t(ratio) * lines;
     uint32_t imageSize = 0;
-    if (height <= 0 || width <= 0 || !DibImageSizeChecked(width, height, 1, &imageSize) ||
-        imageSize > kMaxFaxImageSize)
+    if (height <= 0 || !DibImageSizeChecked(width, height, 1, &imageSize) || imageSize > kMaxFaxImageSize)
         Fail(VLERR_INVALID_FORMAT);
     m_description = DIBHEADER();
     m_description.biSize = DIB_HEADER_SIZE;
@@ -493,6 +515,23 @@ void CFilFltFax::SetPage(unsigned page)
     m_colors.assign(whiteBlack, whiteBlack + 8);
     m_repeat = ratio;
     m_page = page;
+}
+
+unsigned CFilFltFax::CountLines(unsigned most)
+{
+    // Up to the last line that holds codes: the empty lines of the page's end are no rows.
+    m_counting = true;
+    m_countedLines = m_dataLines = 0;
+    m_mostLines = most;
+    try {
+        while (m_doc.ReadPageLine() >= 0) {
+        }
+    } catch (...) {
+        m_counting = false;
+        throw;
+    }
+    m_counting = false;
+    return m_dataLines;
 }
 
 void CFilFltFax::ReadDib(DibImage& image)
@@ -530,6 +569,12 @@ int CFilFltFax::CDrawingFaxFile::OnReadLine(int* positions, int count)
 
 int CFilFltFax::DrawLine(const int* p, int count)
 {
+    if (m_counting) {
+        ++m_countedLines;
+        if (count > 0)
+            m_dataLines = m_countedLines;
+        return m_dataLines >= m_mostLines ? -1 : 0;
+    }
     if (!m_row)
         return -1;
     for (int k = 1; k + 1 <= count; k += 2) {
