@@ -577,22 +577,7 @@ int CFilFltFax::DrawLine(const int* p, int count)
     }
     if (!m_row)
         return -1;
-    for (int k = 1; k + 1 <= count; k += 2) {
-        const int32_t a = std::max<int32_t>(p[k], 0);
-        const int32_t b = std::min<int32_t>(p[k + 1], m_clipWidth);
-        if (a >= b)
-            continue;
-        const int32_t first = a >> 3, last = (b - 1) >> 3;
-        const uint8_t head = uint8_t(0xFF >> (a & 7));
-        const uint8_t tail = uint8_t(0xFF << (7 - ((b - 1) & 7)));
-        if (first == last) {
-            m_row[first] |= uint8_t(head & tail);
-        } else {
-            m_row[first] |= head;
-            memset(m_row + first + 1, 0xFF, size_t(last - first - 1));
-            m_row[last] |= tail;
-        }
-    }
+    T4FillRow(reinterpret_cast<const int32_t*>(p), count, m_clipWidth, m_row);
     // Standard pages: each coded line fills as many rows as the horizontal resolution
     // is a multiple of the vertical one.
     for (int i = 1; i < m_repeat && m_row != m_pixels; ++i) {
@@ -635,24 +620,19 @@ void FaxWriteImagePage(CFaxFile& doc, unsigned short page, const DibImage& image
     const int height = image.header.biHeight;
     const uint32_t rowSize = DibRowSize(image.header.biWidth, 1);
     const int black = DarkIndex(image);
-    std::vector<int> positions;
-    positions.reserve(size_t(width) + 2);
+    std::vector<int32_t> positions(size_t(width) + 3);
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = image.bits.data() + size_t(height - 1 - y) * rowSize;
-        positions.assign(1, 0);
-        int colour = 0;  // white first
-        for (int x = 0; x < used; ++x) {
-            const int pel = ((row[x >> 3] >> (7 - (x & 7))) & 1) == black ? 1 : 0;
-            if (pel != colour) {
-                positions.push_back(x);
-                colour = pel;
-            }
+        int count = T4RowToLine(row, used, black == 0, positions.data());
+        if (used < width) {
+            // White up to the document's width: the last white run goes on, or one follows
+            // the last black run.
+            if (count & 1)
+                positions[size_t(count)] = width;
+            else
+                positions[size_t(++count)] = width;
         }
-        if (colour)
-            positions.push_back(used);
-        if (positions.back() != width)
-            positions.push_back(width);
-        doc.WritePageLine(positions.data(), int(positions.size()) - 1);
+        doc.WritePageLine(reinterpret_cast<int*>(positions.data()), count);
     }
     if (!doc.ClosePage())
         Fail(VLERR_DISK_FULL);

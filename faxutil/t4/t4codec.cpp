@@ -653,3 +653,67 @@ int T4CountLines(const uint8_t* data, size_t size, int coding, int width) {
   }
   return height;
 }
+
+// ---------------------------------------------------------------------------------------
+// Bitmap rows
+
+void T4FillRow(const int32_t* p, int count, int width, uint8_t* row) {
+  for (int k = 2; k <= count; k += 2) {
+    int a = p[k - 1], b = p[k];
+    if (b > width) b = width;
+    if (a < 0) a = 0;
+    if (a >= b) continue;
+    uint8_t* q = row + (a >> 3);
+    const int bytes = (b >> 3) - (a >> 3);  // whole bytes after the first one
+    const unsigned head = 0xFFu >> (a & 7);
+    const unsigned tail = 0xFF00u >> (b & 7);  // pels of the last byte before b
+    if (bytes == 0) {
+      *q |= static_cast<uint8_t>(head & tail);
+      continue;
+    }
+    *q |= static_cast<uint8_t>(head);
+    if (bytes > 8) {
+      std::memset(q + 1, 0xFF, static_cast<size_t>(bytes - 1));
+    } else {
+      for (int i = 1; i < bytes; ++i) q[i] = 0xFF;
+    }
+    if (b & 7) q[bytes] |= static_cast<uint8_t>(tail);
+  }
+}
+
+int T4RowToLine(const uint8_t* row, int width, bool invert, int32_t* out) {
+  int n = 0;
+  out[0] = 0;
+  const uint64_t flip = invert ? ~uint64_t(0) : 0;
+  uint64_t prev = 0;  // colour of the pel before the word, in bit 63
+  int x = 0;
+  // Whole 64-pel words, first pel in the top bit.
+  for (; x + 64 <= width; x += 64) {
+    uint64_t w;
+    std::memcpy(&w, row + (x >> 3), 8);
+    w = __builtin_bswap64(w) ^ flip;
+    uint64_t d = w ^ ((w >> 1) | prev);  // pels that differ from the one before them
+    prev = w << 63;
+    while (d) {
+      const int bit = __builtin_clzll(d);
+      out[++n] = x + bit;
+      d &= ~(uint64_t(1) << 63 >> bit);
+    }
+  }
+  // The rest, a byte at a time; pels past the width do not count.
+  for (; x < width; x += 8) {
+    unsigned b = (row[x >> 3] ^ static_cast<unsigned>(flip)) & 0xFF;
+    const int left = width - x;
+    if (left < 8) b &= 0xFF00u >> left;
+    unsigned d = (b ^ ((b >> 1) | static_cast<unsigned>(prev >> 56))) & 0xFF;
+    if (left < 8) d &= 0xFF00u >> left;
+    prev = static_cast<uint64_t>(b & 1) << 63;
+    while (d) {
+      const int bit = __builtin_clz(d) - 24;
+      out[++n] = x + bit;
+      d &= ~(0x80u >> bit);
+    }
+  }
+  out[n + 1] = width;
+  return n + 1;
+}

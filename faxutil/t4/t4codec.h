@@ -148,3 +148,15 @@ class CT4Decoder {
 // Number of lines of a page's coded data: the lines up to the last one that holds codes
 // (the empty lines of the page's end are not counted).
 int T4CountLines(const uint8_t* data, size_t size, int coding, int width);
+
+// Bitmap rows of one bit per pel, the first pel in the top bit of the first byte, 1 black
+// (the fax pages' colours).
+
+// Sets the black pels of a line (count changes, positions[0 ... count]) in a row of
+// `width` pels, leaving the others as they are; positions past the width are cut off.
+void T4FillRow(const int32_t* positions, int count, int width, uint8_t* row);
+
+// The line of a row: its colour changes, white first, ended by the width, into `out`
+// (room for width + 2 positions). Returns the count of changes. With `invert` a 0 bit is
+// black.
+int T4RowToLine(const uint8_t* row, int width, bool invert, int32_t* out);

@@ -424,3 +424,45 @@ TEST(T4Codec, CountLinesIgnoresThePageEnd) {
   EXPECT_EQ(3, T4CountLines(data.data(), data.size(), T4_CODING_2D, 1728));
   EXPECT_EQ(0, T4CountLines(data.data(), 1, T4_CODING_2D, 1728));
 }
+
+TEST(T4Rows, RowsTurnIntoLinesAndBackForEveryWidthAndPattern) {
+  t4test::Rng rng(5);
+  for (int width : {1, 7, 8, 9, 63, 64, 65, 127, 130, 1728, 2048, 2431}) {
+    for (int round = 0; round < 40; ++round) {
+      Page pg(width, 1);
+      switch (round % 4) {
+        case 0: for (auto& b : pg.bits) b = uint8_t(rng.Next()); break;  // noise
+        case 1: pg.Span(0, width, 0); break;                             // all black
+        case 2: break;                                                   // all white
+        default:
+          for (int x = 0; x < width;) {
+            const int r = rng.Range(1, 90);
+            if (rng.Next() & 1) pg.Span(x, x + r, 0);
+            x += r;
+          }
+      }
+      // Bits past the width are junk the scan must not see.
+      const int tail = width & 7;
+      if (tail) pg.Row(0)[pg.stride - 1] |= uint8_t(0xFF >> tail);
+      const auto want = RowToPositions(pg.Row(0), width);
+      for (bool invert : {false, true}) {
+        std::vector<uint8_t> row(pg.bits);
+        if (invert)
+          for (auto& b : row) b = uint8_t(~b);
+        std::vector<int32_t> line(size_t(width) + 2);
+        const int n = T4RowToLine(row.data(), width, invert, line.data());
+        ASSERT_EQ(want, std::vector<int32_t>(line.begin(), line.begin() + n + 1))
+            << "width " << width << " round " << round << " invert " << invert;
+      }
+      std::vector<uint8_t> filled(size_t(pg.stride), 0);
+      T4FillRow(want.data(), int(want.size()) - 1, width, filled.data());
+      for (int x = 0; x < width; ++x) ASSERT_EQ(pg.Get(x, 0), ((filled[x >> 3] >> (7 - (x & 7))) & 1) != 0) << width;
+      if (tail) EXPECT_EQ(0, filled.back() & (0xFF >> tail)) << "pels past the width are set";
+    }
+  }
+  // Runs past the width are cut; the bytes after the row are not touched.
+  std::vector<uint8_t> guard(4, 0);
+  const std::vector<int32_t> wide{0, 3, 40, 50, 90};
+  T4FillRow(wide.data(), 4, 12, guard.data());
+  EXPECT_EQ((std::vector<uint8_t>{0x1F, 0xF0, 0, 0}), guard);
+}
