@@ -8,7 +8,8 @@
 // through TIFFWriteEncodedStrip and TIFFReadEncodedStrip on a TIFF in memory. Each of our
 // benchmarks runs right before libtiff's on the same page, so both meet the same machine
 // load; at the end a table gives both CPU times and libtiff's time over ours (above 1: ours
-// is faster).
+// is faster). On a busy machine run repetitions in random order and read the medians:
+//   faxutil_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
@@ -207,13 +208,16 @@ class TableReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
-      if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
-      const std::string name = r.benchmark_name();
+      // One figure per benchmark: the run itself, or with repetitions their median.
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.error_occurred || (r.run_type == Run::RT_Aggregate && !median)) continue;
+      const std::string name = r.run_name.function_name;
       const size_t slash = name.find('/');
       if (slash == std::string::npos) continue;
       const std::string who = name.substr(0, slash), what = name.substr(slash + 1);
       if (!m_times.count(what)) m_order.push_back(what);
-      m_times[what][who] = r.GetAdjustedCPUTime();
+      if (median || !m_fromMedian[what + who]) m_times[what][who] = r.GetAdjustedCPUTime();
+      if (median) m_fromMedian[what + who] = true;
     }
   }
   void Finalize() override {
@@ -229,6 +233,7 @@ class TableReporter : public benchmark::ConsoleReporter {
  private:
   std::vector<std::string> m_order;
   std::map<std::string, std::map<std::string, double>> m_times;
+  std::map<std::string, bool> m_fromMedian;
 };
 
 }  // namespace

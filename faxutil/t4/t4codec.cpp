@@ -425,6 +425,13 @@ CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
   return s;
 }
 
+// Two-dimensional decoding of one line against the reference line. The reference changes
+// are strictly increasing and followed by three sentinels of the width, so b1 and b2 are
+// found without bounds checks: ib indexes b1, and its parity is the colour of a0 (a change
+// at an even index turns the line black). A line decoded cleanly keeps a0 < a1 < W and
+// takes the fast paths; anything else (a change at or before a0, past the width, empty
+// runs) takes the general path, which keeps the stored changes strictly increasing and
+// below the width whatever the data says.
 CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
   const t4::Tables& t = GetTables();
   const int W = m_width;
@@ -433,8 +440,15 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
   int32_t* const cur = m_cur.data();
   int ncur = 0;
   bool damaged = false;
-  // Stores a change; keeps the changes strictly increasing and below the width, whatever
-  // the data says.
+  int a0 = -1, ib = 0;
+  Stop s = kStopNone;
+  m_in2D = true;
+  uint64_t acc = m_acc;
+  int nbits = m_nbits;
+  const uint8_t* p = m_p;
+  const uint8_t* const end = m_end;
+
+  // General path: stores a change as the data gives it, then finds b1 anew.
   auto emit = [&](int x) {
     const int last = ncur ? cur[ncur - 1] : -1;
     if (x < last) {
@@ -450,13 +464,13 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
     else
       cur[ncur++] = x;
   };
-  int a0 = -1, ib = 0;
-  Stop s = kStopNone;
-  m_in2D = true;
-  uint64_t acc = m_acc;
-  int nbits = m_nbits;
-  const uint8_t* p = m_p;
-  const uint8_t* const end = m_end;
+  auto findB1 = [&]() {
+    const int colour = ncur & 1;
+    while (ib > 0 && r[ib - 1] > a0) --ib;
+    while (ib < nr && r[ib] <= a0) ++ib;
+    if (ib < nr && (ib & 1) != colour) ++ib;
+    if ((ib & 1) != colour) ++ib;  // past the last change: a sentinel of the right parity
+  };
   // The runs of a horizontal mode code: terminating and make-up codes here, the rest by
   // DecodeRun.
   auto decodeRun = [&](int colour, int* run) -> Stop {
@@ -484,74 +498,102 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
       if (total < (1 << 20)) total += e.value;
     }
   };
-  for (;;) {
+  static const int kOffset[t4::kModeCount] = {0, 0, 0, 1, 2, 3, -1, -2, -3};
+
+  while (a0 < W) {
     if (nbits < 16) T4_REFILL_LOCAL();
     const t4::Entry e = t.mode[acc & ((1u << t4::kModeBits) - 1)];
-    if (e.kind == t4::kEntryMode && e.len <= nbits) {
-      acc >>= e.len;
-      nbits -= e.len;
-      m_hadCode = true;
-      const int colour = ncur & 1;
-      while (ib > 0 && r[ib - 1] > a0) --ib;
-      while (ib < nr && r[ib] <= a0) ++ib;
-      if (ib < nr && (ib & 1) != colour) ++ib;
-      const int b1 = r[ib];
-      const int b2 = r[ib + 1];
-      const int start = a0 < 0 ? 0 : a0;
-      if (e.value == t4::kModeV0) {
-        int a1 = b1;
-        if (a1 < start || (a1 == start && a0 >= 0)) {
-          damaged = true;
-          if (a1 < start) a1 = start;
-        }
-        emit(a1);
-        a0 = a1 > W ? W : a1;
-      } else if (e.value == t4::kModePass) {
-        a0 = b2;
-      } else if (e.value == t4::kModeHorizontal) {
-        int run1 = 0, run2 = 0;
-        s = decodeRun(colour, &run1);
-        if (s == kStopNone) s = decodeRun(colour ^ 1, &run2);
-        if (s != kStopNone) {
-          damaged = true;
-          break;
-        }
-        const int a1 = start + run1 > W ? W + 1 : start + run1;
-        emit(a1);
-        const int a2 = a1 + run2 > W ? W + 1 : a1 + run2;
-        emit(a2);
-        a0 = a2 > W ? W : a2;
+    if (e.kind != t4::kEntryMode || e.len > nbits) {
+      m_acc = acc;
+      m_nbits = nbits;
+      m_p = p;
+      if (e.kind == t4::kEntryMode) {
+        s = kStopEnd;  // a code cut off by the end of the data
+      } else if (e.kind == t4::kEntryZeros) {
+        s = ZeroRun();  // an EOL before the line's end, or an invalid pattern
+        if (s == kStopEol && m_hadCode) damaged = true;
       } else {
-        static const int kOffset[t4::kModeCount] = {0, 0, 0, 1, 2, 3, -1, -2, -3};
-        int a1 = b1 + kOffset[e.value];
-        if (a1 < start || (a1 == start && a0 >= 0)) {
-          damaged = true;
-          if (a1 < start) a1 = start;
-        }
-        emit(a1);
-        a0 = a1 > W ? W : a1;
+        // Extension codes, invalid patterns: the rest of the line is lost.
+        Consume(e.len > m_nbits ? m_nbits : e.len);
+        s = kStopInvalid;
       }
-      continue;
+      if (s == kStopInvalid) {
+        m_hadCode = true;
+        damaged = true;
+      }
+      acc = m_acc;
+      nbits = m_nbits;
+      p = m_p;
+      break;
     }
+    acc >>= e.len;
+    nbits -= e.len;
+    m_hadCode = true;
+    const int mode = e.value;
+    if (mode >= t4::kModeV0) {
+      const int a1 = r[ib] + kOffset[mode];
+      if (a1 > a0 && a1 < W) {
+        cur[ncur++] = a1;
+        a0 = a1;
+        // b1 of the other colour: the change before (after a VL code) or after.
+        if (ib > 0 && r[ib - 1] > a0) {
+          --ib;
+        } else {
+          ++ib;
+          while (r[ib] <= a0) ib += 2;
+        }
+        continue;
+      }
+      if (a1 == W && a0 < W) {  // the line's end
+        a0 = W;
+        break;
+      }
+      damaged = true;
+      emit(a1 < a0 ? (a0 < 0 ? 0 : a0) : a1);
+      a0 = a1 > W ? W : (a1 < a0 ? (a0 < 0 ? 0 : a0) : a1);
+      if (a0 < W) findB1();
+    } else if (mode == t4::kModePass) {
+      a0 = r[ib + 1];
+      ib += 2;
+    } else {
+      int run1 = 0, run2 = 0;
+      s = decodeRun(ncur & 1, &run1);
+      if (s == kStopNone) s = decodeRun((ncur & 1) ^ 1, &run2);
+      if (s != kStopNone) {
+        damaged = true;
+        break;
+      }
+      const int start = a0 < 0 ? 0 : a0;
+      const int a1 = start + run1, a2 = a1 + run2;
+      if (a1 > a0 && a2 > a1 && a2 < W) {
+        cur[ncur++] = a1;
+        cur[ncur++] = a2;
+        a0 = a2;
+        while (r[ib] <= a0) ib += 2;
+        continue;
+      }
+      // The line's end (a2 = W), empty runs, runs past the width.
+      emit(a1 > W ? W + 1 : a1);
+      emit(a2 > W ? W + 1 : a2);
+      a0 = a2 > W ? W : a2;
+      if (a0 < W) findB1();
+    }
+  }
+  if (s == kStopNone) {
+    // The line reached its end: the EOL follows (fill zeros may come first). Anything
+    // else is damage, skipped up to the EOL.
     m_acc = acc;
     m_nbits = nbits;
     m_p = p;
-    if (e.kind == t4::kEntryMode) {
-      s = kStopEnd;  // a code cut off by the end of the data
-      break;
-    }
-    if (e.kind == t4::kEntryZeros) {
-      s = ZeroRun();
-      if (s != kStopInvalid) break;
-    } else {
-      Consume(e.len > m_nbits ? m_nbits : e.len);
-    }
-    // Extension codes, invalid patterns: the rest of the line is lost; go on at the EOL.
-    m_hadCode = true;
-    damaged = true;
-    s = kStopInvalid;
-    break;
+    s = ZeroRun();
+    if (s == kStopInvalid) damaged = true;
+    acc = m_acc;
+    nbits = m_nbits;
+    p = m_p;
   }
+  m_acc = acc;
+  m_nbits = nbits;
+  m_p = p;
   m_ncur = ncur;
   if (damaged) m_damaged = true;
   m_in2D = false;
@@ -567,8 +609,8 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
   const int last = n ? m_cur[n - 1] : 0;
   if (m_hadCode) {
     if (a0 < W) m_damaged = true;  // the codes stopped before the end of the line
-    const int end = a0 > W ? W : a0;
-    if (end > last || (n == 0 && end > 0)) out[++n] = end;
+    const int stop = a0 > W ? W : a0;
+    if (stop > last || (n == 0 && stop > 0)) out[++n] = stop;
     // This line is the next one's reference.
     std::swap(m_cur, m_ref);
     m_nref = m_ncur;
@@ -657,7 +699,10 @@ int T4CountLines(const uint8_t* data, size_t size, int coding, int width) {
 // ---------------------------------------------------------------------------------------
 // Bitmap rows
 
-void T4FillRow(const int32_t* p, int count, int width, uint8_t* row) {
+namespace {
+
+// Lines of few runs: each black run set with byte masks and whole bytes.
+void FillRuns(const int32_t* p, int count, int width, uint8_t* row) {
   for (int k = 2; k <= count; k += 2) {
     int a = p[k - 1], b = p[k];
     if (b > width) b = width;
@@ -679,6 +724,58 @@ void T4FillRow(const int32_t* p, int count, int width, uint8_t* row) {
     }
     if (b & 7) q[bytes] |= static_cast<uint8_t>(tail);
   }
+}
+
+// Lines of many short runs (halftones, dithered photographs): every colour change toggles
+// one bit of a 64-pel word, and a prefix XOR over each word turns the toggles into pels.
+void FillDense(const int32_t* p, int count, int width, uint8_t* row) {
+  constexpr int kChunk = 1024;  // pels per pass, 16 words on the stack
+  const int toggles = count & ~1;  // the end of a last white run changes nothing
+  int k = 1;
+  unsigned carry = 0;  // colour of the pel before the chunk
+  for (int x0 = 0; x0 < width; x0 += kChunk) {
+    const int x1 = width - x0 < kChunk ? width : x0 + kChunk;
+    uint64_t words[kChunk / 64] = {};
+    for (; k <= toggles; ++k) {
+      int x = p[k];
+      if (x < x0) x = x0;  // out of order: treated as a change at the chunk's start
+      if (x >= x1) break;
+      x -= x0;
+      words[x >> 6] ^= (uint64_t(1) << 63) >> (x & 63);
+    }
+    const int nwords = (x1 - x0 + 63) >> 6;
+    for (int i = 0; i < nwords; ++i) {
+      uint64_t w = words[i];
+      w ^= w >> 1;
+      w ^= w >> 2;
+      w ^= w >> 4;
+      w ^= w >> 8;
+      w ^= w >> 16;
+      w ^= w >> 32;
+      if (carry) w = ~w;
+      carry = static_cast<unsigned>(w & 1);
+      uint8_t* q = row + ((x0 >> 3) + i * 8);
+      const int pels = x1 - x0 - i * 64;
+      if (pels >= 64) {
+        uint64_t old;
+        std::memcpy(&old, q, 8);
+        old |= __builtin_bswap64(w);
+        std::memcpy(q, &old, 8);
+      } else {
+        w &= ~(~uint64_t(0) >> pels);  // pels past the width stay as they are
+        for (int b = 0; b < (pels + 7) >> 3; ++b) q[b] |= static_cast<uint8_t>(w >> (56 - 8 * b));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void T4FillRow(const int32_t* p, int count, int width, uint8_t* row) {
+  if (count > 48 && width > 0)
+    FillDense(p, count, width, row);
+  else
+    FillRuns(p, count, width, row);
 }
 
 int T4RowToLine(const uint8_t* row, int width, bool invert, int32_t* out) {

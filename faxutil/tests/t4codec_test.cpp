@@ -457,7 +457,9 @@ TEST(T4Rows, RowsTurnIntoLinesAndBackForEveryWidthAndPattern) {
       std::vector<uint8_t> filled(size_t(pg.stride), 0);
       T4FillRow(want.data(), int(want.size()) - 1, width, filled.data());
       for (int x = 0; x < width; ++x) ASSERT_EQ(pg.Get(x, 0), ((filled[x >> 3] >> (7 - (x & 7))) & 1) != 0) << width;
-      if (tail) EXPECT_EQ(0, filled.back() & (0xFF >> tail)) << "pels past the width are set";
+      if (tail) {
+        EXPECT_EQ(0, filled.back() & (0xFF >> tail)) << "pels past the width are set";
+      }
     }
   }
   // Runs past the width are cut; the bytes after the row are not touched.
@@ -465,4 +467,9 @@ TEST(T4Rows, RowsTurnIntoLinesAndBackForEveryWidthAndPattern) {
   const std::vector<int32_t> wide{0, 3, 40, 50, 90};
   T4FillRow(wide.data(), 4, 12, guard.data());
   EXPECT_EQ((std::vector<uint8_t>{0x1F, 0xF0, 0, 0}), guard);
+  std::vector<int32_t> dense{0};  // a change at every pel, far past the width
+  for (int x = 1; x <= 60; ++x) dense.push_back(x);
+  guard.assign(4, 0);
+  T4FillRow(dense.data(), 60, 12, guard.data());
+  EXPECT_EQ((std::vector<uint8_t>{0x55, 0x50, 0, 0}), guard);
 }
