@@ -352,6 +352,48 @@ CT4Decoder::Stop CT4Decoder::DecodeRun(int colour, int* run, int total) {
     }                                                                 \
   } while (0)
 
+// One run of the fast path of Decode1D: the colour's make-up codes, then its terminating
+// code stores the change and goes on with the other colour.
+#define T4_FAST_RUN(TABLE, BITS, COLOUR, SELF, OTHER)                     \
+  do {                                                                    \
+    if (nbits < 32) {                                                     \
+      if (end - p < 8) {                                                  \
+        colour = COLOUR;                                                  \
+        goto general;                                                     \
+      }                                                                   \
+      uint64_t v_;                                                        \
+      std::memcpy(&v_, p, 8);                                             \
+      acc |= v_ << nbits;                                                 \
+      const int bytes_ = (63 - nbits) >> 3;                               \
+      p += bytes_;                                                        \
+      nbits += bytes_ * 8;                                                \
+    }                                                                     \
+    const t4::Entry e_ = TABLE[acc & ((1u << (BITS)) - 1)];               \
+    if (e_.kind == t4::kEntryTerminating) {                               \
+      acc >>= e_.len;                                                     \
+      nbits -= e_.len;                                                    \
+      pos += total + e_.value;                                            \
+      total = 0;                                                          \
+      if (pos > W) {                                                      \
+        pos = W;                                                          \
+        damaged = true;                                                   \
+      }                                                                   \
+      if (n < capacity)                                                   \
+        out[++n] = pos;                                                   \
+      else                                                                \
+        damaged = true;                                                   \
+      goto OTHER;                                                         \
+    }                                                                     \
+    if (e_.kind != t4::kEntryMakeUp) {                                    \
+      colour = COLOUR;                                                    \
+      goto general;                                                       \
+    }                                                                     \
+    acc >>= e_.len;                                                       \
+    nbits -= e_.len;                                                      \
+    if (total < (1 << 20)) total += e_.value;                             \
+    goto SELF;                                                            \
+  } while (0)
+
 CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
   const t4::Tables& t = GetTables();
   const int W = m_width;
@@ -364,11 +406,23 @@ CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
   int nbits = m_nbits;
   const uint8_t* p = m_p;
   const uint8_t* const end = m_end;
+  const t4::Entry* const white = t.white;
+  const t4::Entry* const black = t.black;
   Stop s;
   for (;;) {
+    // Fast path: a white and a black run after the other, each its make-up codes and its
+    // terminating code, while at least 32 bits are at hand (so no code is cut off). Any
+    // other code, and the end of the data, go to the general path below, one code at a
+    // time, with the colour of the run.
+    if (colour) goto blackRun;
+  whiteRun:
+    T4_FAST_RUN(white, t4::kWhiteBits, 0, whiteRun, blackRun);
+  blackRun:
+    T4_FAST_RUN(black, t4::kBlackBits, 1, blackRun, whiteRun);
+  general:
     if (nbits < 16) T4_REFILL_LOCAL();
-    const t4::Entry e = colour ? t.black[acc & ((1u << t4::kBlackBits) - 1)]
-                               : t.white[acc & ((1u << t4::kWhiteBits) - 1)];
+    const t4::Entry e = colour ? black[acc & ((1u << t4::kBlackBits) - 1)]
+                               : white[acc & ((1u << t4::kWhiteBits) - 1)];
     if (e.len <= nbits) {
       if (e.kind == t4::kEntryTerminating) {
         acc >>= e.len;
@@ -419,7 +473,8 @@ CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
     nbits = m_nbits;
     p = m_p;
   }
-  if (hadCode) m_hadCode = true;
+  // The fast path notes no codes: a line that stored a change or began a run had some.
+  if (hadCode || n > 0 || total > 0) m_hadCode = true;
   if (damaged) m_damaged = true;
   *count = n;
   return s;
@@ -727,45 +782,50 @@ void FillRuns(const int32_t* p, int count, int width, uint8_t* row) {
 }
 
 // Lines of many short runs (halftones, dithered photographs): every colour change toggles
-// one bit of a 64-pel word, and a prefix XOR over each word turns the toggles into pels.
+// one bit of a 64-pel word, gathered in a register, and a prefix XOR over the word turns
+// the toggles into pels.
 void FillDense(const int32_t* p, int count, int width, uint8_t* row) {
-  constexpr int kChunk = 1024;  // pels per pass, 16 words on the stack
   const int toggles = count & ~1;  // the end of a last white run changes nothing
-  int k = 1;
-  unsigned carry = 0;  // colour of the pel before the chunk
-  for (int x0 = 0; x0 < width; x0 += kChunk) {
-    const int x1 = width - x0 < kChunk ? width : x0 + kChunk;
-    uint64_t words[kChunk / 64] = {};
-    for (; k <= toggles; ++k) {
-      int x = p[k];
-      if (x < x0) x = x0;  // out of order: treated as a change at the chunk's start
-      if (x >= x1) break;
-      x -= x0;
-      words[x >> 6] ^= (uint64_t(1) << 63) >> (x & 63);
+  const int full = width >> 6;       // words of 64 pels inside the width
+  const int words = (width + 63) >> 6;
+  unsigned carry = 0;  // colour of the pel before the word
+  auto put = [&](int i, uint64_t w) {
+    w ^= w >> 1;
+    w ^= w >> 2;
+    w ^= w >> 4;
+    w ^= w >> 8;
+    w ^= w >> 16;
+    w ^= w >> 32;
+    if (carry) w = ~w;
+    carry = static_cast<unsigned>(w & 1);
+    uint8_t* q = row + i * 8;
+    if (i < full) {
+      uint64_t old;
+      std::memcpy(&old, q, 8);
+      old |= __builtin_bswap64(w);
+      std::memcpy(q, &old, 8);
+    } else {
+      const int pels = width - i * 64;
+      w &= ~(~uint64_t(0) >> pels);  // pels past the width stay as they are
+      for (int b = 0; b < (pels + 7) >> 3; ++b) q[b] |= static_cast<uint8_t>(w >> (56 - 8 * b));
     }
-    const int nwords = (x1 - x0 + 63) >> 6;
-    for (int i = 0; i < nwords; ++i) {
-      uint64_t w = words[i];
-      w ^= w >> 1;
-      w ^= w >> 2;
-      w ^= w >> 4;
-      w ^= w >> 8;
-      w ^= w >> 16;
-      w ^= w >> 32;
-      if (carry) w = ~w;
-      carry = static_cast<unsigned>(w & 1);
-      uint8_t* q = row + ((x0 >> 3) + i * 8);
-      const int pels = x1 - x0 - i * 64;
-      if (pels >= 64) {
-        uint64_t old;
-        std::memcpy(&old, q, 8);
-        old |= __builtin_bswap64(w);
-        std::memcpy(q, &old, 8);
-      } else {
-        w &= ~(~uint64_t(0) >> pels);  // pels past the width stay as they are
-        for (int b = 0; b < (pels + 7) >> 3; ++b) q[b] |= static_cast<uint8_t>(w >> (56 - 8 * b));
-      }
+  };
+  uint64_t acc = 0;  // toggles of word wi
+  int wi = 0;
+  for (int k = 1; k <= toggles; ++k) {
+    const int x = p[k];
+    if (x >= width) break;
+    const int i = x < 0 ? 0 : x >> 6;
+    while (wi < i) {
+      put(wi++, acc);
+      acc = 0;
     }
+    // A position before the word (out of order) counts as its first pel.
+    acc ^= (uint64_t(1) << 63) >> (i < wi ? 0 : (x & 63));
+  }
+  while (wi < words) {
+    put(wi++, acc);
+    acc = 0;
   }
 }
 
