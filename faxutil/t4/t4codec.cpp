@@ -161,33 +161,47 @@ int CT4Encoder::WriteLine(const int32_t* positions, int count) {
     PutEol();
     return T4_LINE_OK;
   }
-  const int err = CheckLine(positions, count, m_width);
-  if (err != T4_LINE_OK) return err;
-
-  // A line that stops short of the width is completed with white.
-  const int32_t* line = positions;
-  int n = count;
-  if (positions[count] < m_width) {
-    m_line.assign(positions, positions + count + 1);
-    if (count & 1)
-      m_line[count] = m_width;  // the last run is white: it goes on to the end
-    else
-      m_line.push_back(m_width);
-    line = m_line.data();
-    n = static_cast<int>(m_line.size()) - 1;
+  // One pass checks the line and sees whether it is its true colour changes as it stands
+  // (no empty runs, ending at the width), as lines scanned from bitmap rows are.
+  if (count < 0 || !positions || positions[0] != 0) return T4_LINE_BAD_START;
+  bool plain = positions[count] == m_width;
+  for (int k = 1; k <= count; ++k) {
+    if (positions[k] < positions[k - 1]) return T4_LINE_DECREASING;
+    if (positions[k] > m_width) return T4_LINE_PAST_WIDTH;
+    if (positions[k] == positions[k - 1] && k >= 2) plain = false;
   }
 
-  // Empty runs inside the line cancel out: each line is coded by its true colour changes,
-  // so a line with any number of empty runs decodes to the pels it shows.
-  const int m = ToChanges(line, n, m_width, m_cur.data());
+  const int32_t* changes = positions + 1;
+  int m = count - 1;
+  if (!plain) {
+    // A line that stops short of the width is completed with white.
+    const int32_t* line = positions;
+    int n = count;
+    if (positions[count] < m_width) {
+      m_line.assign(positions, positions + count + 1);
+      if (count & 1)
+        m_line[count] = m_width;  // the last run is white: it goes on to the end
+      else
+        m_line.push_back(m_width);
+      line = m_line.data();
+      n = static_cast<int>(m_line.size()) - 1;
+    }
+    // Empty runs inside the line cancel out: the line is coded by its true colour changes,
+    // so a line with any number of empty runs decodes to the pels it shows.
+    m = ToChanges(line, n, m_width, m_cur.data());
+    changes = m_cur.data();
+  }
   if (m_coding == T4_CODING_1D) {
-    Code1D(m_cur.data(), m);
+    Code1D(changes, m);
   } else {
     Put(tag1D ? 1 : 0, 1);
     if (tag1D)
-      Code1D(m_cur.data(), m);
+      Code1D(changes, m);
     else
-      Code2D(m_cur.data(), m);
+      Code2D(changes, m);
+    // The line is the next one's reference.
+    if (plain) std::memcpy(m_cur.data(), changes, sizeof(int32_t) * size_t(m));
+    m_cur[m] = m_cur[m + 1] = m_cur[m + 2] = m_width;
     std::swap(m_cur, m_ref);
     m_nref = m;
   }
@@ -782,50 +796,55 @@ void FillRuns(const int32_t* p, int count, int width, uint8_t* row) {
 }
 
 // Lines of many short runs (halftones, dithered photographs): every colour change toggles
-// one bit of a 64-pel word, gathered in a register, and a prefix XOR over the word turns
-// the toggles into pels.
+// one bit of a 64-pel word, and a prefix XOR over each word turns the toggles into pels.
+// The toggles go in turn to four sets of words, so that changes close together do not wait
+// on each other's stores; the sets are joined before the prefix XOR.
 void FillDense(const int32_t* p, int count, int width, uint8_t* row) {
-  const int toggles = count & ~1;  // the end of a last white run changes nothing
+  constexpr int kChunkWords = 32;  // 2048 pels per pass
+  const int toggles = count & ~1;    // the end of a last white run changes nothing
   const int full = width >> 6;       // words of 64 pels inside the width
-  const int words = (width + 63) >> 6;
-  unsigned carry = 0;  // colour of the pel before the word
-  auto put = [&](int i, uint64_t w) {
-    w ^= w >> 1;
-    w ^= w >> 2;
-    w ^= w >> 4;
-    w ^= w >> 8;
-    w ^= w >> 16;
-    w ^= w >> 32;
-    if (carry) w = ~w;
-    carry = static_cast<unsigned>(w & 1);
-    uint8_t* q = row + i * 8;
-    if (i < full) {
-      uint64_t old;
-      std::memcpy(&old, q, 8);
-      old |= __builtin_bswap64(w);
-      std::memcpy(q, &old, 8);
-    } else {
-      const int pels = width - i * 64;
-      w &= ~(~uint64_t(0) >> pels);  // pels past the width stay as they are
-      for (int b = 0; b < (pels + 7) >> 3; ++b) q[b] |= static_cast<uint8_t>(w >> (56 - 8 * b));
+  unsigned carry = 0;                // colour of the pel before the word
+  int k = 1;
+  for (int w0 = 0; w0 * 64 < width; w0 += kChunkWords) {
+    const int x0 = w0 * 64;
+    const int x1 = width - x0 < kChunkWords * 64 ? width : x0 + kChunkWords * 64;
+    uint64_t sets[4][kChunkWords] = {};
+    auto toggle = [&](int set, int x) {
+      // Positions out of order stay inside the chunk.
+      x = x < x0 ? 0 : (x >= x1 ? x1 - 1 - x0 : x - x0);
+      sets[set][x >> 6] ^= (uint64_t(1) << 63) >> (x & 63);
+    };
+    for (; k + 3 <= toggles && p[k + 3] < x1; k += 4) {
+      toggle(0, p[k]);
+      toggle(1, p[k + 1]);
+      toggle(2, p[k + 2]);
+      toggle(3, p[k + 3]);
     }
-  };
-  uint64_t acc = 0;  // toggles of word wi
-  int wi = 0;
-  for (int k = 1; k <= toggles; ++k) {
-    const int x = p[k];
-    if (x >= width) break;
-    const int i = x < 0 ? 0 : x >> 6;
-    while (wi < i) {
-      put(wi++, acc);
-      acc = 0;
+    for (; k <= toggles && p[k] < x1; ++k) toggle(k & 3, p[k]);
+    const int nwords = (x1 - x0 + 63) >> 6;
+    for (int i = 0; i < nwords; ++i) {
+      uint64_t w = sets[0][i] ^ sets[1][i] ^ sets[2][i] ^ sets[3][i];
+      w ^= w >> 1;
+      w ^= w >> 2;
+      w ^= w >> 4;
+      w ^= w >> 8;
+      w ^= w >> 16;
+      w ^= w >> 32;
+      if (carry) w = ~w;
+      carry = static_cast<unsigned>(w & 1);
+      const int at = w0 + i;
+      uint8_t* q = row + at * 8;
+      if (at < full) {
+        uint64_t old;
+        std::memcpy(&old, q, 8);
+        old |= __builtin_bswap64(w);
+        std::memcpy(q, &old, 8);
+      } else {
+        const int pels = width - at * 64;
+        w &= ~(~uint64_t(0) >> pels);  // pels past the width stay as they are
+        for (int b = 0; b < (pels + 7) >> 3; ++b) q[b] |= static_cast<uint8_t>(w >> (56 - 8 * b));
+      }
     }
-    // A position before the word (out of order) counts as its first pel.
-    acc ^= (uint64_t(1) << 63) >> (i < wi ? 0 : (x & 63));
-  }
-  while (wi < words) {
-    put(wi++, acc);
-    acc = 0;
   }
 }
 
