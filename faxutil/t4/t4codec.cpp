@@ -254,14 +254,20 @@ void CT4Decoder::Begin(const uint8_t* data, size_t size, int coding, int width) 
 
 // Keeps at least 57 bits in the accumulator while the data lasts. Bits above m_nbits are
 // either zero or the true next bits of the stream, so loading them again is harmless.
+// Tops up the bit accumulator from eight bytes at hand, to 57 bits or more.
+#define T4_LOAD8(acc, nbits, p)                \
+  do {                                         \
+    uint64_t v_;                               \
+    std::memcpy(&v_, p, 8);                    \
+    acc |= v_ << nbits;                        \
+    const int bytes_ = (63 - nbits) >> 3;      \
+    p += bytes_;                               \
+    nbits += bytes_ * 8;                       \
+  } while (0)
+
 inline void CT4Decoder::Refill() {
   if (m_end - m_p >= 8) {
-    uint64_t v;
-    std::memcpy(&v, m_p, 8);
-    m_acc |= v << m_nbits;
-    const int bytes = (63 - m_nbits) >> 3;
-    m_p += bytes;
-    m_nbits += bytes * 8;
+    T4_LOAD8(m_acc, m_nbits, m_p);
   } else {
     while (m_nbits <= 56 && m_p < m_end) {
       m_acc |= static_cast<uint64_t>(*m_p++) << m_nbits;
@@ -352,12 +358,7 @@ CT4Decoder::Stop CT4Decoder::DecodeRun(int colour, int* run, int total) {
 #define T4_REFILL_LOCAL()                                             \
   do {                                                                \
     if (end - p >= 8) {                                               \
-      uint64_t v_;                                                    \
-      std::memcpy(&v_, p, 8);                                         \
-      acc |= v_ << nbits;                                             \
-      const int bytes_ = (63 - nbits) >> 3;                           \
-      p += bytes_;                                                    \
-      nbits += bytes_ * 8;                                            \
+      T4_LOAD8(acc, nbits, p);                                        \
     } else {                                                          \
       while (nbits <= 56 && p < end) {                                \
         acc |= static_cast<uint64_t>(*p++) << nbits;                  \
@@ -375,12 +376,7 @@ CT4Decoder::Stop CT4Decoder::DecodeRun(int colour, int* run, int total) {
         colour = COLOUR;                                                  \
         goto general;                                                     \
       }                                                                   \
-      uint64_t v_;                                                        \
-      std::memcpy(&v_, p, 8);                                             \
-      acc |= v_ << nbits;                                                 \
-      const int bytes_ = (63 - nbits) >> 3;                               \
-      p += bytes_;                                                        \
-      nbits += bytes_ * 8;                                                \
+      T4_LOAD8(acc, nbits, p);                                            \
     }                                                                     \
     const t4::Entry e_ = TABLE[acc & ((1u << (BITS)) - 1)];               \
     if (e_.kind == t4::kEntryTerminating) {                               \
@@ -690,7 +686,19 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
 }
 
 void CT4Decoder::MakeReference(const int32_t* positions, int count) {
-  m_nref = ToChanges(positions, count, m_width, m_ref.data());
+  // A decoded line (positions that never decrease) seldom holds empty runs: then its
+  // changes are its positions as they stand, without the line's end.
+  int n = count;
+  if (n > 0 && positions[n] >= m_width) --n;
+  bool plain = n == 0 || positions[n] < m_width;
+  for (int k = 2; k <= n; ++k) plain &= positions[k] != positions[k - 1];
+  if (!plain) {
+    m_nref = ToChanges(positions, count, m_width, m_ref.data());
+    return;
+  }
+  std::memcpy(m_ref.data(), positions + 1, sizeof(int32_t) * size_t(n));
+  m_ref[n] = m_ref[n + 1] = m_ref[n + 2] = m_width;
+  m_nref = n;
 }
 
 int CT4Decoder::FindFirstEol() {

@@ -226,7 +226,8 @@ TEST(T4Codec, RoundTripsEveryKindOfLineInBothCodingsAndResolutions) {
                {T4_CODING_2D, 1, 64, false}};
   for (const auto& c : cases) {
     std::vector<Page> pages{t4test::MakeEdgeCasePage(c.width, 200, 7),
-                            t4test::MakeTextPage(c.width, 300, c.fine, 3)};
+                            t4test::MakeTextPage(c.width, 300, c.fine, 3),
+                            t4test::MakePhotoPage(c.width, 40, c.fine, 6), t4test::MakeNoisePage(c.width, 40, 8)};
     for (const auto& pg : pages) {
       const auto lines = PageLines(pg);
       const auto data = Encode(lines, c.coding, c.width, c.k);

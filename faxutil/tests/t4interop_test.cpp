@@ -138,14 +138,16 @@ Page DecodePage(const std::vector<uint8_t>& data, int coding, int width, int hei
   return pg;
 }
 
-// The test page: every edge case, then text, then halftone.
+// The test page: every edge case, then text, halftone, a dithered photograph and noise.
 Page TestPage(bool fine) {
   const Page a = t4test::MakeEdgeCasePage(1728, 120, fine ? 2 : 1);
   const Page b = t4test::MakeTextPage(1728, 200, fine, 4);
   const Page c = t4test::MakeHalftonePage(1728, 60, fine, 5);
-  Page pg(1728, a.height + b.height + c.height);
+  const Page d = t4test::MakePhotoPage(1728, 40, fine, 6);
+  const Page e = t4test::MakeNoisePage(1728, 40, 7);
+  Page pg(1728, a.height + b.height + c.height + d.height + e.height);
   size_t at = 0;
-  for (const Page* p : {&a, &b, &c}) {
+  for (const Page* p : {&a, &b, &c, &d, &e}) {
     std::copy(p->bits.begin(), p->bits.end(), pg.bits.begin() + std::ptrdiff_t(at));
     at += p->bits.size();
   }
