@@ -1,15 +1,22 @@
-// Encoding and decoding speed of our T.4 codec and of libtiff's Group 3 codec, on the same
-// pages: typed text, a dithered photograph and line art, 1728 pels wide, at standard
-// (1143 lines) and fine (2286 lines) resolution, one- and two-dimensionally coded.
+// Encoding and decoding speed of our T.4 codec against libtiff's Group 3 codec, on the same
+// pages, 1728 pels wide, at standard (1143 lines) and fine (2286 lines) resolution, one- and
+// two-dimensionally coded: typed text, a photograph dithered with an ordered matrix
+// ("halftone") and by error diffusion ("photo"), line art, and white noise.
 //
-// Our codec works on lines of colour changes; libtiff on bitmap rows. Both are measured as
-// they are used ("Ours" from/to change lists) and ours also with the conversion from/to bitmap
-// rows included ("OursBitmap"), which is what libtiff's figures include.
+// Both codecs are measured from and to bitmap rows, as a page is read into a picture and a
+// picture is written as a page: ours with the row scan and row fill of the codec, libtiff
+// through TIFFWriteEncodedStrip and TIFFReadEncodedStrip on a TIFF in memory. Each of our
+// benchmarks runs right before libtiff's on the same page, so both meet the same machine
+// load; at the end a table gives both CPU times and libtiff's time over ours (above 1: ours
+// is faster). On a busy machine run repetitions in random order and read the medians:
+//   faxutil_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,47 +27,17 @@ using t4test::Page;
 
 namespace {
 
-enum Kind { kText, kHalftone, kLineArt };
-const char* const kKindNames[] = {"text", "halftone", "lineart"};
+enum Kind { kText, kHalftone, kPhoto, kLineArt, kNoise, kKinds };
+const char* const kKindNames[kKinds] = {"text", "halftone", "photo", "lineart", "noise"};
+
+constexpr int kWidth = 1728;
+constexpr int kStride = kWidth / 8;
 
 struct TestPage {
   Page page;
-  std::vector<std::vector<int32_t>> lines;
   std::vector<uint8_t> ours[3];     // coded data by coding (1, 2)
   std::vector<uint8_t> libtiff[3];  // TIFF files in memory by coding
 };
-
-// Fast row scan: the colour changes of a bitmap row, a byte at a time.
-int RowChanges(const uint8_t* row, int width, int32_t* out) {
-  int n = 0;
-  out[n++] = 0;
-  unsigned prev = 0;  // colour of the pel before the byte
-  const int bytes = (width + 7) / 8;
-  for (int i = 0; i < bytes; ++i) {
-    const unsigned b = row[i];
-    unsigned d = (b ^ ((b >> 1) | (prev << 7))) & 0xFF;  // pels that differ from the one before
-    prev = b & 1;
-    while (d) {
-      const int bit = __builtin_clz(d) - 24;
-      const int x = i * 8 + bit;
-      if (x >= width) break;
-      out[n++] = x;
-      d &= ~(0x80u >> bit);
-    }
-  }
-  out[n] = width;
-  return n;
-}
-
-void FillRow(const int32_t* p, int count, int width, uint8_t* row) {
-  std::memset(row, 0, size_t((width + 7) / 8));
-  for (int k = 2; k <= count; k += 2) {
-    int x0 = p[k - 1], x1 = p[k] < width ? p[k] : width;
-    while (x0 < x1 && (x0 & 7)) { row[x0 >> 3] |= uint8_t(0x80 >> (x0 & 7)); ++x0; }
-    while (x0 + 8 <= x1) { row[x0 >> 3] = 0xFF; x0 += 8; }
-    while (x0 < x1) { row[x0 >> 3] |= uint8_t(0x80 >> (x0 & 7)); ++x0; }
-  }
-}
 
 // libtiff over a memory buffer.
 struct MemFile {
@@ -95,10 +72,14 @@ toff_t MemSize(thandle_t h) { return static_cast<MemFile*>(h)->data.size(); }
 int MemMap(thandle_t, tdata_t*, toff_t*) { return 0; }
 void MemUnmap(thandle_t, tdata_t, toff_t) {}
 
-std::vector<uint8_t> LibtiffEncode(const Page& pg, int coding, bool fine) {
-  MemFile mem;
-  mem.data.reserve(1 << 20);
-  TIFF* tif = TIFFClientOpen("mem", "w", &mem, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap, MemUnmap);
+TIFF* OpenMem(MemFile& mem, const char* mode) {
+  return TIFFClientOpen("mem", mode, &mem, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap, MemUnmap);
+}
+
+std::vector<uint8_t> LibtiffEncode(const Page& pg, int coding, bool fine, MemFile& mem) {
+  mem.data.clear();
+  mem.pos = 0;
+  TIFF* tif = OpenMem(mem, "w");
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(pg.width));
   TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(pg.height));
   TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
@@ -117,142 +98,165 @@ std::vector<uint8_t> LibtiffEncode(const Page& pg, int coding, bool fine) {
   return mem.data;
 }
 
-void LibtiffDecode(const std::vector<uint8_t>& file, std::vector<uint8_t>& out) {
-  MemFile mem;
-  mem.data = file;
-  TIFF* tif = TIFFClientOpen("mem", "r", &mem, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap, MemUnmap);
-  TIFFReadEncodedStrip(tif, 0, out.data(), tmsize_t(out.size()));
-  TIFFClose(tif);
-}
-
 TestPage& GetPage(Kind kind, bool fine) {
-  static std::map<int, TestPage> pages;
-  const int key = kind * 2 + (fine ? 1 : 0);
-  auto it = pages.find(key);
-  if (it != pages.end()) return it->second;
-  TestPage& tp = pages[key];
+  static std::map<int, std::unique_ptr<TestPage>> pages;
+  auto& slot = pages[kind * 2 + (fine ? 1 : 0)];
+  if (slot) return *slot;
+  slot = std::make_unique<TestPage>();
+  TestPage& tp = *slot;
   const int height = fine ? 2286 : 1143;
-  tp.page = kind == kText       ? t4test::MakeTextPage(1728, height, fine, 21)
-            : kind == kHalftone ? t4test::MakeHalftonePage(1728, height, fine, 22)
-                                : t4test::MakeLineArtPage(1728, height, fine, 23);
-  for (int y = 0; y < height; ++y) tp.lines.push_back(t4test::RowToPositions(tp.page.Row(y), 1728));
+  switch (kind) {
+    case kText: tp.page = t4test::MakeTextPage(kWidth, height, fine, 21); break;
+    case kHalftone: tp.page = t4test::MakeHalftonePage(kWidth, height, fine, 22); break;
+    case kPhoto: tp.page = t4test::MakePhotoPage(kWidth, height, fine, 24); break;
+    case kLineArt: tp.page = t4test::MakeLineArtPage(kWidth, height, fine, 23); break;
+    default: tp.page = t4test::MakeNoisePage(kWidth, height, 25); break;
+  }
+  std::vector<int32_t> line(kWidth + 2);
   for (int coding : {T4_CODING_1D, T4_CODING_2D}) {
     CT4Encoder enc;
-    enc.Begin(coding, 1728, fine ? 4 : 2);
-    for (auto& l : tp.lines) enc.WriteLine(l.data(), int(l.size()) - 1);
+    enc.Begin(coding, kWidth, fine ? 4 : 2);
+    for (int y = 0; y < height; ++y)
+      enc.WriteLine(line.data(), T4RowToLine(tp.page.Row(y), kWidth, false, line.data()));
     enc.End();
     tp.ours[coding].assign(enc.Data(), enc.Data() + enc.Size());
-    tp.libtiff[coding] = LibtiffEncode(tp.page, coding, fine);
+    MemFile mem;
+    tp.libtiff[coding] = LibtiffEncode(tp.page, coding, fine, mem);
   }
   return tp;
 }
 
-void Args(benchmark::internal::Benchmark* b) {
-  for (int kind = 0; kind < 3; ++kind)
-    for (int fine = 0; fine < 2; ++fine)
-      for (int coding = 1; coding <= 2; ++coding) b->Args({kind, fine, coding});
-}
+struct Setup {
+  Kind kind;
+  bool fine;
+  int coding;
+  TestPage& Page() const { return GetPage(kind, fine); }
+  int K() const { return fine ? 4 : 2; }
+};
 
-void Label(benchmark::State& state, const TestPage& tp, size_t bytes) {
+void Label(benchmark::State& state, size_t bytes) {
   state.SetItemsProcessed(state.iterations());  // pages
-  state.SetLabel(std::string(kKindNames[state.range(0)]) + (state.range(1) ? " fine " : " standard ") +
-                 (state.range(2) == 2 ? "2-D " : "1-D ") + std::to_string(bytes) + " bytes");
-  (void)tp;
+  state.SetLabel(std::to_string(bytes) + " bytes");
 }
 
-void BM_OursEncode(benchmark::State& state) {
-  TestPage& tp = GetPage(Kind(state.range(0)), state.range(1) != 0);
-  const int coding = int(state.range(2));
+void OursEncode(benchmark::State& state, Setup s) {
+  TestPage& tp = s.Page();
   CT4Encoder enc;
+  std::vector<int32_t> line(kWidth + 2);
   for (auto _ : state) {
-    enc.Begin(coding, 1728, state.range(1) ? 4 : 2);
-    for (auto& l : tp.lines) enc.WriteLine(l.data(), int(l.size()) - 1);
-    enc.End();
-    benchmark::DoNotOptimize(enc.Data());
-  }
-  Label(state, tp, enc.Size());
-}
-
-void BM_OursEncodeBitmap(benchmark::State& state) {
-  TestPage& tp = GetPage(Kind(state.range(0)), state.range(1) != 0);
-  const int coding = int(state.range(2));
-  CT4Encoder enc;
-  std::vector<int32_t> line(1728 + 3);
-  for (auto _ : state) {
-    enc.Begin(coding, 1728, state.range(1) ? 4 : 2);
+    enc.Begin(s.coding, kWidth, s.K());
     for (int y = 0; y < tp.page.height; ++y)
-      enc.WriteLine(line.data(), RowChanges(tp.page.Row(y), 1728, line.data()));
+      enc.WriteLine(line.data(), T4RowToLine(tp.page.Row(y), kWidth, false, line.data()));
     enc.End();
     benchmark::DoNotOptimize(enc.Data());
   }
-  Label(state, tp, enc.Size());
+  Label(state, enc.Size());
 }
 
-void BM_LibtiffEncode(benchmark::State& state) {
-  TestPage& tp = GetPage(Kind(state.range(0)), state.range(1) != 0);
+void LibtiffEncodeBench(benchmark::State& state, Setup s) {
+  TestPage& tp = s.Page();
+  MemFile mem;
+  mem.data.reserve(4 << 20);
   size_t size = 0;
   for (auto _ : state) {
-    auto data = LibtiffEncode(tp.page, int(state.range(2)), state.range(1) != 0);
-    size = data.size();
-    benchmark::DoNotOptimize(data.data());
+    size = LibtiffEncode(tp.page, s.coding, s.fine, mem).size();
+    benchmark::DoNotOptimize(mem.data.data());
   }
-  Label(state, tp, size);
+  Label(state, size);
 }
 
-void BM_OursDecode(benchmark::State& state) {
-  TestPage& tp = GetPage(Kind(state.range(0)), state.range(1) != 0);
-  const auto& data = tp.ours[state.range(2)];
+// A page read into a bitmap: each decoded line filled into its row, as the fax page filter
+// draws it.
+void OursDecode(benchmark::State& state, Setup s) {
+  TestPage& tp = s.Page();
+  const auto& data = tp.ours[s.coding];
   CT4Decoder dec;
-  for (auto _ : state) {
-    dec.Begin(data.data(), data.size(), int(state.range(2)), 1728);
-    dec.FindFirstEol();
-    int n, sum = 0;
-    while ((n = dec.ReadLine()) >= 0) sum += n;
-    benchmark::DoNotOptimize(sum);
-  }
-  Label(state, tp, data.size());
-}
-
-void BM_OursDecodeBitmap(benchmark::State& state) {
-  TestPage& tp = GetPage(Kind(state.range(0)), state.range(1) != 0);
-  const auto& data = tp.ours[state.range(2)];
-  CT4Decoder dec;
-  std::vector<uint8_t> bitmap(tp.page.bits.size() + 216 * 8);
-  for (auto _ : state) {
-    dec.Begin(data.data(), data.size(), int(state.range(2)), 1728);
-    dec.FindFirstEol();
-    int n, y = 0;
-    while ((n = dec.ReadLine()) >= 0)
-      if (n > 0 && y < tp.page.height) FillRow(dec.Line(), n, 1728, &bitmap[size_t(y++) * 216]);
-    benchmark::DoNotOptimize(bitmap.data());
-  }
-  Label(state, tp, data.size());
-}
-
-void BM_LibtiffDecode(benchmark::State& state) {
-  TestPage& tp = GetPage(Kind(state.range(0)), state.range(1) != 0);
-  const auto& file = tp.libtiff[state.range(2)];
   std::vector<uint8_t> bitmap(tp.page.bits.size());
   for (auto _ : state) {
-    LibtiffDecode(file, bitmap);
+    std::memset(bitmap.data(), 0, bitmap.size());
+    dec.Begin(data.data(), data.size(), s.coding, kWidth);
+    dec.FindFirstEol();
+    int y = 0;
+    for (int n; (n = dec.ReadLine()) >= 0;) {
+      if (y < tp.page.height) T4FillRow(dec.Line(), n, kWidth, &bitmap[size_t(y) * kStride]);
+      ++y;
+    }
     benchmark::DoNotOptimize(bitmap.data());
   }
-  Label(state, tp, file.size());
+  if (std::memcmp(bitmap.data(), tp.page.bits.data(), bitmap.size()) != 0) state.SkipWithError("page decoded wrong");
+  Label(state, data.size());
 }
+
+void LibtiffDecodeBench(benchmark::State& state, Setup s) {
+  TestPage& tp = s.Page();
+  MemFile mem;
+  mem.data = tp.libtiff[s.coding];
+  TIFF* tif = OpenMem(mem, "r");
+  std::vector<uint8_t> bitmap(tp.page.bits.size());
+  for (auto _ : state) {
+    TIFFReadEncodedStrip(tif, 0, bitmap.data(), tmsize_t(bitmap.size()));
+    benchmark::DoNotOptimize(bitmap.data());
+  }
+  TIFFClose(tif);
+  if (std::memcmp(bitmap.data(), tp.page.bits.data(), bitmap.size()) != 0) state.SkipWithError("page decoded wrong");
+  Label(state, mem.data.size());
+}
+
+// The console's report, then the table of ours against libtiff.
+class TableReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      // One figure per benchmark: the run itself, or with repetitions their median.
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.error_occurred || (r.run_type == Run::RT_Aggregate && !median)) continue;
+      const std::string name = r.run_name.function_name;
+      const size_t slash = name.find('/');
+      if (slash == std::string::npos) continue;
+      const std::string who = name.substr(0, slash), what = name.substr(slash + 1);
+      if (!m_times.count(what)) m_order.push_back(what);
+      if (median || !m_fromMedian[what + who]) m_times[what][who] = r.GetAdjustedCPUTime();
+      if (median) m_fromMedian[what + who] = true;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-28s %12s %12s %8s\n", "page/resolution/coding/direction", "ours us", "libtiff us", "ratio");
+    for (const std::string& what : m_order) {
+      auto& t = m_times[what];
+      if (!t.count("ours") || !t.count("libtiff")) continue;
+      std::printf("%-28s %12.1f %12.1f %8.2f\n", what.c_str(), t["ours"], t["libtiff"], t["libtiff"] / t["ours"]);
+    }
+  }
+
+ private:
+  std::vector<std::string> m_order;
+  std::map<std::string, std::map<std::string, double>> m_times;
+  std::map<std::string, bool> m_fromMedian;
+};
 
 }  // namespace
 
-BENCHMARK(BM_OursEncode)->Apply(Args)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OursEncodeBitmap)->Apply(Args)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LibtiffEncode)->Apply(Args)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OursDecode)->Apply(Args)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OursDecodeBitmap)->Apply(Args)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LibtiffDecode)->Apply(Args)->Unit(benchmark::kMicrosecond);
-
 int main(int argc, char** argv) {
   TIFFSetWarningHandler(nullptr);
+  for (int kind = 0; kind < kKinds; ++kind)
+    for (bool fine : {false, true})
+      for (int coding : {T4_CODING_1D, T4_CODING_2D})
+        for (bool decode : {true, false}) {
+          const Setup s{Kind(kind), fine, coding};
+          const std::string what = std::string(kKindNames[kind]) + (fine ? "/fine" : "/standard") +
+                                   (coding == T4_CODING_2D ? "/2-D" : "/1-D") + (decode ? "/decode" : "/encode");
+          auto* ours = decode ? benchmark::RegisterBenchmark(("ours/" + what).c_str(), OursDecode, s)
+                              : benchmark::RegisterBenchmark(("ours/" + what).c_str(), OursEncode, s);
+          auto* theirs = decode ? benchmark::RegisterBenchmark(("libtiff/" + what).c_str(), LibtiffDecodeBench, s)
+                                : benchmark::RegisterBenchmark(("libtiff/" + what).c_str(), LibtiffEncodeBench, s);
+          ours->Unit(benchmark::kMicrosecond);
+          theirs->Unit(benchmark::kMicrosecond);
+        }
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  TableReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
 }

@@ -434,7 +434,8 @@ void CFilFltPcx::WriteDib(const DibImage& image)
 // ---- CFilFltFax ----
 
 CFilFltFax::CFilFltFax()
-    : m_page(0), m_stride(0), m_row(nullptr), m_pixels(nullptr), m_clipWidth(0), m_clipHeight(0), m_repeat(1)
+    : m_page(0), m_stride(0), m_row(nullptr), m_pixels(nullptr), m_clipWidth(0), m_clipHeight(0), m_repeat(1),
+      m_counting(false), m_countedLines(0), m_dataLines(0), m_mostLines(0)
 {
     m_doc.m_owner = this;
 }
@@ -468,19 +469,40 @@ void CFilFltFax::CloseFile()
     m_page = 0;
 }
 
+namespace {
+
+// Line widths of fax pages: A4 (1728 pels), B4 (2048) and A3 (2432) at 8 pels per mm.
+bool IsFaxWidth(int32_t width)
+{
+    return width == 1728 || width == 2048 || width == 2432;
+}
+
+}  // namespace
+
 void CFilFltFax::SetPage(unsigned page)
 {
     if (page == 0 || page > 0xFFFF || !m_doc.OpenPage((unsigned short)page, 0))
         Fail(VLERR_END_OF_FILE);
     const SIZE resolution = m_doc.GetResolution();
-    const unsigned short lines = m_doc.GetPageHeight();
-    m_doc.ClosePage();
-    const int32_t ratio = resolution.cy ? resolution.cx / resolution.cy : 0;
-    const int64_t height = int64_t(ratio) * lines;
     const int32_t width = m_doc.GetImageWidth();
+    const int32_t ratio = resolution.cy ? resolution.cx / resolution.cy : 0;
+    unsigned lines = 0;
+    try {
+        // The header's width and resolutions and the page's stored height are claims: a
+        // damaged file must not make the reader allocate a bitmap its data never fills. Only
+        // fax widths and rows of one or two pels a line are taken, and the height is the
+        // number of lines the data decodes to, at most the stored one.
+        if (!IsFaxWidth(width) || ratio < 1 || ratio > 2)
+            Fail(VLERR_INVALID_FORMAT);
+        lines = CountLines(m_doc.GetPageHeight());
+    } catch (...) {
+        m_doc.ClosePage();
+        throw;
+    }
+    m_doc.ClosePage();
+    const int64_t height = int64_t(ratio) * lines;
     uint32_t imageSize = 0;
-    if (height <= 0 || width <= 0 || !DibImageSizeChecked(width, height, 1, &imageSize) ||
-        imageSize > kMaxFaxImageSize)
+    if (height <= 0 || !DibImageSizeChecked(width, height, 1, &imageSize) || imageSize > kMaxFaxImageSize)
         Fail(VLERR_INVALID_FORMAT);
     m_description = DIBHEADER();
     m_description.biSize = DIB_HEADER_SIZE;
@@ -493,6 +515,23 @@ void CFilFltFax::SetPage(unsigned page)
     m_colors.assign(whiteBlack, whiteBlack + 8);
     m_repeat = ratio;
     m_page = page;
+}
+
+unsigned CFilFltFax::CountLines(unsigned most)
+{
+    // Up to the last line that holds codes: the empty lines of the page's end are no rows.
+    m_counting = true;
+    m_countedLines = m_dataLines = 0;
+    m_mostLines = most;
+    try {
+        while (m_doc.ReadPageLine() >= 0) {
+        }
+    } catch (...) {
+        m_counting = false;
+        throw;
+    }
+    m_counting = false;
+    return m_dataLines;
 }
 
 void CFilFltFax::ReadDib(DibImage& image)
@@ -530,24 +569,15 @@ int CFilFltFax::CDrawingFaxFile::OnReadLine(int* positions, int count)
 
 int CFilFltFax::DrawLine(const int* p, int count)
 {
+    if (m_counting) {
+        ++m_countedLines;
+        if (count > 0)
+            m_dataLines = m_countedLines;
+        return m_dataLines >= m_mostLines ? -1 : 0;
+    }
     if (!m_row)
         return -1;
-    for (int k = 1; k + 1 <= count; k += 2) {
-        const int32_t a = std::max<int32_t>(p[k], 0);
-        const int32_t b = std::min<int32_t>(p[k + 1], m_clipWidth);
-        if (a >= b)
-            continue;
-        const int32_t first = a >> 3, last = (b - 1) >> 3;
-        const uint8_t head = uint8_t(0xFF >> (a & 7));
-        const uint8_t tail = uint8_t(0xFF << (7 - ((b - 1) & 7)));
-        if (first == last) {
-            m_row[first] |= uint8_t(head & tail);
-        } else {
-            m_row[first] |= head;
-            memset(m_row + first + 1, 0xFF, size_t(last - first - 1));
-            m_row[last] |= tail;
-        }
-    }
+    T4FillRow(reinterpret_cast<const int32_t*>(p), count, m_clipWidth, m_row);
     // Standard pages: each coded line fills as many rows as the horizontal resolution
     // is a multiple of the vertical one.
     for (int i = 1; i < m_repeat && m_row != m_pixels; ++i) {
@@ -590,24 +620,19 @@ void FaxWriteImagePage(CFaxFile& doc, unsigned short page, const DibImage& image
     const int height = image.header.biHeight;
     const uint32_t rowSize = DibRowSize(image.header.biWidth, 1);
     const int black = DarkIndex(image);
-    std::vector<int> positions;
-    positions.reserve(size_t(width) + 2);
+    std::vector<int32_t> positions(size_t(width) + 3);
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = image.bits.data() + size_t(height - 1 - y) * rowSize;
-        positions.assign(1, 0);
-        int colour = 0;  // white first
-        for (int x = 0; x < used; ++x) {
-            const int pel = ((row[x >> 3] >> (7 - (x & 7))) & 1) == black ? 1 : 0;
-            if (pel != colour) {
-                positions.push_back(x);
-                colour = pel;
-            }
+        int count = T4RowToLine(row, used, black == 0, positions.data());
+        if (used < width) {
+            // White up to the document's width: the last white run goes on, or one follows
+            // the last black run.
+            if (count & 1)
+                positions[size_t(count)] = width;
+            else
+                positions[size_t(++count)] = width;
         }
-        if (colour)
-            positions.push_back(used);
-        if (positions.back() != width)
-            positions.push_back(width);
-        doc.WritePageLine(positions.data(), int(positions.size()) - 1);
+        doc.WritePageLine(reinterpret_cast<int*>(positions.data()), count);
     }
     if (!doc.ClosePage())
         Fail(VLERR_DISK_FULL);

@@ -157,6 +157,9 @@ private:
         int OnReadLine(int* positions, int count) override;
     };
     int DrawLine(const int* positions, int count);
+    // Decodes the open page without drawing: its lines up to the last one that holds codes,
+    // at most `most`.
+    unsigned CountLines(unsigned most);
 
     CDrawingFaxFile m_doc;
     unsigned m_page;
@@ -166,6 +169,9 @@ private:
     uint8_t* m_pixels;   // start of the pixel buffer (the bottom row)
     int32_t m_clipWidth, m_clipHeight;
     int m_repeat;        // rows each coded line fills (2 on standard pages)
+    // Counting the lines of a page instead of drawing them.
+    bool m_counting;
+    unsigned m_countedLines, m_dataLines, m_mostLines;
 };
 
 // Writes a one-bit picture as the next page of an open fax document, one coded line per

@@ -104,8 +104,16 @@ int CT4Encoder::CheckLine(const int32_t* positions, int count, int width) {
   return T4_LINE_OK;
 }
 
-void CT4Encoder::Code1D(const int32_t* p, int count) {
-  for (int k = 1; k <= count; ++k) PutRun((k - 1) & 1, p[k] - p[k - 1]);
+// One-dimensional coding of a line's true colour changes (m of them, then the width): the
+// runs between them, white first, so a line that starts black begins with an empty white
+// run and no other run is empty.
+void CT4Encoder::Code1D(const int32_t* c, int m) {
+  int x = 0;
+  for (int k = 0; k < m; ++k) {
+    PutRun(k & 1, c[k] - x);
+    x = c[k];
+  }
+  PutRun(m & 1, m_width - x);
 }
 
 // Two-dimensional coding of one line against the reference line, as T.4 gives it: a0
@@ -153,31 +161,47 @@ int CT4Encoder::WriteLine(const int32_t* positions, int count) {
     PutEol();
     return T4_LINE_OK;
   }
-  const int err = CheckLine(positions, count, m_width);
-  if (err != T4_LINE_OK) return err;
-
-  // A line that stops short of the width is completed with white.
-  const int32_t* line = positions;
-  int n = count;
-  if (positions[count] < m_width) {
-    m_line.assign(positions, positions + count + 1);
-    if (count & 1)
-      m_line[count] = m_width;  // the last run is white: it goes on to the end
-    else
-      m_line.push_back(m_width);
-    line = m_line.data();
-    n = static_cast<int>(m_line.size()) - 1;
+  // One pass checks the line and sees whether it is its true colour changes as it stands
+  // (no empty runs, ending at the width), as lines scanned from bitmap rows are.
+  if (count < 0 || !positions || positions[0] != 0) return T4_LINE_BAD_START;
+  bool plain = positions[count] == m_width;
+  for (int k = 1; k <= count; ++k) {
+    if (positions[k] < positions[k - 1]) return T4_LINE_DECREASING;
+    if (positions[k] > m_width) return T4_LINE_PAST_WIDTH;
+    if (positions[k] == positions[k - 1] && k >= 2) plain = false;
   }
 
+  const int32_t* changes = positions + 1;
+  int m = count - 1;
+  if (!plain) {
+    // A line that stops short of the width is completed with white.
+    const int32_t* line = positions;
+    int n = count;
+    if (positions[count] < m_width) {
+      m_line.assign(positions, positions + count + 1);
+      if (count & 1)
+        m_line[count] = m_width;  // the last run is white: it goes on to the end
+      else
+        m_line.push_back(m_width);
+      line = m_line.data();
+      n = static_cast<int>(m_line.size()) - 1;
+    }
+    // Empty runs inside the line cancel out: the line is coded by its true colour changes,
+    // so a line with any number of empty runs decodes to the pels it shows.
+    m = ToChanges(line, n, m_width, m_cur.data());
+    changes = m_cur.data();
+  }
   if (m_coding == T4_CODING_1D) {
-    Code1D(line, n);
+    Code1D(changes, m);
   } else {
-    const int m = ToChanges(line, n, m_width, m_cur.data());
     Put(tag1D ? 1 : 0, 1);
     if (tag1D)
-      Code1D(line, n);
+      Code1D(changes, m);
     else
-      Code2D(m_cur.data(), m);
+      Code2D(changes, m);
+    // The line is the next one's reference.
+    if (plain) std::memcpy(m_cur.data(), changes, sizeof(int32_t) * size_t(m));
+    m_cur[m] = m_cur[m + 1] = m_cur[m + 2] = m_width;
     std::swap(m_cur, m_ref);
     m_nref = m;
   }
@@ -187,7 +211,14 @@ int CT4Encoder::WriteLine(const int32_t* positions, int count) {
 }
 
 void CT4Encoder::End(int eols) {
-  for (int i = 0; i < eols; ++i) PutEol();
+  // In two-dimensional coding every EOL is followed by its tag bit, those of the return to
+  // control too (EOL+1): a reader takes the bit after each EOL as the next line's tag.
+  const bool twoD = m_coding == T4_CODING_2D;
+  if (twoD && eols > 0) Put(1, 1);
+  for (int i = 0; i < eols; ++i) {
+    PutEol();
+    if (twoD) Put(1, 1);
+  }
   while (m_nbits > 0) {
     Reserve(1);
     m_out[m_size++] = static_cast<uint8_t>(m_acc);
@@ -223,14 +254,20 @@ void CT4Decoder::Begin(const uint8_t* data, size_t size, int coding, int width) 
 
 // Keeps at least 57 bits in the accumulator while the data lasts. Bits above m_nbits are
 // either zero or the true next bits of the stream, so loading them again is harmless.
+// Tops up the bit accumulator from eight bytes at hand, to 57 bits or more.
+#define T4_LOAD8(acc, nbits, p)                \
+  do {                                         \
+    uint64_t v_;                               \
+    std::memcpy(&v_, p, 8);                    \
+    acc |= v_ << nbits;                        \
+    const int bytes_ = (63 - nbits) >> 3;      \
+    p += bytes_;                               \
+    nbits += bytes_ * 8;                       \
+  } while (0)
+
 inline void CT4Decoder::Refill() {
   if (m_end - m_p >= 8) {
-    uint64_t v;
-    std::memcpy(&v, m_p, 8);
-    m_acc |= v << m_nbits;
-    const int bytes = (63 - m_nbits) >> 3;
-    m_p += bytes;
-    m_nbits += bytes * 8;
+    T4_LOAD8(m_acc, m_nbits, m_p);
   } else {
     while (m_nbits <= 56 && m_p < m_end) {
       m_acc |= static_cast<uint64_t>(*m_p++) << m_nbits;
@@ -321,18 +358,50 @@ CT4Decoder::Stop CT4Decoder::DecodeRun(int colour, int* run, int total) {
 #define T4_REFILL_LOCAL()                                             \
   do {                                                                \
     if (end - p >= 8) {                                               \
-      uint64_t v_;                                                    \
-      std::memcpy(&v_, p, 8);                                         \
-      acc |= v_ << nbits;                                             \
-      const int bytes_ = (63 - nbits) >> 3;                           \
-      p += bytes_;                                                    \
-      nbits += bytes_ * 8;                                            \
+      T4_LOAD8(acc, nbits, p);                                        \
     } else {                                                          \
       while (nbits <= 56 && p < end) {                                \
         acc |= static_cast<uint64_t>(*p++) << nbits;                  \
         nbits += 8;                                                   \
       }                                                               \
     }                                                                 \
+  } while (0)
+
+// One run of the fast path of Decode1D: the colour's make-up codes, then its terminating
+// code stores the change and goes on with the other colour.
+#define T4_FAST_RUN(TABLE, BITS, COLOUR, SELF, OTHER)                     \
+  do {                                                                    \
+    if (nbits < 32) {                                                     \
+      if (end - p < 8) {                                                  \
+        colour = COLOUR;                                                  \
+        goto general;                                                     \
+      }                                                                   \
+      T4_LOAD8(acc, nbits, p);                                            \
+    }                                                                     \
+    const t4::Entry e_ = TABLE[acc & ((1u << (BITS)) - 1)];               \
+    if (e_.kind == t4::kEntryTerminating) {                               \
+      acc >>= e_.len;                                                     \
+      nbits -= e_.len;                                                    \
+      pos += total + e_.value;                                            \
+      total = 0;                                                          \
+      if (pos > W) {                                                      \
+        pos = W;                                                          \
+        damaged = true;                                                   \
+      }                                                                   \
+      if (n < capacity)                                                   \
+        out[++n] = pos;                                                   \
+      else                                                                \
+        damaged = true;                                                   \
+      goto OTHER;                                                         \
+    }                                                                     \
+    if (e_.kind != t4::kEntryMakeUp) {                                    \
+      colour = COLOUR;                                                    \
+      goto general;                                                       \
+    }                                                                     \
+    acc >>= e_.len;                                                       \
+    nbits -= e_.len;                                                      \
+    if (total < (1 << 20)) total += e_.value;                             \
+    goto SELF;                                                            \
   } while (0)
 
 CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
@@ -347,11 +416,23 @@ CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
   int nbits = m_nbits;
   const uint8_t* p = m_p;
   const uint8_t* const end = m_end;
+  const t4::Entry* const white = t.white;
+  const t4::Entry* const black = t.black;
   Stop s;
   for (;;) {
+    // Fast path: a white and a black run after the other, each its make-up codes and its
+    // terminating code, while at least 32 bits are at hand (so no code is cut off). Any
+    // other code, and the end of the data, go to the general path below, one code at a
+    // time, with the colour of the run.
+    if (colour) goto blackRun;
+  whiteRun:
+    T4_FAST_RUN(white, t4::kWhiteBits, 0, whiteRun, blackRun);
+  blackRun:
+    T4_FAST_RUN(black, t4::kBlackBits, 1, blackRun, whiteRun);
+  general:
     if (nbits < 16) T4_REFILL_LOCAL();
-    const t4::Entry e = colour ? t.black[acc & ((1u << t4::kBlackBits) - 1)]
-                               : t.white[acc & ((1u << t4::kWhiteBits) - 1)];
+    const t4::Entry e = colour ? black[acc & ((1u << t4::kBlackBits) - 1)]
+                               : white[acc & ((1u << t4::kWhiteBits) - 1)];
     if (e.len <= nbits) {
       if (e.kind == t4::kEntryTerminating) {
         acc >>= e.len;
@@ -402,12 +483,20 @@ CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
     nbits = m_nbits;
     p = m_p;
   }
-  if (hadCode) m_hadCode = true;
+  // The fast path notes no codes: a line that stored a change or began a run had some.
+  if (hadCode || n > 0 || total > 0) m_hadCode = true;
   if (damaged) m_damaged = true;
   *count = n;
   return s;
 }
 
+// Two-dimensional decoding of one line against the reference line. The reference changes
+// are strictly increasing and followed by three sentinels of the width, so b1 and b2 are
+// found without bounds checks: ib indexes b1, and its parity is the colour of a0 (a change
+// at an even index turns the line black). A line decoded cleanly keeps a0 < a1 < W and
+// takes the fast paths; anything else (a change at or before a0, past the width, empty
+// runs) takes the general path, which keeps the stored changes strictly increasing and
+// below the width whatever the data says.
 CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
   const t4::Tables& t = GetTables();
   const int W = m_width;
@@ -416,8 +505,15 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
   int32_t* const cur = m_cur.data();
   int ncur = 0;
   bool damaged = false;
-  // Stores a change; keeps the changes strictly increasing and below the width, whatever
-  // the data says.
+  int a0 = -1, ib = 0;
+  Stop s = kStopNone;
+  m_in2D = true;
+  uint64_t acc = m_acc;
+  int nbits = m_nbits;
+  const uint8_t* p = m_p;
+  const uint8_t* const end = m_end;
+
+  // General path: stores a change as the data gives it, then finds b1 anew.
   auto emit = [&](int x) {
     const int last = ncur ? cur[ncur - 1] : -1;
     if (x < last) {
@@ -433,13 +529,13 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
     else
       cur[ncur++] = x;
   };
-  int a0 = -1, ib = 0;
-  Stop s = kStopNone;
-  m_in2D = true;
-  uint64_t acc = m_acc;
-  int nbits = m_nbits;
-  const uint8_t* p = m_p;
-  const uint8_t* const end = m_end;
+  auto findB1 = [&]() {
+    const int colour = ncur & 1;
+    while (ib > 0 && r[ib - 1] > a0) --ib;
+    while (ib < nr && r[ib] <= a0) ++ib;
+    if (ib < nr && (ib & 1) != colour) ++ib;
+    if ((ib & 1) != colour) ++ib;  // past the last change: a sentinel of the right parity
+  };
   // The runs of a horizontal mode code: terminating and make-up codes here, the rest by
   // DecodeRun.
   auto decodeRun = [&](int colour, int* run) -> Stop {
@@ -467,74 +563,102 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
       if (total < (1 << 20)) total += e.value;
     }
   };
-  for (;;) {
+  static const int kOffset[t4::kModeCount] = {0, 0, 0, 1, 2, 3, -1, -2, -3};
+
+  while (a0 < W) {
     if (nbits < 16) T4_REFILL_LOCAL();
     const t4::Entry e = t.mode[acc & ((1u << t4::kModeBits) - 1)];
-    if (e.kind == t4::kEntryMode && e.len <= nbits) {
-      acc >>= e.len;
-      nbits -= e.len;
-      m_hadCode = true;
-      const int colour = ncur & 1;
-      while (ib > 0 && r[ib - 1] > a0) --ib;
-      while (ib < nr && r[ib] <= a0) ++ib;
-      if (ib < nr && (ib & 1) != colour) ++ib;
-      const int b1 = r[ib];
-      const int b2 = r[ib + 1];
-      const int start = a0 < 0 ? 0 : a0;
-      if (e.value == t4::kModeV0) {
-        int a1 = b1;
-        if (a1 < start || (a1 == start && a0 >= 0)) {
-          damaged = true;
-          if (a1 < start) a1 = start;
-        }
-        emit(a1);
-        a0 = a1 > W ? W : a1;
-      } else if (e.value == t4::kModePass) {
-        a0 = b2;
-      } else if (e.value == t4::kModeHorizontal) {
-        int run1 = 0, run2 = 0;
-        s = decodeRun(colour, &run1);
-        if (s == kStopNone) s = decodeRun(colour ^ 1, &run2);
-        if (s != kStopNone) {
-          damaged = true;
-          break;
-        }
-        const int a1 = start + run1 > W ? W + 1 : start + run1;
-        emit(a1);
-        const int a2 = a1 + run2 > W ? W + 1 : a1 + run2;
-        emit(a2);
-        a0 = a2 > W ? W : a2;
+    if (e.kind != t4::kEntryMode || e.len > nbits) {
+      m_acc = acc;
+      m_nbits = nbits;
+      m_p = p;
+      if (e.kind == t4::kEntryMode) {
+        s = kStopEnd;  // a code cut off by the end of the data
+      } else if (e.kind == t4::kEntryZeros) {
+        s = ZeroRun();  // an EOL before the line's end, or an invalid pattern
+        if (s == kStopEol && m_hadCode) damaged = true;
       } else {
-        static const int kOffset[t4::kModeCount] = {0, 0, 0, 1, 2, 3, -1, -2, -3};
-        int a1 = b1 + kOffset[e.value];
-        if (a1 < start || (a1 == start && a0 >= 0)) {
-          damaged = true;
-          if (a1 < start) a1 = start;
-        }
-        emit(a1);
-        a0 = a1 > W ? W : a1;
+        // Extension codes, invalid patterns: the rest of the line is lost.
+        Consume(e.len > m_nbits ? m_nbits : e.len);
+        s = kStopInvalid;
       }
-      continue;
+      if (s == kStopInvalid) {
+        m_hadCode = true;
+        damaged = true;
+      }
+      acc = m_acc;
+      nbits = m_nbits;
+      p = m_p;
+      break;
     }
+    acc >>= e.len;
+    nbits -= e.len;
+    m_hadCode = true;
+    const int mode = e.value;
+    if (mode >= t4::kModeV0) {
+      const int a1 = r[ib] + kOffset[mode];
+      if (a1 > a0 && a1 < W) {
+        cur[ncur++] = a1;
+        a0 = a1;
+        // b1 of the other colour: the change before (after a VL code) or after.
+        if (ib > 0 && r[ib - 1] > a0) {
+          --ib;
+        } else {
+          ++ib;
+          while (r[ib] <= a0) ib += 2;
+        }
+        continue;
+      }
+      if (a1 == W && a0 < W) {  // the line's end
+        a0 = W;
+        break;
+      }
+      damaged = true;
+      emit(a1 < a0 ? (a0 < 0 ? 0 : a0) : a1);
+      a0 = a1 > W ? W : (a1 < a0 ? (a0 < 0 ? 0 : a0) : a1);
+      if (a0 < W) findB1();
+    } else if (mode == t4::kModePass) {
+      a0 = r[ib + 1];
+      ib += 2;
+    } else {
+      int run1 = 0, run2 = 0;
+      s = decodeRun(ncur & 1, &run1);
+      if (s == kStopNone) s = decodeRun((ncur & 1) ^ 1, &run2);
+      if (s != kStopNone) {
+        damaged = true;
+        break;
+      }
+      const int start = a0 < 0 ? 0 : a0;
+      const int a1 = start + run1, a2 = a1 + run2;
+      if (a1 > a0 && a2 > a1 && a2 < W) {
+        cur[ncur++] = a1;
+        cur[ncur++] = a2;
+        a0 = a2;
+        while (r[ib] <= a0) ib += 2;
+        continue;
+      }
+      // The line's end (a2 = W), empty runs, runs past the width.
+      emit(a1 > W ? W + 1 : a1);
+      emit(a2 > W ? W + 1 : a2);
+      a0 = a2 > W ? W : a2;
+      if (a0 < W) findB1();
+    }
+  }
+  if (s == kStopNone) {
+    // The line reached its end: the EOL follows (fill zeros may come first). Anything
+    // else is damage, skipped up to the EOL.
     m_acc = acc;
     m_nbits = nbits;
     m_p = p;
-    if (e.kind == t4::kEntryMode) {
-      s = kStopEnd;  // a code cut off by the end of the data
-      break;
-    }
-    if (e.kind == t4::kEntryZeros) {
-      s = ZeroRun();
-      if (s != kStopInvalid) break;
-    } else {
-      Consume(e.len > m_nbits ? m_nbits : e.len);
-    }
-    // Extension codes, invalid patterns: the rest of the line is lost; go on at the EOL.
-    m_hadCode = true;
-    damaged = true;
-    s = kStopInvalid;
-    break;
+    s = ZeroRun();
+    if (s == kStopInvalid) damaged = true;
+    acc = m_acc;
+    nbits = m_nbits;
+    p = m_p;
   }
+  m_acc = acc;
+  m_nbits = nbits;
+  m_p = p;
   m_ncur = ncur;
   if (damaged) m_damaged = true;
   m_in2D = false;
@@ -550,8 +674,8 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
   const int last = n ? m_cur[n - 1] : 0;
   if (m_hadCode) {
     if (a0 < W) m_damaged = true;  // the codes stopped before the end of the line
-    const int end = a0 > W ? W : a0;
-    if (end > last || (n == 0 && end > 0)) out[++n] = end;
+    const int stop = a0 > W ? W : a0;
+    if (stop > last || (n == 0 && stop > 0)) out[++n] = stop;
     // This line is the next one's reference.
     std::swap(m_cur, m_ref);
     m_nref = m_ncur;
@@ -562,7 +686,19 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
 }
 
 void CT4Decoder::MakeReference(const int32_t* positions, int count) {
-  m_nref = ToChanges(positions, count, m_width, m_ref.data());
+  // A decoded line (positions that never decrease) seldom holds empty runs: then its
+  // changes are its positions as they stand, without the line's end.
+  int n = count;
+  if (n > 0 && positions[n] >= m_width) --n;
+  bool plain = n == 0 || positions[n] < m_width;
+  for (int k = 2; k <= n; ++k) plain &= positions[k] != positions[k - 1];
+  if (!plain) {
+    m_nref = ToChanges(positions, count, m_width, m_ref.data());
+    return;
+  }
+  std::memcpy(m_ref.data(), positions + 1, sizeof(int32_t) * size_t(n));
+  m_ref[n] = m_ref[n + 1] = m_ref[n + 2] = m_width;
+  m_nref = n;
 }
 
 int CT4Decoder::FindFirstEol() {
@@ -593,14 +729,18 @@ int CT4Decoder::ReadLine() {
   }
   int count = 0;
   const Stop s = oneD ? Decode1D(&count) : Decode2D(&count);
-  if (oneD && m_coding == T4_CODING_2D && m_hadCode) MakeReference(m_out.data(), count);
+  if (oneD && m_hadCode) {
+    // A line whose runs do not reach the width lost codes (or has a wrong run): damaged,
+    // as a long line is.
+    if (m_out[count] != m_width) m_damaged = true;
+    if (m_coding == T4_CODING_2D) MakeReference(m_out.data(), count);
+  }
 
   if (s == kStopEnd) {
     // The data ran out: deliver the line it held, then the page ends. Coders that write no
-    // RTC end the data right after the last line; a line cut short is damaged.
+    // RTC end the data right after the last line.
     m_ended = true;
     if (!m_hadCode) return -1;
-    if (oneD && m_out[count] != m_width) m_damaged = true;
   } else if (!m_hadCode) {
     if (m_lastWasEol) {
       if (++m_eolRun >= kT4RtcEols) {
@@ -631,4 +771,133 @@ int T4CountLines(const uint8_t* data, size_t size, int coding, int width) {
     if (n > 0) height = lines;
   }
   return height;
+}
+
+// ---------------------------------------------------------------------------------------
+// Bitmap rows
+
+namespace {
+
+// Lines of few runs: each black run set with byte masks and whole bytes.
+void FillRuns(const int32_t* p, int count, int width, uint8_t* row) {
+  for (int k = 2; k <= count; k += 2) {
+    int a = p[k - 1], b = p[k];
+    if (b > width) b = width;
+    if (a < 0) a = 0;
+    if (a >= b) continue;
+    uint8_t* q = row + (a >> 3);
+    const int bytes = (b >> 3) - (a >> 3);  // whole bytes after the first one
+    const unsigned head = 0xFFu >> (a & 7);
+    const unsigned tail = 0xFF00u >> (b & 7);  // pels of the last byte before b
+    if (bytes == 0) {
+      *q |= static_cast<uint8_t>(head & tail);
+      continue;
+    }
+    *q |= static_cast<uint8_t>(head);
+    if (bytes > 8) {
+      std::memset(q + 1, 0xFF, static_cast<size_t>(bytes - 1));
+    } else {
+      for (int i = 1; i < bytes; ++i) q[i] = 0xFF;
+    }
+    if (b & 7) q[bytes] |= static_cast<uint8_t>(tail);
+  }
+}
+
+// Lines of many short runs (halftones, dithered photographs): every colour change toggles
+// one bit of a 64-pel word, and a prefix XOR over each word turns the toggles into pels.
+// The toggles go in turn to four sets of words, so that changes close together do not wait
+// on each other's stores; the sets are joined before the prefix XOR.
+void FillDense(const int32_t* p, int count, int width, uint8_t* row) {
+  constexpr int kChunkWords = 32;  // 2048 pels per pass
+  const int toggles = count & ~1;    // the end of a last white run changes nothing
+  const int full = width >> 6;       // words of 64 pels inside the width
+  unsigned carry = 0;                // colour of the pel before the word
+  int k = 1;
+  for (int w0 = 0; w0 * 64 < width; w0 += kChunkWords) {
+    const int x0 = w0 * 64;
+    const int x1 = width - x0 < kChunkWords * 64 ? width : x0 + kChunkWords * 64;
+    uint64_t sets[4][kChunkWords] = {};
+    auto toggle = [&](int set, int x) {
+      // Positions out of order stay inside the chunk.
+      x = x < x0 ? 0 : (x >= x1 ? x1 - 1 - x0 : x - x0);
+      sets[set][x >> 6] ^= (uint64_t(1) << 63) >> (x & 63);
+    };
+    for (; k + 3 <= toggles && p[k + 3] < x1; k += 4) {
+      toggle(0, p[k]);
+      toggle(1, p[k + 1]);
+      toggle(2, p[k + 2]);
+      toggle(3, p[k + 3]);
+    }
+    for (; k <= toggles && p[k] < x1; ++k) toggle(k & 3, p[k]);
+    const int nwords = (x1 - x0 + 63) >> 6;
+    for (int i = 0; i < nwords; ++i) {
+      uint64_t w = sets[0][i] ^ sets[1][i] ^ sets[2][i] ^ sets[3][i];
+      w ^= w >> 1;
+      w ^= w >> 2;
+      w ^= w >> 4;
+      w ^= w >> 8;
+      w ^= w >> 16;
+      w ^= w >> 32;
+      if (carry) w = ~w;
+      carry = static_cast<unsigned>(w & 1);
+      const int at = w0 + i;
+      uint8_t* q = row + at * 8;
+      if (at < full) {
+        uint64_t old;
+        std::memcpy(&old, q, 8);
+        old |= __builtin_bswap64(w);
+        std::memcpy(q, &old, 8);
+      } else {
+        const int pels = width - at * 64;
+        w &= ~(~uint64_t(0) >> pels);  // pels past the width stay as they are
+        for (int b = 0; b < (pels + 7) >> 3; ++b) q[b] |= static_cast<uint8_t>(w >> (56 - 8 * b));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void T4FillRow(const int32_t* p, int count, int width, uint8_t* row) {
+  if (count > 48 && width > 0)
+    FillDense(p, count, width, row);
+  else
+    FillRuns(p, count, width, row);
+}
+
+int T4RowToLine(const uint8_t* row, int width, bool invert, int32_t* out) {
+  int n = 0;
+  out[0] = 0;
+  const uint64_t flip = invert ? ~uint64_t(0) : 0;
+  uint64_t prev = 0;  // colour of the pel before the word, in bit 63
+  int x = 0;
+  // Whole 64-pel words, first pel in the top bit.
+  for (; x + 64 <= width; x += 64) {
+    uint64_t w;
+    std::memcpy(&w, row + (x >> 3), 8);
+    w = __builtin_bswap64(w) ^ flip;
+    uint64_t d = w ^ ((w >> 1) | prev);  // pels that differ from the one before them
+    prev = w << 63;
+    while (d) {
+      const int bit = __builtin_clzll(d);
+      out[++n] = x + bit;
+      d &= ~(uint64_t(1) << 63 >> bit);
+    }
+  }
+  // The rest, a byte at a time; pels past the width do not count.
+  for (; x < width; x += 8) {
+    unsigned b = (row[x >> 3] ^ static_cast<unsigned>(flip)) & 0xFF;
+    const int left = width - x;
+    if (left < 8) b &= 0xFF00u >> left;
+    unsigned d = (b ^ ((b >> 1) | static_cast<unsigned>(prev >> 56))) & 0xFF;
+    if (left < 8) d &= 0xFF00u >> left;
+    prev = static_cast<uint64_t>(b & 1) << 63;
+    while (d) {
+      const int bit = __builtin_clz(d) - 24;
+      out[++n] = x + bit;
+      d &= ~(0x80u >> bit);
+    }
+  }
+  out[n + 1] = width;
+  return n + 1;
 }

@@ -41,12 +41,15 @@ class CT4Encoder {
   void Begin(int coding, int width, int k);
 
   // Codes one line (count changes, positions[0 ... count]). A line that ends before the
-  // width is completed with white. Returns T4_LINE_OK, or an error with nothing written.
+  // width is completed with white; empty runs inside a line cancel out (the line is coded by
+  // the colour changes it shows). Returns T4_LINE_OK, or an error with nothing written.
   // A count of 0 writes an EOL only (with its tag bit in two-dimensional coding) and is not
   // counted as a line.
   int WriteLine(const int32_t* positions, int count);
 
-  // Ends the page: `eols` EOLs (six: the RTC) and the last partial byte.
+  // Ends the page: `eols` EOLs after the last line's EOL (six: the RTC) and the last partial
+  // byte. In two-dimensional coding each of these EOLs, and the last line's, is followed by
+  // a tag bit 1 (EOL+1), as T.4 ends a two-dimensionally coded page.
   void End(int eols = kT4RtcEols);
 
   // Checks a line as WriteLine does.
@@ -69,7 +72,7 @@ class CT4Encoder {
   void PutEol();
   void FlushWord();
   void Reserve(size_t extra);
-  void Code1D(const int32_t* positions, int count);
+  void Code1D(const int32_t* changes, int nchanges);
   void Code2D(const int32_t* changes, int nchanges);
 
   int m_coding = T4_CODING_1D;
@@ -105,6 +108,8 @@ class CT4Decoder {
   // The line last decoded: count + 1 positions, element 0 is 0.
   int32_t* Line() { return m_out.data(); }
 
+  // Whether the line last decoded was damaged: invalid codes, runs that end short of the
+  // width or past it, more changes than the width has pels. It is delivered all the same.
   bool LineDamaged() const { return m_damaged; }
   int DamagedLines() const { return m_damagedLines; }
   int Width() const { return m_width; }
@@ -143,3 +148,15 @@ class CT4Decoder {
 // Number of lines of a page's coded data: the lines up to the last one that holds codes
 // (the empty lines of the page's end are not counted).
 int T4CountLines(const uint8_t* data, size_t size, int coding, int width);
+
+// Bitmap rows of one bit per pel, the first pel in the top bit of the first byte, 1 black
+// (the fax pages' colours).
+
+// Sets the black pels of a line (count changes, positions[0 ... count]) in a row of
+// `width` pels, leaving the others as they are; positions past the width are cut off.
+void T4FillRow(const int32_t* positions, int count, int width, uint8_t* row);
+
+// The line of a row: its colour changes, white first, ended by the width, into `out`
+// (room for width + 2 positions). Returns the count of changes. With `invert` a 0 bit is
+// black.
+int T4RowToLine(const uint8_t* row, int width, bool invert, int32_t* out);

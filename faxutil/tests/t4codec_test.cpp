@@ -140,8 +140,51 @@ TEST(T4Encoder, TwoDimensionalLineUnderAReferenceStartingBlackUsesB1AtPelZero) {
   expect += l0 + FillTo(expect.size() + l0.size()) + kEol;
   const std::string l1 = "0" "1" "1" "1";  // tag 2-D, V0 V0 V0
   expect += l1 + FillTo(expect.size() + l1.size()) + kEol;
-  for (int i = 0; i < 6; ++i) expect += "0000" + kEol;
+  // The page ends as T.4 ends a two-dimensional page: every EOL of the return to control,
+  // and the last line's, is followed by the tag bit 1.
+  expect += "1";
+  for (int i = 0; i < 6; ++i) expect += FillTo(expect.size()) + kEol + "1";
+  expect += std::string((8 - expect.size() % 8) % 8, '0');
   EXPECT_EQ(expect, Unpack(data.data(), data.size()));
+}
+
+TEST(T4Encoder, EmptyRunsAnywhereInALineDecodeToThePelsTheLineShows) {
+  // Each line with the pels it shows (canonical changes). A line with more changes than the
+  // width has pels would overflow a decoder that keeps width + 1 of them.
+  std::vector<int32_t> manyZeros{0};
+  manyZeros.insert(manyZeros.end(), 20, 0);
+  manyZeros.insert(manyZeros.end(), {5, 17});
+  std::vector<int32_t> flicker{0};  // every change given three times
+  for (int x = 1; x < 17; x += 2) flicker.insert(flicker.end(), {x, x, x});
+  flicker.push_back(17);
+  std::vector<int32_t> flickerPels{0};
+  for (int x = 1; x < 17; x += 2) flickerPels.push_back(x);
+  flickerPels.push_back(17);
+  struct Case {
+    std::vector<int32_t> line, pels;
+  } cases[] = {
+      {manyZeros, {0, 5, 17}},
+      {{0, 0, 0, 0, 17}, {0, 0, 17}},               // starts black after empty runs
+      {{0, 3, 3, 3, 3, 9, 17}, {0, 9, 17}},         // empty runs cancel in pairs
+      {{0, 3, 3, 3, 9, 9, 17}, {0, 3, 17}},         // odd count: a real change
+      {{0, 17, 17, 17}, {0, 17}},                   // empty runs at the end
+      {{0, 0, 17, 17, 17, 17}, {0, 0, 17}},
+      {{0, 4, 4, 4, 4}, {0, 17}},                   // short, completed with white
+      {flicker, flickerPels},
+  };
+  for (int coding : {T4_CODING_1D, T4_CODING_2D}) {
+    for (int k : {1, 2}) {
+      std::vector<std::vector<int32_t>> lines;
+      for (const auto& c : cases) lines.push_back(c.line);
+      int damaged = -1;
+      const auto back = Decode(Encode(lines, coding, 17, k), coding, 17, &damaged);
+      EXPECT_EQ(0, damaged) << "coding " << coding << " k " << k;
+      ASSERT_EQ(lines.size(), back.size());
+      for (size_t i = 0; i < back.size(); ++i)
+        EXPECT_EQ(cases[i].pels, Canonical(back[i].data(), int(back[i].size()) - 1, 17))
+            << "coding " << coding << " k " << k << " line " << i;
+    }
+  }
 }
 
 TEST(T4Encoder, RefusesLinesPastTheWidthOrGoingBackAndWritesNothing) {
@@ -183,7 +226,8 @@ TEST(T4Codec, RoundTripsEveryKindOfLineInBothCodingsAndResolutions) {
                {T4_CODING_2D, 1, 64, false}};
   for (const auto& c : cases) {
     std::vector<Page> pages{t4test::MakeEdgeCasePage(c.width, 200, 7),
-                            t4test::MakeTextPage(c.width, 300, c.fine, 3)};
+                            t4test::MakeTextPage(c.width, 300, c.fine, 3),
+                            t4test::MakePhotoPage(c.width, 40, c.fine, 6), t4test::MakeNoisePage(c.width, 40, 8)};
     for (const auto& pg : pages) {
       const auto lines = PageLines(pg);
       const auto data = Encode(lines, c.coding, c.width, c.k);
@@ -210,6 +254,46 @@ TEST(T4Codec, ShortLinesAreCompletedWithWhiteAndEmptyRunsInsideCancel) {
     EXPECT_EQ((std::vector<int32_t>{0, 1728}), Canonical(back[2].data(), int(back[2].size()) - 1, 1728));
     EXPECT_EQ((std::vector<int32_t>{0, 1728}), Canonical(back[3].data(), int(back[3].size()) - 1, 1728));
     EXPECT_EQ((std::vector<int32_t>{0, 50, 1728}), Canonical(back[4].data(), int(back[4].size()) - 1, 1728));
+  }
+}
+
+TEST(T4Decoder, LinesWhoseRunsStopShortOfTheWidthAreDamaged) {
+  const std::string white1728 = "010011011" "00110101";
+  // A white run of 7 (1111) whose first bit flipped reads as a run of 2 (0111): the line
+  // is five pels short.
+  const std::string w7 = "1111", w2 = "0111";
+  const std::string b1 = t4::kBlackTerminating[1].text;
+  const std::string w1720 = std::string(t4::kWhiteMakeUp[25].text) + t4::kWhiteTerminating[1720 - 1664].text;
+  std::string rtc;
+  for (int i = 0; i < 6; ++i) rtc += kEol;
+  std::string rtc2D;
+  for (int i = 0; i < 6; ++i) rtc2D += kEol + "1";
+  struct Case {
+    const char* what;
+    std::string bits;
+    int coding, width;
+    int damaged;  // lines flagged
+  } cases[] = {
+      {"whole line", kEol + w7 + b1 + w1720 + kEol + rtc, T4_CODING_1D, 1728, 0},
+      {"flipped bit", kEol + w2 + b1 + w1720 + kEol + rtc, T4_CODING_1D, 1728, 1},
+      {"1-D line in 2-D data", kEol + "1" + w2 + b1 + w1720 + kEol + "1" + rtc2D, T4_CODING_2D, 1728, 1},
+      {"1728 read at 2048", kEol + white1728 + kEol + white1728 + kEol + rtc, T4_CODING_1D, 2048, 2},
+      {"2048 read at 1728", kEol + white1728 + b1 + w7 + kEol + rtc, T4_CODING_1D, 1728, 1},
+  };
+  for (const auto& c : cases) {
+    const auto data = Pack(c.bits);
+    CT4Decoder dec;
+    dec.Begin(data.data(), data.size(), c.coding, c.width);
+    ASSERT_EQ(0, dec.FindFirstEol()) << c.what;
+    int lines = 0, flagged = 0;
+    for (int n; (n = dec.ReadLine()) >= 0;) {
+      if (n == 0) continue;
+      ++lines;
+      flagged += dec.LineDamaged();
+    }
+    EXPECT_EQ(c.damaged, flagged) << c.what;
+    EXPECT_EQ(c.damaged, dec.DamagedLines()) << c.what;
+    EXPECT_GT(lines, 0) << c.what;
   }
 }
 
@@ -340,4 +424,53 @@ TEST(T4Codec, CountLinesIgnoresThePageEnd) {
   const auto data = Encode({{0, 1728}, {0, 5, 1728}, {0, 1728}}, T4_CODING_2D, 1728, 2);
   EXPECT_EQ(3, T4CountLines(data.data(), data.size(), T4_CODING_2D, 1728));
   EXPECT_EQ(0, T4CountLines(data.data(), 1, T4_CODING_2D, 1728));
+}
+
+TEST(T4Rows, RowsTurnIntoLinesAndBackForEveryWidthAndPattern) {
+  t4test::Rng rng(5);
+  for (int width : {1, 7, 8, 9, 63, 64, 65, 127, 130, 1728, 2048, 2431}) {
+    for (int round = 0; round < 40; ++round) {
+      Page pg(width, 1);
+      switch (round % 4) {
+        case 0: for (auto& b : pg.bits) b = uint8_t(rng.Next()); break;  // noise
+        case 1: pg.Span(0, width, 0); break;                             // all black
+        case 2: break;                                                   // all white
+        default:
+          for (int x = 0; x < width;) {
+            const int r = rng.Range(1, 90);
+            if (rng.Next() & 1) pg.Span(x, x + r, 0);
+            x += r;
+          }
+      }
+      // Bits past the width are junk the scan must not see.
+      const int tail = width & 7;
+      if (tail) pg.Row(0)[pg.stride - 1] |= uint8_t(0xFF >> tail);
+      const auto want = RowToPositions(pg.Row(0), width);
+      for (bool invert : {false, true}) {
+        std::vector<uint8_t> row(pg.bits);
+        if (invert)
+          for (auto& b : row) b = uint8_t(~b);
+        std::vector<int32_t> line(size_t(width) + 2);
+        const int n = T4RowToLine(row.data(), width, invert, line.data());
+        ASSERT_EQ(want, std::vector<int32_t>(line.begin(), line.begin() + n + 1))
+            << "width " << width << " round " << round << " invert " << invert;
+      }
+      std::vector<uint8_t> filled(size_t(pg.stride), 0);
+      T4FillRow(want.data(), int(want.size()) - 1, width, filled.data());
+      for (int x = 0; x < width; ++x) ASSERT_EQ(pg.Get(x, 0), ((filled[x >> 3] >> (7 - (x & 7))) & 1) != 0) << width;
+      if (tail) {
+        EXPECT_EQ(0, filled.back() & (0xFF >> tail)) << "pels past the width are set";
+      }
+    }
+  }
+  // Runs past the width are cut; the bytes after the row are not touched.
+  std::vector<uint8_t> guard(4, 0);
+  const std::vector<int32_t> wide{0, 3, 40, 50, 90};
+  T4FillRow(wide.data(), 4, 12, guard.data());
+  EXPECT_EQ((std::vector<uint8_t>{0x1F, 0xF0, 0, 0}), guard);
+  std::vector<int32_t> dense{0};  // a change at every pel, far past the width
+  for (int x = 1; x <= 60; ++x) dense.push_back(x);
+  guard.assign(4, 0);
+  T4FillRow(dense.data(), 60, 12, guard.data());
+  EXPECT_EQ((std::vector<uint8_t>{0x55, 0x50, 0, 0}), guard);
 }

@@ -138,14 +138,16 @@ Page DecodePage(const std::vector<uint8_t>& data, int coding, int width, int hei
   return pg;
 }
 
-// The test page: every edge case, then text, then halftone.
+// The test page: every edge case, then text, halftone, a dithered photograph and noise.
 Page TestPage(bool fine) {
   const Page a = t4test::MakeEdgeCasePage(1728, 120, fine ? 2 : 1);
   const Page b = t4test::MakeTextPage(1728, 200, fine, 4);
   const Page c = t4test::MakeHalftonePage(1728, 60, fine, 5);
-  Page pg(1728, a.height + b.height + c.height);
+  const Page d = t4test::MakePhotoPage(1728, 40, fine, 6);
+  const Page e = t4test::MakeNoisePage(1728, 40, 7);
+  Page pg(1728, a.height + b.height + c.height + d.height + e.height);
   size_t at = 0;
-  for (const Page* p : {&a, &b, &c}) {
+  for (const Page* p : {&a, &b, &c, &d, &e}) {
     std::copy(p->bits.begin(), p->bits.end(), pg.bits.begin() + std::ptrdiff_t(at));
     at += p->bits.size();
   }
@@ -182,6 +184,17 @@ bool WhiteRows(const Page& pg, int from) {
 
 }  // namespace
 
+// The first line fax2tiff warns about (its warnings count lines from 0), or -1.
+int FirstWarnedLine(const std::string& out) {
+  int first = -1;
+  for (size_t at = 0; (at = out.find("Warning", at)) != std::string::npos; ++at) {
+    const size_t line = out.find(" at line ", at);
+    const int n = line == std::string::npos ? 0 : std::atoi(out.c_str() + line + 9);
+    if (first < 0 || n < first) first = n;
+  }
+  return first;
+}
+
 TEST(T4Interop, OurPagesDecodeWithFax2tiffInBothCodingsAndResolutions) {
   REQUIRE_TOOL("fax2tiff");
   TempDir dir;
@@ -190,18 +203,25 @@ TEST(T4Interop, OurPagesDecodeWithFax2tiffInBothCodingsAndResolutions) {
       Page pg = TestPage(fine);
       FitLibtiffRuns(pg);
       WriteFile(dir / "page.g3", EncodePage(pg, coding, fine ? 4 : 2));
-      std::string out;
-      const std::string cmd = std::string("timeout 60 fax2tiff -v -u ") + (coding == T4_CODING_2D ? "-2" : "-1") +
-                              " -X 1728 -R " + (fine ? "196" : "98") + " -o '" + (dir / "page.tif") +
-                              "' '" + (dir / "page.g3") + "'";
-      ASSERT_EQ(0, RunCommand(cmd, &out)) << out;
-      SCOPED_TRACE(cmd + "\n" + out);
-      EXPECT_NE(std::string::npos, out.find("\n0 total bad rows")) << out;
-      const Page back = ReadTiff(dir / "page.tif");
-      EXPECT_TRUE(SameRows(pg, back, pg.height));
-      // fax2tiff reads every EOL of the return to control as an empty row: six white rows.
-      EXPECT_TRUE(WhiteRows(back, pg.height));
-      EXPECT_EQ(pg.height + 6, back.height);
+      // Read as plain G3 data and as data whose EOLs end on byte boundaries.
+      for (const char* align : {"-P", "-A"}) {
+        std::string out;
+        const std::string cmd = std::string("timeout 60 fax2tiff -v -u ") + align + " " +
+                                (coding == T4_CODING_2D ? "-2" : "-1") + " -X 1728 -R " + (fine ? "196" : "98") +
+                                " -o '" + (dir / "page.tif") + "' '" + (dir / "page.g3") + "'";
+        ASSERT_EQ(0, RunCommand(cmd, &out)) << out;
+        SCOPED_TRACE(cmd + "\n" + out);
+        EXPECT_NE(std::string::npos, out.find("\n0 total bad rows")) << out;
+        // fax2tiff knows no return to control: it reads each of its EOLs as a row, warns
+        // that the row is empty, and gets white rows after the page. Nothing before them.
+        const int warned = FirstWarnedLine(out);
+        EXPECT_TRUE(warned < 0 || warned >= pg.height) << "warning at line " << warned;
+        const Page back = ReadTiff(dir / "page.tif");
+        EXPECT_TRUE(SameRows(pg, back, pg.height));
+        EXPECT_TRUE(WhiteRows(back, pg.height));
+        EXPECT_GE(back.height, pg.height + 6);
+        EXPECT_LE(back.height, pg.height + 7);
+      }
     }
   }
 }

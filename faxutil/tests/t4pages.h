@@ -3,6 +3,7 @@
 // rows and the line representation. Shared by the tests and the benchmark.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -133,6 +134,53 @@ inline Page MakeHalftonePage(int width, int height, bool fine, uint32_t seed) {
       if (level > kBayer[y & 7][x & 7]) pg.Set(x, y);
     }
   }
+  return pg;
+}
+
+// A photograph (soft gradients, round shapes, fine texture) dithered by error diffusion:
+// runs of one to a few pels in no regular pattern, the densest coding of a real page.
+inline Page MakePhotoPage(int width, int height, bool fine, uint32_t seed) {
+  Page pg(width, height);
+  Rng rng(seed);
+  struct Blob { double x, y, r, v; };
+  std::vector<Blob> blobs;
+  for (int i = 0; i < 12; ++i)
+    blobs.push_back({double(rng.Range(0, width)), double(rng.Range(0, height)),
+                     double(rng.Range(80, 400)) * (fine ? 1.0 : 0.7), rng.Range(-40, 40) / 100.0});
+  const double yscale = fine ? 1.0 : 2.0;  // the same picture at both resolutions
+  std::vector<float> err(size_t(width) + 2, 0.f), next(size_t(width) + 2, 0.f);
+  for (int y = 0; y < height; ++y) {
+    std::fill(next.begin(), next.end(), 0.f);
+    for (int x = 0; x < width; ++x) {
+      double v = 0.35 + 0.3 * x / width + 0.15 * std::sin(y * yscale * 0.004);
+      for (const Blob& b : blobs) {
+        const double dx = x - b.x, dy = (y - b.y) * yscale, d2 = (dx * dx + dy * dy) / (b.r * b.r);
+        if (d2 < 1) v += b.v * (1 - d2);
+      }
+      v += ((rng.Next() & 255) - 127.5) / 2000.0;  // grain
+      v = v < 0 ? 0 : (v > 1 ? 1 : v);
+      const double want = v + err[size_t(x) + 1];
+      const int black = want > 0.5 ? 1 : 0;
+      if (black) pg.Set(x, y);
+      const double e = want - black;  // Floyd-Steinberg: 7/16 right, 3, 5, 1 below
+      err[size_t(x) + 2] += float(e * 7 / 16);
+      next[size_t(x)] += float(e * 3 / 16);
+      next[size_t(x) + 1] += float(e * 5 / 16);
+      next[size_t(x) + 2] += float(e * 1 / 16);
+    }
+    std::swap(err, next);
+  }
+  return pg;
+}
+
+// White noise: every pel black or white at random, the worst case of any coding.
+inline Page MakeNoisePage(int width, int height, uint32_t seed) {
+  Page pg(width, height);
+  Rng rng(seed);
+  for (auto& b : pg.bits) b = uint8_t(rng.Next() >> 11);
+  const int tail = width & 7;  // pels past the width stay white
+  if (tail)
+    for (int y = 0; y < height; ++y) pg.Row(y)[pg.stride - 1] &= uint8_t(0xFF << (8 - tail));
   return pg;
 }
 

@@ -348,33 +348,61 @@ TEST_F(FilterTest, FaxPagesReadAsPictures)
     EXPECT_EQ(e.m_nValue, VLERR_ACCESS_DENIED);
 }
 
-TEST_F(FilterTest, FaxPageWithAbsurdHeightRefused)
+TEST_F(FilterTest, FaxPageHeaderClaimsAreBoundByTheFaxWidthsAndTheDecodedLines)
 {
-    // A page whose stored height promises far more lines than its file holds.
-    MakeFax(P("tall.fax"), TestPage(1728, 4), 98);
-    std::vector<uint8_t> page = Bytes(dir / "tall.001");
-    // The height field follows the page container's header: find the stored value 4.
-    bool patched = false;
-    for (size_t i = 0; i + 1 < 40 && !patched; ++i)
-        if (page[i] == 4 && page[i + 1] == 0) {
-            page[i] = 0xFF;
-            page[i + 1] = 0xFF;
-            patched = true;
+    // A page of four lines whose stored height claims 65535, under headers that claim a
+    // width and resolutions. A claimed size must never become the bitmap's size: a file
+    // of a few hundred bytes would have the reader allocate and clear hundreds of MB.
+    struct Case { const char* what; unsigned short width; SIZE resolution; int error; int rows; };
+    const Case cases[] = {
+        {"fine", 1728, {204, 196}, 0, 4},
+        {"standard", 1728, {204, 98}, 0, 8},
+        {"B4 width", 2048, {204, 196}, 0, 4},
+        {"no fax width", 30000, {204, 196}, VLERR_INVALID_FORMAT, 0},
+        {"widest", 65535, {204, 196}, VLERR_INVALID_FORMAT, 0},
+        {"rows per line", 1728, {65535, 1}, VLERR_INVALID_FORMAT, 0},
+    };
+    const t4test::Page pg = TestPage(1728, 4);
+    for (const Case& c : cases) {
+        MakeFax(P("tall.fax"), pg, 196);
+        std::vector<uint8_t> page = Bytes(dir / "tall.001");
+        // The height field follows the page container's header: find the stored value 4.
+        bool patched = false;
+        for (size_t i = 0; i + 1 < 40 && !patched; ++i)
+            if (page[i] == 4 && page[i + 1] == 0) {
+                page[i] = 0xFF;
+                page[i + 1] = 0xFF;
+                patched = true;
+            }
+        ASSERT_TRUE(patched);
+        PutBytes(dir / "tall.001", page);
+        {
+            CFaxFile doc;
+            ASSERT_TRUE(doc.Open(P("tall.fax").c_str(), 0));
+            doc.SetResolution(c.resolution);
+            doc.SetImageWidth(c.width);
+            ASSERT_TRUE(doc.Close());
         }
-    ASSERT_TRUE(patched);
-    PutBytes(dir / "tall.001", page);
-    SIZE wide{65535, 1};
-    {
-        CFaxFile doc;
-        ASSERT_TRUE(doc.Open(P("tall.fax").c_str(), 0));
-        doc.SetResolution(wide);
-        doc.SetImageWidth(65535);
-        ASSERT_TRUE(doc.Close());
+        CFilFlt f;
+        CGlbExc e;
+        const int opened = f.Open(P("tall.fax").c_str(), nullptr, e);
+        if (c.error) {
+            EXPECT_EQ(opened, 0) << c.what;
+            EXPECT_EQ(e.m_nValue, c.error) << c.what;
+            continue;
+        }
+        ASSERT_EQ(opened, 1) << c.what;
+        DibImage im;
+        ASSERT_TRUE(f.ReadImage(im, e)) << c.what;
+        EXPECT_EQ(im.header.biWidth, c.width) << c.what;
+        ASSERT_EQ(im.header.biHeight, c.rows) << c.what;
+        EXPECT_EQ(im.bits.size(), size_t(DibRowSize(c.width, 1)) * c.rows) << c.what;
+        int wrong = 0;
+        for (int y = 0; y < c.rows; ++y)
+            for (int x = 0; x < c.width; ++x)
+                wrong += IsBlack(im, x, y) != (x < 1728 && pg.Get(x, y * 4 / c.rows));
+        EXPECT_EQ(wrong, 0) << c.what;
     }
-    CFilFlt f;
-    CGlbExc e;
-    EXPECT_EQ(f.Open(P("tall.fax").c_str(), nullptr, e), 0);
-    EXPECT_EQ(e.m_nValue, VLERR_INVALID_FORMAT);
 }
 
 TEST_F(FilterTest, ConvertBetweenFiles)
