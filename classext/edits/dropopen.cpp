@@ -197,6 +197,14 @@ void CDropOpenButton::DrawItem(LPDRAWITEMSTRUCT dis)
   }
   ::FillRect(dc->m_hDC, &inner, ::GetSysColorBrush(COLOR_BTNFACE));
   dc->RestoreDC(saved);
+  // The button is a tab stop: the focus shows as on any button, just inside the edges.
+  if (dis->itemState & ODS_FOCUS)
+  {
+    CRect focus(inner);
+    focus.DeflateRect(1, 1);
+    if (!focus.IsRectEmpty())
+      dc->DrawFocusRect(&focus);
+  }
 }
 
 void CDropOpenButton::OnLButtonUp(UINT nFlags, CPoint point)

@@ -389,6 +389,19 @@ TEST_F(DropOpenTest, ButtonDrawsRaisedPressedAndDisabled)
       dark += ::GetPixel(dc, x, y) == RGB(0, 0, 0);
   EXPECT_GT(dark, 20);
 
+  // A button reached with Tab shows that it has the focus.
+  std::vector<COLORREF> plain;
+  for (int y = 0; y < cy; ++y)
+    for (int x = 0; x < cx; ++x)
+      plain.push_back(::GetPixel(dc, x, y));
+  draw(ODS_FOCUS);
+  int changed = 0;
+  for (int y = 0; y < cy; ++y)
+    for (int x = 0; x < cx; ++x)
+      changed += ::GetPixel(dc, x, y) != plain[(size_t)(y * cx + x)];
+  EXPECT_GT(changed, 10);
+  EXPECT_TRUE(shows(::GetPixel(dc, 0, 0), frame));
+
   draw(ODS_SELECTED);
   EXPECT_TRUE(shows(::GetPixel(dc, 1, 5), shadow));
   EXPECT_TRUE(shows(::GetPixel(dc, cx - 2, 5), face));
