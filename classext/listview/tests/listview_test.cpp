@@ -555,20 +555,39 @@ void PressKey(HWND wnd, UINT vk, bool shift, bool system)
   ::SetKeyboardState(keys);
 }
 
-// Chooses the first item of the pop-up menu and records where the menu opened.
+// Chooses the first item of the first pop-up menu and records where it opened; closes any
+// menu after it (there should be none), for a while, so that no test hangs in a menu.
 RECT g_menuRect;
-void CALLBACK ChooseFirstItemAt(HWND, UINT, UINT_PTR timer, DWORD)
+bool g_firstChosen = false;
+void CALLBACK ChooseFirstThenCloseMenus(HWND, UINT, UINT_PTR timer, DWORD)
 {
   HWND menu = ::FindWindowA("#32768", NULL);
   if (menu != NULL && ::IsWindowVisible(menu)) {
-    ::GetWindowRect(menu, &g_menuRect);
-    ::KillTimer(NULL, timer);
-    ::PostMessage(menu, WM_KEYDOWN, VK_DOWN, 0);
-    ::PostMessage(menu, WM_KEYDOWN, VK_RETURN, 0);
-  } else if (++g_menuTicks > 60) {
+    if (!g_firstChosen) {
+      g_firstChosen = true;
+      ::GetWindowRect(menu, &g_menuRect);
+      ::PostMessage(menu, WM_KEYDOWN, VK_DOWN, 0);
+      ::PostMessage(menu, WM_KEYDOWN, VK_RETURN, 0);
+    } else {
+      ::EndMenu();
+    }
+  }
+  if (++g_menuTicks > 40) {
     ::KillTimer(NULL, timer);
     ::EndMenu();
   }
+}
+
+// Runs one menu request and lets a second menu, if the list opened one, come and go.
+void ExpectMenu(const std::function<void()>& request)
+{
+  g_menuTicks = 0;
+  g_firstChosen = false;
+  ::SetRectEmpty(&g_menuRect);
+  const UINT_PTR timer = ::SetTimer(NULL, 0, 50, ChooseFirstThenCloseMenus);
+  request();
+  vltest::PumpFor(300);
+  ::KillTimer(NULL, timer);
 }
 
 TEST_F(ListCtrlTest, TheMenuKeyAndShiftF10OpenTheMenuOnceAtTheFocusedRow)
@@ -593,11 +612,7 @@ TEST_F(ListCtrlTest, TheMenuKeyAndShiftF10OpenTheMenuOnceAtTheFocusedRow)
   int shown = 0;
   for (const auto& k : keys) {
     g_host->commands.clear();
-    g_menuTicks = 0;
-    ::SetRectEmpty(&g_menuRect);
-    ::SetTimer(NULL, 0, 50, ChooseFirstItemAt);
-    PressKey(list.m_hWnd, k.vk, k.shift, k.system);
-    vltest::Pump();
+    ExpectMenu([&] { PressKey(list.m_hWnd, k.vk, k.shift, k.system); });
     EXPECT_EQ(list.preProcessed, ++shown) << k.name;  // once, not again from the default handling
     EXPECT_TRUE(label.PtInRect(CPoint(g_menuRect.left, g_menuRect.top))) << k.name;
     ASSERT_EQ(g_host->commands.size(), 1u) << k.name;
@@ -606,16 +621,28 @@ TEST_F(ListCtrlTest, TheMenuKeyAndShiftF10OpenTheMenuOnceAtTheFocusedRow)
 
   // With no row focused or selected the menu opens at the top of the list.
   list.SetItemState(-1, 0, LVIS_FOCUSED | LVIS_SELECTED);
-  g_menuTicks = 0;
-  ::SetRectEmpty(&g_menuRect);
-  ::SetTimer(NULL, 0, 50, ChooseFirstItemAt);
-  list.SendMessage(WM_CONTEXTMENU, (WPARAM)list.m_hWnd, MAKELPARAM(-1, -1));
-  vltest::Pump();
+  ExpectMenu([&] { list.SendMessage(WM_CONTEXTMENU, (WPARAM)list.m_hWnd, MAKELPARAM(-1, -1)); });
   EXPECT_EQ(list.preProcessed, shown + 1);
   CRect client;
   list.GetClientRect(&client);
   list.ClientToScreen(&client);
   EXPECT_TRUE(client.PtInRect(CPoint(g_menuRect.left, g_menuRect.top)));
+}
+
+TEST_F(ListCtrlTest, ARealRightClickOpensTheMenuOnce)
+{
+  Fill({{"a", "1"}, {"b", "2"}});
+  ASSERT_TRUE(list.SetPopUpMenu(IDM_TEST_POPUP));
+  CRect row;
+  ASSERT_TRUE(list.GetItemRect(1, &row, LVIR_LABEL));
+  const LPARAM at = MAKELPARAM(row.left + 4, (row.top + row.bottom) / 2);
+  ExpectMenu([&] {
+    ::PostMessage(list.m_hWnd, WM_RBUTTONDOWN, MK_RBUTTON, at);
+    ::PostMessage(list.m_hWnd, WM_RBUTTONUP, 0, at);
+    vltest::Pump();
+  });
+  EXPECT_EQ(list.preProcessed, 1);
+  EXPECT_EQ(g_host->commands.size(), 1u);
 }
 
 /////////////////////////////////////////////////////////////////////////////
