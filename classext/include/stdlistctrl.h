@@ -94,6 +94,9 @@ protected:
   void ScrollToFirstRow();
   // Where the keyboard's pop-up menu opens, in screen coordinates.
   POINT GetKeyboardMenuPoint();
+  // The menu key or Shift+F10: asks for the menu on the key going down; TRUE for these keys,
+  // which the default handling then never sees.
+  BOOL TakeMenuKey(UINT key, BOOL down);
 
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   afx_msg void OnColumnClick(NMHDR* notify, LRESULT* result);

@@ -218,6 +218,15 @@ UINT RowHeight(int stored, int font, const CBitmapListItem* item)
   return (UINT)height;
 }
 
+// Rows of a fixed height were measured before any item came: they grow to the tallest
+// bitmap added (variable rows are measured with their item). The control's own messages
+// read and set the height.
+void GrowFixedRows(CWnd* control, UINT getHeight, UINT setHeight, UINT needed)
+{
+  if ((UINT)control->SendMessage(getHeight, 0, 0) < needed)
+    control->SendMessage(setHeight, 0, MAKELPARAM(needed, 0));
+}
+
 }  // namespace
 
 int CBitmapListBox::AddItem(CBitmapListItem* item) { return FitRow(CDataListBox::AddItem(item), item); }
@@ -229,14 +238,8 @@ int CBitmapListBox::InsertItem(int index, CBitmapListItem* item)
 
 int CBitmapListBox::FitRow(int index, CBitmapListItem* item)
 {
-  // Rows of a fixed height were measured before any item came: they grow to the tallest
-  // bitmap added (variable rows are measured with their item).
   if (index >= 0 && item && (GetStyle() & LBS_OWNERDRAWFIXED))
-  {
-    const UINT needed = RowHeight(m_wItemHeight, GetFontHeight(), item);
-    if ((UINT)SendMessage(LB_GETITEMHEIGHT, 0, 0) < needed)
-      SendMessage(LB_SETITEMHEIGHT, 0, MAKELPARAM(needed, 0));
-  }
+    GrowFixedRows(this, LB_GETITEMHEIGHT, LB_SETITEMHEIGHT, RowHeight(m_wItemHeight, GetFontHeight(), item));
   return index;
 }
 
@@ -308,11 +311,7 @@ int CBitmapComboBox::InsertItem(int index, CBitmapListItem* item)
 int CBitmapComboBox::FitRow(int index, CBitmapListItem* item)
 {
   if (index >= 0 && item && (GetStyle() & CBS_OWNERDRAWFIXED))
-  {
-    const UINT needed = RowHeight(m_wItemHeight, GetFontHeight(), item);
-    if ((UINT)SendMessage(CB_GETITEMHEIGHT, 0, 0) < needed)
-      SendMessage(CB_SETITEMHEIGHT, 0, MAKELPARAM(needed, 0));
-  }
+    GrowFixedRows(this, CB_GETITEMHEIGHT, CB_SETITEMHEIGHT, RowHeight(m_wItemHeight, GetFontHeight(), item));
   return index;
 }
 

@@ -311,36 +311,37 @@ static bool IsMenuKey(UINT key)
   return key == VK_APPS || (key == VK_F10 && ::GetKeyState(VK_SHIFT) < 0);
 }
 
+BOOL CStdListCtrl::TakeMenuKey(UINT key, BOOL down)
+{
+  if (!IsMenuKey(key))
+    return FALSE;
+  if (down)
+    SendMessage(WM_CONTEXTMENU, (WPARAM)m_hWnd, MAKELPARAM(-1, -1));
+  return TRUE;
+}
+
 void CStdListCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
-  if (IsMenuKey(key)) {
-    SendMessage(WM_CONTEXTMENU, (WPARAM)m_hWnd, MAKELPARAM(-1, -1));
-    return;
-  }
-  CListCtrl::OnKeyDown(key, repeat, flags);
+  if (!TakeMenuKey(key, TRUE))
+    CListCtrl::OnKeyDown(key, repeat, flags);
 }
 
 void CStdListCtrl::OnKeyUp(UINT key, UINT repeat, UINT flags)
 {
-  if (IsMenuKey(key))
-    return;
-  CListCtrl::OnKeyUp(key, repeat, flags);
+  if (!TakeMenuKey(key, FALSE))
+    CListCtrl::OnKeyUp(key, repeat, flags);
 }
 
 void CStdListCtrl::OnSysKeyDown(UINT key, UINT repeat, UINT flags)
 {
-  if (IsMenuKey(key)) {
-    SendMessage(WM_CONTEXTMENU, (WPARAM)m_hWnd, MAKELPARAM(-1, -1));
-    return;
-  }
-  CListCtrl::OnSysKeyDown(key, repeat, flags);
+  if (!TakeMenuKey(key, TRUE))
+    CListCtrl::OnSysKeyDown(key, repeat, flags);
 }
 
 void CStdListCtrl::OnSysKeyUp(UINT key, UINT repeat, UINT flags)
 {
-  if (IsMenuKey(key))
-    return;
-  CListCtrl::OnSysKeyUp(key, repeat, flags);
+  if (!TakeMenuKey(key, FALSE))
+    CListCtrl::OnSysKeyUp(key, repeat, flags);
 }
 
 void CStdListCtrl::OnDestroy()
