@@ -73,6 +73,17 @@ TEST_F(FilterEditTest, TypedCharactersPassTheFilter)
   EXPECT_EQ(vltest::GetText(host.m_hWnd, IDC_PASSWORD), "12345678");
 }
 
+// An input method's characters come back to the edit as typed ones and meet the filter.
+TEST_F(FilterEditTest, InputMethodCharactersPassTheFilter)
+{
+  password.SetWindowText("");
+  password.SetFocus();
+  for (WPARAM ch : {(WPARAM)'4', (WPARAM)'q', (WPARAM)0x8250 /* a double-byte character */, (WPARAM)'2'})
+    password.SendMessage(WM_IME_CHAR, ch, 1);
+  vltest::Pump();
+  EXPECT_EQ(vltest::GetText(password.m_hWnd), "42");
+}
+
 TEST_F(FilterEditTest, FilterSelection)
 {
   EXPECT_TRUE(password.IsAllowFilter());
