@@ -95,8 +95,7 @@ void CFilterEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
   // Ctrl+V pastes through the filter, whatever way the edit would paste by itself.
   if (nChar == kCtrlV)
   {
-    if (!(GetStyle() & ES_READONLY))
-      SendMessage(WM_PASTE);
+    SendMessage(WM_PASTE);
     return;
   }
   if (IsCharAccepted(nChar))
@@ -110,8 +109,7 @@ void CFilterEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
   // Shift+Insert is the other paste key: the edit would paste it without asking the filter.
   if (nChar == VK_INSERT && ::GetKeyState(VK_SHIFT) < 0 && ::GetKeyState(VK_CONTROL) >= 0)
   {
-    if (!(GetStyle() & ES_READONLY))
-      SendMessage(WM_PASTE);
+    SendMessage(WM_PASTE);
     return;
   }
   CEdit::OnKeyDown(nChar, nRepCnt, nFlags);
@@ -119,8 +117,9 @@ void CFilterEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 
 LRESULT CFilterEdit::OnPaste(WPARAM, LPARAM)
 {
+  // A read-only edit takes no paste (the edit's own replacement below would not refuse it).
   CString line;
-  if (!GetClipboardLine(m_hWnd, line))
+  if ((GetStyle() & ES_READONLY) || !GetClipboardLine(m_hWnd, line))
     return 0;
   for (int i = 0; i < line.GetLength(); ++i)
   {

@@ -131,6 +131,15 @@ TEST_F(FilterEditTest, PastedTextPassesTheFilterWhole)
   PutOnClipboard(host.m_hWnd, "CALL");
   phone.Paste();
   EXPECT_EQ(vltest::GetText(phone.m_hWnd), "555-1234 x9");
+
+  // A read-only edit takes no paste, by message or by key.
+  phone.SetReadOnly(TRUE);
+  PutOnClipboard(host.m_hWnd, "77");
+  phone.SetSel(0, 0);
+  phone.Paste();
+  EXPECT_EQ(vltest::GetText(phone.m_hWnd), "555-1234 x9");
+  phone.SendMessage(WM_CHAR, 0x16, 1);  // Ctrl+V
+  EXPECT_EQ(vltest::GetText(phone.m_hWnd), "555-1234 x9");
 }
 
 // A key as the keyboard gives it, with Ctrl or Shift held: key-down and key-up, translated
