@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <shlwapi.h>
+
 #include "dib.h"
 #include "editres.h"
 
@@ -20,10 +22,17 @@ bool IsComboBoxWindow(HWND wnd)
   return lstrcmpiA(name, "combobox") == 0;
 }
 
+// Whether the text ends in the tail (and is more than the tail), without regard to case:
+// file names are, so an extension written .FAX, .fax or .Fax is the same one.
 bool EndsWith(const CString& text, const CString& tail)
 {
-  return !tail.IsEmpty() && text.GetLength() > tail.GetLength() && text.Right(tail.GetLength()) == tail;
+  return !tail.IsEmpty() && text.GetLength() > tail.GetLength() &&
+         lstrcmpiA(text.Right(tail.GetLength()), tail) == 0;
 }
+
+// Marks the entries whose extension the list hides, so that the file name comes back as it
+// was (an entry may end in the hidden text without having had it hidden).
+const DWORD_PTR kExtensionHidden = 1;
 
 // Gives a control its drop-open button: the control loses w - 1 pixels on the right (w the
 // button's nominal width) and keeps its top and, for a combo box, its dropped-down height;
@@ -45,7 +54,7 @@ BOOL AddDropOpenButton(CDropOpenButton& button, CWnd* control, CWnd* parent)
       height = dropped.Height();
   }
   const CRect strip(field.right - w, field.top, field.right, field.bottom);
-  if (!button.Create(WS_CHILD | WS_VISIBLE, strip, parent, control))
+  if (!button.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, strip, parent, control))
     return FALSE;
   control->SetWindowPos(NULL, 0, 0, field.Width() - (w - 1), height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   button.SetWindowPos(control, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
@@ -68,6 +77,8 @@ public:
 
 BEGIN_MESSAGE_MAP(CDropOpenButton, CButton)
   ON_WM_LBUTTONUP()
+  ON_WM_KEYDOWN()
+  ON_WM_KEYUP()
   ON_WM_GETDLGCODE()
 END_MESSAGE_MAP()
 
@@ -186,6 +197,14 @@ void CDropOpenButton::DrawItem(LPDRAWITEMSTRUCT dis)
   }
   ::FillRect(dc->m_hDC, &inner, ::GetSysColorBrush(COLOR_BTNFACE));
   dc->RestoreDC(saved);
+  // The button is a tab stop: the focus shows as on any button, just inside the edges.
+  if (dis->itemState & ODS_FOCUS)
+  {
+    CRect focus(inner);
+    focus.DeflateRect(1, 1);
+    if (!focus.IsRectEmpty())
+      dc->DrawFocusRect(&focus);
+  }
 }
 
 void CDropOpenButton::OnLButtonUp(UINT nFlags, CPoint point)
@@ -194,7 +213,31 @@ void CDropOpenButton::OnLButtonUp(UINT nFlags, CPoint point)
   CButton::OnLButtonUp(nFlags, point);
   CRect client;
   GetClientRect(&client);
-  if (!pushed || !client.PtInRect(point) || m_nOwnerID == 0)
+  if (pushed && client.PtInRect(point))
+    Press();
+}
+
+void CDropOpenButton::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+  if (nChar == VK_RETURN)
+  {
+    Press();
+    return;
+  }
+  CButton::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CDropOpenButton::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+  const BOOL pushed = nChar == VK_SPACE && (GetState() & BST_PUSHED) != 0;
+  CButton::OnKeyUp(nChar, nRepCnt, nFlags);
+  if (pushed)
+    Press();
+}
+
+void CDropOpenButton::Press()
+{
+  if (m_nOwnerID == 0)
     return;
   HWND parent = ::GetParent(m_hWnd);
   HWND owner = parent ? ::GetDlgItem(parent, m_nOwnerID) : NULL;
@@ -211,7 +254,14 @@ UINT CDropOpenButton::OnGetDlgCode()
 {
   UINT code = CButton::OnGetDlgCode() | DLGC_BUTTON;
   if (::GetFocus() == m_hWnd)
+  {
     code |= DLGC_WANTCHARS;
+    // Enter on the focused button is the button's, as on any focused push button, not the
+    // dialog's default button.
+    const MSG* msg = (const MSG*)GetCurrentMessage()->lParam;
+    if (msg != NULL && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
+      code |= DLGC_WANTMESSAGE;
+  }
   return code;
 }
 
@@ -277,6 +327,10 @@ int CDropOpenList::AddFiles(const char* pattern, NAME_FILTER filter)
   do
   {
     if (found.dwFileAttributes & kUnlistedAttributes)
+      continue;
+    // The file system also matches the pattern against short names ("*.FAX" finds
+    // "fax.faxes"): only the names the user sees count.
+    if (!::PathMatchSpecA(found.cFileName, (pattern && *pattern) ? pattern : "*"))
       continue;
     CString name(found.cFileName);
     if (filter != NULL && !filter(this, name))
@@ -424,13 +478,16 @@ int CDropOpenListEx::SetPathName(const char* path, const char* pattern)
   for (int i = 0; i < count; ++i)
   {
     CString text = GetEntryText(i);
-    // Only a trailing extension is hidden, so that GetFileName finds the same file again.
-    if (!m_bShowExtension && EndsWith(text, m_strExtension))
+    // Only a trailing extension is hidden, and the entry remembers it, so that GetFileName
+    // finds the same file again.
+    const bool hide = !m_bShowExtension && EndsWith(text, m_strExtension);
+    if (hide)
       text = text.Left(text.GetLength() - m_strExtension.GetLength());
     if (!m_bKeepCase)
       TitleCase(text);
     DeleteString(i);
     InsertString(i, text);
+    SetItemData(i, hide ? kExtensionHidden : 0);
   }
   SetCurSel(selected);
   return selected;
@@ -441,7 +498,11 @@ CPathString CDropOpenListEx::GetFileName(int index)
   CString text = GetEntryText(index);
   if (text.IsEmpty())
     return CPathString();
-  if (!m_bShowExtension && !m_strExtension.IsEmpty() && !EndsWith(text, m_strExtension))
+  const int entry = index < 0 ? GetCurSel() : index;
+  // A listed entry knows whether its extension was hidden; a typed name gets the extension
+  // unless it has it.
+  const bool hidden = entry >= 0 ? GetItemData(entry) == kExtensionHidden : !EndsWith(text, m_strExtension);
+  if (!m_bShowExtension && !m_strExtension.IsEmpty() && hidden)
     text += m_strExtension;
   if (!m_bKeepCase)
     TitleCase(text);

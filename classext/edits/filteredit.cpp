@@ -46,6 +46,7 @@ bool GetClipboardLine(HWND owner, CString& line)
 
 BEGIN_MESSAGE_MAP(CFilterEdit, CEdit)
   ON_WM_CHAR()
+  ON_WM_KEYDOWN()
   ON_MESSAGE(WM_PASTE, OnPaste)
 END_MESSAGE_MAP()
 
@@ -67,9 +68,22 @@ void CFilterEdit::SetFilter(const char* filter)
   }
 }
 
+namespace {
+
+const UINT kCtrlV = 0x16;
+
+// The control characters of the edit's own keys (Ctrl+A, C, V, X, Z, ...): commands, never
+// text. Tab and the line breaks are text in a multi-line edit.
+bool IsEditingKey(UINT ch)
+{
+  return ch < ' ' && ch != '\t' && ch != '\r' && ch != '\n';
+}
+
+} // namespace
+
 BOOL CFilterEdit::IsCharAccepted(UINT ch) const
 {
-  if (ch == VK_BACK)
+  if (ch == VK_BACK || IsEditingKey(ch))
     return TRUE;
   // A character the filter cannot hold (outside one byte, or NUL) is never in it.
   const bool inFilter = ch != 0 && ch <= 0xFF && strchr(m_strFilter, (char)ch) != NULL;
@@ -78,20 +92,39 @@ BOOL CFilterEdit::IsCharAccepted(UINT ch) const
 
 void CFilterEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
+  // Ctrl+V pastes through the filter, whatever way the edit would paste by itself.
+  if (nChar == kCtrlV)
+  {
+    SendMessage(WM_PASTE);
+    return;
+  }
   if (IsCharAccepted(nChar))
     CEdit::OnChar(nChar, nRepCnt, nFlags);
   else
     MessageBeep(MB_ICONASTERISK);
 }
 
+void CFilterEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+  // Shift+Insert is the other paste key: the edit would paste it without asking the filter.
+  if (nChar == VK_INSERT && ::GetKeyState(VK_SHIFT) < 0 && ::GetKeyState(VK_CONTROL) >= 0)
+  {
+    SendMessage(WM_PASTE);
+    return;
+  }
+  CEdit::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
 LRESULT CFilterEdit::OnPaste(WPARAM, LPARAM)
 {
+  // A read-only edit takes no paste (the edit's own replacement below would not refuse it).
   CString line;
-  if (!GetClipboardLine(m_hWnd, line))
+  if ((GetStyle() & ES_READONLY) || !GetClipboardLine(m_hWnd, line))
     return 0;
   for (int i = 0; i < line.GetLength(); ++i)
   {
-    if (!IsCharAccepted((BYTE)line[i]) || line[i] == VK_BACK)
+    // Control characters are no text to paste, even those a key may type.
+    if ((BYTE)line[i] < ' ' || !IsCharAccepted((BYTE)line[i]))
     {
       MessageBeep(MB_ICONASTERISK);
       return 0;

@@ -53,8 +53,9 @@ public:
   CBitmapListBox(BOOL indent = FALSE, WORD indentation = 0);
   virtual ~CBitmapListBox();
 
-  int AddItem(CBitmapListItem* item) { return CDataListBox::AddItem(item); }
-  int InsertItem(int index, CBitmapListItem* item) { return CDataListBox::InsertItem(index, item); }
+  // Rows are as tall as the item height given, the font and the item's bitmap need.
+  int AddItem(CBitmapListItem* item);
+  int InsertItem(int index, CBitmapListItem* item);
   CBitmapListItem* GetItem(int index) { return static_cast<CBitmapListItem*>(CDataListBox::GetItem(index)); }
   int FindItem(CBitmapListItem* item, int start) { return CDataListBox::FindItem(item, start); }
   int DeleteItem(int index) { return CDataListBox::DeleteItem(index); }
@@ -70,6 +71,8 @@ public:
   virtual void DeleteItem(LPDELETEITEMSTRUCT dis) { CDataListBox::DeleteItem(dis); }
 
 protected:
+  // Grows fixed rows to what the item added at `index` needs; answers the index.
+  int FitRow(int index, CBitmapListItem* item);
   BOOL m_bIndent;
   WORD m_wTextIndent;
   WORD m_wItemHeight;
@@ -81,8 +84,8 @@ public:
   CBitmapComboBox(BOOL indent = FALSE, WORD indentation = 0);
   virtual ~CBitmapComboBox();
 
-  int AddItem(CBitmapListItem* item) { return CDataComboBox::AddItem(item); }
-  int InsertItem(int index, CBitmapListItem* item) { return CDataComboBox::InsertItem(index, item); }
+  int AddItem(CBitmapListItem* item);
+  int InsertItem(int index, CBitmapListItem* item);
   CBitmapListItem* GetItem(int index) { return static_cast<CBitmapListItem*>(CDataComboBox::GetItem(index)); }
   int FindItem(CBitmapListItem* item, int start) { return CDataComboBox::FindItem(item, start); }
   int SetItemHeight(int index, UINT height);
@@ -97,6 +100,7 @@ public:
   virtual void DeleteItem(LPDELETEITEMSTRUCT dis);
 
 protected:
+  int FitRow(int index, CBitmapListItem* item);
   BOOL m_bIndent;
   WORD m_wTextIndent;
   WORD m_wItemHeight;

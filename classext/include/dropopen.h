@@ -32,7 +32,14 @@ public:
 protected:
   BOOL InitializeBitmaps();
 
+  // What a click does, by the mouse or the keyboard: the dialog gets the owner's command,
+  // then the owner gets the focus.
+  void Press();
+
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  // Space (released) and Enter press the button as a click does.
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg UINT OnGetDlgCode();
   DECLARE_MESSAGE_MAP()
 
@@ -93,7 +100,7 @@ public:
   CDropOpenListEx(BOOL showExtension, CString extension);
   CDropOpenListEx(BOOL showExtension, CString extension, BOOL keepCase);
 
-  // Entries ending in the extension (compared with case) are shown without it.
+  // Entries ending in the extension, in whatever case, are shown without it.
   void HideExtension(const CString& extension);
   int SetPathName(const char* path, const char* pattern);
   // The entry's text with the hidden extension put back, in title case unless keep-case.

@@ -24,12 +24,16 @@ public:
 
   BOOL IsAllowFilter() const { return m_bAllow; }
   const CString& GetFilter() const { return m_strFilter; }
-  // Whether a typed character passes the filter (backspace always does).
+  // Whether a typed character passes the filter (backspace and the control characters of
+  // the editing keys, such as Ctrl+V or Ctrl+Z, always do).
   BOOL IsCharAccepted(UINT ch) const;
 
 protected:
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
-  // Pasted text passes the same filter: text with a refused character is not pasted.
+  // Shift+Insert pastes through the filter as Ctrl+V and WM_PASTE do.
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  // Pasted text passes the same filter: text with a refused character is not pasted at all
+  // (with a beep), so that no digit of a number or password is silently dropped or kept.
   afx_msg LRESULT OnPaste(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 

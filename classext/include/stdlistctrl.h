@@ -67,7 +67,12 @@ public:
 
   // 0 icon, 1 report, 2 small icon, 3 list (LVS_ICON ... LVS_LIST).
   long GetView();
+  // Switches the view, arranges the rows, brings the first into sight and repaints the list.
   void SetView(long view);
+
+  // Shows the pop-up menu at a point of the screen (the right click's, or the keyboard's
+  // place by the focused row); FALSE when there is no menu or PreProcessPopUpMenu refused it.
+  BOOL ShowPopUpMenu(POINT at);
 
   // Called before the pop-up menu shows; a derived list may adjust it, FALSE suppresses it.
   virtual BOOL PreProcessPopUpMenu(CMenu* menu);
@@ -86,10 +91,22 @@ protected:
   // Null: the list is never sorted.
   void SetCompareFunction(PFNLVCOMPARE compare) { m_pfnCompare = compare; }
   int GetColumnCount() const { return m_nColumns; }
+  void ScrollToFirstRow();
+  // Where the keyboard's pop-up menu opens, in screen coordinates.
+  POINT GetKeyboardMenuPoint();
+  // The menu key or Shift+F10: asks for the menu on the key going down; TRUE for these keys,
+  // which the default handling then never sees.
+  BOOL TakeMenuKey(UINT key, BOOL down);
 
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   afx_msg void OnColumnClick(NMHDR* notify, LRESULT* result);
   afx_msg void OnRightClick(NMHDR* notify, LRESULT* result);
+  // The keyboard's menu request (the menu key, Shift+F10): at the focused row.
+  afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
+  afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  afx_msg void OnKeyUp(UINT key, UINT repeat, UINT flags);
+  afx_msg void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
+  afx_msg void OnSysKeyUp(UINT key, UINT repeat, UINT flags);
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 

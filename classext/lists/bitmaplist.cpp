@@ -206,10 +206,46 @@ int CBitmapListBox::SetItemHeight(int, UINT height)
 
 int CBitmapListBox::GetItemHeight(int) const { return m_wItemHeight; }
 
+namespace {
+
+// The height a row needs: the item height the control was given, the font's and the
+// bitmap's of the row's item (when known), whichever is largest.
+UINT RowHeight(int stored, int font, const CBitmapListItem* item)
+{
+  int height = stored > font ? stored : font;
+  if (item && item->GetBitmapHeight() > height)
+    height = item->GetBitmapHeight();
+  return (UINT)height;
+}
+
+// Rows of a fixed height were measured before any item came: they grow to the tallest
+// bitmap added (variable rows are measured with their item). The control's own messages
+// read and set the height.
+void GrowFixedRows(CWnd* control, UINT getHeight, UINT setHeight, UINT needed)
+{
+  if ((UINT)control->SendMessage(getHeight, 0, 0) < needed)
+    control->SendMessage(setHeight, 0, MAKELPARAM(needed, 0));
+}
+
+}  // namespace
+
+int CBitmapListBox::AddItem(CBitmapListItem* item) { return FitRow(CDataListBox::AddItem(item), item); }
+
+int CBitmapListBox::InsertItem(int index, CBitmapListItem* item)
+{
+  return FitRow(CDataListBox::InsertItem(index, item), item);
+}
+
+int CBitmapListBox::FitRow(int index, CBitmapListItem* item)
+{
+  if (index >= 0 && item && (GetStyle() & LBS_OWNERDRAWFIXED))
+    GrowFixedRows(this, LB_GETITEMHEIGHT, LB_SETITEMHEIGHT, RowHeight(m_wItemHeight, GetFontHeight(), item));
+  return index;
+}
+
 void CBitmapListBox::MeasureItem(LPMEASUREITEMSTRUCT mis)
 {
-  const int font = GetFontHeight();
-  mis->itemHeight = m_wItemHeight > font ? m_wItemHeight : font;
+  mis->itemHeight = RowHeight(m_wItemHeight, GetFontHeight(), reinterpret_cast<CBitmapListItem*>(mis->itemData));
 }
 
 void CBitmapListBox::DrawItem(LPDRAWITEMSTRUCT dis)
@@ -225,14 +261,11 @@ void CBitmapListBox::DrawItem(LPDRAWITEMSTRUCT dis)
   CDataListBox::DrawItem(dis);
   if (!item || !m_bIndent)
     return;
-  const int top = GetTopIndex();
-  if ((int)dis->itemID < top)
+  if ((int)dis->itemID < GetTopIndex())
     return;
-  CRect column;
-  column.left = dis->rcItem.left;
+  // The bitmap column is the row's own: rows may be of any height (and of none given).
+  CRect column(dis->rcItem);
   column.right = column.left + GetTextIndentation();
-  column.top = ((int)dis->itemID - top) * m_wItemHeight;
-  column.bottom = column.top + m_wItemHeight;
   DrawBitmapColumn(item, dis, column);
 }
 
@@ -268,10 +301,26 @@ int CBitmapComboBox::SetItemHeight(int, UINT height)
 
 int CBitmapComboBox::GetItemHeight(int) const { return m_wItemHeight; }
 
+int CBitmapComboBox::AddItem(CBitmapListItem* item) { return FitRow(CDataComboBox::AddItem(item), item); }
+
+int CBitmapComboBox::InsertItem(int index, CBitmapListItem* item)
+{
+  return FitRow(CDataComboBox::InsertItem(index, item), item);
+}
+
+int CBitmapComboBox::FitRow(int index, CBitmapListItem* item)
+{
+  if (index >= 0 && item && (GetStyle() & CBS_OWNERDRAWFIXED))
+    GrowFixedRows(this, CB_GETITEMHEIGHT, CB_SETITEMHEIGHT, RowHeight(m_wItemHeight, GetFontHeight(), item));
+  return index;
+}
+
 void CBitmapComboBox::MeasureItem(LPMEASUREITEMSTRUCT mis)
 {
-  const int font = GetFontHeight();
-  mis->itemHeight = m_wItemHeight > font ? m_wItemHeight : font;
+  // The selection field (-1) is measured without an item.
+  const CBitmapListItem* item =
+      mis->itemID != (UINT)-1 ? reinterpret_cast<CBitmapListItem*>(mis->itemData) : NULL;
+  mis->itemHeight = RowHeight(m_wItemHeight, GetFontHeight(), item);
 }
 
 void CBitmapComboBox::DeleteItem(LPDELETEITEMSTRUCT) {}

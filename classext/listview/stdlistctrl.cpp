@@ -4,6 +4,11 @@
 BEGIN_MESSAGE_MAP(CStdListCtrl, CListCtrl)
   ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
   ON_NOTIFY_REFLECT(NM_RCLICK, OnRightClick)
+  ON_WM_CONTEXTMENU()
+  ON_WM_KEYDOWN()
+  ON_WM_KEYUP()
+  ON_WM_SYSKEYDOWN()
+  ON_WM_SYSKEYUP()
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -194,7 +199,25 @@ void CStdListCtrl::SetView(long view)
   if (style == 0)
     return;
   ::SetWindowLongA(m_hWnd, GWL_STYLE, (LONG)((style & ~LVS_TYPEMASK) | (DWORD)view | LVS_SHOWSELALWAYS));
+  // The list view keeps the scroll position and the painted rows of the view it leaves: the
+  // frame and scroll bars are worked out again for the new view, the icons arranged, the
+  // first row brought into sight and the whole control painted anew.
+  ::SetWindowPos(m_hWnd, NULL, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   Arrange(LVA_DEFAULT);
+  if (GetItemCount() > 0)
+    ScrollToFirstRow();
+  ::RedrawWindow(m_hWnd, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+void CStdListCtrl::ScrollToFirstRow()
+{
+  // In the icon views the rows sit at positions of their own: the view is scrolled back to
+  // where the first one is, as far as the list can scroll.
+  POINT origin = {0, 0};
+  if (ListView_GetOrigin(m_hWnd, &origin) && (origin.x != 0 || origin.y != 0))
+    ListView_Scroll(m_hWnd, -origin.x, -origin.y);
+  EnsureVisible(0, FALSE);
 }
 
 BOOL CStdListCtrl::PreProcessPopUpMenu(CMenu*)
@@ -228,15 +251,97 @@ void CStdListCtrl::OnColumnClick(NMHDR* notify, LRESULT* result)
 void CStdListCtrl::OnRightClick(NMHDR*, LRESULT* result)
 {
   *result = 0;
-  if (m_PopUpMenu.GetSafeHmenu() == NULL)
-    return;
-  CMenu* menu = m_PopUpMenu.GetSubMenu(0);
-  if (menu == NULL || !PreProcessPopUpMenu(menu))
-    return;
-  SetForegroundWindow();
   POINT cursor;
   ::GetCursorPos(&cursor);
-  menu->TrackPopupMenu(TPM_RIGHTBUTTON, cursor.x, cursor.y, this);
+  ShowPopUpMenu(cursor);
+}
+
+BOOL CStdListCtrl::ShowPopUpMenu(POINT at)
+{
+  if (m_PopUpMenu.GetSafeHmenu() == NULL)
+    return FALSE;
+  CMenu* menu = m_PopUpMenu.GetSubMenu(0);
+  if (menu == NULL || !PreProcessPopUpMenu(menu))
+    return FALSE;
+  SetForegroundWindow();
+  menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, this);
+  return TRUE;
+}
+
+POINT CStdListCtrl::GetKeyboardMenuPoint()
+{
+  // The menu of the keyboard belongs to the row the user is on: the focused row, else the
+  // first selected one; it opens at the row's label, or at the top of the list without one.
+  int row = GetNextItem(-1, LVNI_FOCUSED);
+  if (row < 0)
+    row = GetNextItem(-1, LVNI_SELECTED);
+  CRect client;
+  GetClientRect(&client);
+  POINT at = {client.left + 2, client.top + 2};
+  CRect label;
+  if (row >= 0) {
+    EnsureVisible(row, FALSE);
+    if (GetItemRect(row, &label, LVIR_LABEL)) {
+      label.IntersectRect(&label, &client);
+      if (!label.IsRectEmpty()) {
+        at.x = label.left + 2;
+        at.y = (label.top + label.bottom) / 2;
+      }
+    }
+  }
+  ClientToScreen(&at);
+  return at;
+}
+
+void CStdListCtrl::OnContextMenu(CWnd* wnd, CPoint point)
+{
+  // (-1, -1) comes from the keyboard; a mouse's right click has shown its menu already
+  // (NM_RCLICK), and what the list view then sends goes the default way.
+  if (point.x == -1 && point.y == -1) {
+    ShowPopUpMenu(GetKeyboardMenuPoint());
+    return;
+  }
+  CListCtrl::OnContextMenu(wnd, point);
+}
+
+// The menu key and Shift+F10 open the pop-up menu once, through WM_CONTEXTMENU; the keys
+// themselves are kept from the default handling, which would ask for the menu a second time.
+static bool IsMenuKey(UINT key)
+{
+  return key == VK_APPS || (key == VK_F10 && ::GetKeyState(VK_SHIFT) < 0);
+}
+
+BOOL CStdListCtrl::TakeMenuKey(UINT key, BOOL down)
+{
+  if (!IsMenuKey(key))
+    return FALSE;
+  if (down)
+    SendMessage(WM_CONTEXTMENU, (WPARAM)m_hWnd, MAKELPARAM(-1, -1));
+  return TRUE;
+}
+
+void CStdListCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+  if (!TakeMenuKey(key, TRUE))
+    CListCtrl::OnKeyDown(key, repeat, flags);
+}
+
+void CStdListCtrl::OnKeyUp(UINT key, UINT repeat, UINT flags)
+{
+  if (!TakeMenuKey(key, FALSE))
+    CListCtrl::OnKeyUp(key, repeat, flags);
+}
+
+void CStdListCtrl::OnSysKeyDown(UINT key, UINT repeat, UINT flags)
+{
+  if (!TakeMenuKey(key, TRUE))
+    CListCtrl::OnSysKeyDown(key, repeat, flags);
+}
+
+void CStdListCtrl::OnSysKeyUp(UINT key, UINT repeat, UINT flags)
+{
+  if (!TakeMenuKey(key, FALSE))
+    CListCtrl::OnSysKeyUp(key, repeat, flags);
 }
 
 void CStdListCtrl::OnDestroy()

@@ -129,12 +129,24 @@ BOOL CJobStatusDialog::Create()
     ::UpdateWindow(owner);
     ::EnableWindow(owner, FALSE);
   }
+  // The caller's template need not be visible: the dialog is shown (and takes the keyboard
+  // its disabled owner cannot have) rather than left hidden with the owner locked.
+  if (!IsWindowVisible())
+    ShowWindow(SW_SHOW);
+  UpdateWindow();
   return TRUE;
 }
 
 BOOL CJobStatusDialog::OnInitDialog()
 {
-  // Centred across, and vertically a little above the middle of the screen's work height.
+  // Centred on a visible owner; without one, centred across the screen and vertically a
+  // little above the middle of its work height.
+  HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+  if (owner && ::IsWindowVisible(owner) && !::IsIconic(owner))
+  {
+    CenterWindow(CWnd::FromHandle(owner));
+    return TRUE;
+  }
   CRect rect;
   GetWindowRect(&rect);
   const int x = (::GetSystemMetrics(SM_CXSCREEN) - rect.Width()) / 2;

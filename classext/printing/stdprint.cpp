@@ -362,14 +362,21 @@ void CPrintSetupDialog::NoPrinter()
     specific->EnableWindow(FALSE);
 }
 
+// The two choices are checked here, not only by the buttons themselves: exactly one stays
+// checked whatever groups the caller's template gives them.
 void CPrintSetupDialog::OnDefaultPrinter()
 {
+  CheckRadioButton(IDC_PRINTSETUP_DEFAULT, IDC_PRINTSETUP_SPECIFIC, IDC_PRINTSETUP_DEFAULT);
   m_Printers.SetCurSel(m_nDefault);
   m_nCurrent = m_nDefault;
   m_bSpecific = 0;
 }
 
-void CPrintSetupDialog::OnSpecificPrinter() { m_bSpecific = 1; }
+void CPrintSetupDialog::OnSpecificPrinter()
+{
+  CheckRadioButton(IDC_PRINTSETUP_DEFAULT, IDC_PRINTSETUP_SPECIFIC, IDC_PRINTSETUP_SPECIFIC);
+  m_bSpecific = 1;
+}
 
 void CPrintSetupDialog::OnPrinterFocus()
 {

@@ -218,12 +218,12 @@ TEST_F(DropOpenTest, HiddenExtensionAndTitleCase)
   CDropOpenListEx list(TRUE, ".FAX");  // an extension hides, whatever the flag
   ASSERT_TRUE(list.SubclassDlgItem(IDC_LOGO, &host));
   const int selected = list.SetPathName((docs / "my letter.fax").c_str(), "*.FAX");
-  // Compared with case: the upper-case extension stays, in title case.
-  EXPECT_EQ(Entries(list), (std::vector<std::string>{"Big Memo.fax", "My Letter", "My.fax Notes"}));
+  // The extension is hidden whatever its case.
+  EXPECT_EQ(Entries(list), (std::vector<std::string>{"Big Memo", "My Letter", "My.fax Notes"}));
   EXPECT_EQ(selected, list.FindStringExact(-1, "My Letter"));
   EXPECT_EQ(list.GetCurSel(), selected);
   EXPECT_EQ(Str(list.GetFileName(-1)), "My Letter.fax");
-  EXPECT_EQ(Str(list.GetFileName(list.FindStringExact(-1, "Big Memo.fax"))), "Big Memo.fax");
+  EXPECT_EQ(Str(list.GetFileName(list.FindStringExact(-1, "Big Memo"))), "Big Memo.fax");
   // Only a trailing extension is hidden and put back.
   EXPECT_EQ(Str(list.GetFileName(list.FindStringExact(-1, "My.fax Notes"))), "My.fax Notes.fax");
   EXPECT_EQ(Str(list.GetPathName(selected)), docs.Path() + "My Letter.fax");
@@ -233,9 +233,40 @@ TEST_F(DropOpenTest, HiddenExtensionAndTitleCase)
   CDropOpenListEx keep(FALSE, ".fax", TRUE);
   ASSERT_TRUE(keep.SubclassDlgItem(IDC_FILECOMBO, &host));
   const int keptSelected = keep.SetPathName((docs / "BIG MEMO.FAX").c_str(), "*.FAX");
-  EXPECT_EQ(keptSelected, keep.FindStringExact(-1, "BIG MEMO.FAX"));
-  EXPECT_EQ(Entries(keep), (std::vector<std::string>{"BIG MEMO.FAX", "my letter", "my.fax notes"}));
+  EXPECT_EQ(keptSelected, keep.FindStringExact(-1, "BIG MEMO"));
+  EXPECT_EQ(Str(keep.GetFileName(keptSelected)), "BIG MEMO.fax");
+  EXPECT_EQ(Entries(keep), (std::vector<std::string>{"BIG MEMO", "my letter", "my.fax notes"}));
   EXPECT_EQ(Str(keep.GetFileName(keep.FindStringExact(-1, "my letter"))), "my letter.fax");
+}
+
+// The dialog hides the logo extension in whatever case it is written, on the files in
+// whatever case they are named; each entry names its file again, and only a real trailing
+// extension is hidden.
+TEST_F(DropOpenTest, TheHiddenExtensionIgnoresCase)
+{
+  TestFolder logos("vl-logocase");
+  for (const char* name : {"empresa.FAX", "carta.fax", "nota.Fax", "fax.faxes", "faxes.txt"})
+    logos.File(name);
+  for (const char* hidden : {".FAX", ".fax", ".Fax"})
+  {
+    CPickerHost dialog;
+    CDropOpenListEx list(FALSE, hidden);
+    ASSERT_TRUE(list.SubclassDlgItem(IDC_LOGO, &dialog));
+    const int selected = list.SetPathName((logos / "empresa.FAX").c_str(), "*.FAX");
+    EXPECT_EQ(Entries(list), (std::vector<std::string>{"Carta", "Empresa", "Nota"})) << hidden;
+    EXPECT_EQ(selected, list.FindStringExact(-1, "Empresa")) << hidden;
+    for (const char* entry : {"Carta", "Empresa", "Nota"})
+    {
+      const std::string path = Str(list.GetPathName(list.FindStringExact(-1, entry)));
+      EXPECT_EQ(path, logos.Path() + entry + ".fax") << hidden;
+      EXPECT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << path;
+    }
+
+    // A longer extension that begins like the hidden one is the file's own.
+    EXPECT_EQ(list.SetPathName((logos / "fax.faxes").c_str(), "*.FAX"), 0) << hidden;
+    EXPECT_EQ(Entries(list), (std::vector<std::string>{"Fax.faxes"})) << hidden;
+    EXPECT_EQ(Str(list.GetPathName(-1)), logos.Path() + "Fax.faxes") << hidden;
+  }
 }
 
 // Opens the protected operations of the logo list.
@@ -358,6 +389,19 @@ TEST_F(DropOpenTest, ButtonDrawsRaisedPressedAndDisabled)
       dark += ::GetPixel(dc, x, y) == RGB(0, 0, 0);
   EXPECT_GT(dark, 20);
 
+  // A button reached with Tab shows that it has the focus.
+  std::vector<COLORREF> plain;
+  for (int y = 0; y < cy; ++y)
+    for (int x = 0; x < cx; ++x)
+      plain.push_back(::GetPixel(dc, x, y));
+  draw(ODS_FOCUS);
+  int changed = 0;
+  for (int y = 0; y < cy; ++y)
+    for (int x = 0; x < cx; ++x)
+      changed += ::GetPixel(dc, x, y) != plain[(size_t)(y * cx + x)];
+  EXPECT_GT(changed, 10);
+  EXPECT_TRUE(shows(::GetPixel(dc, 0, 0), frame));
+
   draw(ODS_SELECTED);
   EXPECT_TRUE(shows(::GetPixel(dc, 1, 5), shadow));
   EXPECT_TRUE(shows(::GetPixel(dc, cx - 2, 5), face));
@@ -399,6 +443,73 @@ TEST_F(DropOpenTest, BrowseClickReachesTheDialogAsThePickersCommand)
   ::SendMessage(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
   vltest::Pump();
   EXPECT_TRUE(host.From(IDC_LOGO, 0).empty());
+}
+
+void PressKey(HWND wnd, UINT vk, bool shift = false)
+{
+  BYTE keys[256];
+  ::GetKeyboardState(keys);
+  keys[VK_SHIFT] = shift ? 0x80 : 0;
+  ::SetKeyboardState(keys);
+  const LPARAM down = 1 | ((LPARAM)::MapVirtualKeyA(vk, 0) << 16);
+  ::PostMessage(wnd, WM_KEYDOWN, vk, down);
+  if (vk == VK_SPACE)
+    ::PostMessage(wnd, WM_CHAR, ' ', down);
+  ::PostMessage(wnd, WM_KEYUP, vk, down | (1u << 30) | (1u << 31));
+  vltest::Pump();
+  keys[VK_SHIFT] = 0;
+  ::SetKeyboardState(keys);
+}
+
+// The browse buttons are reached with Tab right after their pickers, and Space or Enter on
+// one does what its click does.
+TEST_F(DropOpenTest, BrowseButtonsAreTabStopsAfterTheirPickersAndTakeSpaceAndEnter)
+{
+  CDropOpenListEx list(FALSE, ".FAX");
+  ASSERT_TRUE(list.SubclassDlgItem(IDC_LOGO, &host));
+  list.SetPathName((docs / "BIG MEMO.FAX").c_str(), "*.FAX");
+  CFileOpenEdit edit;
+  ASSERT_TRUE(edit.SubclassDlgItem(IDC_DOCUMENT, &host));
+  HWND listButton = list.GetButton().m_hWnd;
+  HWND editButton = edit.GetButton().m_hWnd;
+  ASSERT_TRUE(listButton && editButton);
+  host.browseList = &list;
+  host.browseAnswer = docs / "my letter.fax";
+
+  list.SetFocus();
+  const HWND forward[] = {listButton, edit.m_hWnd, editButton};
+  for (HWND next : forward)
+  {
+    PressKey(::GetFocus(), VK_TAB);
+    EXPECT_EQ(::GetFocus(), next);
+  }
+  const HWND backward[] = {edit.m_hWnd, listButton, list.m_hWnd};
+  for (HWND previous : backward)
+  {
+    PressKey(::GetFocus(), VK_TAB, true);
+    EXPECT_EQ(::GetFocus(), previous);
+  }
+
+  for (UINT vk : {VK_SPACE, VK_RETURN})
+  {
+    host.commands.clear();
+    ::SetFocus(listButton);
+    vltest::Pump();
+    PressKey(listButton, vk);
+    std::vector<CPickerHost::Command> got = host.From(IDC_LOGO, 0);
+    ASSERT_EQ(got.size(), 1u) << "key " << vk;
+    EXPECT_EQ(got[0].from, list.m_hWnd);
+    EXPECT_EQ(::GetFocus(), list.m_hWnd) << "key " << vk;  // back on the picker
+    EXPECT_TRUE(host.From(IDOK).empty()) << "key " << vk;  // the dialog stays open
+    EXPECT_EQ(Str(list.GetPathName(-1)), docs.Path() + "My Letter.fax");
+  }
+
+  host.commands.clear();
+  ::SetFocus(editButton);
+  vltest::Pump();
+  PressKey(editButton, VK_SPACE);
+  EXPECT_EQ(host.From(IDC_DOCUMENT, 0).size(), 1u);
+  EXPECT_EQ(::GetFocus(), edit.m_hWnd);
 }
 
 TEST_F(DropOpenTest, KeysAndDoubleClick)

@@ -73,6 +73,17 @@ TEST_F(FilterEditTest, TypedCharactersPassTheFilter)
   EXPECT_EQ(vltest::GetText(host.m_hWnd, IDC_PASSWORD), "12345678");
 }
 
+// An input method's characters come back to the edit as typed ones and meet the filter.
+TEST_F(FilterEditTest, InputMethodCharactersPassTheFilter)
+{
+  password.SetWindowText("");
+  password.SetFocus();
+  for (WPARAM ch : {(WPARAM)'4', (WPARAM)'q', (WPARAM)0x8250 /* a double-byte character */, (WPARAM)'2'})
+    password.SendMessage(WM_IME_CHAR, ch, 1);
+  vltest::Pump();
+  EXPECT_EQ(vltest::GetText(password.m_hWnd), "42");
+}
+
 TEST_F(FilterEditTest, FilterSelection)
 {
   EXPECT_TRUE(password.IsAllowFilter());
@@ -120,6 +131,64 @@ TEST_F(FilterEditTest, PastedTextPassesTheFilterWhole)
   PutOnClipboard(host.m_hWnd, "CALL");
   phone.Paste();
   EXPECT_EQ(vltest::GetText(phone.m_hWnd), "555-1234 x9");
+
+  // A read-only edit takes no paste, by message or by key.
+  phone.SetReadOnly(TRUE);
+  PutOnClipboard(host.m_hWnd, "77");
+  phone.SetSel(0, 0);
+  phone.Paste();
+  EXPECT_EQ(vltest::GetText(phone.m_hWnd), "555-1234 x9");
+  phone.SendMessage(WM_CHAR, 0x16, 1);  // Ctrl+V
+  EXPECT_EQ(vltest::GetText(phone.m_hWnd), "555-1234 x9");
+}
+
+// A key as the keyboard gives it, with Ctrl or Shift held: key-down and key-up, translated
+// into characters by the dialog's message loop as real keys are.
+void PressWith(HWND wnd, UINT modifier, UINT vk)
+{
+  BYTE keys[256];
+  ::GetKeyboardState(keys);
+  keys[modifier] = 0x80;
+  ::SetKeyboardState(keys);
+  const LPARAM down = 1 | ((LPARAM)::MapVirtualKeyA(vk, 0) << 16) | (vk == VK_INSERT ? (1 << 24) : 0);
+  ::PostMessage(wnd, WM_KEYDOWN, vk, down);
+  ::PostMessage(wnd, WM_KEYUP, vk, down | (1u << 30) | (1u << 31));
+  vltest::Pump();
+  keys[modifier] = 0;
+  ::SetKeyboardState(keys);
+}
+
+TEST_F(FilterEditTest, ClipboardKeysPasteThroughTheFilter)
+{
+  const struct {
+    const char* name;
+    UINT modifier, vk;
+  } keys[] = {{"Ctrl+V", VK_CONTROL, 'V'}, {"Shift+Insert", VK_SHIFT, VK_INSERT}};
+  for (const auto& k : keys) {
+    password.SetWindowText("1");
+    password.SetFocus();
+    password.SetSel(1, 1);
+    PutOnClipboard(host.m_hWnd, "234");
+    PressWith(password.m_hWnd, k.modifier, k.vk);
+    EXPECT_EQ(vltest::GetText(password.m_hWnd), "1234") << k.name;
+
+    // Letters in the pasted text: the paste is refused whole and the text stays as it was.
+    PutOnClipboard(host.m_hWnd, "5b6");
+    PressWith(password.m_hWnd, k.modifier, k.vk);
+    EXPECT_EQ(vltest::GetText(password.m_hWnd), "1234") << k.name;
+  }
+
+  // The other editing keys of the edit work in a filtered edit as well: undo.
+  password.SetWindowText("12");
+  password.SetSel(2, 2);
+  PutOnClipboard(host.m_hWnd, "34");
+  PressWith(password.m_hWnd, VK_CONTROL, 'V');
+  EXPECT_EQ(vltest::GetText(password.m_hWnd), "1234");
+  PressWith(password.m_hWnd, VK_CONTROL, 'Z');
+  EXPECT_EQ(vltest::GetText(password.m_hWnd), "12");
+  password.SetWindowText("1234");
+  PressWith(password.m_hWnd, VK_CONTROL, 'A');  // a control character, never inserted
+  EXPECT_EQ(vltest::GetText(password.m_hWnd), "1234");
 }
 
 TEST(CheckLinkedEditTest, BoxFollowsTypingAndDeleting)

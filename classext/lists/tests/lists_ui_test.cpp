@@ -439,6 +439,53 @@ TEST(BitmapListBox, DeletesItsItemsEachAsItsOwnClass)
   EXPECT_EQ(CacheCount(IDB_ITEM), 0);
 }
 
+// Each row of a bitmap list shows its own bitmap, in a row as tall as the bitmap and the
+// font need, whether or not the list was given an item height.
+TEST(BitmapListBox, EachRowIsTallEnoughForItsBitmapAndShowsItInItsOwnRow)
+{
+  const struct {
+    const char* name;
+    UINT itemHeight;  // 0: none set
+  } cases[] = {{"no item height", 0}, {"a smaller item height", 6}, {"a larger item height", 30}};
+  for (const auto& c : cases) {
+    CListHost host;
+    host.ShowWindow(SW_SHOW);
+    CBitmapListBox list(TRUE, 20);
+    ASSERT_TRUE(list.SubclassDlgItem(IDC_LIST, &host));
+    if (c.itemHeight != 0)
+      list.SetItemHeight(0, c.itemHeight);
+    const char* names[] = {"one", "two", "three"};
+    for (const char* name : names)
+      ASSERT_GE(list.AddItem(new CCountedItem(name, IDB_TALL)), 0);
+    MEASUREITEMSTRUCT mis;
+    memset(&mis, 0, sizeof mis);
+    list.MeasureItem(&mis);
+    const int fontHeight = (int)mis.itemHeight;
+    ASSERT_EQ(list.GetItem(0)->GetBitmapHeight(), 20);
+    list.UpdateWindow();
+    vltest::Pump();
+
+    HDC dc = ::GetDC(list.m_hWnd);
+    CRect previous;
+    for (int i = 0; i < list.GetCount(); ++i) {
+      CRect row;
+      ASSERT_NE(list.GetItemRect(i, &row), LB_ERR);
+      EXPECT_GE(row.Height(), 20) << c.name << ", row " << i;
+      EXPECT_GE(row.Height(), fontHeight) << c.name << ", row " << i;
+      EXPECT_GE(row.Height(), (int)c.itemHeight) << c.name << ", row " << i;
+      if (i > 0)
+        EXPECT_EQ(row.top, previous.bottom) << c.name << ", row " << i;
+      previous = row;
+      // The bitmap's black bar (the window text colour) at the left of its own row, and the
+      // line across its middle.
+      EXPECT_EQ(::GetPixel(dc, row.left + 1, row.top + 3), ::GetSysColor(COLOR_WINDOWTEXT)) << c.name << ", row " << i;
+      EXPECT_EQ(::GetPixel(dc, row.left + 8, row.top + 10), ::GetSysColor(COLOR_WINDOWTEXT)) << c.name << ", row " << i;
+      EXPECT_EQ(::GetPixel(dc, row.left + 8, row.top + 9), ::GetSysColor(COLOR_WINDOW)) << c.name << ", row " << i;
+    }
+    ::ReleaseDC(list.m_hWnd, dc);
+  }
+}
+
 TEST(BitmapComboBox, OwnsItsItemsAndIgnoresRemoval)
 {
   CListHost host;

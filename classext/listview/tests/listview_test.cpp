@@ -468,6 +468,183 @@ TEST_F(ListCtrlTest, RightClickShowsThePreparedMenuAndItsCommandReachesTheParent
   EXPECT_EQ(HIWORD(g_host->commands[0]), 0);
 }
 
+// Paints the whole client area of a window in a colour no list uses, as stale rows of an
+// earlier view would stand there, and counts where that colour is left after the list painted.
+const COLORREF kStale = RGB(255, 0, 255);
+
+void PaintStale(HWND wnd)
+{
+  ::UpdateWindow(wnd);
+  RECT client;
+  ::GetClientRect(wnd, &client);
+  HDC dc = ::GetDC(wnd);
+  HBRUSH brush = ::CreateSolidBrush(kStale);
+  ::FillRect(dc, &client, brush);
+  ::DeleteObject(brush);
+  ::ReleaseDC(wnd, dc);
+  ::ValidateRect(wnd, NULL);
+}
+
+int StalePixels(HWND wnd)
+{
+  RECT client;
+  ::GetClientRect(wnd, &client);
+  HDC dc = ::GetDC(wnd);
+  int stale = 0;
+  for (int y = client.top; y < client.bottom; y += 4)
+    for (int x = client.left; x < client.right; x += 4)
+      if (::GetPixel(dc, x, y) == kStale)
+        ++stale;
+  ::ReleaseDC(wnd, dc);
+  return stale;
+}
+
+TEST_F(ListCtrlTest, AViewSwitchRepaintsTheWholeListWithTheFirstRowInSight)
+{
+  ASSERT_TRUE(list.Initialize());
+  HICON icons[] = {::LoadIcon(NULL, IDI_APPLICATION), ::LoadIcon(NULL, IDI_QUESTION)};
+  ASSERT_TRUE(list.SetImageList(0, icons, 2));
+  ASSERT_TRUE(list.SetImageList(1, icons, 2));
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = "mailbox " + std::to_string(i);
+    ASSERT_TRUE(list.AddItem(new CTestItem(name.c_str(), "1", i % 2)));
+  }
+  const long views[] = {2, 3, 0, 1, 3, 2, 1, 0};
+  for (long view : views) {
+    // The user had scrolled down to the last row of the view left.
+    list.EnsureVisible(59, FALSE);
+    vltest::Pump();
+    PaintStale(list.m_hWnd);
+    list.SetView(view);
+    CRect client;  // the view's own: its scroll bars may differ
+    list.GetClientRect(&client);
+    // The whole list waits to be painted again.
+    CRect update, covered;
+    ASSERT_TRUE(::GetUpdateRect(list.m_hWnd, &update, FALSE)) << "view " << view;
+    covered.IntersectRect(&update, &client);
+    EXPECT_TRUE(covered == client) << "view " << view << ": " << update.left << "," << update.top << " "
+                                   << update.right << "," << update.bottom << " of " << client.right << ","
+                                   << client.bottom;
+    list.UpdateWindow();
+    vltest::Pump();
+    EXPECT_EQ(StalePixels(list.m_hWnd), 0) << "view " << view;
+
+    CRect first;
+    ASSERT_TRUE(list.GetItemRect(0, &first, LVIR_BOUNDS));
+    CRect seen;
+    EXPECT_TRUE(seen.IntersectRect(&first, &client)) << "view " << view;
+    EXPECT_TRUE(seen == first) << "view " << view;  // wholly in sight
+    if (view == 1 || view == 3)
+      EXPECT_EQ(list.GetTopIndex(), 0) << "view " << view;
+  }
+}
+
+// Keys as the keyboard gives them: key-down and key-up, with the shift state the key
+// handling reads.
+void PressKey(HWND wnd, UINT vk, bool shift, bool system)
+{
+  BYTE keys[256];
+  ::GetKeyboardState(keys);
+  keys[VK_SHIFT] = keys[VK_LSHIFT] = shift ? 0x80 : 0;
+  ::SetKeyboardState(keys);
+  const LPARAM down = 1 | ((LPARAM)::MapVirtualKeyA(vk, 0) << 16) | (vk == VK_APPS ? (1 << 24) : 0);
+  ::PostMessage(wnd, system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, down);
+  ::PostMessage(wnd, system ? WM_SYSKEYUP : WM_KEYUP, vk, down | (1u << 30) | (1u << 31));
+  vltest::Pump();
+  keys[VK_SHIFT] = keys[VK_LSHIFT] = 0;
+  ::SetKeyboardState(keys);
+}
+
+// Chooses the first item of the first pop-up menu and records where it opened; closes any
+// menu after it (there should be none), for a while, so that no test hangs in a menu.
+RECT g_menuRect;
+bool g_firstChosen = false;
+void CALLBACK ChooseFirstThenCloseMenus(HWND, UINT, UINT_PTR timer, DWORD)
+{
+  HWND menu = ::FindWindowA("#32768", NULL);
+  if (menu != NULL && ::IsWindowVisible(menu)) {
+    if (!g_firstChosen) {
+      g_firstChosen = true;
+      ::GetWindowRect(menu, &g_menuRect);
+      ::PostMessage(menu, WM_KEYDOWN, VK_DOWN, 0);
+      ::PostMessage(menu, WM_KEYDOWN, VK_RETURN, 0);
+    } else {
+      ::EndMenu();
+    }
+  }
+  if (++g_menuTicks > 40) {
+    ::KillTimer(NULL, timer);
+    ::EndMenu();
+  }
+}
+
+// Runs one menu request and lets a second menu, if the list opened one, come and go.
+void ExpectMenu(const std::function<void()>& request)
+{
+  g_menuTicks = 0;
+  g_firstChosen = false;
+  ::SetRectEmpty(&g_menuRect);
+  const UINT_PTR timer = ::SetTimer(NULL, 0, 50, ChooseFirstThenCloseMenus);
+  request();
+  vltest::PumpFor(300);
+  ::KillTimer(NULL, timer);
+}
+
+TEST_F(ListCtrlTest, TheMenuKeyAndShiftF10OpenTheMenuOnceAtTheFocusedRow)
+{
+  Fill({{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}});
+  ASSERT_TRUE(list.SetPopUpMenu(IDM_TEST_POPUP));
+  list.SetFocus();
+  list.SetItemState(2, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+  CRect label;
+  ASSERT_TRUE(list.GetItemRect(2, &label, LVIR_LABEL));
+  list.ClientToScreen(&label);
+
+  const struct {
+    const char* name;
+    UINT vk;
+    bool shift, system;
+  } keys[] = {
+      {"menu key", VK_APPS, false, false},
+      {"Shift+F10", VK_F10, true, true},
+      {"Shift+F10 as a plain key", VK_F10, true, false},
+  };
+  int shown = 0;
+  for (const auto& k : keys) {
+    g_host->commands.clear();
+    ExpectMenu([&] { PressKey(list.m_hWnd, k.vk, k.shift, k.system); });
+    EXPECT_EQ(list.preProcessed, ++shown) << k.name;  // once, not again from the default handling
+    EXPECT_TRUE(label.PtInRect(CPoint(g_menuRect.left, g_menuRect.top))) << k.name;
+    ASSERT_EQ(g_host->commands.size(), 1u) << k.name;
+    EXPECT_EQ(LOWORD(g_host->commands[0]), ID_TEST_OPEN) << k.name;
+  }
+
+  // With no row focused or selected the menu opens at the top of the list.
+  list.SetItemState(-1, 0, LVIS_FOCUSED | LVIS_SELECTED);
+  ExpectMenu([&] { list.SendMessage(WM_CONTEXTMENU, (WPARAM)list.m_hWnd, MAKELPARAM(-1, -1)); });
+  EXPECT_EQ(list.preProcessed, shown + 1);
+  CRect client;
+  list.GetClientRect(&client);
+  list.ClientToScreen(&client);
+  EXPECT_TRUE(client.PtInRect(CPoint(g_menuRect.left, g_menuRect.top)));
+}
+
+TEST_F(ListCtrlTest, ARealRightClickOpensTheMenuOnce)
+{
+  Fill({{"a", "1"}, {"b", "2"}});
+  ASSERT_TRUE(list.SetPopUpMenu(IDM_TEST_POPUP));
+  CRect row;
+  ASSERT_TRUE(list.GetItemRect(1, &row, LVIR_LABEL));
+  const LPARAM at = MAKELPARAM(row.left + 4, (row.top + row.bottom) / 2);
+  ExpectMenu([&] {
+    ::PostMessage(list.m_hWnd, WM_RBUTTONDOWN, MK_RBUTTON, at);
+    ::PostMessage(list.m_hWnd, WM_RBUTTONUP, 0, at);
+    vltest::Pump();
+  });
+  EXPECT_EQ(list.preProcessed, 1);
+  EXPECT_EQ(g_host->commands.size(), 1u);
+}
+
 /////////////////////////////////////////////////////////////////////////////
 // Owner drawing
 

@@ -8,7 +8,9 @@
 
 #include <winspool.h>
 
+#include <ctype.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -168,6 +170,37 @@ TEST(JobStatusDialog, CancelKeepsTheDialogAndDisablesItsOwnerWhileUp)
   EXPECT_TRUE(owner.IsWindowEnabled());
 }
 
+TEST(JobStatusDialog, ShowsCentredOnItsOwnerAndEscapeCancels)
+{
+  COwner owner;
+  ASSERT_TRUE(owner.m_hWnd);
+  owner.SetWindowPos(NULL, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  owner.ShowWindow(SW_SHOW);
+  vltest::Pump();
+
+  CJobStatusDialog status(IDD_JOBSTATUS, &owner);
+  status.ShowStatusText(IDC_STATUS, "Page 1 of 3");
+  ASSERT_TRUE(status.m_hWnd);
+  EXPECT_TRUE(status.IsWindowVisible());
+  EXPECT_FALSE(owner.IsWindowEnabled());
+  CRect ownerRect, statusRect;
+  owner.GetWindowRect(&ownerRect);
+  status.GetWindowRect(&statusRect);
+  EXPECT_LE(abs(statusRect.CenterPoint().x - ownerRect.CenterPoint().x), 1);
+  EXPECT_LE(abs(statusRect.CenterPoint().y - ownerRect.CenterPoint().y), 1);
+  // The keyboard is the dialog's, as the owner is disabled.
+  HWND focus = ::GetFocus();
+  ASSERT_TRUE(focus == status.m_hWnd || ::IsChild(status.m_hWnd, focus));
+
+  // Escape, taken by the job's own check, cancels and leaves the dialog up.
+  EXPECT_EQ(status.IsCancelled(1), 0);
+  const LPARAM escape = 1 | ((LPARAM)::MapVirtualKeyA(VK_ESCAPE, 0) << 16);
+  ::PostMessage(focus, WM_KEYDOWN, VK_ESCAPE, escape);
+  ::PostMessage(focus, WM_KEYUP, VK_ESCAPE, escape | (1u << 30) | (1u << 31));
+  EXPECT_EQ(status.IsCancelled(1), 1);
+  EXPECT_TRUE(status.IsWindowVisible());
+}
+
 TEST(Job, TheCancelCheckLeavesTheQuitMessageForTheProgram)
 {
   CTestJob job;
@@ -300,6 +333,69 @@ TEST(PrintSetupDialog, ListsThePrintersAndChoosesTheDefault)
   EXPECT_TRUE(chosen.IsSpecificSelected());
   EXPECT_EQ(std::string((const char*)chosen.GetDeviceName()), kTestPrinter);
   chosen.DestroyWindow();
+}
+
+// Alt with a letter, as the keyboard gives it to the dialog manager.
+void PressAlt(HWND dialog, char letter)
+{
+  HWND focus = ::GetFocus();
+  HWND wnd = focus && ::IsChild(dialog, focus) ? focus : dialog;
+  const LPARAM flags = 1 | ((LPARAM)::MapVirtualKeyA((UINT)toupper(letter), 0) << 16) | (1 << 29);
+  ::PostMessage(wnd, WM_SYSCHAR, (WPARAM)letter, flags);
+  vltest::Pump();
+}
+
+int CheckedRadios(HWND wnd)
+{
+  return (vltest::IsChecked(wnd, 1058) ? 1 : 0) + (vltest::IsChecked(wnd, 1059) ? 1 : 0);
+}
+
+TEST(PrintSetupDialog, TabAndMnemonicsKeepOneChoiceChecked)
+{
+  ASSERT_FALSE(EnsureTestPrinter().empty());
+  CTestSetupDialog dialog;
+  ASSERT_TRUE(dialog.Open());
+  HWND wnd = dialog.m_hWnd;
+  dialog.ShowWindow(SW_SHOW);
+  ::SetFocus(vltest::Control(wnd, 1058));
+  vltest::Pump();
+
+  // Tab goes from the choices to the printers, then to the buttons and back to the choices:
+  // the two choices are one stop.
+  const int order[] = {1136, IDOK, IDCANCEL, 0, 1136};
+  for (int id : order) {
+    vltest::SendKeys(wnd, "{TAB}");
+    const HWND focus = ::GetFocus();
+    if (id != 0)
+      EXPECT_EQ(focus, vltest::Control(wnd, id)) << "expected the focus on " << id;
+    else
+      EXPECT_TRUE(focus == vltest::Control(wnd, 1058) || focus == vltest::Control(wnd, 1059));
+    EXPECT_EQ(CheckedRadios(wnd), 1) << "focus on " << id;
+  }
+  // The focus on the printers chose the specific printer.
+  EXPECT_TRUE(vltest::IsChecked(wnd, 1059));
+  EXPECT_TRUE(dialog.IsSpecificSelected());
+
+  const struct {
+    char letter;
+    int checked;
+    BOOL specific;
+  } keys[] = {{'d', 1058, FALSE}, {'s', 1059, TRUE}, {'d', 1058, FALSE}, {'D', 1058, FALSE}};
+  for (const auto& k : keys) {
+    PressAlt(wnd, k.letter);
+    EXPECT_EQ(CheckedRadios(wnd), 1) << "Alt+" << k.letter;
+    EXPECT_TRUE(vltest::IsChecked(wnd, k.checked)) << "Alt+" << k.letter;
+    EXPECT_EQ(dialog.IsSpecificSelected(), k.specific) << "Alt+" << k.letter;
+  }
+  // From the printers as well.
+  ::SetFocus(vltest::Control(wnd, 1136));
+  vltest::Pump();
+  EXPECT_TRUE(vltest::IsChecked(wnd, 1059));
+  PressAlt(wnd, 'd');
+  EXPECT_EQ(CheckedRadios(wnd), 1);
+  EXPECT_TRUE(vltest::IsChecked(wnd, 1058));
+  EXPECT_FALSE(dialog.IsSpecificSelected());
+  dialog.DestroyWindow();
 }
 
 // Answers the common dialogs this thread opens: each one seen is recorded with the text of

@@ -5,6 +5,7 @@
 #define IDB_PICTURE24 301
 #define IDB_ITEM 302
 #define IDB_ITEM2 303
+#define IDB_TALL 304
 
 #define IDD_JOBSTATUS 400
 #define IDD_PRINTSETUP 401
