@@ -6,12 +6,14 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "filflt.h"
 #include "filters.h"
+#include "scratchdir.h"
 #include "t4pages.h"
 
 namespace fs = std::filesystem;
@@ -117,12 +119,10 @@ class FilterTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
-              ("vlimg_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        scratch = std::make_unique<vltest::ScratchDir>("vlimg");
+        dir = scratch->Path();
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { scratch.reset(); }
     std::string P(const char* name) const { return (dir / name).string(); }
 
     // A fax document of one page written from a test page.
@@ -158,6 +158,7 @@ protected:
         }
     }
 
+    std::unique_ptr<vltest::ScratchDir> scratch;
     fs::path dir;
 };
 
