@@ -20,6 +20,22 @@ void Pump()
     }
 }
 
+bool WaitForDesktop(DWORD maxMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        HWND desktop = GetDesktopWindow();
+        DWORD process = 0;
+        if (desktop != nullptr)
+            GetWindowThreadProcessId(desktop, &process);
+        if (desktop != nullptr && process != 0 && IsWindowVisible(desktop))
+            return true;
+        if (GetTickCount() - start > maxMs)
+            return false;
+        Sleep(50);
+    }
+}
+
 bool PumpUntil(const std::function<bool()>& cond, DWORD timeoutMs)
 {
     DWORD start = GetTickCount();

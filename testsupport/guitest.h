@@ -16,6 +16,11 @@ bool PumpUntil(const std::function<bool()>& cond, DWORD timeoutMs = 5000);
 // Pumps for the given time.
 void PumpFor(DWORD ms);
 
+// Waits until the session's desktop window is up and shown (the first program of a cold
+// session starts the desktop's process, which may take long on a slow machine); false when
+// it is not there within maxMs.
+bool WaitForDesktop(DWORD maxMs = 120000);
+
 // A visible top-level window of this process with the given title (and class, when given).
 HWND FindTopWindow(const char* title, const char* className = nullptr);
 // The same, pumping until it appears or timeoutMs passes.
