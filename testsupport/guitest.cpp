@@ -20,6 +20,19 @@ void Pump()
     }
 }
 
+std::vector<HWND> TabStops(HWND dialog)
+{
+    std::vector<HWND> out;
+    HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    for (HWND at = first; at != nullptr;) {
+        out.push_back(at);
+        at = GetNextDlgTabItem(dialog, at, FALSE);
+        if (at == first)
+            break;
+    }
+    return out;
+}
+
 bool WaitForDesktop(DWORD maxMs)
 {
     DWORD start = GetTickCount();

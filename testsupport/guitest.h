@@ -28,6 +28,9 @@ HWND WaitForWindow(const char* title, DWORD timeoutMs = 5000, const char* classN
 // A descendant control by id (searching nested child dialogs as well).
 HWND Control(HWND parent, int id);
 
+// The controls that Tab visits in a dialog, in order, from its first tab stop.
+std::vector<HWND> TabStops(HWND dialog);
+
 std::string GetText(HWND wnd);
 std::string GetText(HWND parent, int id);
 // Sets an edit control's text as typing would: WM_SETTEXT, then EN_CHANGE to the parent.

@@ -377,6 +377,25 @@ std::vector<TextMisfit> FindTextMisfits(HMODULE module)
     return out;
 }
 
+std::vector<TextMisfit> FindTextMisfits(const char* file)
+{
+    if (file == nullptr)
+        return FindTextMisfits(GetModuleHandleA(nullptr));
+    HMODULE module = LoadLibraryExA(file, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (module == nullptr) {
+        TextMisfit m;
+        m.dialog = file;
+        m.kind = "module";
+        m.text = "(the module cannot be loaded)";
+        return {m};
+    }
+    std::vector<TextMisfit> out = FindTextMisfits(module);
+    FreeLibrary(module);
+    return out;
+}
+
+std::string TextMisfitReport(const char* file) { return DescribeMisfits(FindTextMisfits(file)); }
+
 int CountDialogTemplates(HMODULE module)
 {
     int n = 0;

@@ -29,8 +29,16 @@ struct TextMisfit {
 // when all fit (and when the module holds no dialog templates).
 std::vector<TextMisfit> FindTextMisfits(HMODULE module);
 
+// The same for a module file (a program or library, looked up as LoadLibrary does, read as
+// data only), or for this program when file is null. A module that cannot be read is
+// reported as one misfit.
+std::vector<TextMisfit> FindTextMisfits(const char* file);
+
 // One line per misfit, for a test's failure message.
 std::string DescribeMisfits(const std::vector<TextMisfit>& misfits);
+
+// DescribeMisfits(FindTextMisfits(file)): empty when every text fits.
+std::string TextMisfitReport(const char* file);
 
 // The number of dialog templates the module holds (in all languages).
 int CountDialogTemplates(HMODULE module);

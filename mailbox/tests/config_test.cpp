@@ -506,20 +506,6 @@ TEST_F(ConfigSheetTest, BrowsedLogoBecomesTheSelection)
         << Text(after, 1385, 256);
 }
 
-// The tab stops of a window in order, from its first.
-std::vector<HWND> TabStops(HWND dialog)
-{
-    std::vector<HWND> out;
-    HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
-    for (HWND at = first; at != nullptr;) {
-        out.push_back(at);
-        at = GetNextDlgTabItem(dialog, at, FALSE);
-        if (at == first)
-            break;
-    }
-    return out;
-}
-
 TEST_F(ConfigSheetTest, TabReachesTheLogoBrowseButtonAndItsKeysOpenTheFileDialog)
 {
     ASSERT_TRUE(store.LoadForEdit(100, MBX_EDIT_EXISTING));
@@ -529,7 +515,7 @@ TEST_F(ConfigSheetTest, TabReachesTheLogoBrowseButtonAndItsKeysOpenTheFileDialog
     bool browsed = false;
     ModalScript script;
     script.Then("Opciones de notificación por fax", [&](HWND window) {
-        stops = TabStops(window);
+        stops = vltest::TabStops(window);
         logo = vltest::Control(window, IDC_FAXOPT_LOGO);
         sender = vltest::Control(window, IDC_FAXOPT_SENDER);
         // The browse button follows its list: Tab from the list, then Space on it.

@@ -531,20 +531,6 @@ TEST_F(ManagerTest, PopUpMenuFollowsTheSelectionViewAndOrder)
         EXPECT_EQ(items[i].state & (MF_CHECKED | MF_GRAYED), expected[i]) << items[i].id;
 }
 
-// The tab stops of a dialog in order, from its first.
-std::vector<HWND> TabStops(HWND dialog)
-{
-    std::vector<HWND> out;
-    HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
-    for (HWND at = first; at != nullptr;) {
-        out.push_back(at);
-        at = GetNextDlgTabItem(dialog, at, FALSE);
-        if (at == first)
-            break;
-    }
-    return out;
-}
-
 TEST_F(ManagerTest, TabReachesTheViewToolbarBeforeTheList)
 {
     std::vector<HWND> stops;
@@ -554,7 +540,7 @@ TEST_F(ManagerTest, TabReachesTheViewToolbarBeforeTheList)
             if (!Find())
                 return false;
             toolbar = vltest::Control(sheet, IDC_MBX_VIEW_TOOLBAR);
-            stops = TabStops(page);
+            stops = vltest::TabStops(page);
             // Shift+Tab from the list goes back to the toolbar above it.
             SetFocus(list);
             focused = GetNextDlgTabItem(page, list, TRUE);
