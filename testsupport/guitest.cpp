@@ -20,6 +20,25 @@ void Pump()
     }
 }
 
+bool SetClipboardText(HWND owner, const char* text)
+{
+    if (!OpenClipboard(owner))
+        return false;
+    EmptyClipboard();
+    size_t size = std::strlen(text) + 1;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    bool done = false;
+    if (block != nullptr) {
+        std::memcpy(GlobalLock(block), text, size);
+        GlobalUnlock(block);
+        done = SetClipboardData(CF_TEXT, block) != nullptr;
+        if (!done)
+            GlobalFree(block);
+    }
+    CloseClipboard();
+    return done;
+}
+
 std::vector<HWND> TabStops(HWND dialog)
 {
     std::vector<HWND> out;

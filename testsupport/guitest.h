@@ -42,6 +42,8 @@ bool ChooseItem(HWND parent, int id, const char* text);
 // Selects the item at index in a combo box or list box and notifies the parent.
 bool ChooseIndex(HWND parent, int id, int index);
 bool IsChecked(HWND parent, int id);
+// Puts the text on the clipboard (CF_TEXT), the window owning it; false when it cannot.
+bool SetClipboardText(HWND owner, const char* text);
 
 // Posts key strokes to a window (its focused child when it has the focus) and pumps them.
 // Plain characters are typed; {ENTER} {TAB} {ESC} {F1} {UP} {DOWN} {LEFT} {RIGHT} {HOME}

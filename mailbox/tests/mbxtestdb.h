@@ -122,11 +122,23 @@ inline HANDLE StartPeer(const std::vector<std::string>& args)
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    std::vector<char> line(cmd.begin(), cmd.end());
-    line.push_back('\0');
-    if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &si, &pi)) {
-        ADD_FAILURE() << "mbxpeer did not start (error " << GetLastError() << "): " << cmd;
+    // Under Wine a program that ends while it is being started, before any code of its own
+    // has run, makes CreateProcess fail with ERROR_INTERNAL_ERROR; on a loaded machine that
+    // happens now and then to a program that is fine. The peer has then done nothing, so it
+    // is started again; any other failure, or that one persisting, is reported.
+    BOOL started = FALSE;
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        std::vector<char> line(cmd.begin(), cmd.end());
+        line.push_back('\0');
+        started = CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 nullptr, &si, &pi);
+        error = started ? 0 : GetLastError();
+        if (!started && error != ERROR_INTERNAL_ERROR)
+            break;
+    }
+    if (!started) {
+        ADD_FAILURE() << "mbxpeer did not start (error " << error << "): " << cmd;
         return nullptr;
     }
     CloseHandle(pi.hThread);

@@ -191,6 +191,18 @@ protected:
         PostMessageA(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                      (LPARAM)vltest::Control(sheet, IDC_MBX_VIEW_TOOLBAR));
     }
+    // A step that waits for the manager and clicks Add, noting the message boxes shown so far.
+    UiScript::Step OpenAddDialog(size_t& seen)
+    {
+        return [this, &seen] {
+            if (!Find())
+                return false;
+            seen = boxes.Boxes().size();
+            PostClick(page, IDC_MBX_ADD);
+            return true;
+        };
+    }
+    HWND AddDialog() { return vltest::FindTopWindow(Ansi("Agregar un nuevo buzón").c_str()); }
     // The sheet's buttons, clicked as the user clicks them.
     void PressOk() { PostClick(sheet, IDOK); }
     void PressCancel() { PostClick(sheet, IDCANCEL); }
@@ -385,15 +397,9 @@ TEST_F(ManagerTest, AddDialogChecksTheNumberAndNamesByNumber)
         };
     };
     int result = Run({
+        OpenAddDialog(seen),
         [&] {
-            if (!Find())
-                return false;
-            seen = boxes.Boxes().size();
-            PostClick(page, IDC_MBX_ADD);
-            return true;
-        },
-        [&] {
-            add = vltest::FindTopWindow(Ansi("Agregar un nuevo buzón").c_str());
+            add = AddDialog();
             if (add == nullptr)
                 return false;
             HWND types = GetDlgItem(add, IDC_ADD_TYPE);
@@ -668,28 +674,14 @@ TEST_F(ManagerTest, AddNumberTakesDigitsOnlyAndPromptsInTheLibrarysLanguage)
     HWND add = nullptr;
     std::string typed, refusedPaste, pasted;
     auto paste = [](HWND edit, const char* text) {
-        if (!OpenClipboard(edit))
-            return;
-        EmptyClipboard();
-        size_t n = strlen(text) + 1;
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, n);
-        memcpy(GlobalLock(block), text, n);
-        GlobalUnlock(block);
-        SetClipboardData(CF_TEXT, block);
-        CloseClipboard();
-        SendMessageA(edit, WM_PASTE, 0, 0);
+        if (vltest::SetClipboardText(edit, text))
+            SendMessageA(edit, WM_PASTE, 0, 0);
     };
     size_t seen = 0;
     int result = Run({
+        OpenAddDialog(seen),
         [&] {
-            if (!Find())
-                return false;
-            seen = boxes.Boxes().size();
-            PostClick(page, IDC_MBX_ADD);
-            return true;
-        },
-        [&] {
-            add = vltest::FindTopWindow(Ansi("Agregar un nuevo buzón").c_str());
+            add = AddDialog();
             if (add == nullptr)
                 return false;
             HWND number = GetDlgItem(add, IDC_ADD_NUMBER);
