@@ -20,6 +20,54 @@ void Pump()
     }
 }
 
+bool SetClipboardText(HWND owner, const char* text)
+{
+    if (!OpenClipboard(owner))
+        return false;
+    EmptyClipboard();
+    size_t size = std::strlen(text) + 1;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    bool done = false;
+    if (block != nullptr) {
+        std::memcpy(GlobalLock(block), text, size);
+        GlobalUnlock(block);
+        done = SetClipboardData(CF_TEXT, block) != nullptr;
+        if (!done)
+            GlobalFree(block);
+    }
+    CloseClipboard();
+    return done;
+}
+
+std::vector<HWND> TabStops(HWND dialog)
+{
+    std::vector<HWND> out;
+    HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    for (HWND at = first; at != nullptr;) {
+        out.push_back(at);
+        at = GetNextDlgTabItem(dialog, at, FALSE);
+        if (at == first)
+            break;
+    }
+    return out;
+}
+
+bool WaitForDesktop(DWORD maxMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        HWND desktop = GetDesktopWindow();
+        DWORD process = 0;
+        if (desktop != nullptr)
+            GetWindowThreadProcessId(desktop, &process);
+        if (desktop != nullptr && process != 0 && IsWindowVisible(desktop))
+            return true;
+        if (GetTickCount() - start > maxMs)
+            return false;
+        Sleep(50);
+    }
+}
+
 bool PumpUntil(const std::function<bool()>& cond, DWORD timeoutMs)
 {
     DWORD start = GetTickCount();

@@ -16,12 +16,20 @@ bool PumpUntil(const std::function<bool()>& cond, DWORD timeoutMs = 5000);
 // Pumps for the given time.
 void PumpFor(DWORD ms);
 
+// Waits until the session's desktop window is up and shown (the first program of a cold
+// session starts the desktop's process, which may take long on a slow machine); false when
+// it is not there within maxMs.
+bool WaitForDesktop(DWORD maxMs = 120000);
+
 // A visible top-level window of this process with the given title (and class, when given).
 HWND FindTopWindow(const char* title, const char* className = nullptr);
 // The same, pumping until it appears or timeoutMs passes.
 HWND WaitForWindow(const char* title, DWORD timeoutMs = 5000, const char* className = nullptr);
 // A descendant control by id (searching nested child dialogs as well).
 HWND Control(HWND parent, int id);
+
+// The controls that Tab visits in a dialog, in order, from its first tab stop.
+std::vector<HWND> TabStops(HWND dialog);
 
 std::string GetText(HWND wnd);
 std::string GetText(HWND parent, int id);
@@ -34,6 +42,8 @@ bool ChooseItem(HWND parent, int id, const char* text);
 // Selects the item at index in a combo box or list box and notifies the parent.
 bool ChooseIndex(HWND parent, int id, int index);
 bool IsChecked(HWND parent, int id);
+// Puts the text on the clipboard (CF_TEXT), the window owning it; false when it cannot.
+bool SetClipboardText(HWND owner, const char* text);
 
 // Posts key strokes to a window (its focused child when it has the focus) and pumps them.
 // Plain characters are typed; {ENTER} {TAB} {ESC} {F1} {UP} {DOWN} {LEFT} {RIGHT} {HOME}

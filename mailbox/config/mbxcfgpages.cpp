@@ -37,6 +37,53 @@ CMailboxCfgPage::CMailboxCfgPage(CMailboxStore& store, UINT templateId)
 
 BOOL CMailboxCfgPage::SaveRecord() { return m_store.SaveEdited(MBX_EDIT_EXISTING); }
 
+BOOL CMailboxCfgPage::OnInitDialog()
+{
+    m_bFilled = FALSE;
+    BOOL result = CPropertyPage::OnInitDialog();
+    m_bFilled = TRUE;
+    return result;
+}
+
+namespace {
+
+// Whether a notification from a control is a change of the value it shows.
+BOOL IsValueChange(HWND control, UINT code)
+{
+    if (control == NULL)
+        return FALSE;
+    char className[16] = "";
+    ::GetClassNameA(control, className, sizeof className);
+    if (lstrcmpiA(className, "Edit") == 0)
+        return code == EN_CHANGE;
+    if (lstrcmpiA(className, "ComboBox") == 0)
+        return code == CBN_SELCHANGE || code == CBN_EDITCHANGE;
+    if (lstrcmpiA(className, "ListBox") == 0)
+        return code == LBN_SELCHANGE;
+    if (lstrcmpiA(className, "Button") == 0 && code == BN_CLICKED) {
+        // A push button runs a command; check boxes and radio buttons change a value.
+        switch (::GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK) {
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_3STATE:
+        case BS_AUTO3STATE:
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON:
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+BOOL CMailboxCfgPage::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (m_bFilled && lParam != 0 && IsValueChange((HWND)lParam, HIWORD(wParam)))
+        SetModified(TRUE);
+    return CPropertyPage::OnCommand(wParam, lParam);
+}
+
 // ---- CMailboxCfgVoiceGeneralPage ----------------------------------------------------------
 
 CMailboxCfgVoiceGeneralPage::CMailboxCfgVoiceGeneralPage(CMailboxStore& store)

@@ -20,7 +20,15 @@ protected:
     // Writes the edit record back (the sheet edits an existing mailbox).
     BOOL SaveRecord();
 
+    BOOL OnInitDialog() override;
+    // Every change the user makes to a control (typing, a check box or radio button, a new
+    // selection in a list or combo box) marks the page modified, which enables Apply.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
     CMailboxStore& m_store;
+
+private:
+    BOOL m_bFilled = FALSE;  // the controls show the record: changes from now on are the user's
 };
 
 class CMailboxCfgVoiceGeneralPage : public CMailboxCfgPage

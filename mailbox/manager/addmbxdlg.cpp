@@ -36,6 +36,8 @@ BOOL CAddMailboxDlg::OnInitDialog()
         for (UINT id : texts)
             types->AddString(MbxLoadText(id));
     }
+    if (m_numberEdit.SubclassDlgItem(IDC_ADD_NUMBER, this))
+        m_numberEdit.SetFilter(FILTER_DIGITS);
     return CDialog::OnInitDialog();
 }
 

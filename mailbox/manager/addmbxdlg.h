@@ -5,6 +5,8 @@
 #include <afxwin.h>
 #include <stdint.h>
 
+#include "filteredit.h"
+
 class CMailboxStore;
 
 class CAddMailboxDlg : public CDialog
@@ -25,4 +27,5 @@ private:
     int m_type;              // position in the type combo box: voice/fax, fax-on-demand, data
     CString m_name;
     unsigned long m_number;
+    CFilterEdit m_numberEdit;  // takes digits only, typed or pasted
 };

@@ -26,11 +26,16 @@ UINT ViewButton(long view)
     }
 }
 
-// Stored positions are 32-bit values; a window left or above the screen has a negative one.
-int StoredCoordinate(const char* name, int current)
+// A stored position: a 32-bit value (a window left of or above the screen has a negative
+// one). False when none is stored: the value then reads as whichever default is asked for.
+bool StoredCoordinate(const char* name, int& value)
 {
-    return (int)(int32_t)(uint32_t)GetPrivateConfigOption(HKEY_LOCAL_MACHINE, MBX_KEY_POSITION, name,
-                                                          (unsigned long)(uint32_t)current);
+    unsigned long a = GetPrivateConfigOption(HKEY_LOCAL_MACHINE, MBX_KEY_POSITION, name, 0);
+    unsigned long b = GetPrivateConfigOption(HKEY_LOCAL_MACHINE, MBX_KEY_POSITION, name, 1);
+    if (a != b)
+        return false;
+    value = (int)(int32_t)(uint32_t)a;
+    return true;
 }
 
 }  // namespace
@@ -96,10 +101,12 @@ void CManageMailboxPage::CreateViewToolbar()
     ScreenToClient(&rect);
     place->ShowWindow(SW_HIDE);
     CRect bar(rect.right - kToolbarWidth, rect.top, rect.right, rect.top + kButtonHeight + 4);
-    if (!m_toolbar.Create(WS_CHILD | WS_VISIBLE | TBSTYLE_TOOLTIPS | TBSTYLE_FLAT | CCS_NODIVIDER |
-                              CCS_NORESIZE | CCS_NOPARENTALIGN,
+    if (!m_toolbar.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBSTYLE_TOOLTIPS | TBSTYLE_FLAT |
+                              CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN,
                           bar, this, IDC_MBX_VIEW_TOOLBAR))
         return;
+    // Tab reaches the toolbar where it stands, above the list: first after its place.
+    m_toolbar.SetWindowPos(place, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     m_toolbar.SetButtonStructSize(sizeof(TBBUTTON));
     m_toolbar.SetBitmapSize(CSize(16, 15));
     m_toolbar.SetButtonSize(CSize(kButtonWidth, kButtonHeight));
@@ -139,6 +146,13 @@ BOOL CManageMailboxPage::PreTranslateMessage(MSG* pMsg)
 {
     if (m_accelerator.TranslateDialogAccelerator(m_hWnd, pMsg))
         return TRUE;
+    // Enter in the list runs its default action, Properties, instead of the sheet's OK.
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && m_list.GetSafeHwnd() != NULL &&
+        pMsg->hwnd == m_list.GetSafeHwnd() && ::GetKeyState(VK_CONTROL) >= 0 &&
+        ::GetKeyState(VK_MENU) >= 0) {
+        OnProperties();
+        return TRUE;
+    }
     return CPropertyPage::PreTranslateMessage(pMsg);
 }
 
@@ -293,7 +307,50 @@ void CManageMailboxPage::OnOK()
 
 BEGIN_MESSAGE_MAP(CMailboxSheet, CPropertySheet)
     ON_WM_DESTROY()
+    ON_WM_CLOSE()
+    ON_WM_SYSCOMMAND()
 END_MESSAGE_MAP()
+
+// Once a change reached the engine's database the Cancel button is disabled and OK reads
+// Close: Escape and the close box then close as that button does, keeping what it keeps
+// (the supervisor password, the sort order and the view).
+HWND CMailboxSheet::CloseButton() const
+{
+    if (m_hWnd == NULL)
+        return NULL;
+    HWND cancel = ::GetDlgItem(m_hWnd, IDCANCEL);
+    HWND close = ::GetDlgItem(m_hWnd, IDOK);
+    if (cancel != NULL && !::IsWindowEnabled(cancel) && close != NULL && ::IsWindowEnabled(close))
+        return close;
+    return NULL;
+}
+
+BOOL CMailboxSheet::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == IDCANCEL)
+        if (HWND close = CloseButton())
+            return CPropertySheet::OnCommand(MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)close);
+    return CPropertySheet::OnCommand(wParam, lParam);
+}
+
+void CMailboxSheet::OnClose()
+{
+    if (HWND close = CloseButton()) {
+        CPropertySheet::OnCommand(MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)close);
+        return;
+    }
+    Default();
+}
+
+void CMailboxSheet::OnSysCommand(UINT nID, LPARAM lParam)
+{
+    if ((nID & 0xFFF0) == SC_CLOSE)
+        if (HWND close = CloseButton()) {
+            CPropertySheet::OnCommand(MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)close);
+            return;
+        }
+    Default();
+}
 
 CMailboxSheet::CMailboxSheet(LPCTSTR caption, CWnd* parent, UINT selectPage)
     : CPropertySheet(caption, parent, selectPage), m_pPage(NULL), m_bPropertySet(FALSE)
@@ -349,10 +406,12 @@ void CMailboxSheet::RemoveInstanceProperty()
 
 void CMailboxSheet::RestoreWindowPosition()
 {
+    // Without a saved place the window stays where it opened (centred on its owner).
+    int x = 0, y = 0;
+    if (!StoredCoordinate("XOrigin", x) || !StoredCoordinate("YOrigin", y))
+        return;
     CRect window;
     GetWindowRect(&window);
-    int x = StoredCoordinate("XOrigin", window.left);
-    int y = StoredCoordinate("YOrigin", window.top);
     // The caption strip at the saved place must be on the screen somewhere.
     CRect strip(x, y, x + window.Width(), y + ::GetSystemMetrics(SM_CYCAPTION));
     CRect screen(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));

@@ -65,10 +65,15 @@ public:
     void SaveWindowPosition();
 
 protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     afx_msg void OnDestroy();
+    afx_msg void OnClose();
+    afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The OK button once it reads Close (Cancel disabled); NULL before.
+    HWND CloseButton() const;
     void SetInstanceProperty();
     void RemoveInstanceProperty();
 

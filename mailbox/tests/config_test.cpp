@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -317,6 +318,62 @@ TEST_F(ConfigSheetTest, EveryVisitedPageWritesOnOk)
     EXPECT_STREQ(store.GetName(100), "Ventas nuevas");
 }
 
+TEST_F(ConfigSheetTest, EveryChangeEnablesApplyAndApplyWrites)
+{
+    const int kApply = 0x3021;
+    struct Case {
+        const char* what;
+        uint32_t mailbox;
+        int page;
+        std::function<void(HWND)> change;
+        size_t offset;  // a byte of the record that the change sets
+        unsigned value;
+    };
+    const Case cases[] = {
+        {"name typed", 100, 0, [](HWND s) { vltest::SetText(s, IDC_CFG_NAME, "Nuevo"); }, 14, 'N'},
+        {"check box", 100, 0, [](HWND s) { vltest::Click(s, IDC_CFG_DETECT_FAX); }, 640, 1},
+        {"spin arrow key", 100, 0,
+         [](HWND s) {
+             HWND edit = vltest::Control(s, IDC_CFG_MAX_LENGTH);
+             SendMessage(edit, WM_KEYDOWN, VK_UP, 0x01480001);
+             SendMessage(edit, WM_KEYUP, VK_UP, 0xC1480001);
+         },
+         1353, 61},
+        {"notification check box", 100, 1, [](HWND s) { vltest::Click(s, IDC_CFG_PAGER_ENABLED); }, 1304, 1},
+        {"list selection", 300, 0,
+         [](HWND s) { vltest::ChooseIndex(s, IDC_CFG_DATA_PROGRAM, 1); }, 936, 1},
+    };
+    Bytes data = PatternRecord(300, 3, "Datos");
+    Put32(data, 936, 0);
+    Put(data);
+    Bytes voice = VoiceRecord(100, "Ventas");
+    Put16(voice, 640, 0);   // DetectFaxCalls
+    Put16(voice, 1304, 0);  // NotifyPagerEnabled
+    Put(voice);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool before = true, after = false, afterApply = true;
+        ModalScript script;
+        script.Then(c.mailbox == 100 ? "Voz/fax buzón - 100" : "Datos buzón - 300", [&](HWND sheet) {
+            ShowPage(sheet, c.page);
+            before = IsWindowEnabled(GetDlgItem(sheet, kApply)) != FALSE;
+            c.change(sheet);
+            after = IsWindowEnabled(GetDlgItem(sheet, kApply)) != FALSE;
+            vltest::Click(sheet, kApply);
+            afterApply = IsWindowEnabled(GetDlgItem(sheet, kApply)) != FALSE;
+            vltest::Click(sheet, IDCANCEL);
+        });
+        EXPECT_EQ(RunSheet(c.mailbox, script), IDCANCEL);
+        EXPECT_FALSE(before);  // showing the record is no change
+        EXPECT_TRUE(after);
+        EXPECT_FALSE(afterApply);
+        // Apply wrote the record: the Cancel afterwards takes nothing back.
+        Bytes written = Get(c.mailbox);
+        ASSERT_EQ(written.size(), kSize);
+        EXPECT_EQ(written[c.offset], c.value);
+    }
+}
+
 TEST_F(ConfigSheetTest, OutOfRangeNumbersKeepThePageOpen)
 {
     struct Case {
@@ -447,6 +504,40 @@ TEST_F(ConfigSheetTest, BrowsedLogoBecomesTheSelection)
     ASSERT_EQ(after.size(), kSize);
     EXPECT_EQ(lstrcmpiA(Text(after, 1385, 256).c_str(), (logos + "\\marca.bmp").c_str()), 0)
         << Text(after, 1385, 256);
+}
+
+TEST_F(ConfigSheetTest, TabReachesTheLogoBrowseButtonAndItsKeysOpenTheFileDialog)
+{
+    ASSERT_TRUE(store.LoadForEdit(100, MBX_EDIT_EXISTING));
+    CFaxNotifyOptionsDlg dialog(store);
+    std::vector<HWND> stops;
+    HWND logo = nullptr, sender = nullptr;
+    bool browsed = false;
+    ModalScript script;
+    script.Then("Opciones de notificación por fax", [&](HWND window) {
+        stops = vltest::TabStops(window);
+        logo = vltest::Control(window, IDC_FAXOPT_LOGO);
+        sender = vltest::Control(window, IDC_FAXOPT_SENDER);
+        // The browse button follows its list: Tab from the list, then Space on it.
+        SetFocus(logo);
+        vltest::SendKeys(window, "{TAB}");
+        HWND focus = GetFocus();
+        if (focus != sender && focus != logo && GetParent(focus) == window)
+            vltest::SendKeys(focus, " ");
+        else
+            vltest::Click(window, IDCANCEL);
+    });
+    script.Then("Abrir archivo de logotipo", [&](HWND files) {
+        browsed = true;
+        PostMessageA(files, WM_COMMAND, IDCANCEL, 0);
+    });
+    script.Then("Opciones de notificación por fax", [&](HWND window) { vltest::Click(window, IDCANCEL); });
+    script.Play([&] { dialog.DoModal(); });
+    auto at = [&](HWND w) { return std::find(stops.begin(), stops.end(), w) - stops.begin(); };
+    ASSERT_LT(at(logo), (long)stops.size());
+    ASSERT_LT(at(logo) + 2, (long)stops.size());
+    EXPECT_EQ(stops[at(logo) + 2], sender);  // list, its browse button, then the sender
+    EXPECT_TRUE(browsed);
 }
 
 TEST_F(ConfigSheetTest, DataPageWritesOnlyWithASelection)

@@ -335,7 +335,7 @@ TEST_F(ExportsTest, BusyDatabaseIsRetriedForTenSeconds)
     ResetEvent(release);
     HANDLE holder = StartPeer({db, "hold", "vlmbox32_tests_hold", "60000"});
     ASSERT_TRUE(holder);
-    ASSERT_EQ(WaitForSingleObject(opened, 20000), WAIT_OBJECT_0);
+    ASSERT_TRUE(WaitUntilHeld(opened, holder));
     DWORD start = GetTickCount();
     EXPECT_EQ(lib->GetMailboxCount(), 0);
     DWORD elapsed = GetTickCount() - start;
@@ -343,7 +343,7 @@ TEST_F(ExportsTest, BusyDatabaseIsRetriedForTenSeconds)
     EXPECT_LT(elapsed, 30000u);
     EXPECT_EQ(lib->ValidatePassword(120, nullptr), 0);  // still busy: refused
     SetEvent(release);
-    WaitForSingleObject(holder, 20000);
+    WaitForSingleObject(holder, INFINITE);
     CloseHandle(holder);
 
     // Held for a short while only: the operation waits and then succeeds.
@@ -351,9 +351,9 @@ TEST_F(ExportsTest, BusyDatabaseIsRetriedForTenSeconds)
     ResetEvent(release);
     holder = StartPeer({db, "hold", "vlmbox32_tests_hold", "1500"});
     ASSERT_TRUE(holder);
-    ASSERT_EQ(WaitForSingleObject(opened, 20000), WAIT_OBJECT_0);
+    ASSERT_TRUE(WaitUntilHeld(opened, holder));
     EXPECT_EQ(lib->GetMailboxCount(), 4);
-    WaitForSingleObject(holder, 20000);
+    WaitForSingleObject(holder, INFINITE);
     CloseHandle(holder);
     CloseHandle(opened);
     CloseHandle(release);

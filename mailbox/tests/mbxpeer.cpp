@@ -8,6 +8,7 @@
 //   mbxpeer DB default NUMBER      make it the default mailbox
 //   mbxpeer DB hold NAME MS        open the database, signal event NAME.open, keep it open
 //                                  until event NAME.release or MS milliseconds, then close
+//   mbxpeer - ready                nothing: the program started (with the engine loaded)
 // Exit code 0 when done, 1 when the engine refused, 2 for bad arguments or files.
 #include <windows.h>
 
@@ -22,24 +23,24 @@ namespace {
 
 const size_t kSize = 2457;
 
+// While another process holds the database the engine answers busy: wait for it to let go,
+// sleeping between tries so that the holder gets the processor on a small machine.
 bool OpenDb(const char* path)
 {
-    DWORD start = GetTickCount();
     for (;;) {
         int32_t r = VoxOpenMailboxStore(0, 0, path);
         if (r == 0)
             return true;
-        if (r != 3 || GetTickCount() - start > 20000)
+        if (r != 3)
             return false;
-        Sleep(0);
+        Sleep(1);
     }
 }
 
 void CloseDb()
 {
-    DWORD start = GetTickCount();
-    while (VoxCloseMailboxStore() == 0 && GetTickCount() - start < 20000)
-        Sleep(0);
+    while (VoxCloseMailboxStore() == 0)
+        Sleep(1);
 }
 
 bool ReadFileBytes(const char* path, std::vector<unsigned char>& out)
@@ -72,6 +73,8 @@ int main(int argc, char** argv)
     const char* db = argv[1];
     std::string cmd = argv[2];
 
+    if (cmd == "ready" && argc == 3)
+        return 0;
     if (cmd == "hold" && argc == 5) {
         std::string name = argv[3];
         HANDLE opened = CreateEventA(nullptr, TRUE, FALSE, (name + ".open").c_str());

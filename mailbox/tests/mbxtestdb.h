@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "guitest.h"
 #include "testenv.h"
 #include "vlpcfg.h"
 #include "vlvox32.h"
@@ -121,26 +122,67 @@ inline HANDLE StartPeer(const std::vector<std::string>& args)
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    std::vector<char> line(cmd.begin(), cmd.end());
-    line.push_back('\0');
-    if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &si, &pi))
+    // Under Wine a program that ends while it is being started, before any code of its own
+    // has run, makes CreateProcess fail with ERROR_INTERNAL_ERROR; on a loaded machine that
+    // happens now and then to a program that is fine. The peer has then done nothing, so it
+    // is started again; any other failure, or that one persisting, is reported.
+    BOOL started = FALSE;
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        std::vector<char> line(cmd.begin(), cmd.end());
+        line.push_back('\0');
+        started = CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 nullptr, &si, &pi);
+        error = started ? 0 : GetLastError();
+        if (!started && error != ERROR_INTERNAL_ERROR)
+            break;
+    }
+    if (!started) {
+        ADD_FAILURE() << "mbxpeer did not start (error " << error << "): " << cmd;
         return nullptr;
+    }
     CloseHandle(pi.hThread);
     return pi.hProcess;
 }
 
+// Runs the peer to its end, however long a slow machine takes (the test runner bounds the
+// whole run); its exit code, -1 when it did not start.
 inline int Peer(const std::vector<std::string>& args)
 {
     HANDLE process = StartPeer(args);
     if (!process)
         return -1;
-    WaitForSingleObject(process, 60000);
+    WaitForSingleObject(process, INFINITE);
     DWORD code = (DWORD)-1;
-    GetExitCodeProcess(process, &code);
+    if (!GetExitCodeProcess(process, &code))
+        ADD_FAILURE() << "no exit code of mbxpeer (error " << GetLastError() << ")";
     CloseHandle(process);
     return (int)code;
 }
+
+// Waits until a held database is open (its event), or until the holder ended without
+// opening it; true when it is open.
+inline bool WaitUntilHeld(HANDLE opened, HANDLE holder)
+{
+    HANDLE both[2] = {opened, holder};
+    return WaitForMultipleObjects(2, both, FALSE, INFINITE) == WAIT_OBJECT_0;
+}
+
+// Makes sure the Wine session serves windows and starts programs before the first test:
+// the desktop window is up (on a cold start its process comes up slowly, and a program
+// started meanwhile may fail to start at all) and a peer runs to its end.
+class PeerEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        EXPECT_TRUE(vltest::WaitForDesktop()) << "the desktop window did not come up";
+        ASSERT_EQ(Peer({"-", "ready"}), 0) << "the peer process does not run";
+    }
+};
+
+inline ::testing::Environment* const kPeerEnvironment =
+    ::testing::AddGlobalTestEnvironment(new PeerEnvironment);
 
 // ---- Fixture ----------------------------------------------------------------------------
 

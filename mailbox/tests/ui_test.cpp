@@ -6,6 +6,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <functional>
+#include <string.h>
+
 #include "resource.h"
 #include "uisteps.h"
 
@@ -188,6 +191,18 @@ protected:
         PostMessageA(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                      (LPARAM)vltest::Control(sheet, IDC_MBX_VIEW_TOOLBAR));
     }
+    // A step that waits for the manager and clicks Add, noting the message boxes shown so far.
+    UiScript::Step OpenAddDialog(size_t& seen)
+    {
+        return [this, &seen] {
+            if (!Find())
+                return false;
+            seen = boxes.Boxes().size();
+            PostClick(page, IDC_MBX_ADD);
+            return true;
+        };
+    }
+    HWND AddDialog() { return vltest::FindTopWindow(Ansi("Agregar un nuevo buzón").c_str()); }
     // The sheet's buttons, clicked as the user clicks them.
     void PressOk() { PostClick(sheet, IDOK); }
     void PressCancel() { PostClick(sheet, IDCANCEL); }
@@ -382,15 +397,9 @@ TEST_F(ManagerTest, AddDialogChecksTheNumberAndNamesByNumber)
         };
     };
     int result = Run({
+        OpenAddDialog(seen),
         [&] {
-            if (!Find())
-                return false;
-            seen = boxes.Boxes().size();
-            PostClick(page, IDC_MBX_ADD);
-            return true;
-        },
-        [&] {
-            add = vltest::FindTopWindow(Ansi("Agregar un nuevo buzón").c_str());
+            add = AddDialog();
             if (add == nullptr)
                 return false;
             HWND types = GetDlgItem(add, IDC_ADD_TYPE);
@@ -526,6 +535,232 @@ TEST_F(ManagerTest, PopUpMenuFollowsTheSelectionViewAndOrder)
                              MF_CHECKED, MF_UNCHECKED, MF_CHECKED | MF_GRAYED, MF_ENABLED};
     for (size_t i = 0; i < items.size(); ++i)
         EXPECT_EQ(items[i].state & (MF_CHECKED | MF_GRAYED), expected[i]) << items[i].id;
+}
+
+TEST_F(ManagerTest, TabReachesTheViewToolbarBeforeTheList)
+{
+    std::vector<HWND> stops;
+    HWND toolbar = nullptr, focused = nullptr;
+    int result = Run({
+        [&] {
+            if (!Find())
+                return false;
+            toolbar = vltest::Control(sheet, IDC_MBX_VIEW_TOOLBAR);
+            stops = vltest::TabStops(page);
+            // Shift+Tab from the list goes back to the toolbar above it.
+            SetFocus(list);
+            focused = GetNextDlgTabItem(page, list, TRUE);
+            PressCancel();
+            return true;
+        },
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    ASSERT_NE(toolbar, nullptr);
+    auto at = std::find(stops.begin(), stops.end(), toolbar);
+    ASSERT_NE(at, stops.end());
+    ASSERT_NE(at + 1, stops.end());
+    EXPECT_EQ(*(at + 1), list);
+    EXPECT_EQ(focused, toolbar);
+}
+
+TEST_F(ManagerTest, ViewToolbarWorksFromTheKeyboard)
+{
+    HWND toolbar = nullptr;
+    int result = Run({
+        [&] {
+            if (!Find())
+                return false;
+            toolbar = vltest::Control(sheet, IDC_MBX_VIEW_TOOLBAR);
+            SetFocus(toolbar);
+            return true;
+        },
+        [&] {
+            if (GetFocus() != toolbar)
+                return false;
+            // To the first button, large icons, and press it.
+            vltest::SendKeys(toolbar, "{HOME} ");
+            return true;
+        },
+        [&] {
+            if ((GetWindowLongA(list, GWL_STYLE) & LVS_TYPEMASK) != LVS_ICON)
+                return false;
+            EXPECT_TRUE(SendMessageA(toolbar, TB_ISBUTTONCHECKED, ID_VIEW_TB_LARGE_ICONS, 0));
+            PressCancel();
+            return true;
+        },
+    });
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST_F(ManagerTest, EnterInTheListRunsPropertiesOfTheSelection)
+{
+    std::string title;
+    bool stillOpen = false;
+    int result = Run({
+        [&] {
+            if (!Find())
+                return false;
+            Select({1});
+            char buf[128];
+            snprintf(buf, sizeof buf, LibText(IDS_CFG_SHEET_TITLE).c_str(), LibText(IDS_TYPE_VOICEFAX).c_str(), 150ul);
+            title = buf;
+            SetFocus(list);
+            PostMessageA(list, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+            PostMessageA(list, WM_KEYUP, VK_RETURN, 0xC01C0001);
+            return true;
+        },
+        [&] {
+            HWND config = vltest::FindTopWindow(title.c_str());
+            if (config == nullptr)
+                return false;
+            stillOpen = IsWindow(sheet) != FALSE;
+            PostClick(config, IDCANCEL);
+            return true;
+        },
+        [&] {
+            if (vltest::FindTopWindow(title.c_str()) != nullptr)
+                return false;
+            EXPECT_TRUE(IsWindowVisible(sheet));
+            PressCancel();
+            return true;
+        },
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(stillOpen);
+}
+
+TEST_F(ManagerTest, EscapeOrCloseBoxAfterAChangeKeepWhatCloseKeeps)
+{
+    struct Case {
+        const char* how;
+        const char* number;  // the voice/fax mailbox that becomes the default
+        std::function<void(HWND sheet, HWND edit)> close;
+        const char* password;
+    };
+    const Case cases[] = {
+        {"Escape", "150", [](HWND, HWND edit) { vltest::SendKeys(edit, "{ESC}"); }, "8642"},
+        {"close box", "100", [](HWND sheet, HWND) { PostMessageA(sheet, WM_SYSCOMMAND, SC_CLOSE, 0); }, "9753"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        int result = Run({
+            [&] {
+                if (!Find())
+                    return false;
+                std::vector<std::string> numbers = Column(1);
+                Select({(int)(std::find(numbers.begin(), numbers.end(), c.number) - numbers.begin())});
+                PostClick(page, IDC_MBX_SET_DEFAULT);
+                return true;
+            },
+            [&] {
+                if (Enabled(IDCANCEL))
+                    return false;  // not yet turned into Close
+                HWND edit = vltest::Control(sheet, IDC_MBX_PASSWORD);
+                SetWindowTextA(edit, c.password);
+                MenuCommand(ID_MBX_SORT_NAME);
+                SetFocus(edit);
+                c.close(sheet, edit);
+                return true;
+            },
+        });
+        EXPECT_EQ(result, IDOK);  // as the Close button ends it
+        EXPECT_EQ(std::string(GetConfigString(CFGSTR_SUPERVISOR_PASSWORD, 0)), Scrambled(c.password));
+        EXPECT_EQ(Private("MailboxCfg\\MailboxList", "Sort", 99), 0u);
+    }
+}
+
+TEST_F(ManagerTest, AddNumberTakesDigitsOnlyAndPromptsInTheLibrarysLanguage)
+{
+    HWND add = nullptr;
+    std::string typed, refusedPaste, pasted;
+    auto paste = [](HWND edit, const char* text) {
+        if (vltest::SetClipboardText(edit, text))
+            SendMessageA(edit, WM_PASTE, 0, 0);
+    };
+    size_t seen = 0;
+    int result = Run({
+        OpenAddDialog(seen),
+        [&] {
+            add = AddDialog();
+            if (add == nullptr)
+                return false;
+            HWND number = GetDlgItem(add, IDC_ADD_NUMBER);
+            SetWindowTextA(number, "");
+            TypeChars(number, "1a2-b");
+            typed = vltest::GetText(number);
+            SendMessageA(number, EM_SETSEL, 2, 2);
+            paste(number, "3x4");
+            refusedPaste = vltest::GetText(number);
+            paste(number, "56");
+            pasted = vltest::GetText(number);
+            SetWindowTextA(number, "9");
+            PostClick(add, IDOK);
+            return true;
+        },
+        [&] {
+            if (boxes.Boxes().size() <= seen)
+                return false;
+            EXPECT_EQ(boxes.Boxes().back().text, Ansi("Escriba un número entero entre 10 y 9999999."));
+            EXPECT_TRUE(IsWindowVisible(add));
+            PostClick(add, IDCANCEL);
+            return true;
+        },
+        [&] {
+            if (IsWindow(add))
+                return false;
+            PressCancel();
+            return true;
+        },
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(typed, "12");
+    EXPECT_EQ(refusedPaste, "12");
+    EXPECT_EQ(pasted, "1256");
+}
+
+TEST_F(ManagerTest, OpensCentredWithoutASavedPlaceAndSoDoesItsConfigurationSheet)
+{
+    std::string title;
+    RECT manager = {}, config = {};
+    int result = Run({
+        [&] {
+            if (!Find())
+                return false;
+            GetWindowRect(sheet, &manager);
+            Select({1});
+            char buf[128];
+            snprintf(buf, sizeof buf, LibText(IDS_CFG_SHEET_TITLE).c_str(), LibText(IDS_TYPE_VOICEFAX).c_str(), 150ul);
+            title = buf;
+            PostClick(page, IDC_MBX_PROPERTIES);
+            return true;
+        },
+        [&] {
+            HWND window = vltest::FindTopWindow(title.c_str());
+            if (window == nullptr || !IsWindowVisible(window))
+                return false;
+            GetWindowRect(window, &config);
+            PostClick(window, IDCANCEL);
+            return true;
+        },
+        [&] {
+            if (vltest::FindTopWindow(title.c_str()) != nullptr)
+                return false;
+            PressCancel();
+            return true;
+        },
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    auto centreX = [](const RECT& r) { return (r.left + r.right) / 2; };
+    auto centreY = [](const RECT& r) { return (r.top + r.bottom) / 2; };
+    RECT work = {};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    // No owner: centred on the screen's work area.
+    EXPECT_NEAR(centreX(manager), centreX(work), 2);
+    EXPECT_NEAR(centreY(manager), centreY(work), 2);
+    // The configuration sheet is centred on the manager, its owner, not put on its corner.
+    EXPECT_NEAR(centreX(config), centreX(manager), 2);
+    EXPECT_NEAR(centreY(config), centreY(manager), 2);
+    EXPECT_FALSE(config.left == manager.left && config.top == manager.top);
 }
 
 TEST_F(ManagerTest, SavedPositionIsUsedOnlyWhenItsCaptionIsOnScreen)

@@ -1,0 +1,421 @@
+// The text-fit check of dialog templates.
+#include "textfit.h"
+
+#include <stdio.h>
+#include <string.h>
+
+namespace vltest {
+
+namespace {
+
+// ---- Reading a template -----------------------------------------------------------------
+
+struct Reader {
+    const BYTE* at;
+    const BYTE* end;
+
+    bool Ok(size_t n) const { return at + n <= end; }
+    WORD Word()
+    {
+        WORD v = 0;
+        if (Ok(2))
+            memcpy(&v, at, 2);
+        at += 2;
+        return v;
+    }
+    DWORD Dword()
+    {
+        DWORD v = 0;
+        if (Ok(4))
+            memcpy(&v, at, 4);
+        at += 4;
+        return v;
+    }
+    BYTE Byte()
+    {
+        BYTE v = Ok(1) ? *at : 0;
+        at += 1;
+        return v;
+    }
+    // A zero-terminated UTF-16 string.
+    std::wstring String()
+    {
+        std::wstring s;
+        while (Ok(2)) {
+            WORD c = Word();
+            if (c == 0)
+                break;
+            s += (wchar_t)c;
+        }
+        return s;
+    }
+    // A name or an ordinal (0xFFFF, then the number); ordinal is -1 for a name.
+    std::wstring NameOrOrdinal(int& ordinal)
+    {
+        ordinal = -1;
+        if (Ok(2) && at[0] == 0xFF && at[1] == 0xFF) {
+            at += 2;
+            ordinal = Word();
+            return std::wstring();
+        }
+        return String();
+    }
+    void AlignDword(const BYTE* base)
+    {
+        size_t off = (size_t)(at - base);
+        at += (4 - off % 4) % 4;
+    }
+};
+
+struct Item {
+    DWORD style = 0;
+    short x = 0, y = 0, cx = 0, cy = 0;
+    int id = 0;
+    int classOrdinal = -1;
+    std::wstring className;
+    int textOrdinal = -1;
+    std::wstring text;
+};
+
+struct Template {
+    DWORD style = 0;
+    bool hasFont = false;
+    WORD pointSize = 0;
+    WORD weight = FW_NORMAL;
+    BYTE italic = 0;
+    BYTE charset = DEFAULT_CHARSET;
+    std::wstring face;
+    std::vector<Item> items;
+};
+
+bool Parse(const BYTE* data, DWORD size, Template& t)
+{
+    Reader r{data, data + size};
+    if (size < 18)
+        return false;
+    bool ex = ((const WORD*)data)[0] == 1 && ((const WORD*)data)[1] == 0xFFFF;
+    WORD count;
+    if (ex) {
+        r.Word();  // version
+        r.Word();  // signature
+        r.Dword(); // help id
+        r.Dword(); // extended style
+        t.style = r.Dword();
+    } else {
+        t.style = r.Dword();
+        r.Dword(); // extended style
+    }
+    count = r.Word();
+    for (int i = 0; i < 4; ++i)
+        r.Word();  // x, y, cx, cy
+    int ordinal;
+    r.NameOrOrdinal(ordinal);  // menu
+    r.NameOrOrdinal(ordinal);  // window class
+    r.String();                // title
+    if (t.style & (DS_SETFONT | DS_SHELLFONT)) {
+        t.hasFont = true;
+        t.pointSize = r.Word();
+        if (ex) {
+            t.weight = r.Word();
+            t.italic = r.Byte();
+            t.charset = r.Byte();
+        }
+        t.face = r.String();
+    }
+    for (WORD i = 0; i < count; ++i) {
+        r.AlignDword(data);
+        if (!r.Ok(ex ? 24 : 18))
+            return false;
+        Item item;
+        if (ex) {
+            r.Dword();  // help id
+            r.Dword();  // extended style
+            item.style = r.Dword();
+        } else {
+            item.style = r.Dword();
+            r.Dword();  // extended style
+        }
+        item.x = (short)r.Word();
+        item.y = (short)r.Word();
+        item.cx = (short)r.Word();
+        item.cy = (short)r.Word();
+        item.id = ex ? (int)r.Dword() : (short)r.Word();
+        item.className = r.NameOrOrdinal(item.classOrdinal);
+        item.text = r.NameOrOrdinal(item.textOrdinal);
+        WORD extra = r.Word();
+        r.at += extra;
+        if (r.at > r.end)
+            return false;
+        t.items.push_back(item);
+    }
+    return true;
+}
+
+// ---- A window that has the template's font and base units -------------------------------
+
+void PutWord(std::vector<BYTE>& b, WORD v) { b.insert(b.end(), (BYTE*)&v, (BYTE*)&v + 2); }
+void PutDword(std::vector<BYTE>& b, DWORD v) { b.insert(b.end(), (BYTE*)&v, (BYTE*)&v + 4); }
+
+INT_PTR CALLBACK QuietProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+// A hidden top-level dialog with the template's font and no controls: the dialog manager
+// gives it the font and the base units the template's own dialog gets.
+HWND CreateMeasuringWindow(const Template& t)
+{
+    std::vector<BYTE> b;
+    DWORD style = WS_POPUP | (t.style & (DS_SETFONT | DS_SHELLFONT | DS_FIXEDSYS));
+    PutWord(b, 1);
+    PutWord(b, 0xFFFF);
+    PutDword(b, 0);  // help id
+    PutDword(b, 0);  // extended style
+    PutDword(b, style);
+    PutWord(b, 0);   // no controls
+    for (int i = 0; i < 4; ++i)
+        PutWord(b, i < 2 ? 0 : 100);
+    PutWord(b, 0);  // no menu
+    PutWord(b, 0);  // the dialog class
+    PutWord(b, 0);  // no title
+    if (t.hasFont) {
+        PutWord(b, t.pointSize);
+        PutWord(b, t.weight);
+        b.push_back(t.italic);
+        b.push_back(t.charset);
+        for (wchar_t c : t.face)
+            PutWord(b, (WORD)c);
+        PutWord(b, 0);
+    }
+    while (b.size() % 4)
+        b.push_back(0);
+    return CreateDialogIndirectParamW(GetModuleHandleW(nullptr), (const DLGTEMPLATE*)b.data(), nullptr,
+                                      QuietProc, 0);
+}
+
+// ---- Measuring --------------------------------------------------------------------------
+
+std::string Utf8(const std::wstring& w)
+{
+    if (w.empty())
+        return std::string();
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), (int)w.size(), nullptr, 0, nullptr, nullptr);
+    std::string s((size_t)n, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), (int)w.size(), &s[0], n, nullptr, nullptr);
+    return s;
+}
+
+bool IsClass(const Item& item, int ordinal, const wchar_t* name)
+{
+    return item.classOrdinal == ordinal ||
+           (item.classOrdinal < 0 && lstrcmpiW(item.className.c_str(), name) == 0);
+}
+
+// How a control draws its text: what it is called, the room it leaves the text, and
+// whether the text wraps. False for a control whose text is not measured.
+struct Layout {
+    const char* kind;
+    int left, right, top, bottom;  // pixels of the control not given to the text
+    bool wraps;
+    UINT flags;                    // further DrawText flags
+};
+
+bool LayoutOf(const Item& item, Layout& out)
+{
+    const int check = GetSystemMetrics(SM_CXMENUCHECK) + 4;  // the box or circle and its gap
+    if (IsClass(item, 0x82, L"Static")) {
+        DWORD type = item.style & SS_TYPEMASK;
+        if (item.style & SS_ELLIPSISMASK)
+            return false;  // cut with an ellipsis on purpose (paths)
+        UINT prefix = (item.style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+        switch (type) {
+        case SS_LEFT:
+        case SS_CENTER:
+        case SS_RIGHT:
+            out = {"static", 0, 0, 0, 0, true, prefix};
+            return true;
+        case SS_SIMPLE:
+        case SS_LEFTNOWORDWRAP:
+            out = {"static", 0, 0, 0, 0, false, prefix};
+            return true;
+        default:
+            return false;  // pictures, frames, owner-drawn
+        }
+    }
+    if (IsClass(item, 0x80, L"Button")) {
+        if (item.style & (BS_BITMAP | BS_ICON))
+            return false;
+        bool multi = (item.style & BS_MULTILINE) != 0;
+        bool leftText = (item.style & BS_LEFTTEXT) != 0;
+        switch (item.style & BS_TYPEMASK) {
+        case BS_PUSHBUTTON:
+        case BS_DEFPUSHBUTTON:
+            out = {"push button", 3, 3, 2, 2, multi, 0};
+            return true;
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_3STATE:
+        case BS_AUTO3STATE:
+            out = {"check box", leftText ? 0 : check, leftText ? check : 0, 0, 0, multi, 0};
+            return true;
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON:
+            out = {"radio button", leftText ? 0 : check, leftText ? check : 0, 0, 0, multi, 0};
+            return true;
+        case BS_GROUPBOX:
+            // The caption sits in the top line of the frame, inset from both of its ends.
+            out = {"group box", 7, 7, 0, 0, false, 0};
+            return true;
+        default:
+            return false;  // owner-drawn and the like
+        }
+    }
+    return false;
+}
+
+void CheckTemplate(const std::string& name, LANGID language, const Template& t,
+                   std::vector<TextMisfit>& out)
+{
+    HWND window = CreateMeasuringWindow(t);
+    if (window == nullptr) {
+        TextMisfit m;
+        m.dialog = name;
+        m.language = language;
+        m.kind = "dialog";
+        m.text = "(the template's font could not be set up)";
+        out.push_back(m);
+        return;
+    }
+    HDC dc = GetDC(window);
+    HFONT font = (HFONT)SendMessageW(window, WM_GETFONT, 0, 0);
+    HGDIOBJ old = SelectObject(dc, font ? (HGDIOBJ)font : GetStockObject(SYSTEM_FONT));
+    for (const Item& item : t.items) {
+        Layout layout;
+        if (item.textOrdinal >= 0 || item.text.empty() || !LayoutOf(item, layout))
+            continue;
+        RECT box = {item.x, item.y, item.x + item.cx, item.y + item.cy};
+        MapDialogRect(window, &box);
+        SIZE room = {box.right - box.left - layout.left - layout.right,
+                     box.bottom - box.top - layout.top - layout.bottom};
+        RECT need = {0, 0, room.cx > 0 ? room.cx : 1, 0};
+        UINT flags = DT_CALCRECT | DT_EXPANDTABS | layout.flags | (layout.wraps ? DT_WORDBREAK : DT_SINGLELINE);
+        DrawTextW(dc, item.text.c_str(), (int)item.text.size(), &need, flags);
+        SIZE needed = {need.right - need.left, need.bottom - need.top};
+        if (needed.cx > room.cx || needed.cy > room.cy) {
+            TextMisfit m;
+            m.dialog = name;
+            m.language = language;
+            m.control = item.id;
+            m.kind = layout.kind;
+            m.text = Utf8(item.text);
+            m.needed = needed;
+            m.room = room;
+            out.push_back(m);
+        }
+    }
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    DestroyWindow(window);
+}
+
+struct Found {
+    std::string name;
+    std::wstring resourceName;  // empty for a number
+    WORD number = 0;
+    std::vector<LANGID> languages;
+};
+
+BOOL CALLBACK OnLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR param)
+{
+    ((Found*)param)->languages.push_back(language);
+    return TRUE;
+}
+
+BOOL CALLBACK OnName(HMODULE module, LPCWSTR, LPWSTR name, LONG_PTR param)
+{
+    Found found;
+    if (IS_INTRESOURCE(name)) {
+        found.number = (WORD)(ULONG_PTR)name;
+        found.name = std::to_string(found.number);
+    } else {
+        found.resourceName = name;
+        found.name = "\"" + Utf8(name) + "\"";
+    }
+    EnumResourceLanguagesW(module, (LPCWSTR)RT_DIALOG, name, OnLanguage, (LONG_PTR)&found);
+    ((std::vector<Found>*)param)->push_back(found);
+    return TRUE;
+}
+
+std::vector<Found> Templates(HMODULE module)
+{
+    std::vector<Found> found;
+    EnumResourceNamesW(module, (LPCWSTR)RT_DIALOG, OnName, (LONG_PTR)&found);
+    return found;
+}
+
+} // namespace
+
+std::vector<TextMisfit> FindTextMisfits(HMODULE module)
+{
+    std::vector<TextMisfit> out;
+    for (const Found& f : Templates(module)) {
+        LPCWSTR name = f.resourceName.empty() ? MAKEINTRESOURCEW(f.number) : f.resourceName.c_str();
+        for (LANGID language : f.languages) {
+            HRSRC res = FindResourceExW(module, (LPCWSTR)RT_DIALOG, name, language);
+            HGLOBAL loaded = res ? LoadResource(module, res) : nullptr;
+            const BYTE* data = loaded ? (const BYTE*)LockResource(loaded) : nullptr;
+            Template t;
+            if (data == nullptr || !Parse(data, SizeofResource(module, res), t)) {
+                TextMisfit m;
+                m.dialog = f.name;
+                m.language = language;
+                m.kind = "dialog";
+                m.text = "(the template cannot be read)";
+                out.push_back(m);
+                continue;
+            }
+            CheckTemplate(f.name, language, t, out);
+        }
+    }
+    return out;
+}
+
+std::vector<TextMisfit> FindTextMisfits(const char* file)
+{
+    if (file == nullptr)
+        return FindTextMisfits(GetModuleHandleA(nullptr));
+    HMODULE module = LoadLibraryExA(file, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (module == nullptr) {
+        TextMisfit m;
+        m.dialog = file;
+        m.kind = "module";
+        m.text = "(the module cannot be loaded)";
+        return {m};
+    }
+    std::vector<TextMisfit> out = FindTextMisfits(module);
+    FreeLibrary(module);
+    return out;
+}
+
+std::string TextMisfitReport(const char* file) { return DescribeMisfits(FindTextMisfits(file)); }
+
+int CountDialogTemplates(HMODULE module)
+{
+    int n = 0;
+    for (const Found& f : Templates(module))
+        n += (int)f.languages.size();
+    return n;
+}
+
+std::string DescribeMisfits(const std::vector<TextMisfit>& misfits)
+{
+    std::string out;
+    for (const TextMisfit& m : misfits) {
+        char line[200];
+        snprintf(line, sizeof line, "dialog %s (language %04x) %s %d: needs %ldx%ld px, has %ldx%ld: ",
+                 m.dialog.c_str(), m.language, m.kind.c_str(), m.control, (long)m.needed.cx,
+                 (long)m.needed.cy, (long)m.room.cx, (long)m.room.cy);
+        out += line;
+        out += "\"" + m.text + "\"\n";
+    }
+    return out;
+}
+
+} // namespace vltest
