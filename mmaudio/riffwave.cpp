@@ -73,7 +73,7 @@ const char* WaveFileErrorText(WaveFileError error)
     case WaveFileError::NoFormat: return "the wave file has no format chunk";
     case WaveFileError::BadFormat: return "the wave file's format chunk is damaged";
     case WaveFileError::NoData: return "the wave file has no data chunk";
-    case WaveFileError::ChunkPastEnd: return "a chunk of the wave file runs past the end of the file";
+    case WaveFileError::ChunkPastEnd: return "the format chunk of the wave file runs past the end of the file";
     case WaveFileError::ReadFailed: return "the wave file cannot be read";
     case WaveFileError::WriteFailed: return "the wave file cannot be written";
     case WaveFileError::TooLarge: return "the wave file would exceed 4 GB";
