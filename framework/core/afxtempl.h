@@ -424,10 +424,9 @@ class CList : public CObject {
           AddTail(newData);
         }
       } catch (...) {
-        while (m_nCount > nOld) {
-          TYPE data = RemoveTail();
-          DeleteLoadedElements<TYPE>(ar, &data, 1, nMark);
-        }
+        CArray<TYPE, const TYPE&> removed;
+        while (m_nCount > nOld) removed.Add(RemoveTail());
+        DeleteLoadedElements<TYPE>(ar, removed.GetData(), removed.GetSize(), nMark);
         throw;
       }
     }
@@ -619,16 +618,19 @@ class CMap : public CObject {
           SetAt(newKey, newValue);
         }
       } catch (...) {
+        CArray<KEY, const KEY&> keys;
+        CArray<VALUE, const VALUE&> values;
         while (!added.IsEmpty()) {
           KEY key = added.RemoveHead();
           UINT nHash;
           CAssoc* pAssoc = GetAssocAt(key, nHash);
           if (pAssoc == NULL) continue;
-          VALUE value = pAssoc->value;
+          values.Add(pAssoc->value);
           RemoveKey(key);
-          DeleteLoadedElements<KEY>(ar, &key, 1, nMark);
-          DeleteLoadedElements<VALUE>(ar, &value, 1, nMark);
+          keys.Add(key);
         }
+        DeleteLoadedElements<KEY>(ar, keys.GetData(), keys.GetSize(), nMark);
+        DeleteLoadedElements<VALUE>(ar, values.GetData(), values.GetSize(), nMark);
         throw;
       }
     }
