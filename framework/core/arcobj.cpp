@@ -216,6 +216,16 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
 
 namespace {
 
+template <class KEY, class MAP>
+void AppendValues(MAP& m, std::vector<CObject*>& out) {
+  for (POSITION pos = m.GetStartPosition(); pos != NULL;) {
+    KEY k;
+    CObject* v;
+    m.GetNextAssoc(pos, k, v);
+    out.push_back(v);
+  }
+}
+
 // The objects a framework collection holds (none for other objects): the collections own
 // nothing, so what they hold is freed with them after a failed load.
 void AppendHeld(CObject* pOb, std::vector<CObject*>& out) {
@@ -226,21 +236,9 @@ void AppendHeld(CObject* pOb, std::vector<CObject*>& out) {
     CObList* l = (CObList*)pOb;
     for (POSITION pos = l->GetHeadPosition(); pos != NULL;) out.push_back(l->GetNext(pos));
   } else if (pOb->IsKindOf(RUNTIME_CLASS(CMapWordToOb))) {
-    CMapWordToOb* m = (CMapWordToOb*)pOb;
-    for (POSITION pos = m->GetStartPosition(); pos != NULL;) {
-      WORD k;
-      CObject* v;
-      m->GetNextAssoc(pos, k, v);
-      out.push_back(v);
-    }
+    AppendValues<WORD>(*(CMapWordToOb*)pOb, out);
   } else if (pOb->IsKindOf(RUNTIME_CLASS(CMapStringToOb))) {
-    CMapStringToOb* m = (CMapStringToOb*)pOb;
-    for (POSITION pos = m->GetStartPosition(); pos != NULL;) {
-      CString k;
-      CObject* v;
-      m->GetNextAssoc(pos, k, v);
-      out.push_back(v);
-    }
+    AppendValues<CString>(*(CMapStringToOb*)pOb, out);
   }
 }
 

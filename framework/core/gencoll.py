@@ -705,38 +705,6 @@ M = ['''// Hash maps of the framework's basic types.
 #include "collimpl.h"
 
 ''']
-LOAD_MAP = '''    DWORD nNewCount = ar.ReadCount();
-    while (nNewCount--) {{
-      {K} newKey{init};
-      {rdv}
-      ar >> newKey;
-      ar >> newValue;
-      SetAt(newKey, newValue);
-    }}'''
-LOAD_MAP_OBJ = '''    // The map owns nothing, but what a failed load read is held by nobody else: the pairs
-    // it entered are taken out again and the objects freed.
-    DWORD nNewCount = ar.ReadCount();
-    UINT nMark = ar.GetLoadMark();
-    {keys} keys;
-    CObArray values;
-    try {{
-      while (nNewCount--) {{
-        {K} newKey{init};
-        {rdv}
-        ar >> newKey;
-        ar >> newValue;
-        values.Add(newValue);
-        keys.Add(newKey);
-        SetAt(newKey, newValue);
-      }}
-    }} catch (...) {{
-      for (int i = 0; i < keys.GetSize(); ++i) {{
-        CObject* pValue;
-        if (Lookup(keys[i], pValue) && pValue == values[i]) RemoveKey(keys[i]);
-      }}
-      ar.DeleteLoadedObjects(values.GetData(), values.GetSize(), nMark);
-      throw;
-    }}'''
 for name, K, KA, V, VAs, ser in MAPS:
     VA = VAs[0]
     skey = K == "CString"

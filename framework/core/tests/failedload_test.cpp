@@ -40,22 +40,6 @@ Bytes_t Store(const std::function<void(CArchive&)>& write) {
   return Bytes(file);
 }
 
-// Runs read over the bytes; the archive exception's cause, or -1 when nothing was thrown.
-int LoadCause(const Bytes_t& bytes, const std::function<void(CArchive&)>& read) {
-  CMemFile file;
-  if (!bytes.empty()) file.Write(bytes.data(), (UINT)bytes.size());
-  file.SeekToBegin();
-  CArchive ar(&file, CArchive::load);
-  try {
-    read(ar);
-  } catch (CArchiveException* e) {
-    int cause = e->m_cause;
-    e->Delete();
-    return cause;
-  }
-  return -1;
-}
-
 // An archive of arrays nested nDepth deep, the innermost empty: the class once, then for
 // each further level a class reference (0x8001) and a count of one.
 Bytes_t NestedArrays(int nDepth) {
