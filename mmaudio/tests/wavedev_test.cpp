@@ -135,7 +135,7 @@ TEST_F(WaveDeviceTest, PlayRefusals)
     std::string empty = Scratch("empty.wav");
     WriteBytes(empty, PcmFile(1, 8000, 8, ""));
     std::string damaged = Scratch("damaged.wav");
-    WriteBytes(damaged, PcmFile(1, 8000, 8, Pattern(800)).substr(0, 60));
+    WriteBytes(damaged, PcmFile(1, 8000, 8, Pattern(800)).substr(0, 30));  // cut in "fmt "
 
     CAudioItem item = Item(good);
     EXPECT_EQ(device->Play(&item), AUDIO_ERR_OPEN);  // never opened: no format
@@ -162,6 +162,17 @@ TEST_F(WaveDeviceTest, PlayRefusals)
         EXPECT_FALSE(device->GetFile().IsOpen());
         EXPECT_EQ(sim.wave.QueuedOutput(), 0u);
     }
+    // A recording cut short plays the samples it holds.
+    std::string full = PcmFile(1, 8000, 8, Pattern(800));
+    std::string cut = Scratch("cut.wav");
+    WriteBytes(cut, full.substr(0, full.size() - 700));
+    CAudioItem c = Item(cut);
+    ASSERT_EQ(device->Play(&c), AUDIO_OK);
+    sim.Run(1000);
+    EXPECT_EQ(Activity(), AUDIO_IDLE);
+    EXPECT_EQ(Played(), Pattern(800).substr(0, 100));
+    EXPECT_EQ(device->Stop(), AUDIO_ERR_IDLE);
+
     uint32_t duration = 7;
     CAudioItem e = Item(empty);
     EXPECT_EQ(device->GetDuration(&e, &duration), 1);

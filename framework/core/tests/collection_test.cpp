@@ -32,21 +32,6 @@ std::vector<unsigned char> StoreBytes(F write) {
   return Bytes(file);
 }
 
-template <class F>
-int LoadCause(const std::vector<unsigned char>& bytes, F read) {
-  CMemFile file;
-  if (!bytes.empty()) file.Write(bytes.data(), (UINT)bytes.size());
-  file.SeekToBegin();
-  CArchive ar(&file, CArchive::load);
-  try {
-    read(ar);
-  } catch (CArchiveException* e) {
-    int cause = e->m_cause;
-    e->Delete();
-    return cause;
-  }
-  return -1;
-}
 
 TEST(ArrayTest, GrowInsertRemove) {
   CDWordArray a;

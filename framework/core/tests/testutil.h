@@ -129,3 +129,21 @@ inline std::vector<unsigned char> Hex(const char* text) {
   }
   return out;
 }
+
+// Runs read over an archive loading the bytes; the archive exception's cause, or -1 when
+// nothing was thrown.
+template <class F>
+int LoadCause(const std::vector<unsigned char>& bytes, F read) {
+  CMemFile file;
+  if (!bytes.empty()) file.Write(bytes.data(), (UINT)bytes.size());
+  file.SeekToBegin();
+  CArchive ar(&file, CArchive::load);
+  try {
+    read(ar);
+  } catch (CArchiveException* e) {
+    int cause = e->m_cause;
+    e->Delete();
+    return cause;
+  }
+  return -1;
+}
