@@ -244,6 +244,7 @@ UINT NamedKey(const char* name)
         {"ENTER", VK_RETURN}, {"TAB", VK_TAB}, {"ESC", VK_ESCAPE}, {"F1", VK_F1},
         {"UP", VK_UP}, {"DOWN", VK_DOWN}, {"LEFT", VK_LEFT}, {"RIGHT", VK_RIGHT},
         {"HOME", VK_HOME}, {"END", VK_END}, {"DEL", VK_DELETE}, {"BACK", VK_BACK},
+        {"SPACE", VK_SPACE}, {"F10", VK_F10}, {"APPS", VK_APPS},
     };
     for (const auto& k : keys)
         if (std::strcmp(k.name, name) == 0)

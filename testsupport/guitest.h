@@ -47,7 +47,7 @@ bool SetClipboardText(HWND owner, const char* text);
 
 // Posts key strokes to a window (its focused child when it has the focus) and pumps them.
 // Plain characters are typed; {ENTER} {TAB} {ESC} {F1} {UP} {DOWN} {LEFT} {RIGHT} {HOME}
-// {END} {DEL} {BACK} name keys.
+// {END} {DEL} {BACK} {SPACE} {F10} {APPS} name keys (key-down and key-up, as a real key).
 void SendKeys(HWND target, const char* keys);
 
 // Records every message box this thread opens while the recorder lives and answers it at

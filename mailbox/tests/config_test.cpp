@@ -523,7 +523,7 @@ TEST_F(ConfigSheetTest, TabReachesTheLogoBrowseButtonAndItsKeysOpenTheFileDialog
         vltest::SendKeys(window, "{TAB}");
         HWND focus = GetFocus();
         if (focus != sender && focus != logo && GetParent(focus) == window)
-            vltest::SendKeys(focus, " ");
+            vltest::SendKeys(focus, "{SPACE}");
         else
             vltest::Click(window, IDCANCEL);
     });

@@ -578,7 +578,7 @@ TEST_F(ManagerTest, ViewToolbarWorksFromTheKeyboard)
             if (GetFocus() != toolbar)
                 return false;
             // To the first button, large icons, and press it.
-            vltest::SendKeys(toolbar, "{HOME} ");
+            vltest::SendKeys(toolbar, "{HOME}{SPACE}");
             return true;
         },
         [&] {
