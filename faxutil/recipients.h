@@ -81,7 +81,7 @@ public:
     int CountEntries() const;
     CPhoneEntryItem* GetFirstEntry() const;
     // Iteration over the expanded recipients; start with a zero-filled position.
-    struct EntryPos { POSITION buffer = nullptr; POSITION record = nullptr; CRecipientBuffer* current = nullptr; bool started = false; };
+    struct EntryPos { POSITION buffer = nullptr; POSITION record = nullptr; CRecipientBuffer* current = nullptr; uint16_t key = 0; bool started = false; };
     CPhoneEntryItem* GetNextEntry(EntryPos& pos) const;
 
     CRecipientItem* GetItem(POSITION& pos) const { return static_cast<CRecipientItem*>(GetNext(pos)); }

@@ -367,6 +367,7 @@ CPhoneEntryItem* CRecipientList::GetNextEntry(EntryPos& p) const
         void* value;
         m_Buffers.GetNextAssoc(p.buffer, key, value);
         p.current = static_cast<CRecipientBuffer*>(value);
+        p.key = key;
         p.record = p.current->GetStartPosition();
     }
 }
