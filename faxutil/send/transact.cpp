@@ -741,12 +741,10 @@ int CFaxTransaction::Retrieve(int handle)
             m_nTaskHandle = handle;
             return 1;
         }
-        // A damaged job file leaves nothing of itself behind.
-        m_Attachments.RemoveAll();
-        m_Recipients.RemoveAll();
-        m_CoverData.Reset();
-        m_bCover = m_bCoverOnly = m_bManualDial = m_bHeader = m_bLongDistance = m_bDialAsTyped = 0;
-        m_strCoverPath.Empty();
+        // A job file that is there but damaged is refused, so that nothing of it is sent
+        // again; only a task whose job file is gone is rebuilt from its record.
+        if (!name.IsEmpty() && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
+            return 0;
     }
     try {
         ReadTaskRecord(handle);

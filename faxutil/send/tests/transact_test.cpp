@@ -16,6 +16,7 @@
 #include "engineroot.h"
 #include "faxfile.h"
 #include "guitest.h"
+#include "simapi.h"
 #include "transact.h"
 #include "utilshell.h"
 #include <cfgids.h>
@@ -272,6 +273,51 @@ TEST_F(Transactions, TwoRecipientsAreTwoTasksWithTheirOwnJobFiles)
     EXPECT_EQ(numbers, (std::vector<std::string>{"111", "222"}));
 }
 
+TEST_F(Transactions, LineStewardInAnotherProcessSendsEveryTask)
+{
+    char exe[MAX_PATH];
+    GetModuleFileNameA(NULL, exe, sizeof exe);
+    std::string steward = exe;
+    steward = steward.substr(0, steward.find_last_of('\\') + 1) + "vlsend_steward.exe";
+    ASSERT_TRUE(Exists(steward));
+    SetConfigString(CFGSTR_LINESTEWARD_COMMAND, steward.c_str(), 0);
+    char outgoing[MAX_PATH] = {};
+    ASSERT_GE(SimGetFolder(0, outgoing, sizeof outgoing), 0);
+    RemoveTree(outgoing);
+
+    MakeFax(dir + "letter.fax", 2);
+    MakeFax(dir + "annex.fax", 1);
+    PFAXTRANSACTION t = TransCreate();
+    TransAttachFile(t, (dir + "letter.fax").c_str(), 0, 0, 0);
+    TransAttachFile(t, (dir + "annex.fax").c_str(), 0, 0, 0);
+    TransAddRecipient(t, "5550001");
+    TransAddRecipient(t, "5550002");
+    ASSERT_GE(TransSubmitTask(t, NULL), 0);
+
+    // Both calls reach the far end, each with the three pages.
+    std::vector<std::string> calls;
+    for (int i = 0; i < 600 && calls.size() < 2; ++i) {
+        Sleep(100);
+        calls.clear();
+        WIN32_FIND_DATAA fd;
+        HANDLE h = FindFirstFileA((std::string(outgoing) + "CALL*").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            std::string call = ReadAll(std::string(outgoing) + fd.cFileName + "\\CALL.TXT");
+            if (!call.empty())
+                calls.push_back(call);
+        } while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    ASSERT_EQ(calls.size(), 2u);
+    std::sort(calls.begin(), calls.end());
+    EXPECT_NE(calls[0].find("Number=5550001"), std::string::npos) << calls[0];
+    EXPECT_NE(calls[1].find("Number=5550002"), std::string::npos) << calls[1];
+    for (const std::string& call : calls)
+        EXPECT_NE(call.find("Pages=3"), std::string::npos) << call;
+}
+
 TEST_F(Transactions, RetrievedTaskIsResubmittedAfreshAndTheOldOneGoes)
 {
     MakeFax(dir + "doc.fax", 1);
@@ -290,6 +336,15 @@ TEST_F(Transactions, RetrievedTaskIsResubmittedAfreshAndTheOldOneGoes)
     FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &count);
     ASSERT_GE(FapiQueueWrite(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_HANDLE, handle, rec.data(), (uint32_t)rec.size()), 0);
     FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &count);
+
+    // A damaged job file is refused: nothing of it can be resubmitted. A job file that is
+    // gone leaves the task to be rebuilt from its record.
+    std::string job(reinterpret_cast<FAPI_TASK*>(rec.data())->UserFile, 12);
+    job = work + job.c_str();
+    const std::string good = ReadAll(job);
+    std::ofstream(job, std::ios::binary) << good.substr(0, good.size() - 7);
+    EXPECT_EQ(TransRetrieveTask(handle), nullptr);
+    std::ofstream(job, std::ios::binary) << good;
 
     for (int modify = 0; modify < 2; ++modify) {
         PFAXTRANSACTION back = TransRetrieveTask(handle);
