@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <fstream>
@@ -83,6 +84,31 @@ void RemoveTree(const std::string& folder)
         FindClose(h);
     }
     RemoveDirectoryA(folder.c_str());
+}
+
+// Waits until no process of that program runs any more (at most a minute).
+bool WaitForProgramEnd(const char* exeName)
+{
+    for (int round = 0; round < 600; ++round) {
+        HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        PROCESSENTRY32 pe = {};
+        pe.dwSize = sizeof pe;
+        DWORD pid = 0;
+        for (BOOL ok = Process32First(snap, &pe); ok && !pid; ok = Process32Next(snap, &pe))
+            if (lstrcmpiA(pe.szExeFile, exeName) == 0)
+                pid = pe.th32ProcessID;
+        CloseHandle(snap);
+        if (pid == 0)
+            return true;
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        if (process) {
+            WaitForSingleObject(process, 100);
+            CloseHandle(process);
+        } else {
+            Sleep(100);
+        }
+    }
+    return false;
 }
 
 std::vector<uint8_t> QueuedTask(int handle)
@@ -316,6 +342,11 @@ TEST_F(Transactions, LineStewardInAnotherProcessSendsEveryTask)
     EXPECT_NE(calls[1].find("Number=5550002"), std::string::npos) << calls[1];
     for (const std::string& call : calls)
         EXPECT_NE(call.find("Pages=3"), std::string::npos) << call;
+    // With nothing left to send the line steward ends, and no task is left waiting.
+    EXPECT_TRUE(WaitForProgramEnd("vlsend_steward.exe"));
+    FAPI_TASK h = {};
+    for (int n = 0; FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_INDEX, n, &h, sizeof h) >= 0; ++n)
+        EXPECT_NE(h.Status, FAPI_TASK_READY);
 }
 
 TEST_F(Transactions, RetrievedTaskIsResubmittedAfreshAndTheOldOneGoes)
