@@ -707,6 +707,128 @@ TEST_F(Transactions, EmptyFaxDocumentAndMissingAssociationFailWithTheirMessage)
     EXPECT_TRUE(WorkFiles("nota*").empty()) << "no half-made target is left";
 }
 
+// Counts the WM_WININICHANGE broadcasts for "windows" that reach this thread.
+struct IniChangeCounter
+{
+    IniChangeCounter()
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "VlSendIniCounter";
+        RegisterClassA(&wc);
+        wnd = CreateWindowExA(WS_EX_TOOLWINDOW, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, -100, -100, 1, 1, NULL, NULL, wc.hInstance, NULL);
+        count = 0;
+    }
+    ~IniChangeCounter() { DestroyWindow(wnd); }
+    static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+    {
+        if (m == WM_WININICHANGE)
+            ++count;
+        return DefWindowProcA(w, m, wp, lp);
+    }
+    HWND wnd;
+    static int count;
+};
+int IniChangeCounter::count = 0;
+
+TEST_F(Transactions, DefaultPrinterIsSwappedForThePrintAndPutBack)
+{
+    SetConfigString(CFGSTR_FAX_PRINTER, "Vellora Fax", 0);
+    SetConfigString(CFGSTR_FAX_PRINTER_DRIVER, "Vellora Fax Driver", 0);
+    char saved[256] = {};
+    GetProfileStringA("windows", "device", "", saved, sizeof saved);
+    const std::string text = dir + "nota.vlzz";
+    std::ofstream(text) << "testo";
+    struct Case { const char* device; int broadcasts; };
+    const Case cases[] = {
+        {"Altra stampante,winspool,LPT1:", 2},          // swapped and put back
+        {"Vellora Fax,Vellora Fax Driver,COM1:", 0},    // already the fax printer
+        {"", 0},                                        // no default printer: nothing written
+    };
+    {
+        IniChangeCounter probe;
+        SendMessageTimeoutA(HWND_BROADCAST, WM_WININICHANGE, 0, (LPARAM) "windows", SMTO_ABORTIFHUNG, 2000, nullptr);
+        EXPECT_EQ(IniChangeCounter::count, 1) << "probe";
+    }
+    for (const Case& c : cases) {
+        WriteProfileStringA("windows", "device", *c.device ? c.device : nullptr);
+        IniChangeCounter counter;
+        vltest::MessageBoxRecorder boxes;
+        CAttachmentItem item(text.c_str());
+        try {
+            item.Convert(nullptr);   // no association: fails after the swap
+        } catch (CException* e) {
+            e->Delete();
+        }
+        char after[256] = {};
+        GetProfileStringA("windows", "device", "", after, sizeof after);
+        EXPECT_STREQ(after, c.device);
+        EXPECT_EQ(IniChangeCounter::count, c.broadcasts) << c.device;
+    }
+    WriteProfileStringA("windows", "device", *saved ? saved : nullptr);
+}
+
+// A print association for one extension, removed again at the end.
+struct PrintAssociation
+{
+    PrintAssociation(const char* extension, const char* command) : ext(extension)
+    {
+        RegSetValueA(HKEY_CLASSES_ROOT, (ext).c_str(), REG_SZ, "VlSendTest.Document", 0);
+        RegSetValueA(HKEY_CLASSES_ROOT, "VlSendTest.Document\\shell\\print\\command", REG_SZ,
+                     command, 0);
+    }
+    ~PrintAssociation()
+    {
+        RegDeleteKeyA(HKEY_CLASSES_ROOT, (ext).c_str());
+        for (const char* key : {"\\shell\\print\\command", "\\shell\\print", "\\shell", ""})
+            RegDeleteKeyA(HKEY_CLASSES_ROOT, (std::string("VlSendTest.Document") + key).c_str());
+    }
+    std::string ext;
+};
+
+// The user cancels in the status dialog while the printing program has not printed yet.
+struct CancelWhilePrinting
+{
+    static HWND handshake;
+    static std::string statusText;
+    static void CALLBACK Fire(HWND, UINT, UINT_PTR id, DWORD)
+    {
+        KillTimer(NULL, id);
+        handshake = UtilFindPrintToFileWindow();
+        HWND status = FindWindowA(nullptr, "Preparazione del fax");
+        char text[256] = {};
+        GetDlgItemTextA(status, 1616, text, sizeof text);
+        statusText = text;
+        if (status)
+            PostMessageA(status, WM_COMMAND, IDCANCEL, 0);
+    }
+};
+HWND CancelWhilePrinting::handshake = NULL;
+std::string CancelWhilePrinting::statusText;
+
+TEST_F(Transactions, CancelledPrintEndsTheSubmissionAndLeavesNoHandshake)
+{
+    PrintAssociation association(".vlwait", "Z:\\bin\\sleep 5");
+    const std::string doc = dir + "lettera.vlwait";
+    std::ofstream(doc) << "testo";
+    char delay[16] = {};
+    GetEnvironmentVariableA("VL_SEND_CANCEL_DELAY", delay, sizeof delay);   // to look at the dialog
+    SetTimer(NULL, 0, *delay ? (UINT)atoi(delay) : 1500, CancelWhilePrinting::Fire);
+    vltest::MessageBoxRecorder boxes;
+    PFAXTRANSACTION t = TransCreate();
+    TransAttachFile(t, doc.c_str(), 0, 0, 0);
+    TransAddRecipient(t, "5550003");
+    EXPECT_EQ(TransSubmitTask(t, NULL), TRANS_SUBMIT_FAILED);
+    EXPECT_NE(CancelWhilePrinting::handshake, (HWND)NULL) << "the wait was under way";
+    EXPECT_EQ(CancelWhilePrinting::statusText, "Conversione di lettera.vlwait");
+    EXPECT_TRUE(boxes.Boxes().empty()) << "a cancel is not an error: " << (boxes.Boxes().empty() ? "" : boxes.Boxes()[0].text.substr(boxes.Boxes()[0].text.find('\n')));
+    EXPECT_EQ(QueueCount(), 0) << "nothing goes without the attachment";
+    EXPECT_EQ(UtilFindPrintToFileWindow(), (HWND)NULL) << "the next print job is not captured";
+    EXPECT_TRUE(WorkFiles("*.SCH").empty());
+    EXPECT_TRUE(WorkFiles("lettera*").empty()) << "the unfinished target is removed";
+}
+
 TEST_F(Transactions, DataFileIsPackedAsBft)
 {
     const std::string data = dir + "tabella.dat";
