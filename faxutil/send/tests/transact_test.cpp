@@ -792,6 +792,7 @@ struct CancelWhilePrinting
 {
     static HWND handshake;
     static std::string statusText;
+    static bool statusVisible;
     static void CALLBACK Fire(HWND, UINT, UINT_PTR id, DWORD)
     {
         KillTimer(NULL, id);
@@ -800,12 +801,14 @@ struct CancelWhilePrinting
         char text[256] = {};
         GetDlgItemTextA(status, 1616, text, sizeof text);
         statusText = text;
+        statusVisible = status && IsWindowVisible(status);
         if (status)
             PostMessageA(status, WM_COMMAND, IDCANCEL, 0);
     }
 };
 HWND CancelWhilePrinting::handshake = NULL;
 std::string CancelWhilePrinting::statusText;
+bool CancelWhilePrinting::statusVisible = false;
 
 TEST_F(Transactions, CancelledPrintEndsTheSubmissionAndLeavesNoHandshake)
 {
@@ -822,6 +825,7 @@ TEST_F(Transactions, CancelledPrintEndsTheSubmissionAndLeavesNoHandshake)
     EXPECT_EQ(TransSubmitTask(t, NULL), TRANS_SUBMIT_FAILED);
     EXPECT_NE(CancelWhilePrinting::handshake, (HWND)NULL) << "the wait was under way";
     EXPECT_EQ(CancelWhilePrinting::statusText, "Conversione di lettera.vlwait");
+    EXPECT_TRUE(CancelWhilePrinting::statusVisible) << "the user sees where to cancel";
     EXPECT_TRUE(boxes.Boxes().empty()) << "a cancel is not an error: " << (boxes.Boxes().empty() ? "" : boxes.Boxes()[0].text.substr(boxes.Boxes()[0].text.find('\n')));
     EXPECT_EQ(QueueCount(), 0) << "nothing goes without the attachment";
     EXPECT_EQ(UtilFindPrintToFileWindow(), (HWND)NULL) << "the next print job is not captured";
