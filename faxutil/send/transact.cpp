@@ -666,9 +666,6 @@ int CFaxTransaction::Submit(CWnd* parent)
                     m_Recipients.RemoveAll();
                     m_Recipients.Add(c.second, nullptr);
                     BuildTask(status.Dialog(), 1);
-                    if (m_bManualDial && MessageBoxA(parent ? parent->GetSafeHwnd() : NULL, LoadText(IDS_MANUAL_DIAL_TEXT),
-                                                     LoadText(IDS_MANUAL_DIAL_CAPTION), MB_ICONWARNING | MB_OKCANCEL) != IDOK)
-                        ThrowErrorException(0);
                     result = WriteAndSubmit();
                     m_Queued.insert(c.first);
                     ++queued;
