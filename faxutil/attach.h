@@ -1,0 +1,131 @@
+// Attachments of a fax job. Every file that goes out with a fax is a CAttachmentItem; before
+// the job is handed to the engine each item is turned into something the engine can send:
+// a fax document coded as the engine needs (used as it is, cut to a page range or re-coded),
+// a BFT package for a file sent as data, or the pages of a document printed to the fax
+// printer by the program associated with it (the print-to-file handshake).
+//
+// Item record inside a job file (one container 0xF0000000 per item), little-endian:
+//   0x10000000 the path, without terminator (only when not empty);
+//   0x20000001 eight uint16: kind, page count, first page, last page, page size,
+//              resolution, orientation, coding formats.
+#pragma once
+
+#include <afxwin.h>
+#include <afxcoll.h>
+#include <stdint.h>
+
+#include "bitmaplist.h"
+#include "cextstr.h"
+#include "taggedfile.h"
+#include "utilver.h"
+
+class CJobStatusDialog;
+
+class UTIL_API CAttachmentItem : public CBitmapListItem
+{
+public:
+    enum { kindFax = 0, kindData = 1 };
+    enum : uint32_t { tagItem = 0xF0000000, tagPath = 0x10000000, tagValues = 0x20000001 };
+
+    // With printedDocument the path is the title of the document being printed to the fax
+    // printer, stored as "<" + title + ">".
+    CAttachmentItem(const char* path = nullptr, int printedDocument = 0, WORD bitmapID = 0);
+    // A copy for a working list: use count 1, no description text or polling value.
+    CAttachmentItem(const CAttachmentItem& other);
+    ~CAttachmentItem() override;
+
+    CString GetItemText(int format) override;
+
+    // Sets the path and refreshes kind, pages, formats and resolution from the file.
+    void SetPath(const char* path);
+    const CString& GetPath() const { return m_strPath; }
+    int IsPrintedDocument() const { return !m_strPath.IsEmpty() && m_strPath[0] == '<'; }
+    CString GetTitle() const;
+    // The caller's send-as-data choice: a BFT path is data and a FAX path a fax, whatever
+    // the choice.
+    void SetKind(int kind);
+    int GetKind() const { return m_nKind; }
+    int GetPageCount() const { return m_nPageCount; }
+    int GetFormats() const { return m_nFormats; }
+    int GetResolution() const { return m_nResolution; }
+    int TestOption(uint32_t bits) const { return (m_dwOptions & bits) != 0; }
+    void SetOption(uint32_t bits, int on) { m_dwOptions = on ? (m_dwOptions | bits) : (m_dwOptions & ~bits); }
+
+    // Raise / lower the use count of the fax document or BFT package the path names; a
+    // lowered count that reaches 0 empties the document (or deletes the package). 1 when
+    // the file was opened.
+    int AddUse(int n);
+    int ReleaseUse(int n);
+
+    // Turns the item into sendable pages. On success the path names what is sent; on failure
+    // the user was told and a cancel (error 0) is thrown; a cancelled wait for a printing
+    // program also throws the cancel.
+    void Convert(CJobStatusDialog* status);
+
+    // Writes the item record into the open field / reads it from the entered one.
+    int Write(CTaggedFile& file) const;
+    int Read(CTaggedFile& file);
+
+    int m_nUseCount;
+    int m_nKind;
+    int m_nPageCount;
+    int m_nFirstPage;
+    int m_nLastPage;
+    int m_nFormats;
+    int m_nPageSize;
+    int m_nResolution;
+    int m_nOrientation;
+    CString m_strPath;
+    CString m_strHeaderPath;
+    CString m_strDescription;
+    uint32_t m_dwOptions;
+    uint32_t m_dwPollValue;
+    // Set by Convert when it made the document the path now names (removed on failure).
+    int m_bConverted;
+
+private:
+    void Refresh();
+    CAttachmentItem& operator=(const CAttachmentItem&) = delete;
+};
+
+class UTIL_API CAttachmentList : public CPtrList
+{
+public:
+    enum : uint32_t { tagItem = CAttachmentItem::tagItem };
+
+    CAttachmentList() : CPtrList(10), m_bModified(0) {}
+    ~CAttachmentList() override;
+
+    // Shares the item (its use count + 1 when it already belongs to a list). Null is ignored.
+    void Append(CAttachmentItem* item, int shared = 0);
+    void Remove(CAttachmentItem* item);
+    void RemoveAll();
+    // Empties this list, then holds a fresh copy of each of the other's items.
+    void CopyFrom(const CAttachmentList& other);
+    int Write(CTaggedFile& file) const;
+    // Appends the items stored in the open field. 0 when the field is damaged.
+    int Read(CTaggedFile& file);
+    int GetPageTotal() const;
+    CAttachmentItem* GetItem(POSITION& pos) const { return static_cast<CAttachmentItem*>(GetNext(pos)); }
+
+    int IsModified() const { return m_bModified; }
+    void SetModified(int modified) { m_bModified = modified ? 1 : 0; }
+    int m_bModified;
+
+private:
+    CAttachmentList(const CAttachmentList&) = delete;
+    CAttachmentList& operator=(const CAttachmentList&) = delete;
+};
+
+// The print-to-file handshake: the hidden window the fax printer's driver side looks for,
+// the property that holds the atom of the target path.
+#define PRINT_TO_FILE_TITLE "Print to File Transaction"
+#define PRINT_TO_FILE_PROPERTY "PathName"
+
+// The pending handshake window of a program of this suite on this desktop, or null.
+UTIL_API HWND UtilFindPrintToFileWindow();
+// Removes a pending handshake window and its atom (any process of the suite). 1 when one was
+// found.
+UTIL_API int UtilReleasePrintToFile();
+// The path the pending handshake names; empty when there is none (or it cannot be read).
+UTIL_API CString UtilPrintToFileTarget(HWND window);

@@ -1,0 +1,729 @@
+// Attachment items and lists, their record in job files, and their conversion into what the
+// engine sends.
+#include "attach.h"
+
+#include <shellapi.h>
+#include <tlhelp32.h>
+
+#include "bftfile.h"
+#include "errexc.h"
+#include "faxfile.h"
+#include "faxprint.h"
+#include "filflt.h"
+#include "printjob.h"
+#include "sendres.h"
+#include "shellres.h"
+#include "shellstate.h"
+#include "utilshell.h"
+#include <cfgids.h>
+#include <vlpcfg.h>
+
+namespace {
+
+int HasExt(const CString& path, const char* ext)
+{
+    CPathString p(path);
+    return p.HasExtension(ext);
+}
+
+// The number of a captured failure (0 for a plain cancel).
+int ErrorNumber(const CGlbExc& error)
+{
+    if (error.m_nKind == CGlbExc::none)
+        return VLERR_UNKNOWN;
+    try {
+        error.Throw();
+    } catch (CException* e) {
+        int n = CErrorException::ExceptionToError(e);
+        e->Delete();
+        return n;
+    }
+}
+
+CString LoadText(UINT id)
+{
+    CString s;
+    s.LoadString(id);
+    return s;
+}
+
+// The operation text: format(id) with the path, whose "%%s" is left for the error text.
+CString Operation(UINT id, const CString& path)
+{
+    CString s;
+    s.Format(LoadText(id), (const char*)path);
+    return s;
+}
+
+void Status(CJobStatusDialog* status, UINT id, const CString& a, int n = -1)
+{
+    if (status == nullptr || status->GetSafeHwnd() == NULL)
+        return;
+    CString s;
+    if (n >= 0)
+        s.Format(LoadText(id), (const char*)a, n);
+    else
+        s.Format(LoadText(id), (const char*)a);
+    status->ShowStatusText(IDC_SEND_STATUS_TEXT, s);
+}
+
+HWND StatusWnd(CJobStatusDialog* status) { return status ? status->GetSafeHwnd() : NULL; }
+
+// Whether the process that owns the window has this library loaded: only a program of this
+// suite may hand print jobs their target.
+bool OwnedBySuite(HWND wnd)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(wnd, &pid);
+    if (pid == GetCurrentProcessId())
+        return true;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
+    if (snap == INVALID_HANDLE_VALUE)
+        return false;
+    MODULEENTRY32 me = {};
+    me.dwSize = sizeof me;
+    bool found = false;
+    for (BOOL ok = Module32First(snap, &me); ok && !found; ok = Module32Next(snap, &me))
+        found = lstrcmpiA(me.szModule, "VLUTIL32.dll") == 0;
+    CloseHandle(snap);
+    return found;
+}
+
+struct FindState { HWND found; };
+
+BOOL CALLBACK FindHandshake(HWND wnd, LPARAM lp)
+{
+    char title[64], cls[16];
+    if (GetWindowTextA(wnd, title, sizeof title) && lstrcmpA(title, PRINT_TO_FILE_TITLE) == 0 &&
+        GetClassNameA(wnd, cls, sizeof cls) && lstrcmpiA(cls, "static") == 0 && OwnedBySuite(wnd)) {
+        reinterpret_cast<FindState*>(lp)->found = wnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The error of a shell refusal (a ShellExecute result of 32 or less); -1 for the user's cancel.
+int ShellError(INT_PTR value)
+{
+    switch (value) {
+    case 0: case 8: return VLERR_INSUFFICIENT_MEMORY;
+    case 2: case 32: return VLERR_FILE_NOT_FOUND;
+    case 3: return VLERR_BAD_PATH;
+    case 5: case 28: case 29: case 30: return VLERR_ACCESS_DENIED;
+    case 11: return VLERR_INVALID_FORMAT;
+    case 26: return VLERR_SHARING_VIOLATION;
+    case 27: case 31: return VLERR_NO_ASSOCIATION;
+    case 1223: return -1;
+    default: return VLERR_UNKNOWN;
+    }
+}
+
+CString WindowsDevice()
+{
+    char device[256] = {};
+    GetProfileStringA("windows", "device", "", device, sizeof device);
+    return device;
+}
+
+void SetWindowsDevice(const char* device)
+{
+    WriteProfileStringA("windows", "device", device);
+    SendMessageTimeoutA(HWND_BROADCAST, WM_WININICHANGE, 0, (LPARAM) "windows", SMTO_ABORTIFHUNG, 2000, nullptr);
+}
+
+// Makes the fax printer the default printer for the time of a print and puts the saved one
+// back, whatever happens in between. Nothing is written when there is no default printer or
+// the fax printer is the default already.
+class CDefaultPrinterSwap
+{
+public:
+    CDefaultPrinterSwap()
+    {
+        m_strSaved = WindowsDevice();
+        CString name = GetConfigString(CFGSTR_FAX_PRINTER, 0);
+        CString driver = GetConfigString(CFGSTR_FAX_PRINTER_DRIVER, 0);
+        if (m_strSaved.IsEmpty() || (!name.IsEmpty() && m_strSaved.Find(name) >= 0) ||
+            (!driver.IsEmpty() && m_strSaved.Find(driver) >= 0))
+            return;
+        CString device;
+        device.Format("%s,%s,COM%lu:", (const char*)name, (const char*)driver,
+                      GetConfigOption(CFG_COM_PORT, 0));
+        SetWindowsDevice(device);
+        m_bSwapped = true;
+    }
+    ~CDefaultPrinterSwap()
+    {
+        if (m_bSwapped)
+            SetWindowsDevice(m_strSaved);
+    }
+
+private:
+    CString m_strSaved;
+    bool m_bSwapped = false;
+};
+
+// The hidden window and atom of one pending handshake; removed when the wait ends, whether
+// the driver side completed it or the wait was cancelled, so a window left behind never
+// captures the next print job.
+class CHandshake
+{
+public:
+    explicit CHandshake(const CString& target)
+    {
+        m_atom = GlobalAddAtomA(target);
+        m_wnd = CreateWindowExA(0, "static", PRINT_TO_FILE_TITLE, 0, 0, 0, 0, 0, NULL, NULL,
+                                AfxGetInstanceHandle(), NULL);
+        if (m_wnd && m_atom)
+            SetPropA(m_wnd, PRINT_TO_FILE_PROPERTY, (HANDLE)(UINT_PTR)m_atom);
+    }
+    ~CHandshake()
+    {
+        if (m_wnd && IsWindow(m_wnd)) {
+            RemovePropA(m_wnd, PRINT_TO_FILE_PROPERTY);
+            DestroyWindow(m_wnd);
+        }
+        if (m_atom && Pending())
+            GlobalDeleteAtom(m_atom);
+    }
+    HWND Window() const { return m_wnd; }
+    ATOM Atom() const { return m_atom; }
+    // The driver side deletes the atom when it finished writing.
+    bool Pending() const
+    {
+        char name[MAX_PATH + 1];
+        return m_atom && GlobalGetAtomNameA(m_atom, name, sizeof name) != 0;
+    }
+
+private:
+    HWND m_wnd;
+    ATOM m_atom;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- handshake, driver side
+
+HWND UtilFindPrintToFileWindow()
+{
+    FindState state = {NULL};
+    EnumWindows(FindHandshake, reinterpret_cast<LPARAM>(&state));
+    return state.found;
+}
+
+CString UtilPrintToFileTarget(HWND window)
+{
+    if (window == NULL)
+        return CString();
+    ATOM atom = (ATOM)(UINT_PTR)GetPropA(window, PRINT_TO_FILE_PROPERTY);
+    char name[256] = {};
+    if (atom == 0 || GlobalGetAtomNameA(atom, name, sizeof name) == 0)
+        return CString();
+    return name;
+}
+
+int UtilReleasePrintToFile()
+{
+    HWND window = UtilFindPrintToFileWindow();
+    if (window == NULL)
+        return 0;
+    ATOM atom = (ATOM)(UINT_PTR)GetPropA(window, PRINT_TO_FILE_PROPERTY);
+    if (atom != 0)
+        GlobalDeleteAtom(atom);
+    // The window belongs to the waiting thread; a window of another process is only told.
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid == GetCurrentProcessId())
+        DestroyWindow(window);
+    else
+        PostMessageA(window, WM_CLOSE, 0, 0);
+    return 1;
+}
+
+// ---------------------------------------------------------------- CAttachmentItem
+
+CAttachmentItem::CAttachmentItem(const char* path, int printedDocument, WORD bitmapID)
+    : CBitmapListItem(bitmapID), m_nUseCount(1), m_nKind(kindFax), m_nPageCount(0),
+      m_nFirstPage(0), m_nLastPage(0), m_dwOptions(0), m_dwPollValue(0), m_bConverted(0)
+{
+    m_nFormats = 1 | (GetConfigOption(CFG_FAX_2D_CODING, 0) ? 2 : 0);
+    m_nPageSize = (int)GetConfigOption(CFG_PAGE_SIZE, 0);
+    m_nResolution = (int)GetConfigOption(CFG_RESOLUTION, 0);
+    m_nOrientation = (int)GetConfigOption(CFG_ORIENTATION, 0);
+    if (printedDocument)
+        m_strPath = CString("<") + (path ? path : "") + ">";
+    else if (path != nullptr)
+        SetPath(path);
+}
+
+CAttachmentItem::CAttachmentItem(const CAttachmentItem& other)
+    : CBitmapListItem(other), m_nUseCount(1), m_nKind(other.m_nKind),
+      m_nPageCount(other.m_nPageCount), m_nFirstPage(other.m_nFirstPage),
+      m_nLastPage(other.m_nLastPage), m_nFormats(other.m_nFormats),
+      m_nPageSize(other.m_nPageSize), m_nResolution(other.m_nResolution),
+      m_nOrientation(other.m_nOrientation), m_strPath(other.m_strPath),
+      m_strHeaderPath(other.m_strHeaderPath), m_dwOptions(other.m_dwOptions), m_dwPollValue(0),
+      m_bConverted(0)
+{
+}
+
+CAttachmentItem::~CAttachmentItem() {}
+
+CString CAttachmentItem::GetItemText(int)
+{
+    if (IsPrintedDocument())
+        return m_strPath;
+    return CPathString(m_strPath).GetFileName();
+}
+
+CString CAttachmentItem::GetTitle() const
+{
+    return m_strPath.GetLength() >= 2 ? m_strPath.Mid(1, m_strPath.GetLength() - 2) : CString();
+}
+
+void CAttachmentItem::SetPath(const char* path)
+{
+    m_strPath = path ? path : "";
+    Refresh();
+}
+
+void CAttachmentItem::Refresh()
+{
+    if (IsPrintedDocument())
+        return;
+    if (HasExt(m_strPath, "FAX")) {
+        CFaxFile fax;
+        if (fax.Open(m_strPath, 0)) {
+            m_nKind = kindFax;
+            m_nPageCount = fax.GetPageCount();
+            m_nFormats = fax.GetFormats();
+            m_nResolution = (int)((fax.GetResolution().cy - 1) / 100);
+            fax.Close();
+        }
+    } else if (HasExt(m_strPath, "BFT")) {
+        m_nKind = kindData;
+    }
+}
+
+void CAttachmentItem::SetKind(int kind)
+{
+    if (HasExt(m_strPath, "BFT"))
+        m_nKind = kindData;
+    else if (HasExt(m_strPath, "FAX"))
+        m_nKind = kindFax;
+    else
+        m_nKind = kind;
+}
+
+int CAttachmentItem::AddUse(int n)
+{
+    if (HasExt(m_strPath, "FAX")) {
+        CFaxFile fax;
+        if (!fax.Open(m_strPath, 0))
+            return 0;
+        fax.SetUseCount((unsigned short)(fax.GetUseCount() + n));
+        return fax.Close();
+    }
+    if (HasExt(m_strPath, "BFT")) {
+        CBftFile bft;
+        if (!bft.__Open(m_strPath, 0))
+            return 0;
+        bft.SetUseCount((unsigned short)(bft.GetUseCount() + n));
+        return bft.__Close();
+    }
+    return 0;
+}
+
+int CAttachmentItem::ReleaseUse(int n)
+{
+    if (HasExt(m_strPath, "FAX")) {
+        CFaxFile fax;
+        if (!fax.Open(m_strPath, 0))
+            return 0;
+        int count = fax.GetUseCount() - n;
+        fax.SetUseCount((unsigned short)(count > 0 ? count : 0));
+        int ok = fax.Close();
+        if (count <= 0)
+            CFaxFile::Remove(m_strPath);
+        return ok;
+    }
+    if (HasExt(m_strPath, "BFT")) {
+        CBftFile bft;
+        if (!bft.__Open(m_strPath, 0))
+            return 0;
+        int count = bft.GetUseCount() - n;
+        bft.SetUseCount((unsigned short)(count > 0 ? count : 0));
+        int ok = bft.__Close();
+        if (count <= 0)
+            DeleteFileA(m_strPath);
+        return ok;
+    }
+    return 0;
+}
+
+int CAttachmentItem::Write(CTaggedFile& file) const
+{
+    int ok = 1;
+    if (!m_strPath.IsEmpty()) {
+        unsigned len = (unsigned)m_strPath.GetLength();
+        ok = file.CreateField(tagPath, len) && file.Write((const char*)m_strPath, len) == len &&
+             file.AscendField();
+    }
+    uint16_t v[8] = {(uint16_t)m_nKind, (uint16_t)m_nPageCount, (uint16_t)m_nFirstPage,
+                     (uint16_t)m_nLastPage, (uint16_t)m_nPageSize, (uint16_t)m_nResolution,
+                     (uint16_t)m_nOrientation, (uint16_t)m_nFormats};
+    uint8_t bytes[16];
+    for (int i = 0; i < 8; ++i) {
+        bytes[2 * i] = (uint8_t)v[i];
+        bytes[2 * i + 1] = (uint8_t)(v[i] >> 8);
+    }
+    return ok && file.CreateField(tagValues, 16) && file.Write(bytes, 16) == 16 && file.AscendField();
+}
+
+int CAttachmentItem::Read(CTaggedFile& file)
+{
+    bool values = false;
+    uint32_t tag, size;
+    while (file.DescendField(&tag, &size)) {
+        if (tag == tagPath) {
+            CString path;
+            if (size > 0 && size < 0x10000) {
+                char* p = path.GetBuffer((int)size);
+                unsigned got = file.Read(p, size);
+                path.ReleaseBuffer((int)got);
+            }
+            m_strPath = path;
+        } else if (tag == tagValues && size >= 16) {
+            uint8_t b[16];
+            if (file.Read(b, 16) == 16) {
+                int* fields[8] = {&m_nKind, &m_nPageCount, &m_nFirstPage, &m_nLastPage,
+                                  &m_nPageSize, &m_nResolution, &m_nOrientation, &m_nFormats};
+                for (int i = 0; i < 8; ++i)
+                    *fields[i] = b[2 * i] | b[2 * i + 1] << 8;
+                values = true;
+            }
+        }
+        file.AscendField();
+    }
+    if (!values)
+        Refresh();
+    return file.GetLastError() != CTaggedFile::errInvalidFormat;
+}
+
+// ---------------------------------------------------------------- conversion
+
+namespace {
+
+// What a conversion holds open, closed and forgotten on any failure.
+struct CConversion
+{
+    CAttachmentItem& item;
+    CJobStatusDialog* status;
+    CString source, target, operation;
+    bool targetMade = false;
+
+    void Fail(int error)
+    {
+        // A half-written target is of no use to anyone: it goes.
+        if (targetMade && !target.IsEmpty()) {
+            if (HasExt(target, "FAX"))
+                CFaxFile::Remove(target);
+            else
+                DeleteFileA(target);
+        }
+        if (error > 0) {
+            CString errorText = CErrorException::GetErrorString((unsigned)error);
+            CString format = operation.IsEmpty() ? CString("%s") : operation;
+            CString text;
+            text.Format(format, (const char*)errorText);
+            MessageBoxA(StatusWnd(status), text, LoadText(IDS_UTIL_ERROR_CAPTION), MB_ICONEXCLAMATION | MB_OK);
+        }
+        ThrowErrorException(0);
+    }
+    void Fail(const CGlbExc& error) { Fail(ErrorNumber(error)); }
+
+    void NewTarget(const char* ext)
+    {
+        CPathString src(source);
+        target = UtilMakeUniqueName(GetConfigString(CFGSTR_WORK_DIR, 0), src.GetBaseName(), ext);
+        operation = Operation(IDS_CANNOT_CREATE, target);
+        if (target.IsEmpty())
+            Fail(VLERR_ACCESS_DENIED);
+        targetMade = true;
+    }
+
+    void CopyRange()
+    {
+        Status(status, IDS_STATUS_COPYING, CPathString(source).GetFileName());
+        NewTarget("FAX");
+        CFaxFile out, in;
+        if (!out.Open(target, 1))
+            Fail(VLERR_ACCESS_DENIED);
+        operation = Operation(IDS_CANNOT_COPY, source);
+        if (!in.Open(source, 0))
+            Fail(VLERR_ACCESS_DENIED);
+        operation = Operation(IDS_CANNOT_CONVERT, source);
+        if (!out.AttachPages(in, (unsigned short)item.m_nFirstPage, (unsigned short)item.m_nLastPage))
+            Fail(VLERR_UNKNOWN);
+        out.SetUseCount(0);
+        in.Close();
+        if (!out.Close())
+            Fail(VLERR_ACCESS_DENIED);
+        item.m_nPageCount = item.m_nLastPage - item.m_nFirstPage + 1;
+        item.m_nFirstPage = item.m_nLastPage = 0;
+    }
+
+    // Prints pages of a picture file through the conversion document into a new fax document.
+    void Render(int first, int last, bool perPage)
+    {
+        CGlbExc error;
+        CFilFlt filter;
+        filter.SetJobWnd(StatusWnd(status));
+        operation = Operation(IDS_CANNOT_CONVERT, source);
+        if (!filter.Open(source, nullptr, error))
+            Fail(error);
+        NewTarget("FAX");
+        CCvtDoc doc;
+        doc.m_wFormats = (WORD)item.m_nFormats;
+        doc.m_wPaperSize = (WORD)item.m_nPageSize;
+        doc.m_wResolution = (WORD)item.m_nResolution;
+        doc.m_wOrientation = (WORD)item.m_nOrientation;
+        doc.m_wFlags = CCvtDoc::flagFollowImageHeight;
+        doc.SetJobWnd(StatusWnd(status));
+        if (!doc.Open(target, CPathString(source).GetFileName(), error))
+            Fail(error);
+        operation = Operation(IDS_CANNOT_CONVERT, source);
+        for (int page = first; page <= last; ++page) {
+            if (perPage)
+                Status(status, IDS_STATUS_CONVERTING_PAGE, CPathString(source).GetFileName(), page);
+            if ((perPage && !filter.SetPage((unsigned)page, error)) || !doc.Convert(&filter, error)) {
+                doc.Close();
+                filter.Close();
+                Fail(error);
+            }
+        }
+        doc.Close();
+        filter.Close();
+        CFaxFile::SetUseCount(target, 0);
+    }
+
+    void Recode()
+    {
+        item.m_nFormats |= 1;
+        int first = item.m_nFirstPage, last = item.m_nLastPage;
+        if (first < 1 || last < 1) {
+            first = 1;
+            last = item.m_nPageCount;
+        }
+        CString name = CPathString(source).GetFileName();
+        if (first == last)
+            Status(status, IDS_STATUS_CONVERTING, name);
+        else
+            Status(status, IDS_STATUS_CONVERTING_PAGE, name, first);
+        Render(first, last, true);
+        item.m_nFirstPage = item.m_nLastPage = 0;
+    }
+
+    void Pack()
+    {
+        NewTarget("BFT");
+        operation = Operation(IDS_CANNOT_CONVERT, source);
+        CBftFile bft;
+        bft.SetJobWnd(StatusWnd(status));
+        if (!bft.__Open(target, 1) || !bft.__EncodeFile(source)) {
+            int error = (int)bft.GetLastError();
+            bft.__Close();
+            Fail(error ? error : VLERR_UNKNOWN);
+        }
+        if (!bft.__Close())
+            Fail(VLERR_ACCESS_DENIED);
+    }
+
+    void PrintByAssociation()
+    {
+        NewTarget("FAX");
+        operation = Operation(IDS_CANNOT_CONVERT, source);
+        if (target.GetLength() > 255)   // a global atom holds at most 255 characters
+            Fail(VLERR_BAD_PATH);
+        bool cancelled = false;
+        {
+            CDefaultPrinterSwap swap;
+            CHandshake handshake(target);
+            if (handshake.Window() == NULL || handshake.Atom() == 0)
+                Fail(0);
+            CPathString src(source);
+            SHELLEXECUTEINFOA info = {};
+            info.cbSize = sizeof info;
+            info.fMask = SEE_MASK_FLAG_DDEWAIT | SEE_MASK_FLAG_NO_UI;
+            info.hwnd = StatusWnd(status);
+            info.lpVerb = "print";
+            CString file = src.GetFileName(), dir = src.GetDirectory();
+            info.lpFile = source;
+            info.lpDirectory = dir.IsEmpty() ? nullptr : (const char*)dir;
+            info.nShow = SW_SHOWMINIMIZED;
+            if (!ShellExecuteExA(&info) || (INT_PTR)info.hInstApp <= 32) {
+                INT_PTR value = (INT_PTR)info.hInstApp;
+                if (value > 32)
+                    value = GetLastError() == ERROR_CANCELLED ? 1223 : 1;
+                int error = ShellError(value);
+                Fail(error < 0 ? 0 : error);   // the handshake and the swap go first
+            }
+            // Wait for the driver side to complete, pumping this thread's messages so the
+            // status dialog stays usable.
+            CJobWait wait(StatusWnd(status));
+            while (handshake.Pending()) {
+                MSG msg;
+                if (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+                    if (msg.message == WM_QUIT) {
+                        PostQuitMessage((int)msg.wParam);
+                        cancelled = true;
+                        break;
+                    }
+                    TranslateMessage(&msg);
+                    DispatchMessageA(&msg);
+                } else {
+                    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+                }
+                if (wait.Cancelled()) {
+                    cancelled = true;
+                    break;
+                }
+            }
+        }
+        if (cancelled)
+            Fail(0);
+        CFaxFile::SetUseCount(target, 0);
+    }
+
+    // Asks the status dialog whether the user cancelled.
+    struct CJobWait
+    {
+        explicit CJobWait(HWND wnd) : m_wnd(wnd) {}
+        bool Cancelled() const
+        {
+            return m_wnd && IsWindow(m_wnd) && SendMessageA(m_wnd, g_nJobStatusIsCancelledMsg, 0, 0) != 0;
+        }
+        HWND m_wnd;
+    };
+};
+
+}  // namespace
+
+void CAttachmentItem::Convert(CJobStatusDialog* status)
+{
+    UTIL_MANAGE_STATE();
+    CConversion c{*this, status, m_strPath};
+    CString name = CPathString(m_strPath).GetFileName();
+    if (HasExt(m_strPath, "FAX") || HasExt(m_strPath, "BFT")) {
+        if (m_nKind != kindFax || (m_nFormats & 1)) {
+            if (m_nKind == kindFax && m_nFirstPage > 0 && m_nLastPage > 0) {
+                c.CopyRange();
+            } else if (m_nKind == kindFax && m_nPageCount == 0) {
+                c.operation = Operation(IDS_CANNOT_ACCESS, m_strPath);
+                c.Fail(VLERR_INVALID_FORMAT);
+            } else {
+                return;   // sent as it is
+            }
+        } else {
+            c.Recode();
+        }
+    } else {
+        Status(status, IDS_STATUS_CONVERTING, name);
+        if (m_nKind != kindFax)
+            c.Pack();
+        else if (HasExt(m_strPath, "BMP") || HasExt(m_strPath, "PCX"))
+            c.Render(1, 1, false);
+        else
+            c.PrintByAssociation();
+    }
+    CString target = c.target;
+    target.MakeLower();
+    SetPath(target);
+    m_bConverted = 1;
+}
+
+// ---------------------------------------------------------------- CAttachmentList
+
+CAttachmentList::~CAttachmentList()
+{
+    RemoveAll();
+}
+
+void CAttachmentList::Append(CAttachmentItem* item, int shared)
+{
+    if (item == nullptr)
+        return;
+    if (shared)
+        ++item->m_nUseCount;
+    AddTail(item);
+    m_bModified = 1;
+}
+
+void CAttachmentList::Remove(CAttachmentItem* item)
+{
+    POSITION pos = Find(item);
+    if (pos == nullptr)
+        return;
+    RemoveAt(pos);
+    if (--item->m_nUseCount <= 0)
+        delete item;
+    m_bModified = 1;
+}
+
+void CAttachmentList::RemoveAll()
+{
+    if (!IsEmpty())
+        m_bModified = 1;
+    while (!IsEmpty()) {
+        CAttachmentItem* item = static_cast<CAttachmentItem*>(RemoveHead());
+        if (--item->m_nUseCount <= 0)
+            delete item;
+    }
+}
+
+void CAttachmentList::CopyFrom(const CAttachmentList& other)
+{
+    if (&other == this)
+        return;
+    RemoveAll();
+    POSITION pos = other.GetHeadPosition();
+    while (pos != nullptr)
+        AddTail(new CAttachmentItem(*other.GetItem(pos)));
+    m_bModified = other.m_bModified;
+}
+
+int CAttachmentList::Write(CTaggedFile& file) const
+{
+    POSITION pos = GetHeadPosition();
+    while (pos != nullptr) {
+        CAttachmentItem* item = GetItem(pos);
+        if (!file.CreateField(tagItem, 0) || !item->Write(file) || !file.AscendField())
+            return 0;
+    }
+    return 1;
+}
+
+int CAttachmentList::Read(CTaggedFile& file)
+{
+    uint32_t tag, size;
+    while (file.DescendField(&tag, &size)) {
+        if (tag == tagItem) {
+            CAttachmentItem* item = new CAttachmentItem;
+            if (!item->Read(file)) {
+                delete item;
+                return 0;
+            }
+            AddTail(item);
+        }
+        file.AscendField();
+    }
+    return file.GetLastError() != CTaggedFile::errInvalidFormat;
+}
+
+int CAttachmentList::GetPageTotal() const
+{
+    int total = 0;
+    POSITION pos = GetHeadPosition();
+    while (pos != nullptr)
+        total += GetItem(pos)->m_nPageCount;
+    return total;
+}

@@ -1,0 +1,388 @@
+// The recipient list of a fax job: private copies of phone-book records with use counts.
+#include "recipients.h"
+
+#include <string.h>
+#include <vector>
+
+// ---------------------------------------------------------------- CRecipientBuffer
+
+int CRecipientBuffer::GetUseCount(uint16_t id) const
+{
+    void* value = nullptr;
+    return m_UseCounts.Lookup(id, value) ? static_cast<int>(reinterpret_cast<intptr_t>(value)) : 0;
+}
+
+void CRecipientBuffer::SetUseCount(uint16_t id, int count)
+{
+    m_UseCounts.SetAt(id, reinterpret_cast<void*>(static_cast<intptr_t>(count)));
+}
+
+int CRecipientBuffer::ReleaseRecord(uint16_t id)
+{
+    CPhoneRecordItem* record = GetRecord(id);
+    if (record == nullptr)
+        return 0;
+    int count = GetUseCount(id) - 1;
+    if (count > 0) {
+        SetUseCount(id, count);
+        return 0;
+    }
+    m_UseCounts.RemoveKey(id);
+    delete RemoveRecord(record);
+    return 1;
+}
+
+// ---------------------------------------------------------------- CRecipientItem
+
+CString CRecipientItem::GetItemText(int format)
+{
+    CPhoneRecordItem* record = GetRecord();
+    return record ? record->GetItemText(format) : CString();
+}
+
+// ---------------------------------------------------------------- CRecipientList
+
+namespace {
+
+CPhoneRecordItem* CopyRecord(CPhoneRecordItem* source)
+{
+    CPhoneRecordItem* copy = nullptr;
+    if (source->IsEntry()) {
+        CPhoneEntryItem* entry = new CPhoneEntryItem;
+        entry->Copy(static_cast<CPhoneEntryItem*>(source));
+        copy = entry;
+    } else if (source->IsGroup()) {
+        CPhoneGroupItem* group = new CPhoneGroupItem;
+        group->Copy(static_cast<CPhoneGroupItem*>(source));
+        copy = group;
+    } else {
+        return nullptr;
+    }
+    copy->SetRecordID(source->GetRecordID());
+    return copy;
+}
+
+// The persons of the buffer that the group names.
+std::vector<uint16_t> GroupMembers(const CPhoneGroupItem* group)
+{
+    std::vector<uint16_t> ids;
+    for (int i = 0; i < group->GetSlotCount(); ++i) {
+        uint16_t id = group->GetMember(i);
+        if (id != 0)
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+}  // namespace
+
+CRecipientList::CRecipientList() : CPtrList(10), m_bModified(0), m_Buffers(10) {}
+
+CRecipientList::~CRecipientList()
+{
+    int modified = m_bModified;
+    RemoveAll();
+    m_bModified = modified;
+}
+
+CRecipientBuffer* CRecipientList::GetBuffer(uint16_t key) const
+{
+    void* value = nullptr;
+    return m_Buffers.Lookup(key, value) ? static_cast<CRecipientBuffer*>(value) : nullptr;
+}
+
+CRecipientBuffer* CRecipientList::NewBuffer(const char* name, uint16_t& key)
+{
+    for (unsigned k = 1; k <= 0xFFFF; ++k) {
+        if (GetBuffer(static_cast<uint16_t>(k)) == nullptr) {
+            CRecipientBuffer* buffer = new CRecipientBuffer;
+            buffer->SetName(name);
+            buffer->SetValid(1);
+            key = static_cast<uint16_t>(k);
+            m_Buffers.SetAt(key, buffer);
+            return buffer;
+        }
+    }
+    return nullptr;
+}
+
+CRecipientItem* CRecipientList::Add(CPhoneRecordItem* record, CPhoneFile* phoneBook)
+{
+    if (record == nullptr || (record->IsGroup() && phoneBook == nullptr))
+        return nullptr;
+    CString name = phoneBook ? phoneBook->GetUniqueName() : CString(RECIPIENT_LOOSE_BUFFER);
+    POSITION pos = m_Buffers.GetStartPosition();
+    while (pos != nullptr) {
+        WORD key;
+        void* value;
+        m_Buffers.GetNextAssoc(pos, key, value);
+        CRecipientBuffer* buffer = static_cast<CRecipientBuffer*>(value);
+        if (strcmp(buffer->GetName(), name) == 0)
+            return AddTo(buffer, key, record, phoneBook);
+    }
+    uint16_t key = 0;
+    CRecipientBuffer* buffer = NewBuffer(name, key);
+    return buffer ? AddTo(buffer, key, record, phoneBook) : nullptr;
+}
+
+CRecipientItem* CRecipientList::AddToNewBuffer(CPhoneRecordItem* record, CPhoneFile* phoneBook)
+{
+    if (record == nullptr || (record->IsGroup() && phoneBook == nullptr))
+        return nullptr;
+    uint16_t key = 0;
+    CRecipientBuffer* buffer = NewBuffer("", key);
+    return buffer ? AddTo(buffer, key, record, phoneBook) : nullptr;
+}
+
+CRecipientItem* CRecipientList::AddTo(CRecipientBuffer* buffer, uint16_t key,
+                                      CPhoneRecordItem* record, CPhoneFile* phoneBook)
+{
+    uint16_t id = record->GetRecordID();
+    CPhoneRecordItem* held = id != 0 ? buffer->GetRecord(id) : nullptr;
+    if (held != nullptr && held->GetRecordType() == record->GetRecordType()) {
+        if (record->IsEntry())
+            static_cast<CPhoneEntryItem*>(held)->Copy(static_cast<CPhoneEntryItem*>(record));
+        buffer->SetUseCount(id, buffer->GetUseCount(id) + 1);
+    } else {
+        CPhoneRecordItem* copy = CopyRecord(record);
+        if (copy == nullptr)
+            return nullptr;
+        buffer->AddRecord(copy);
+        id = copy->GetRecordID();
+        if (id == 0 || buffer->GetRecord(id) != copy) {   // no free ID left
+            delete copy;
+            if (buffer->IsEmpty())
+                DropBuffer(key, buffer);
+            return nullptr;
+        }
+        buffer->SetUseCount(id, 1);
+    }
+    if (record->IsGroup()) {
+        CPhoneGroupItem* group = static_cast<CPhoneGroupItem*>(record);
+        for (uint16_t member : GroupMembers(group)) {
+            CPhoneRecordItem* person = phoneBook->GetRecord(member);
+            if (person == nullptr || !person->IsEntry())
+                continue;
+            CPhoneRecordItem* copied = buffer->GetRecord(member);
+            if (copied != nullptr && copied->IsEntry()) {
+                buffer->SetUseCount(member, buffer->GetUseCount(member) + 1);
+            } else {
+                buffer->AddRecord(CopyRecord(person));
+                buffer->SetUseCount(member, 1);
+            }
+        }
+    }
+    CRecipientItem* item = new CRecipientItem(id, key, buffer);
+    AddTail(item);
+    m_bModified = 1;
+    return item;
+}
+
+void CRecipientList::ReleaseItem(CRecipientItem* item)
+{
+    CRecipientBuffer* buffer = GetBuffer(item->m_wBufferKey);
+    if (buffer != nullptr && buffer == item->m_pBuffer) {
+        CPhoneRecordItem* record = buffer->GetRecord(item->m_wRecordID);
+        if (record != nullptr) {
+            std::vector<uint16_t> members;
+            if (record->IsGroup())
+                members = GroupMembers(static_cast<CPhoneGroupItem*>(record));
+            if (buffer->ReleaseRecord(item->m_wRecordID)) {
+                for (uint16_t member : members) {
+                    CPhoneRecordItem* person = buffer->GetRecord(member);
+                    if (person != nullptr && person->IsEntry())
+                        buffer->ReleaseRecord(member);
+                }
+            }
+        }
+        if (buffer->IsEmpty())
+            DropBuffer(item->m_wBufferKey, buffer);
+    }
+    delete item;
+}
+
+void CRecipientList::DropBuffer(uint16_t key, CRecipientBuffer* buffer)
+{
+    m_Buffers.RemoveKey(key);
+    if (buffer->Detach())
+        delete buffer;
+}
+
+void CRecipientList::Remove(CRecipientItem* item)
+{
+    POSITION pos = Find(item);
+    if (pos == nullptr)
+        return;
+    RemoveAt(pos);
+    m_bModified = 1;
+    if (--item->m_nUseCount <= 0)
+        ReleaseItem(item);
+}
+
+void CRecipientList::RemoveAll()
+{
+    if (!IsEmpty())
+        m_bModified = 1;
+    while (!IsEmpty()) {
+        CRecipientItem* item = static_cast<CRecipientItem*>(RemoveHead());
+        if (--item->m_nUseCount <= 0)
+            ReleaseItem(item);
+    }
+    ClearBuffers();
+}
+
+void CRecipientList::ClearBuffers()
+{
+    POSITION pos = m_Buffers.GetStartPosition();
+    while (pos != nullptr) {
+        WORD key;
+        void* value;
+        m_Buffers.GetNextAssoc(pos, key, value);
+        CRecipientBuffer* buffer = static_cast<CRecipientBuffer*>(value);
+        if (buffer->Detach())
+            delete buffer;
+    }
+    m_Buffers.RemoveAll();
+}
+
+void CRecipientList::CopyFrom(CRecipientList& other)
+{
+    if (&other == this)
+        return;
+    RemoveAll();
+    POSITION pos = other.m_Buffers.GetStartPosition();
+    while (pos != nullptr) {
+        WORD key;
+        void* value;
+        other.m_Buffers.GetNextAssoc(pos, key, value);
+        CRecipientBuffer* buffer = static_cast<CRecipientBuffer*>(value);
+        if (!buffer->IsEmpty()) {
+            buffer->Attach();
+            m_Buffers.SetAt(key, buffer);
+        }
+    }
+    pos = other.GetHeadPosition();
+    while (pos != nullptr) {
+        CRecipientItem* item = other.GetItem(pos);
+        ++item->m_nUseCount;
+        AddTail(item);
+    }
+    m_bModified = other.m_bModified;
+}
+
+int CRecipientList::Write(CTaggedFile& file)
+{
+    int ok = file.CreateField(tagBuffers, 0);
+    if (ok) {
+        POSITION pos = m_Buffers.GetStartPosition();
+        while (ok && pos != nullptr) {
+            WORD key;
+            void* value;
+            m_Buffers.GetNextAssoc(pos, key, value);
+            ok = file.CreateField(tagBuffers + key, 0)
+                 && static_cast<CRecipientBuffer*>(value)->Flush(file) && file.AscendField();
+        }
+        ok = file.AscendField() && ok;
+    }
+    if (ok && file.CreateField(tagPairs, 4u * GetCount())) {
+        POSITION pos = GetHeadPosition();
+        while (ok && pos != nullptr) {
+            CRecipientItem* item = GetItem(pos);
+            uint8_t pair[4] = {static_cast<uint8_t>(item->m_wBufferKey), static_cast<uint8_t>(item->m_wBufferKey >> 8),
+                               static_cast<uint8_t>(item->m_wRecordID), static_cast<uint8_t>(item->m_wRecordID >> 8)};
+            ok = file.Write(pair, 4) == 4;
+        }
+        ok = file.AscendField() && ok;
+    } else {
+        ok = 0;
+    }
+    return ok;
+}
+
+int CRecipientList::Read(CTaggedFile& file)
+{
+    RemoveAll();
+    uint32_t tag, size;
+    while (file.DescendField(&tag, &size)) {
+        if (tag == tagBuffers) {
+            uint32_t inner, innerSize;
+            while (file.DescendField(&inner, &innerSize)) {
+                uint16_t key = static_cast<uint16_t>(inner & 0xFFFF);
+                if ((inner & 0xFFFF0000u) == tagBuffers && key != 0 && GetBuffer(key) == nullptr) {
+                    CRecipientBuffer* buffer = new CRecipientBuffer;
+                    buffer->Fill(file);
+                    buffer->SetValid(1);
+                    buffer->SetEdited(0);
+                    m_Buffers.SetAt(key, buffer);   // every record counts 0 until a pair names it
+                }
+                file.AscendField();
+            }
+        } else if (tag == tagPairs) {
+            for (uint32_t done = 0; done + 4 <= size; done += 4) {
+                uint8_t pair[4];
+                if (file.Read(pair, 4) != 4)
+                    break;
+                uint16_t key = static_cast<uint16_t>(pair[0] | pair[1] << 8);
+                uint16_t id = static_cast<uint16_t>(pair[2] | pair[3] << 8);
+                CRecipientBuffer* buffer = GetBuffer(key);
+                CPhoneRecordItem* record = buffer ? buffer->GetRecord(id) : nullptr;
+                if (record == nullptr)
+                    continue;
+                buffer->SetUseCount(id, buffer->GetUseCount(id) + 1);
+                if (record->IsGroup()) {
+                    for (uint16_t member : GroupMembers(static_cast<CPhoneGroupItem*>(record))) {
+                        CPhoneRecordItem* person = buffer->GetRecord(member);
+                        if (person != nullptr && person->IsEntry())
+                            buffer->SetUseCount(member, buffer->GetUseCount(member) + 1);
+                    }
+                }
+                AddTail(new CRecipientItem(id, key, buffer));
+            }
+        }
+        file.AscendField();
+    }
+    int damaged = file.GetLastError() == CTaggedFile::errInvalidFormat;
+    if (damaged)
+        RemoveAll();
+    m_bModified = 0;
+    return damaged ? 0 : 1;
+}
+
+CPhoneEntryItem* CRecipientList::GetNextEntry(EntryPos& p) const
+{
+    if (!p.started) {
+        p.started = true;
+        p.buffer = m_Buffers.GetStartPosition();
+        p.current = nullptr;
+    }
+    for (;;) {
+        while (p.current != nullptr && p.record != nullptr) {
+            CPhoneRecordItem* record = p.current->GetNextRecord(p.record);
+            if (record != nullptr && record->IsEntry())
+                return static_cast<CPhoneEntryItem*>(record);
+        }
+        if (p.buffer == nullptr)
+            return nullptr;
+        WORD key;
+        void* value;
+        m_Buffers.GetNextAssoc(p.buffer, key, value);
+        p.current = static_cast<CRecipientBuffer*>(value);
+        p.key = key;
+        p.record = p.current->GetStartPosition();
+    }
+}
+
+int CRecipientList::CountEntries() const
+{
+    EntryPos pos;
+    int count = 0;
+    while (GetNextEntry(pos) != nullptr)
+        ++count;
+    return count;
+}
+
+CPhoneEntryItem* CRecipientList::GetFirstEntry() const
+{
+    EntryPos pos;
+    return GetNextEntry(pos);
+}

@@ -1,0 +1,36 @@
+// Stands in for the line steward in the tests of the send path: opens the engine, so that
+// its worker sends the queued tasks from this process, and closes it once no task is
+// waiting or being sent any more (at most a minute).
+#include <windows.h>
+
+#include <fapirec.h>
+#include <vlfapi32.h>
+
+static int Busy()
+{
+    int busy = 0;
+    uint32_t count = 0;
+    FAPI_TASK t;
+    int i;
+    if (FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &count) < 0)
+        return 1;
+    for (i = 0; i < 1000; ++i) {
+        if (FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_INDEX, i, &t, sizeof t) < 0)
+            break;
+        if (t.Status == FAPI_TASK_READY || t.Status == FAPI_TASK_SENDING || t.Status == FAPI_TASK_PROCESSING ||
+            t.Status == FAPI_TASK_READY_ALT)
+            busy = 1;
+    }
+    FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &count);
+    return busy;
+}
+
+int main()
+{
+    int i;
+    FapiOpen("");
+    for (i = 0; i < 600 && Busy(); ++i)
+        Sleep(100);
+    FapiClose();
+    return 0;
+}

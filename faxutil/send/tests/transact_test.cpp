@@ -1,0 +1,853 @@
+// Transactions and attachments against the engine stand-in: the job file against a fixture
+// laid out by hand, submission as one task per recipient, retrieval and resubmission, the
+// record size limit, refusals, output names, the prompts' file-only paths, and the
+// conversion rows that need no printer (page ranges, data files, missing associations).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "attach.h"
+#include "engineroot.h"
+#include "faxfile.h"
+#include "guitest.h"
+#include "simapi.h"
+#include "transact.h"
+#include "utilshell.h"
+#include <cfgids.h>
+#include <fapirec.h>
+#include <vlfapi32.h>
+#include <vlpcfg.h>
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Little-endian building blocks of a hand-laid tagged file.
+std::string U16(unsigned v) { return std::string{char(v & 0xFF), char(v >> 8 & 0xFF)}; }
+std::string U32(uint32_t v) { return U16(v & 0xFFFF) + U16(v >> 16); }
+std::string Field(uint32_t tag, const std::string& data) { return U32(tag) + U32(uint32_t(data.size())) + data; }
+
+// A document of pages pages; page n has n black lines at its top, so pages differ.
+void MakeFax(const std::string& path, int pages, unsigned formats = CFaxFile::format1D)
+{
+    CFaxFile doc;
+    ASSERT_TRUE(doc.Open(path.c_str(), 1));
+    SIZE res = {204, 98};
+    doc.SetResolution(res);
+    doc.SetFormats((unsigned short)formats);
+    for (int p = 1; p <= pages; ++p) {
+        ASSERT_TRUE(doc.OpenPage((unsigned short)p, 1));
+        for (int y = 0; y < 40; ++y) {
+            int black[] = {0, 100, 100 + 10 * p, 1728};
+            int white[] = {1728};
+            if (y < p)
+                doc.WritePageLine(black, 3);
+            else
+                doc.WritePageLine(white, 0);
+        }
+        ASSERT_TRUE(doc.ClosePage());
+    }
+    ASSERT_TRUE(doc.Close());
+}
+
+// Empties a folder and everything under it (process ids come again under Wine, so a folder
+// named after one may hold an earlier run's files).
+void RemoveTree(const std::string& folder)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = fd.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(folder + name + "\\");
+            else
+                DeleteFileA((folder + name).c_str());
+        } while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+// Waits until no process of that program runs any more (at most a minute).
+bool WaitForProgramEnd(const char* exeName)
+{
+    for (int round = 0; round < 600; ++round) {
+        HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        PROCESSENTRY32 pe = {};
+        pe.dwSize = sizeof pe;
+        DWORD pid = 0;
+        for (BOOL ok = Process32First(snap, &pe); ok && !pid; ok = Process32Next(snap, &pe))
+            if (lstrcmpiA(pe.szExeFile, exeName) == 0)
+                pid = pe.th32ProcessID;
+        CloseHandle(snap);
+        if (pid == 0)
+            return true;
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        if (process) {
+            WaitForSingleObject(process, 100);
+            CloseHandle(process);
+        } else {
+            Sleep(100);
+        }
+    }
+    return false;
+}
+
+std::vector<uint8_t> QueuedTask(int handle)
+{
+    uint32_t size = 0;
+    if (FapiRetrieveTask(handle, &size, 4) < 0 || size < sizeof(FAPI_TASK))
+        return {};
+    std::vector<uint8_t> rec(size);
+    FapiRetrieveTask(handle, rec.data(), size);
+    return rec;
+}
+
+class Transactions : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { vltest::UseOwnEngineRoot("vlsend"); }
+
+    void SetUp() override
+    {
+        char tmp[MAX_PATH];
+        GetTempPathA(sizeof tmp, tmp);
+        dir = std::string(tmp) + "vlsend-" + std::to_string(GetCurrentProcessId()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "\\";
+        RemoveTree(dir);
+        CreateDirectoryA(dir.c_str(), nullptr);
+        work = dir + "work\\";
+        CreateDirectoryA(work.c_str(), nullptr);
+        SetConfigString(CFGSTR_WORK_DIR, work.c_str(), 0);
+        SetConfigString(CFGSTR_DOCUMENT_DIR, (dir).c_str(), 0);
+        SetConfigString(CFGSTR_DEFAULT_COVER, "", 0);
+        SetConfigString(CFGSTR_LINESTEWARD_COMMAND, "Z:\\bin\\true", 0);
+        ClearQueue();
+    }
+    void TearDown() override
+    {
+        ClearQueue();
+        TransSetSendDialog(nullptr);
+        RemoveTree(dir);
+    }
+    static void ClearQueue()
+    {
+        uint32_t count = 0;
+        FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &count);
+        std::vector<int> handles;
+        for (uint32_t i = 0; i < 1000; ++i) {
+            FAPI_TASK t = {};
+            if (FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_INDEX, (int32_t)i, &t, sizeof t) < 0)
+                break;
+            handles.push_back(t.TaskHandle);
+        }
+        FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &count);
+        for (int h : handles)
+            FapiDeleteTask(h);
+    }
+    int QueueCount() const
+    {
+        int n = 0;
+        FAPI_TASK t = {};
+        while (FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_INDEX, n, &t, sizeof t) >= 0)
+            ++n;
+        return n;
+    }
+    std::vector<std::string> WorkFiles(const char* pattern) const
+    {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA fd;
+        HANDLE h = FindFirstFileA((work + pattern).c_str(), &fd);
+        if (h != INVALID_HANDLE_VALUE) {
+            do
+                names.push_back(fd.cFileName);
+            while (FindNextFileA(h, &fd));
+            FindClose(h);
+        }
+        return names;
+    }
+
+    std::string dir, work;
+};
+
+// ---------------------------------------------------------------- job file
+
+TEST_F(Transactions, JobFileMatchesTheLayoutByteForByteAndReadsBack)
+{
+    CFaxTransaction t;
+    t.m_SendTime = CTime(2026, 3, 4, 5, 6, 7);
+    t.SetPollingMode(3);
+    CAttachmentItem* item = new CAttachmentItem;
+    item->m_strPath = "C:\\X\\a.fax";
+    item->m_nKind = 0;
+    item->m_nPageCount = 5;
+    item->m_nFirstPage = 2;
+    item->m_nLastPage = 4;
+    item->m_nPageSize = 2;
+    item->m_nResolution = 1;
+    item->m_nOrientation = 0;
+    item->m_nFormats = 3;
+    t.m_Attachments.Append(item);
+    ASSERT_TRUE(TransAddRecipient(&t, "555"));
+    t.m_strCoverPath = "C:\\W\\CV000000.FAX";
+    t.m_bHeader = t.m_bHold = t.m_bDialAsTyped = 1;
+    const std::string path = dir + "job.sch";
+    ASSERT_TRUE(t.WriteJobFile(path.c_str()));
+
+    const std::string person = Field(0x10000003, "555") + Field(0x20000020, U16(1)) +
+                               Field(0x2000001F, U32(0)) + Field(0x00000014, U16(0));
+    const std::string buffer = Field(0x10000000, ".<*>+<?>.") + Field(0xF0000001, Field(0xF0000001, person));
+    const std::string recipients = Field(0xF0000000, Field(0xF0000001, buffer)) + Field(0x20000001, U16(1) + U16(1));
+    const std::string itemRecord = Field(0x10000000, "C:\\X\\a.fax") +
+                                   Field(0x20000001, U16(0) + U16(5) + U16(2) + U16(4) + U16(2) + U16(1) + U16(0) + U16(3));
+    const std::string body = Field(0x20000000, U16(2026) + U16(3) + U16(4) + U16(5) + U16(6) + U16(7)) +
+                             Field(0x00000001, std::string(1, '\3')) +
+                             Field(0xF000000A, Field(0xF0000000, itemRecord)) + Field(0xF0000014, recipients) +
+                             Field(0x10000015, "C:\\W\\CV000000.FAX") + Field(0x00000022, "") +
+                             Field(0x00000023, "") + Field(0x00000025, "");
+    const std::string expected = std::string("PGIM") + U16(16) + U16(1) + std::string(8, '\0') + Field(0xF04E5254, body);
+    EXPECT_EQ(ReadAll(path), expected);
+
+    CFaxTransaction back;
+    ASSERT_TRUE(back.ReadJobFile(path.c_str()));
+    EXPECT_EQ(back.GetPollingMode(), 3);
+    ASSERT_EQ(back.m_Attachments.GetCount(), 1);
+    CAttachmentItem* read = static_cast<CAttachmentItem*>(back.m_Attachments.GetHead());
+    EXPECT_STREQ(read->GetPath(), "C:\\X\\a.fax");
+    EXPECT_EQ(read->m_nPageCount, 5);
+    EXPECT_EQ(read->m_nFirstPage, 2);
+    EXPECT_EQ(read->m_nLastPage, 4);
+    EXPECT_EQ(read->m_nFormats, 3);
+    ASSERT_EQ(back.m_Recipients.CountEntries(), 1);
+    EXPECT_STREQ(back.m_Recipients.GetFirstEntry()->GetFaxNumber(), "555");
+    EXPECT_STREQ(back.m_strCoverPath, "C:\\W\\CV000000.FAX");
+    EXPECT_TRUE(back.m_bHeader && back.m_bDialAsTyped);
+    EXPECT_FALSE(back.m_bHold);   // the hold state comes from the engine's queue
+    EXPECT_FALSE(back.IsModified());
+
+    // A damaged job file (a field claiming more than its container holds) is refused.
+    std::string damaged = expected;
+    damaged[16 + 4] = char(0x7F);   // the container's size
+    damaged.resize(damaged.size() - 5);
+    std::string bad = dir + "bad.sch";
+    std::ofstream(bad, std::ios::binary) << damaged.substr(0, 16) + Field(0xF04E5254, Field(0xF000000A, std::string("\0\0\0\xF0\xFF\x00\x00\x00", 8)));
+    CFaxTransaction refused;
+    EXPECT_FALSE(refused.ReadJobFile(bad.c_str()));
+}
+
+// ---------------------------------------------------------------- submission
+
+TEST_F(Transactions, TwoRecipientsAreTwoTasksWithTheirOwnJobFiles)
+{
+    MakeFax(dir + "one.fax", 2);
+    MakeFax(dir + "two.fax", 1);
+    PFAXTRANSACTION t = TransCreate();
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(TransAttachFile(t, (dir + "one.fax").c_str(), 0, 0, 0));
+    ASSERT_TRUE(TransAttachFile(t, (dir + "two.fax").c_str(), 0, 0, 0));
+    ASSERT_TRUE(TransAddRecipient(t, "111"));
+    ASSERT_TRUE(TransAddRecipient(t, "222"));
+    t->m_SendTime = CTime(2027, 1, 2, 3, 4, 0);
+    int last = TransSubmitTask(t, NULL);
+    ASSERT_GE(last, 0);
+    ASSERT_EQ(QueueCount(), 2);
+    EXPECT_EQ(WorkFiles("*.SCH").size(), 2u);
+
+    std::vector<std::string> numbers;
+    for (int i = 0; i < 2; ++i) {
+        FAPI_TASK h = {};
+        ASSERT_GE(FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_INDEX, i, &h, sizeof h), 0);
+        std::vector<uint8_t> rec = QueuedTask(h.TaskHandle);
+        ASSERT_EQ(rec.size(), 54u + 151u + 2 * 296u);
+        const FAPI_TASK* task = reinterpret_cast<const FAPI_TASK*>(rec.data());
+        EXPECT_EQ(task->PhoneNumbersCount, 1);
+        EXPECT_EQ(task->FilesCount, 2);
+        EXPECT_EQ(task->UserID, 1);
+        EXPECT_EQ(task->ResultCode, 255);
+        EXPECT_EQ(task->PageTotalAndLock, 3);
+        EXPECT_EQ(task->SendDate, FapiMakeDate(2027, 1, 2));
+        EXPECT_EQ(task->SendTime, FapiMakeTime(3, 4));
+        std::string job(task->UserFile, strnlen(task->UserFile, 12));
+        EXPECT_TRUE(Exists(work + job)) << job;
+        const PHONEENTRY* p = reinterpret_cast<const PHONEENTRY*>(rec.data() + 54);
+        numbers.push_back(std::string(p->FaxNumber, strnlen(p->FaxNumber, 30)));
+        const FILEENTRY* f = reinterpret_cast<const FILEENTRY*>(rec.data() + 54 + 151);
+        EXPECT_STREQ(f[0].Path, (dir + "one.fax").c_str());
+        EXPECT_STREQ(f[1].Path, (dir + "two.fax").c_str());
+        if (i == 1)
+            EXPECT_EQ(task->TaskHandle, last);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (std::vector<std::string>{"111", "222"}));
+}
+
+TEST_F(Transactions, LineStewardInAnotherProcessSendsEveryTask)
+{
+    char exe[MAX_PATH];
+    GetModuleFileNameA(NULL, exe, sizeof exe);
+    std::string steward = exe;
+    steward = steward.substr(0, steward.find_last_of('\\') + 1) + "vlsend_steward.exe";
+    ASSERT_TRUE(Exists(steward));
+    SetConfigString(CFGSTR_LINESTEWARD_COMMAND, steward.c_str(), 0);
+    char outgoing[MAX_PATH] = {};
+    ASSERT_GE(SimGetFolder(0, outgoing, sizeof outgoing), 0);
+    RemoveTree(outgoing);
+
+    MakeFax(dir + "letter.fax", 2);
+    MakeFax(dir + "annex.fax", 1);
+    PFAXTRANSACTION t = TransCreate();
+    TransAttachFile(t, (dir + "letter.fax").c_str(), 0, 0, 0);
+    TransAttachFile(t, (dir + "annex.fax").c_str(), 0, 0, 0);
+    TransAddRecipient(t, "5550001");
+    TransAddRecipient(t, "5550002");
+    ASSERT_GE(TransSubmitTask(t, NULL), 0);
+
+    // Both calls reach the far end, each with the three pages.
+    std::vector<std::string> calls;
+    for (int i = 0; i < 600 && calls.size() < 2; ++i) {
+        Sleep(100);
+        calls.clear();
+        WIN32_FIND_DATAA fd;
+        HANDLE h = FindFirstFileA((std::string(outgoing) + "CALL*").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            std::string call = ReadAll(std::string(outgoing) + fd.cFileName + "\\CALL.TXT");
+            if (!call.empty())
+                calls.push_back(call);
+        } while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    ASSERT_EQ(calls.size(), 2u);
+    std::sort(calls.begin(), calls.end());
+    EXPECT_NE(calls[0].find("Number=5550001"), std::string::npos) << calls[0];
+    EXPECT_NE(calls[1].find("Number=5550002"), std::string::npos) << calls[1];
+    for (const std::string& call : calls)
+        EXPECT_NE(call.find("Pages=3"), std::string::npos) << call;
+    // With nothing left to send the line steward ends, and no task is left waiting.
+    EXPECT_TRUE(WaitForProgramEnd("vlsend_steward.exe"));
+    FAPI_TASK h = {};
+    for (int n = 0; FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_INDEX, n, &h, sizeof h) >= 0; ++n)
+        EXPECT_NE(h.Status, FAPI_TASK_READY);
+}
+
+TEST_F(Transactions, RetrievedTaskIsResubmittedAfreshAndTheOldOneGoes)
+{
+    MakeFax(dir + "doc.fax", 1);
+    PFAXTRANSACTION t = TransCreate();
+    TransAttachFile(t, (dir + "doc.fax").c_str(), 0, 0, 0);
+    TransAddRecipient(t, "333");
+    int handle = TransSubmitTask(t, NULL);
+    ASSERT_GE(handle, 0);
+    std::vector<uint8_t> rec = QueuedTask(handle);
+    ASSERT_FALSE(rec.empty());
+    // The engine tried it three times and failed.
+    reinterpret_cast<FAPI_TASK*>(rec.data())->Status = FAPI_TASK_FAILED;
+    reinterpret_cast<FAPI_TASK*>(rec.data())->ResultCode = FAPI_RESULT_BUSY;
+    reinterpret_cast<FAPI_TASK*>(rec.data())->AttemptsCount = 3;
+    uint32_t count = 0;
+    FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &count);
+    ASSERT_GE(FapiQueueWrite(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_HANDLE, handle, rec.data(), (uint32_t)rec.size()), 0);
+    FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &count);
+
+    // A damaged job file is refused: nothing of it can be resubmitted. A job file that is
+    // gone leaves the task to be rebuilt from its record.
+    std::string job(reinterpret_cast<FAPI_TASK*>(rec.data())->UserFile, 12);
+    job = work + job.c_str();
+    const std::string good = ReadAll(job);
+    std::ofstream(job, std::ios::binary) << good.substr(0, good.size() - 7);
+    EXPECT_EQ(TransRetrieveTask(handle), nullptr);
+    std::ofstream(job, std::ios::binary) << good;
+
+    for (int modify = 0; modify < 2; ++modify) {
+        PFAXTRANSACTION back = TransRetrieveTask(handle);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->m_Recipients.CountEntries(), 1);
+        EXPECT_EQ(back->m_Attachments.GetCount(), 1);
+        EXPECT_FALSE(back->IsModified());
+        EXPECT_FALSE(back->m_strRetrievedJobPath.IsEmpty()) << "read from its job file";
+        if (modify)
+            TransAddRecipient(back, "444");   // now two recipients: two tasks
+        int again = TransSubmitTask(back, NULL);
+        ASSERT_GE(again, 0);
+        EXPECT_TRUE(QueuedTask(handle).empty()) << "the old task is deleted";
+        // Every job file left belongs to a queued task: the old one's went with it.
+        ASSERT_EQ(QueueCount(), modify ? 2 : 1);
+        std::vector<std::string> jobs;
+        for (int i = 0; i < QueueCount(); ++i) {
+            FAPI_TASK h = {};
+            FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_INDEX, i, &h, sizeof h);
+            jobs.push_back(std::string(h.UserFile, strnlen(h.UserFile, 12)));
+        }
+        std::vector<std::string> files = WorkFiles("*.SCH");
+        std::sort(jobs.begin(), jobs.end());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, jobs) << "pass " << modify;
+        std::vector<uint8_t> fresh = QueuedTask(again);
+        ASSERT_FALSE(fresh.empty());
+        const FAPI_TASK* task = reinterpret_cast<const FAPI_TASK*>(fresh.data());
+        EXPECT_EQ(task->Status, FAPI_TASK_READY);
+        EXPECT_EQ(task->ResultCode, 255);
+        EXPECT_EQ(task->AttemptsCount, 0);
+        handle = again;
+    }
+}
+
+TEST_F(Transactions, TaskFromAnotherProgramIsRebuiltFromItsRecord)
+{
+    MakeFax(dir + "other.fax", 2);
+    std::vector<uint8_t> rec(54 + 151 + 296);
+    FAPI_TASK* task = reinterpret_cast<FAPI_TASK*>(rec.data());
+    task->TotalSize = (uint32_t)rec.size();
+    task->HeaderSize = 54;
+    task->PhoneNumbersCount = 1;
+    task->FilesCount = 1;
+    task->ResultCode = 255;
+    task->UserID = 7;
+    task->PhoneEntrySize = 151;
+    task->FileEntrySize = 296;
+    task->SendDate = (19 << 9) | (5 << 5) | 6;
+    task->SendTime = FapiMakeTime(7, 8);
+    task->PageTotalAndLock = 0x8000 | 2;
+    PHONEENTRY* p = reinterpret_cast<PHONEENTRY*>(rec.data() + 54);
+    strcpy(p->FaxNumber, "999");
+    strcpy(p->FirstName, "Eva");
+    FILEENTRY* f = reinterpret_cast<FILEENTRY*>(rec.data() + 54 + 151);
+    strcpy(f->Path, (dir + "other.fax").c_str());
+    int handle = FapiSubmitTask(task);
+    ASSERT_GE(handle, 0);
+    PFAXTRANSACTION t = TransRetrieveTask(handle);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->m_SendTime.GetYear(), 1998);   // locked: the year is one less
+    EXPECT_EQ(t->m_SendTime.GetMonth(), 5);
+    EXPECT_EQ(t->m_SendTime.GetHour(), 7);
+    EXPECT_FALSE(t->m_bHeader);
+    ASSERT_EQ(t->m_Recipients.CountEntries(), 1);
+    EXPECT_STREQ(t->m_Recipients.GetFirstEntry()->GetFirstName(), "Eva");
+    ASSERT_EQ(t->m_Attachments.GetCount(), 1);
+    EXPECT_EQ(static_cast<CAttachmentItem*>(t->m_Attachments.GetHead())->GetPageCount(), 2);
+    TransDelete(t);
+    EXPECT_EQ(TransRetrieveTask(12345), nullptr);
+}
+
+TEST_F(Transactions, RecordSizeLimitIs220AttachmentsForOneRecipient)
+{
+    MakeFax(dir + "page.fax", 1);
+    for (int files : {220, 221}) {
+        vltest::MessageBoxRecorder boxes;
+        PFAXTRANSACTION t = TransCreate();
+        for (int i = 0; i < files; ++i)
+            TransAttachFile(t, (dir + "page.fax").c_str(), 0, 0, 0);
+        TransAddRecipient(t, "123");
+        int handle = TransSubmitTask(t, NULL);
+        if (files == 220) {
+            ASSERT_GE(handle, 0);
+            EXPECT_EQ(QueuedTask(handle).size(), 65325u);
+            EXPECT_TRUE(boxes.Boxes().empty());
+        } else {
+            EXPECT_EQ(handle, TRANS_SUBMIT_FAILED);
+            ASSERT_EQ(boxes.Boxes().size(), 1u);
+            EXPECT_EQ(boxes.Boxes()[0].caption, "Errore");
+            EXPECT_EQ(boxes.Boxes()[0].text, "Impossibile pianificare la transazione\nMemoria insufficiente.");
+        }
+    }
+    EXPECT_EQ(QueueCount(), 1);
+    EXPECT_EQ(WorkFiles("*.SCH").size(), 1u);
+}
+
+TEST_F(Transactions, RefusedTaskIsAFailureShownOnceAndLeavesNoJobFile)
+{
+    MakeFax(dir + "doc.fax", 1);
+    FAPI_CONFIG config = {};
+    FapiGetConfig(&config, sizeof config);
+    CString queue = UtilQueueLogPath(config, FAPI_QUEUE_SCHEDULED);
+    ASSERT_FALSE(queue.IsEmpty());
+    DeleteFileA(queue);
+    ASSERT_TRUE(CreateDirectoryA(queue, nullptr));   // the queue cannot be stored: refused
+    SetConfigString(CFGSTR_LINESTEWARD_COMMAND, (dir + "steward-was-started.exe").c_str(), 0);
+    vltest::MessageBoxRecorder boxes;
+    PFAXTRANSACTION t = TransCreate();
+    TransAttachFile(t, (dir + "doc.fax").c_str(), 0, 0, 0);
+    TransAddRecipient(t, "1");
+    TransAddRecipient(t, "2");
+    int result = TransSubmitTask(t, NULL);
+    RemoveDirectoryA(queue);
+    EXPECT_EQ(result, TRANS_SUBMIT_FAILED);
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << "one message, and none about the line steward";
+    EXPECT_NE(boxes.Boxes()[0].text.find("Impossibile pianificare la transazione"), std::string::npos);
+    EXPECT_TRUE(WorkFiles("*.SCH").empty());
+}
+
+TEST_F(Transactions, NothingToSendFailsSilentlyUnlessPollingOnly)
+{
+    for (int mode : {1, 2}) {
+        vltest::MessageBoxRecorder boxes;
+        PFAXTRANSACTION t = TransCreate();
+        TransAddRecipient(t, "77");
+        t->SetPollingMode(mode);
+        int handle = TransSubmitTask(t, NULL);
+        EXPECT_TRUE(boxes.Boxes().empty());
+        if (mode == 1) {
+            EXPECT_EQ(handle, TRANS_SUBMIT_FAILED);
+        } else {
+            ASSERT_GE(handle, 0);
+            std::vector<uint8_t> rec = QueuedTask(handle);
+            ASSERT_EQ(rec.size(), 54u + 151u);
+            EXPECT_EQ(rec[8], FAPI_EVENT_POLL_ONLY);
+            EXPECT_EQ(reinterpret_cast<PHONEENTRY*>(rec.data() + 54)->Poll, 1);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- names and prompts
+
+TEST_F(Transactions, OutputNamesFollowTheDocumentTitle)
+{
+    const std::string folder = dir;
+    struct Case { const char* title; const char* name; };
+    const Case cases[] = {
+        {"<Writer - C:\\Docs\\Report (second).doc>", "Report (second).doc"},
+        {"<*?>", "CAP00000"},
+        {"<Blocco note - (memo)>", "memo"},
+        {"<  Lettera a Carla.txt>", "Lettera a Carla.txt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(CFaxTransaction::OutputNameFromTitle(c.title, folder.c_str())),
+                  folder + c.name + ".FAX") << c.title;
+    std::ofstream(folder + "CAP00000.FAX") << "x";
+    EXPECT_EQ(std::string(CFaxTransaction::OutputNameFromTitle("<*?>", folder.c_str())), folder + "CAP00001.FAX");
+    // A long title is shortened until the path fits; a folder too deep for any name gives none.
+    CString longName = CFaxTransaction::OutputNameFromTitle(("<" + std::string(300, 'n') + ">").c_str(), folder.c_str());
+    EXPECT_EQ(longName.GetLength(), MAX_PATH - 1);
+    EXPECT_EQ(longName.Right(5), CString("1.FAX"));
+    std::string deep = folder + std::string(250, 'd') + "\\";
+    EXPECT_TRUE(CFaxTransaction::OutputNameFromTitle("<Report>", deep.c_str()).IsEmpty());
+}
+
+TEST_F(Transactions, PortThatIsAPathMakesAFileOnlyTransactionWithoutDialog)
+{
+    int asked = 0;
+    static int* s_asked;
+    s_asked = &asked;
+    TransSetSendDialog([](CFaxTransaction*, HWND, int, int) { ++*s_asked; return 1; });
+    PFAXTRANSACTION t = TransSendPrompt(nullptr, NULL, "Lettera", "C:\\out\\lettera.fax", 0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(TransJobFileOnly(t));
+    char buffer[8];
+    EXPECT_EQ(TransJobFileName(t, buffer, sizeof buffer), (short)strlen("C:\\out\\lettera.fax"));
+    EXPECT_STREQ(buffer, "C:\\out\\");
+    EXPECT_EQ(TransSubmitTask(t, NULL), 0);
+    EXPECT_EQ(QueueCount(), 0);
+
+    // FILE: asks, and the result is file-only in the document folder.
+    t = TransSendPrompt(nullptr, NULL, "Blocco note - nota.txt", "FILE:", 1);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(TransJobFileOnly(t));
+    char path[MAX_PATH];
+    TransJobFileName(t, path, sizeof path);
+    EXPECT_EQ(std::string(path), dir + "nota.txt.FAX");
+    EXPECT_EQ(TransSubmitTask(t, NULL), 0);
+
+    // Without a dialog to ask with, the prompt ends as after Cancel.
+    TransSetSendDialog(nullptr);
+    EXPECT_EQ(TransSendPrompt(nullptr, NULL, "x", "LPT1:", 0), nullptr);
+}
+
+TEST_F(Transactions, HandshakeWindowHandsThePrintJobItsTarget)
+{
+    const std::string target = work + "target.fax";
+    ATOM atom = GlobalAddAtomA(target.c_str());
+    HWND wnd = CreateWindowExA(0, "static", PRINT_TO_FILE_TITLE, 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL);
+    ASSERT_TRUE(wnd && atom);
+    SetPropA(wnd, PRINT_TO_FILE_PROPERTY, (HANDLE)(UINT_PTR)atom);
+    PFAXTRANSACTION t = TransSendPrompt(nullptr, NULL, "Documento", "LPT1:", 0);
+    ASSERT_NE(t, nullptr);
+    char path[MAX_PATH];
+    TransJobFileName(t, path, sizeof path);
+    EXPECT_EQ(std::string(path), target);
+    EXPECT_TRUE(TransJobFileOnly(t));
+    EXPECT_EQ(TransSubmitTask(t, NULL), 0);
+    EXPECT_FALSE(IsWindow(wnd)) << "completing the handshake removes the window";
+    char name[MAX_PATH];
+    EXPECT_EQ(GlobalGetAtomNameA(atom, name, sizeof name), 0u) << "and the atom";
+}
+
+TEST_F(Transactions, ExportsOnOptionsStringsAndLists)
+{
+    PFAXTRANSACTION a = TransCreate();
+    PFAXTRANSACTION b = TransCreate();
+    EXPECT_EQ(TransSetOption(a, 1, 1), 1);
+    EXPECT_EQ(TransSetOption(a, 3, 1), 1);
+    EXPECT_EQ(TransSetOption(a, 9, 1), 0);
+    EXPECT_EQ(TransGetOption(a, 1), 1);
+    EXPECT_EQ(TransGetOption(a, 2), 0);
+    EXPECT_EQ(TransGetOption(a, 3), 1);
+    EXPECT_EQ(TransSetString(a, 101, "Promemoria"), 1);
+    EXPECT_EQ(TransSetString(a, 100, (dir + "missing.cvr").c_str()), 0);
+    EXPECT_STREQ(TransGetString(a, 101), "Promemoria");
+    EXPECT_TRUE(a->IsModified());
+    EXPECT_EQ(TransCopyCoverSheet(b, a), 1);
+    EXPECT_STREQ(TransGetString(b, 101), "Promemoria");
+    EXPECT_EQ(TransGetOption(b, 1), 1);
+
+    MakeFax(dir + "a.fax", 1);
+    TransAttachFile(a, (dir + "a.fax").c_str(), 0, 0, 0);
+    TransAttachFile(a, (dir + "b.txt").c_str(), 0, 0, 0);
+    EXPECT_EQ(TransAttachList(b, a), 2);
+    EXPECT_EQ(static_cast<CAttachmentItem*>(a->m_Attachments.GetHead())->m_nUseCount, 2);
+    int index = 1;
+    char cover[32] = "junk";
+    EXPECT_STREQ(TransGetFilePaths(a, &index, cover), (dir + "a.fax").c_str());
+    EXPECT_EQ(index, 1);
+    EXPECT_STREQ(cover, "");
+    index = 2;
+    EXPECT_STREQ(TransGetFilePaths(a, &index, cover), (dir + "b.txt").c_str());
+    EXPECT_EQ(index, 0);
+    TransAddRecipient(a, "1");
+    TransAddRecipient(a, "2");
+    EXPECT_EQ(TransCopyRecipientList(b, a), 1);
+    EXPECT_EQ(b->m_Recipients.CountEntries(), 2);
+    EXPECT_EQ(TransDelete(a), nullptr);
+    EXPECT_EQ(b->m_Recipients.CountEntries(), 2);
+    EXPECT_EQ(b->m_Attachments.GetCount(), 2);
+    EXPECT_EQ(EnableFaxWizard(b, 1), 1);
+    EXPECT_EQ(b->m_bUseWizard, 1);
+    TransDelete(b);
+    EXPECT_EQ(TransJobFileName(nullptr, nullptr, 0), 0);
+    EXPECT_EQ(TransJobFileOnly(nullptr), 0);
+    EXPECT_EQ(TransAttachFile(nullptr, "x", 0, 0, 0), 0);
+}
+
+// ---------------------------------------------------------------- attachments
+
+TEST_F(Transactions, PageRangeIsCutIntoANewDocumentWithTheSamePages)
+{
+    const std::string source = dir + "five.fax";
+    MakeFax(source, 5);
+    CAttachmentItem item(source.c_str());
+    ASSERT_EQ(item.GetPageCount(), 5);
+    item.m_nFirstPage = 2;
+    item.m_nLastPage = 4;
+    item.Convert(nullptr);
+    EXPECT_EQ(item.GetPageCount(), 3);
+    EXPECT_EQ(item.m_nFirstPage, 0);
+    EXPECT_EQ(item.m_nLastPage, 0);
+    std::string target = (const char*)item.GetPath();
+    EXPECT_EQ(CString(target.c_str()).Left((int)work.size()).CompareNoCase(work.c_str()), 0) << target;
+    EXPECT_NE(target.find("five"), std::string::npos);
+    CFaxFile in, out;
+    ASSERT_TRUE(in.Open(source.c_str(), 0));
+    ASSERT_TRUE(out.Open(target.c_str(), 0));
+    EXPECT_EQ(out.GetPageCount(), 3);
+    EXPECT_EQ(out.GetUseCount(), 0);
+    in.Close();
+    out.Close();
+    for (int p = 1; p <= 3; ++p)
+        EXPECT_EQ(ReadAll((const char*)CFaxFile::PageFileName(target.c_str(), p)),
+                  ReadAll((const char*)CFaxFile::PageFileName(source.c_str(), p + 1))) << p;
+
+    // A whole document coded one-dimensionally is sent as it is.
+    CAttachmentItem whole(source.c_str());
+    whole.Convert(nullptr);
+    EXPECT_STREQ(whole.GetPath(), source.c_str());
+}
+
+TEST_F(Transactions, EmptyFaxDocumentAndMissingAssociationFailWithTheirMessage)
+{
+    const std::string empty = dir + "empty.fax";
+    MakeFax(empty, 0);
+    const std::string text = dir + "nota.vlzz";
+    std::ofstream(text) << "testo";
+    char device[256] = {};
+    GetProfileStringA("windows", "device", "", device, sizeof device);
+    struct Case { std::string path; const char* message; };
+    const Case cases[] = {
+        {empty, "Impossibile accedere"},
+        {text, "Nessuna applicazione associata per la stampa del file."},
+    };
+    for (const Case& c : cases) {
+        vltest::MessageBoxRecorder boxes;
+        CAttachmentItem item(c.path.c_str());
+        bool cancelled = false;
+        try {
+            item.Convert(nullptr);
+        } catch (CException* e) {
+            cancelled = CErrorException::ExceptionToError(e) == 0;
+            e->Delete();
+        }
+        EXPECT_TRUE(cancelled) << c.path;
+        ASSERT_EQ(boxes.Boxes().size(), 1u) << c.path;
+        EXPECT_NE(boxes.Boxes()[0].text.find(c.message), std::string::npos) << boxes.Boxes()[0].text;
+        EXPECT_EQ(UtilFindPrintToFileWindow(), (HWND)NULL);
+        EXPECT_STREQ(item.GetPath(), c.path.c_str());
+    }
+    char after[256] = {};
+    GetProfileStringA("windows", "device", "", after, sizeof after);
+    EXPECT_STREQ(after, device) << "the default printer is back";
+    EXPECT_TRUE(WorkFiles("nota*").empty()) << "no half-made target is left";
+}
+
+// Counts the WM_WININICHANGE broadcasts for "windows" that reach this thread.
+struct IniChangeCounter
+{
+    IniChangeCounter()
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "VlSendIniCounter";
+        RegisterClassA(&wc);
+        wnd = CreateWindowExA(WS_EX_TOOLWINDOW, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, -100, -100, 1, 1, NULL, NULL, wc.hInstance, NULL);
+        count = 0;
+    }
+    ~IniChangeCounter() { DestroyWindow(wnd); }
+    static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+    {
+        if (m == WM_WININICHANGE)
+            ++count;
+        return DefWindowProcA(w, m, wp, lp);
+    }
+    HWND wnd;
+    static int count;
+};
+int IniChangeCounter::count = 0;
+
+TEST_F(Transactions, DefaultPrinterIsSwappedForThePrintAndPutBack)
+{
+    SetConfigString(CFGSTR_FAX_PRINTER, "Vellora Fax", 0);
+    SetConfigString(CFGSTR_FAX_PRINTER_DRIVER, "Vellora Fax Driver", 0);
+    char saved[256] = {};
+    GetProfileStringA("windows", "device", "", saved, sizeof saved);
+    const std::string text = dir + "nota.vlzz";
+    std::ofstream(text) << "testo";
+    struct Case { const char* device; int broadcasts; };
+    const Case cases[] = {
+        {"Altra stampante,winspool,LPT1:", 2},          // swapped and put back
+        {"Vellora Fax,Vellora Fax Driver,COM1:", 0},    // already the fax printer
+        {"", 0},                                        // no default printer: nothing written
+    };
+    {
+        IniChangeCounter probe;
+        SendMessageTimeoutA(HWND_BROADCAST, WM_WININICHANGE, 0, (LPARAM) "windows", SMTO_ABORTIFHUNG, 2000, nullptr);
+        EXPECT_EQ(IniChangeCounter::count, 1) << "probe";
+    }
+    for (const Case& c : cases) {
+        WriteProfileStringA("windows", "device", *c.device ? c.device : nullptr);
+        IniChangeCounter counter;
+        vltest::MessageBoxRecorder boxes;
+        CAttachmentItem item(text.c_str());
+        try {
+            item.Convert(nullptr);   // no association: fails after the swap
+        } catch (CException* e) {
+            e->Delete();
+        }
+        char after[256] = {};
+        GetProfileStringA("windows", "device", "", after, sizeof after);
+        EXPECT_STREQ(after, c.device);
+        EXPECT_EQ(IniChangeCounter::count, c.broadcasts) << c.device;
+    }
+    WriteProfileStringA("windows", "device", *saved ? saved : nullptr);
+}
+
+// A print association for one extension, removed again at the end.
+struct PrintAssociation
+{
+    PrintAssociation(const char* extension, const char* command) : ext(extension)
+    {
+        RegSetValueA(HKEY_CLASSES_ROOT, (ext).c_str(), REG_SZ, "VlSendTest.Document", 0);
+        RegSetValueA(HKEY_CLASSES_ROOT, "VlSendTest.Document\\shell\\print\\command", REG_SZ,
+                     command, 0);
+    }
+    ~PrintAssociation()
+    {
+        RegDeleteKeyA(HKEY_CLASSES_ROOT, (ext).c_str());
+        for (const char* key : {"\\shell\\print\\command", "\\shell\\print", "\\shell", ""})
+            RegDeleteKeyA(HKEY_CLASSES_ROOT, (std::string("VlSendTest.Document") + key).c_str());
+    }
+    std::string ext;
+};
+
+// The user cancels in the status dialog while the printing program has not printed yet.
+struct CancelWhilePrinting
+{
+    static HWND handshake;
+    static std::string statusText;
+    static bool statusVisible;
+    static void CALLBACK Fire(HWND, UINT, UINT_PTR id, DWORD)
+    {
+        KillTimer(NULL, id);
+        handshake = UtilFindPrintToFileWindow();
+        HWND status = FindWindowA(nullptr, "Preparazione del fax");
+        char text[256] = {};
+        GetDlgItemTextA(status, 1616, text, sizeof text);
+        statusText = text;
+        statusVisible = status && IsWindowVisible(status);
+        if (status)
+            PostMessageA(status, WM_COMMAND, IDCANCEL, 0);
+    }
+};
+HWND CancelWhilePrinting::handshake = NULL;
+std::string CancelWhilePrinting::statusText;
+bool CancelWhilePrinting::statusVisible = false;
+
+TEST_F(Transactions, CancelledPrintEndsTheSubmissionAndLeavesNoHandshake)
+{
+    PrintAssociation association(".vlwait", "Z:\\bin\\sleep 5");
+    const std::string doc = dir + "lettera.vlwait";
+    std::ofstream(doc) << "testo";
+    char delay[16] = {};
+    GetEnvironmentVariableA("VL_SEND_CANCEL_DELAY", delay, sizeof delay);   // to look at the dialog
+    SetTimer(NULL, 0, *delay ? (UINT)atoi(delay) : 1500, CancelWhilePrinting::Fire);
+    vltest::MessageBoxRecorder boxes;
+    PFAXTRANSACTION t = TransCreate();
+    TransAttachFile(t, doc.c_str(), 0, 0, 0);
+    TransAddRecipient(t, "5550003");
+    EXPECT_EQ(TransSubmitTask(t, NULL), TRANS_SUBMIT_FAILED);
+    EXPECT_NE(CancelWhilePrinting::handshake, (HWND)NULL) << "the wait was under way";
+    EXPECT_EQ(CancelWhilePrinting::statusText, "Conversione di lettera.vlwait");
+    EXPECT_TRUE(CancelWhilePrinting::statusVisible) << "the user sees where to cancel";
+    EXPECT_TRUE(boxes.Boxes().empty()) << "a cancel is not an error: " << (boxes.Boxes().empty() ? "" : boxes.Boxes()[0].text.substr(boxes.Boxes()[0].text.find('\n')));
+    EXPECT_EQ(QueueCount(), 0) << "nothing goes without the attachment";
+    EXPECT_EQ(UtilFindPrintToFileWindow(), (HWND)NULL) << "the next print job is not captured";
+    EXPECT_TRUE(WorkFiles("*.SCH").empty());
+    EXPECT_TRUE(WorkFiles("lettera*").empty()) << "the unfinished target is removed";
+}
+
+TEST_F(Transactions, DataFileIsPackedAsBft)
+{
+    const std::string data = dir + "tabella.dat";
+    std::ofstream(data, std::ios::binary) << std::string(3000, 'q');
+    CAttachmentItem item(data.c_str());
+    item.SetKind(CAttachmentItem::kindData);
+    EXPECT_EQ(item.GetKind(), CAttachmentItem::kindData);
+    item.Convert(nullptr);
+    CPathString path(item.GetPath());
+    EXPECT_TRUE(path.HasExtension("BFT"));
+    EXPECT_EQ(item.GetKind(), CAttachmentItem::kindData);
+    EXPECT_TRUE(Exists((const char*)path));
+    // A BFT path stays data whatever the caller chooses.
+    item.SetKind(CAttachmentItem::kindFax);
+    EXPECT_EQ(item.GetKind(), CAttachmentItem::kindData);
+}
+
+}  // namespace
