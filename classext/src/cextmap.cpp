@@ -167,14 +167,31 @@ void CMapDWordToOb::Serialize(CArchive& ar)
             ar << value;
         }
     } else {
+        // The map owns nothing, but what a failed load read is held by nobody else: the
+        // pairs it entered are taken out again and the objects freed.
         WORD count;
         ar >> count;
-        for (WORD i = 0; i < count; ++i) {
-            DWORD key;
-            CObject* value;
-            ar >> key;
-            ar >> value;
-            SetAt(key, value);
+        const UINT mark = ar.GetLoadMark();
+        CDWordArray keys;
+        CObArray values;
+        try {
+            for (WORD i = 0; i < count; ++i) {
+                DWORD key;
+                CObject* value = nullptr;
+                ar >> key;
+                ar >> value;
+                values.Add(value);
+                keys.Add(key);
+                SetAt(key, value);
+            }
+        } catch (...) {
+            for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
+                CObject* held;
+                if (Lookup(keys[i], held) && held == values[i])
+                    RemoveKey(keys[i]);
+            }
+            ar.DeleteLoadedObjects(values.GetData(), values.GetSize(), mark);
+            throw;
         }
     }
 }

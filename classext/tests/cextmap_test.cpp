@@ -132,6 +132,41 @@ TEST(MapDWordToOb, SerializesACountKeysAndObjects)
     free(bytes);
 }
 
+// A load cut at any byte throws, leaves the map empty and frees the objects it had read
+// (the sanitizer's leak check sees any that were left).
+TEST(MapDWordToOb, ALoadCutShortFreesWhatItRead)
+{
+    CMapTestItem a(0xA1), b(0xB2), c(0xC3);
+    CMemFile file;
+    {
+        CMapDWordToOb map;
+        map.SetAt(1, &a);
+        map.SetAt(2, &b);
+        map.SetAt(3, &c);
+        CArchive ar(&file, CArchive::store);
+        map.Serialize(ar);
+        ar.Close();
+    }
+    const DWORD length = (DWORD)file.GetLength();
+    BYTE* bytes = file.Detach();
+    for (DWORD cut = 0; cut < length; ++cut) {
+        CMemFile in(bytes, cut);
+        CMapDWordToOb loaded;
+        bool thrown = false;
+        try {
+            CArchive ar(&in, CArchive::load);
+            loaded.Serialize(ar);
+            ar.Close();
+        } catch (CException* e) {
+            thrown = true;
+            e->Delete();
+        }
+        EXPECT_TRUE(thrown) << "cut at " << cut;
+        EXPECT_EQ(loaded.GetCount(), 0) << "cut at " << cut;
+    }
+    free(bytes);
+}
+
 TEST(MapDWordToOb, RefusesToStoreMoreThanTheCountHolds)
 {
     CMapDWordToOb map(1000);

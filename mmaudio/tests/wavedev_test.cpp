@@ -45,6 +45,20 @@ protected:
     }
 };
 
+// The device's message window in this process. Other test programs that play audio run
+// beside this one on the same desktop, so a window of the class alone proves nothing.
+HWND OwnMessageWindow()
+{
+    HWND wnd = nullptr;
+    while ((wnd = FindWindowExA(nullptr, wnd, "VelloraMultMedMsgWndClass", nullptr)) != nullptr) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(wnd, &pid);
+        if (pid == GetCurrentProcessId())
+            return wnd;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TEST_F(WaveDeviceTest, PlaysAFileThroughFiveBuffersToItsEnd)
@@ -55,7 +69,7 @@ TEST_F(WaveDeviceTest, PlaysAFileThroughFiveBuffersToItsEnd)
     WriteBytes(path, PcmFile(1, 8000, 8, data));
     ASSERT_EQ(Open(true), AUDIO_OK);
     EXPECT_EQ(Open(true), AUDIO_ERR_ALREADY_OPEN);
-    EXPECT_NE(FindWindowA("VelloraMultMedMsgWndClass", "VelloraMultMedMsgWnd"), nullptr);
+    EXPECT_NE(OwnMessageWindow(), nullptr);
 
     CAudioItem item = Item(path);
     ASSERT_EQ(device->Play(&item), AUDIO_OK);
@@ -372,6 +386,6 @@ TEST_F(WaveDeviceTest, DestroyingAPlayingDeviceReleasesEverything)
     ASSERT_EQ(device->Play(&item), AUDIO_OK);
     device.reset();
     EXPECT_FALSE(sim.wave.IsOutputOpen());
-    EXPECT_EQ(FindWindowA("VelloraMultMedMsgWndClass", nullptr), nullptr);
+    EXPECT_EQ(OwnMessageWindow(), nullptr);
     PumpMessages();  // late messages find no device
 }
