@@ -24,6 +24,24 @@ uint16_t Be16(const unsigned char* p)
     return uint16_t(p[0] << 8 | p[1]);
 }
 
+const uint64_t kMax64 = ~uint64_t(0);
+
+// a * b / c rounded down, saturating at the largest 64-bit value; b and c stay far below
+// 2^32, so the remainder's product cannot overflow.
+uint64_t MulDiv(uint64_t a, uint64_t b, uint64_t c)
+{
+    uint64_t q = a / c, r = a % c;
+    if (q != 0 && q > kMax64 / b)
+        return kMax64;
+    uint64_t whole = q * b, part = r * b / c;
+    return whole > kMax64 - part ? kMax64 : whole + part;
+}
+
+uint64_t AddSat(uint64_t a, uint64_t b)
+{
+    return a > kMax64 - b ? kMax64 : a + b;
+}
+
 bool Fail(MidiFileError* error, MidiFileError why)
 {
     if (error)
@@ -144,30 +162,33 @@ bool MidiFileDuration(const unsigned char* data, size_t size, uint32_t* millisec
         pos += 8 + size_t(length);
     }
 
-    uint64_t micros = 0;
+    uint64_t ms = 0;
     if (division & 0x8000) {
-        // SMPTE: frames per second (29 stands for 29.97) times ticks per frame.
+        // SMPTE: frames per second (29 stands for 29.97) times ticks per frame, as the
+        // fraction num / den ticks per second.
         int fps = -int(int8_t(division >> 8));
         int perFrame = division & 0xFF;
         if (fps <= 0 || perFrame == 0)
             return Fail(error, MidiFileError::BadDivision);
-        double ticksPerSecond = (fps == 29 ? 29.97 : double(fps)) * perFrame;
-        micros = uint64_t(double(lastTick) * 1000000.0 / ticksPerSecond);
+        uint64_t num = fps == 29 ? 2997u * uint64_t(perFrame) : uint64_t(fps) * perFrame;
+        uint64_t den = fps == 29 ? 100 : 1;
+        ms = MulDiv(lastTick, 1000 * den, num);
     } else {
         std::stable_sort(tempi.begin(), tempi.end(),
                          [](const Tempo& a, const Tempo& b) { return a.tick < b.tick; });
         uint64_t tick = 0;
         uint32_t tempo = 500000;  // 120 beats per minute until the first change
+        uint64_t micros = 0;
         for (const Tempo& t : tempi) {
             if (t.tick >= lastTick)
                 break;
-            micros += (t.tick - tick) * tempo / division;
+            micros = AddSat(micros, MulDiv(t.tick - tick, tempo, division));
             tick = t.tick;
             tempo = t.microsPerQuarter;
         }
-        micros += (lastTick - tick) * tempo / division;
+        micros = AddSat(micros, MulDiv(lastTick - tick, tempo, division));
+        ms = micros / 1000;
     }
-    uint64_t ms = micros / 1000;
     *milliseconds = ms > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(ms);
     if (error)
         *error = MidiFileError::None;

@@ -215,7 +215,7 @@ bool CWaveFile::FindChunks(WAVE_FORMAT_HEADER* format, uint32_t* formatChunkSize
         uint64_t body = pos + kChunkHeaderSize;
         bool isFormat = std::memcmp(chunk, "fmt ", 4) == 0;
         bool isData = std::memcmp(chunk, "data", 4) == 0;
-        if ((isFormat || isData) && body + size > fileSize)
+        if (isFormat && body + size > fileSize)
             return Fail(WaveFileError::ChunkPastEnd);
         if (isFormat && !haveFormat) {
             if (size < 16)
@@ -233,11 +233,13 @@ bool CWaveFile::FindChunks(WAVE_FORMAT_HEADER* format, uint32_t* formatChunkSize
             fmtOffset = body;
             haveFormat = true;
         } else if (isData && !haveData) {
+            // A recording cut short (a full disk, a crash) keeps the size it was given at
+            // the start: its samples go as far as the file does.
             dataStart = uint32_t(body);
-            dataLength = size;
+            dataLength = body + size > fileSize ? uint32_t(fileSize - body) : size;
             haveData = true;
         }
-        pos = body + size + (size & 1);  // chunks are padded to an even length
+        pos = NextChunk(body, size, fileSize);
     }
     if (!haveFormat)
         return Fail(WaveFileError::NoFormat);
@@ -253,6 +255,23 @@ bool CWaveFile::FindChunks(WAVE_FORMAT_HEADER* format, uint32_t* formatChunkSize
         *formatChunkSize = fmtSize;
     m_error = WaveFileError::None;
     return true;
+}
+
+uint64_t CWaveFile::NextChunk(uint64_t body, uint32_t size, uint64_t fileSize)
+{
+    uint64_t end = body + size;
+    // Chunks are padded to an even length with a zero byte, but some writers leave the pad
+    // byte out after an odd chunk. A chunk identifier is four printable characters, so a
+    // nonzero byte there that starts one is the next chunk itself.
+    if (!(size & 1) || end + 4 > fileSize)
+        return end + (size & 1);
+    unsigned char id[4];
+    if (!ReadAt(end, id, sizeof id))
+        return end + 1;
+    for (unsigned char c : id)
+        if (c < 0x20 || c > 0x7E)
+            return end + 1;
+    return end;
 }
 
 bool CWaveFile::GetFormatSize(uint16_t* size)

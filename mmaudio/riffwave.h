@@ -1,6 +1,8 @@
 // RIFF wave files: the file object of the wave device. Reads any RIFF WAVE file (chunks in
-// any order, unknown chunks skipped, odd chunks padded) and writes wave files that stay
-// complete and valid after every appended block, so a recording can be read while it runs.
+// any order, unknown chunks skipped, odd chunks with or without their pad byte, a data chunk
+// cut short by the end of the file read as far as it goes) and writes wave files that stay
+// complete and valid after every appended block (odd chunks padded), so a recording can be
+// read while it runs.
 //
 // Portable: standard C file I/O only, built natively under the sanitizers as well.
 #pragma once
@@ -46,7 +48,7 @@ enum class WaveFileError
     NoFormat,        // no "fmt " chunk in the form
     BadFormat,       // the "fmt " chunk is too short or its extra bytes overrun it
     NoData,          // no "data" chunk in the form
-    ChunkPastEnd,    // a chunk claims more bytes than the file holds
+    ChunkPastEnd,    // the "fmt " chunk claims more bytes than the file holds
     ReadFailed,
     WriteFailed,
     TooLarge         // the data would pass the 4 GB limit of the format
@@ -121,6 +123,7 @@ private:
     bool ReadAt(uint64_t offset, void* buffer, uint32_t size);
     bool WriteAt(uint64_t offset, const void* buffer, uint32_t size);
     bool WriteSizes();
+    uint64_t NextChunk(uint64_t body, uint32_t size, uint64_t fileSize);
     uint64_t FileSize();
 
     char m_path[MAX_PATH_LEN];

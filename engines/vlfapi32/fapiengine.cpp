@@ -79,6 +79,7 @@ void Engine::Bump(int counter)
 FAPI_STATUS Engine::ReadStatus()
 {
     MutexHold hold(*statusMutex_, 2000);
+    InterlockedExchange(&state_->statusSeen, state_->counters[FAPI_COUNTER_STATUS]);
     return state_->status;
 }
 

@@ -50,6 +50,10 @@ struct SharedState {
     volatile LONG eventsEnabled, eventsPending;
     FAPI_STATUS status;                 // guarded by the status mutex
     uint8_t lastError[64];
+    // Line simulator: while holdSteps is set, the worker keeps each status of a call until a
+    // program has read it; statusSeen is the status counter as of the last read.
+    volatile LONG holdSteps;
+    volatile LONG statusSeen;
 };
 
 class Engine {
@@ -74,10 +78,10 @@ public:
     template <class F>
     void UpdateStatus(F change)
     {
-        {
-            eng::MutexHold hold(*statusMutex_, 2000);
-            change(state_->status);
-        }
+        // The counter moves with the change, under the same lock, so that a reader's
+        // statusSeen names exactly the status it got.
+        eng::MutexHold hold(*statusMutex_, 2000);
+        change(state_->status);
         Bump(FAPI_COUNTER_STATUS);
     }
 

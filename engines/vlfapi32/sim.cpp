@@ -235,3 +235,11 @@ extern "C" int32_t ENGAPI SimServePoll(void)
     CallTrace t("SimServePoll");
     return t.Done(ServePoll(Engine::Get()));
 }
+
+extern "C" int32_t ENGAPI SimHoldSteps(int32_t on)
+{
+    CallTrace t("SimHoldSteps");
+    t.Arg("on", on);
+    InterlockedExchange(&Engine::Get().S().holdSteps, on ? 1 : 0);
+    return t.Done(0);
+}

@@ -31,6 +31,10 @@ VLFAPI_DECL int32_t ENGAPI SimRaiseEvents(uint32_t mask);
 // the line as one call (a folder of the outgoing calls, number "POLLED"). The number of
 // documents, or -27 when there is nothing to poll.
 VLFAPI_DECL int32_t ENGAPI SimServePoll(void);
+// on != 0: the worker keeps each status of a call (each step of dialling, connecting and
+// sending) until a program has read it with FapiGetStatus, so a watcher sees every step
+// however loaded the machine is; 0: steps last their configured time only.
+VLFAPI_DECL int32_t ENGAPI SimHoldSteps(int32_t on);
 // Folder (with a trailing backslash) into buffer: 0 the line's outgoing calls, 1 received
 // items, 2 the spool folder, 3 the documents the remote machine offers when it is polled.
 VLFAPI_DECL int32_t ENGAPI SimGetFolder(int32_t which, char* buffer, uint32_t size);

@@ -265,11 +265,20 @@ private:
         return r;
     }
 
-    // Sleeps one step; true when the task was aborted meanwhile.
+    // Sleeps one step; true when the task was aborted meanwhile. While the line simulator
+    // holds steps, the step also lasts until the status shown has been read (at most 30 s,
+    // for an observer that went away), so that a watcher sees every step of the call.
     bool Wait()
     {
         Sleep(step_);
-        LONG a = e_.S().abortHandle;
+        SharedState& s = e_.S();
+        for (DWORD start = GetTickCount(); s.holdSteps && GetTickCount() - start < 30000;) {
+            if (s.statusSeen == s.counters[FAPI_COUNTER_STATUS]) break;
+            LONG a = s.abortHandle;
+            if (a == -1 || a == task_.TaskHandle) break;
+            Sleep(1);
+        }
+        LONG a = s.abortHandle;
         return a == -1 || a == task_.TaskHandle;
     }
 
@@ -446,9 +455,11 @@ bool WorkOnce(Engine& e)
             }
             break;
         }
+        // The log entry goes first: whoever sees the task finished in the scheduled queue
+        // finds it in the log too.
+        if (!final.empty()) AppendLog(e, final);
         if (s.Save()) e.Changed(FAPI_QUEUE_SCHEDULED);
     }
-    if (!final.empty()) AppendLog(e, final);
     return true;
 }
 

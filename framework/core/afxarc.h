@@ -84,7 +84,20 @@ class AFX_API CArchive {
   // Objects: a null reference, a back-reference to an object already in the archive, or a
   // class tag (new or back-referenced) followed by the object's own Serialize.
   void WriteObject(const CObject* pOb);
+  // Reading an object inside objects nested deeper than nMaxReadDepth throws badSchema: each
+  // level costs stack, and a small hostile file could otherwise exhaust it. Real documents
+  // nest a few levels; a thousand still fits well inside a 1 MB thread stack.
+  enum { nMaxReadDepth = 1000 };
   CObject* ReadObject(const CRuntimeClass* pClass);
+
+  // Loading, for collections (which own nothing): a mark taken before the elements are read,
+  // and the clean-up of a load that failed after it. Of the objects given, and of what the
+  // framework collections among them hold, those that this archive created since the mark
+  // and that nothing has freed yet are deleted, each once, and forgotten (a later
+  // back-reference reads as null); objects from before the mark belong to whoever read them
+  // first and are left alone. Never throws.
+  UINT GetLoadMark() const { return m_nMapCount; }
+  void DeleteLoadedObjects(CObject* const* ppObjects, INT_PTR nCount, UINT nMark);
 
   // A count: a word, or 0xFFFF and a double word from 0xFFFF up.
   void WriteCount(DWORD dwCount);
@@ -130,7 +143,7 @@ class AFX_API CArchive {
   UINT m_nHashSize;
   UINT m_nGrowSize;
   UINT m_nObjectSchema;
-  int m_nReadDepth;        // nesting of ReadObject, for the clean-up of a failed load
+  int m_nReadDepth;        // objects being read inside one another (ReadObject)
 };
 
 AFX_API CArchive& AFXAPI operator<<(CArchive& ar, const CObject* pOb);

@@ -53,6 +53,19 @@ inline void AFXAPI SerializeElements<CObject*>(CArchive& ar, CObject** pElements
   }
 }
 
+// After a load failed: frees what the elements read since nMark hold. Most types hold nothing
+// to free; object pointers that the archive created since the mark are deleted. A caller that
+// overloads SerializeElements to read objects overloads this too.
+template <class TYPE>
+inline void AFXAPI DeleteLoadedElements(CArchive& ar, TYPE* pElements, int nCount, UINT nMark) {
+  (void)ar, (void)pElements, (void)nCount, (void)nMark;
+}
+
+template <>
+inline void AFXAPI DeleteLoadedElements<CObject*>(CArchive& ar, CObject** pElements, int nCount, UINT nMark) {
+  ar.DeleteLoadedObjects(pElements, nCount, nMark);
+}
+
 template <class TYPE, class ARG_TYPE>
 inline BOOL AFXAPI CompareElements(const TYPE* pElement1, const ARG_TYPE* pElement2) {
   return *pElement1 == *pElement2;
@@ -210,15 +223,23 @@ class CArray : public CObject {
       ar.WriteCount((DWORD)m_nSize);
       SerializeElements<TYPE>(ar, m_pData, m_nSize);
     } else {
-      // Grown in pieces: a count larger than the data costs no more than the data.
+      // Grown in pieces: a count larger than the data costs no more than the data. What a
+      // failed load read is held by nobody else: it is freed.
       DWORD nCount = ar.ReadCount();
       SetSize(0);
-      for (DWORD nDone = 0; nDone < nCount;) {
-        DWORD nPiece = nCount - nDone < 4096 ? nCount - nDone : 4096;
-        if ((unsigned long long)nDone + nPiece > 0x7FFFFFFFu) AfxThrowMemoryException();
-        SetSize((int)(nDone + nPiece));
-        SerializeElements<TYPE>(ar, m_pData + nDone, (int)nPiece);
-        nDone += nPiece;
+      UINT nMark = ar.GetLoadMark();
+      try {
+        for (DWORD nDone = 0; nDone < nCount;) {
+          DWORD nPiece = nCount - nDone < 4096 ? nCount - nDone : 4096;
+          if ((unsigned long long)nDone + nPiece > 0x7FFFFFFFu) AfxThrowMemoryException();
+          SetSize((int)(nDone + nPiece));
+          SerializeElements<TYPE>(ar, m_pData + nDone, (int)nPiece);
+          nDone += nPiece;
+        }
+      } catch (...) {
+        DeleteLoadedElements<TYPE>(ar, m_pData, m_nSize, nMark);
+        SetSize(0);
+        throw;
       }
     }
   }
@@ -392,11 +413,22 @@ class CList : public CObject {
       for (CNode* pNode = m_pNodeHead; pNode != NULL; pNode = pNode->pNext)
         SerializeElements<TYPE>(ar, &pNode->data, 1);
     } else {
+      // What a failed load added is taken off again and freed.
       DWORD nNewCount = ar.ReadCount();
-      while (nNewCount--) {
-        TYPE newData{};
-        SerializeElements<TYPE>(ar, &newData, 1);
-        AddTail(newData);
+      int nOld = m_nCount;
+      UINT nMark = ar.GetLoadMark();
+      try {
+        while (nNewCount--) {
+          TYPE newData{};
+          SerializeElements<TYPE>(ar, &newData, 1);
+          AddTail(newData);
+        }
+      } catch (...) {
+        while (m_nCount > nOld) {
+          TYPE data = RemoveTail();
+          DeleteLoadedElements<TYPE>(ar, &data, 1, nMark);
+        }
+        throw;
       }
     }
   }
@@ -573,13 +605,31 @@ class CMap : public CObject {
         }
       }
     } else {
+      // What a failed load entered is taken out again and freed.
       DWORD nNewCount = ar.ReadCount();
-      while (nNewCount--) {
-        KEY newKey{};
-        VALUE newValue{};
-        SerializeElements<KEY>(ar, &newKey, 1);
-        SerializeElements<VALUE>(ar, &newValue, 1);
-        SetAt(newKey, newValue);
+      UINT nMark = ar.GetLoadMark();
+      CList<KEY, const KEY&> added;
+      try {
+        while (nNewCount--) {
+          KEY newKey{};
+          VALUE newValue{};
+          SerializeElements<KEY>(ar, &newKey, 1);
+          SerializeElements<VALUE>(ar, &newValue, 1);
+          added.AddTail(newKey);
+          SetAt(newKey, newValue);
+        }
+      } catch (...) {
+        while (!added.IsEmpty()) {
+          KEY key = added.RemoveHead();
+          UINT nHash;
+          CAssoc* pAssoc = GetAssocAt(key, nHash);
+          if (pAssoc == NULL) continue;
+          VALUE value = pAssoc->value;
+          RemoveKey(key);
+          DeleteLoadedElements<KEY>(ar, &key, 1, nMark);
+          DeleteLoadedElements<VALUE>(ar, &value, 1, nMark);
+        }
+        throw;
       }
     }
   }

@@ -31,6 +31,7 @@ struct LoadEntry {
   void* p;
   bool isClass;
   UINT nSchema;  // for classes: the schema stored with the class
+  bool created;  // for objects: made by ReadObject (not entered with MapObject)
 };
 struct LoadArray {
   std::vector<LoadEntry> entries;  // entry 0 is the null reference

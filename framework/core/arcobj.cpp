@@ -12,6 +12,9 @@
 
 #include "arcimpl.h"
 
+#include <unordered_map>
+#include <vector>
+
 namespace {
 
 const WORD wNullTag = 0;
@@ -53,7 +56,7 @@ LoadArray& Load(void*& p, UINT nGrowBy) {
   if (p == NULL) {
     LoadArray* a = new LoadArray;
     a->entries.reserve(nGrowBy < 16 ? 16 : (nGrowBy > 4096 ? 4096 : nGrowBy));
-    a->entries.push_back(LoadEntry{NULL, false, 0});
+    a->entries.push_back(LoadEntry{NULL, false, 0, false});
     p = a;
   }
   return *(LoadArray*)p;
@@ -134,7 +137,7 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
     if ((pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA) != nSchema && !(pClassRef->m_wSchema & VERSIONABLE_SCHEMA))
       ThrowArchive(CArchiveException::badSchema);
     CheckCount();
-    arr.entries.push_back(LoadEntry{pClassRef, true, nSchema});
+    arr.entries.push_back(LoadEntry{pClassRef, true, nSchema, false});
     ++m_nMapCount;
   } else {
     DWORD nClassIndex = obTag & ~dwBigClassTag;
@@ -178,28 +181,104 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
     return pOb;
   }
 
+  if (m_nReadDepth >= nMaxReadDepth) ThrowArchive(CArchiveException::badSchema);
+  CheckCount();
   CObject* pOb = pClassRef->CreateObject();
   if (pOb == NULL) AfxThrowMemoryException();
-  CheckCount();
   size_t nIndex = arr.entries.size();
-  arr.entries.push_back(LoadEntry{pOb, false, 0});
+  try {
+    arr.entries.push_back(LoadEntry{pOb, false, 0, true});
+  } catch (...) {
+    delete pOb;
+    throw;
+  }
   ++m_nMapCount;
 
   UINT nSchemaSave = m_nObjectSchema;
   m_nObjectSchema = nSchema;
+  ++m_nReadDepth;
   try {
     pOb->Serialize(*this);
   } catch (...) {
     // Nobody outside holds the object yet: it is freed here (its own destructor frees what
     // it owns), and its index no longer names it.
+    --m_nReadDepth;
     LoadArray& a = *(LoadArray*)m_pLoadArray;
     if (nIndex < a.entries.size()) a.entries[nIndex].p = NULL;
     m_nObjectSchema = nSchemaSave;
     delete pOb;
     throw;
   }
+  --m_nReadDepth;
   m_nObjectSchema = nSchemaSave;
   return pOb;
+}
+
+namespace {
+
+// The objects a framework collection holds (none for other objects): the collections own
+// nothing, so what they hold is freed with them after a failed load.
+void AppendHeld(CObject* pOb, std::vector<CObject*>& out) {
+  if (pOb->IsKindOf(RUNTIME_CLASS(CObArray))) {
+    CObArray* a = (CObArray*)pOb;
+    out.insert(out.end(), a->GetData(), a->GetData() + a->GetSize());
+  } else if (pOb->IsKindOf(RUNTIME_CLASS(CObList))) {
+    CObList* l = (CObList*)pOb;
+    for (POSITION pos = l->GetHeadPosition(); pos != NULL;) out.push_back(l->GetNext(pos));
+  } else if (pOb->IsKindOf(RUNTIME_CLASS(CMapWordToOb))) {
+    CMapWordToOb* m = (CMapWordToOb*)pOb;
+    for (POSITION pos = m->GetStartPosition(); pos != NULL;) {
+      WORD k;
+      CObject* v;
+      m->GetNextAssoc(pos, k, v);
+      out.push_back(v);
+    }
+  } else if (pOb->IsKindOf(RUNTIME_CLASS(CMapStringToOb))) {
+    CMapStringToOb* m = (CMapStringToOb*)pOb;
+    for (POSITION pos = m->GetStartPosition(); pos != NULL;) {
+      CString k;
+      CObject* v;
+      m->GetNextAssoc(pos, k, v);
+      out.push_back(v);
+    }
+  }
+}
+
+}  // namespace
+
+void CArchive::DeleteLoadedObjects(CObject* const* ppObjects, INT_PTR nCount, UINT nMark) {
+  if (m_pLoadArray == NULL || ppObjects == NULL || nCount <= 0) return;
+  LoadArray& arr = *(LoadArray*)m_pLoadArray;
+  if (nMark >= arr.entries.size()) return;
+  try {
+    // The objects created since the mark and still alive, by address.
+    std::unordered_map<CObject*, size_t> live;
+    for (size_t i = nMark; i < arr.entries.size(); ++i) {
+      const LoadEntry& e = arr.entries[i];
+      if (!e.isClass && e.created && e.p != NULL) live.emplace((CObject*)e.p, i);
+    }
+    // Those given, and what the collections among them hold, each once; all of it is found
+    // before anything is freed.
+    std::vector<CObject*> pending(ppObjects, ppObjects + nCount);
+    std::vector<size_t> doomed;
+    while (!pending.empty()) {
+      CObject* pOb = pending.back();
+      pending.pop_back();
+      auto it = live.find(pOb);
+      if (it == live.end()) continue;
+      doomed.push_back(it->second);
+      live.erase(it);
+      AppendHeld(pOb, pending);
+    }
+    for (size_t i : doomed) {
+      CObject* pOb = (CObject*)arr.entries[i].p;
+      arr.entries[i].p = NULL;
+      delete pOb;
+    }
+  } catch (CException* e) {
+    e->Delete();  // no memory to find them: they stay allocated rather than risk a double free
+  } catch (...) {
+  }
 }
 
 void CArchive::MapObject(const CObject* pOb) {
@@ -212,7 +291,7 @@ void CArchive::MapObject(const CObject* pOb) {
   } else {
     LoadArray& arr = Load(m_pLoadArray, m_nGrowSize);
     CheckCount();
-    arr.entries.push_back(LoadEntry{const_cast<CObject*>(pOb), false, 0});
+    arr.entries.push_back(LoadEntry{const_cast<CObject*>(pOb), false, 0, false});
     ++m_nMapCount;
   }
 }

@@ -196,6 +196,38 @@ class AFX_API {name} : public CObject {{
 }};
 ''')
 
+LOAD_MAP = '''    DWORD nNewCount = ar.ReadCount();
+    while (nNewCount--) {{
+      {K} newKey{init};
+      {rdv}
+      ar >> newKey;
+      ar >> newValue;
+      SetAt(newKey, newValue);
+    }}'''
+LOAD_MAP_OBJ = '''    // The map owns nothing, but what a failed load read is held by nobody else: the pairs
+    // it entered are taken out again and the objects freed.
+    DWORD nNewCount = ar.ReadCount();
+    UINT nMark = ar.GetLoadMark();
+    {keys} keys;
+    CObArray values;
+    try {{
+      while (nNewCount--) {{
+        {K} newKey{init};
+        {rdv}
+        ar >> newKey;
+        ar >> newValue;
+        values.Add(newValue);
+        keys.Add(newKey);
+        SetAt(newKey, newValue);
+      }}
+    }} catch (...) {{
+      for (int i = 0; i < keys.GetSize(); ++i) {{
+        CObject* pValue;
+        if (Lookup(keys[i], pValue) && pValue == values[i]) RemoveKey(keys[i]);
+      }}
+      ar.DeleteLoadedObjects(values.GetData(), values.GetSize(), nMark);
+      throw;
+    }}'''
 for name, K, KA, V, VAs, ser in MAPS:
     VA = VAs[0]
     H.append(f'''
@@ -379,6 +411,26 @@ void {name}::InsertAt(int nIndex, {a} newElement, int nCount) {{
     }'''
             store = '''    ar.WriteCount((DWORD)m_nSize);
     ar.Write(m_pData, (UINT)m_nSize);'''
+        elif ser == "obj":
+            load = '''    // The count decides nothing before the elements are there: grow in pieces. The
+    // array owns nothing, but what a failed load read is held by nobody else: it is freed.
+    DWORD nCount = ar.ReadCount();
+    SetSize(0);
+    UINT nMark = ar.GetLoadMark();
+    try {
+      for (DWORD nDone = 0; nDone < nCount;) {
+        DWORD nPiece = afxcoll::LoadPiece(nDone, nCount);
+        SetSize((int)(nDone + nPiece));
+        for (DWORD i = 0; i < nPiece; ++i) ar >> m_pData[nDone + i];
+        nDone += nPiece;
+      }
+    } catch (...) {
+      ar.DeleteLoadedObjects(m_pData, m_nSize, nMark);
+      SetSize(0);
+      throw;
+    }'''
+            store = '''    ar.WriteCount((DWORD)m_nSize);
+    for (int i = 0; i < m_nSize; ++i) ar << m_pData[i];'''
         else:
             rd = "ar >> m_pData[nDone + i];"
             load = f'''    // The count decides nothing before the elements are there: grow in pieces.
@@ -411,6 +463,38 @@ L = ['''// Doubly linked lists of the framework's basic types.
 #include "collimpl.h"
 
 ''']
+LOAD_LIST = '''    DWORD nNewCount = ar.ReadCount();
+    while (nNewCount--) {
+      CString newData;
+      ar >> newData;
+      AddTail(newData);
+    }'''
+LOAD_LIST_OBJ = '''    // The list owns nothing, but what a failed load added is held by nobody else: it is
+    // taken off again and freed.
+    DWORD nNewCount = ar.ReadCount();
+    int nOld = m_nCount;
+    UINT nMark = ar.GetLoadMark();
+    try {
+      while (nNewCount--) {
+        CObject* newData = NULL;
+        ar >> newData;
+        AddTail(newData);
+      }
+    } catch (...) {
+      CObArray added;
+      try {
+        added.SetSize(m_nCount - nOld);
+      } catch (CException* e) {
+        e->Delete();  // no room to gather them: they stay allocated rather than freed twice
+      }
+      int nAdded = 0;
+      while (m_nCount > nOld) {
+        CObject* pOb = RemoveTail();
+        if (nAdded < added.GetSize()) added.GetData()[nAdded++] = pOb;
+      }
+      ar.DeleteLoadedObjects(added.GetData(), nAdded, nMark);
+      throw;
+    }'''
 for name, T, args, ser in LISTS:
     A = args[0]
     eq = "pNode->data == searchValue" if not is_str(T) else "pNode->data == searchValue"
@@ -607,12 +691,7 @@ POSITION {name}::InsertAfter(POSITION position, {a} newElement) {{
     ar.WriteCount((DWORD)m_nCount);
     for (CNode* pNode = m_pNodeHead; pNode != NULL; pNode = pNode->pNext) ar << pNode->data;
   }} else {{
-    DWORD nNewCount = ar.ReadCount();
-    while (nNewCount--) {{
-      {T} newData{"" if is_str(T) else " = NULL"};
-      ar >> newData;
-      AddTail(newData);
-    }}
+{LOAD_LIST_OBJ if T == "CObject*" else LOAD_LIST}
   }}
 }}
 
@@ -626,6 +705,38 @@ M = ['''// Hash maps of the framework's basic types.
 #include "collimpl.h"
 
 ''']
+LOAD_MAP = '''    DWORD nNewCount = ar.ReadCount();
+    while (nNewCount--) {{
+      {K} newKey{init};
+      {rdv}
+      ar >> newKey;
+      ar >> newValue;
+      SetAt(newKey, newValue);
+    }}'''
+LOAD_MAP_OBJ = '''    // The map owns nothing, but what a failed load read is held by nobody else: the pairs
+    // it entered are taken out again and the objects freed.
+    DWORD nNewCount = ar.ReadCount();
+    UINT nMark = ar.GetLoadMark();
+    {keys} keys;
+    CObArray values;
+    try {{
+      while (nNewCount--) {{
+        {K} newKey{init};
+        {rdv}
+        ar >> newKey;
+        ar >> newValue;
+        values.Add(newValue);
+        keys.Add(newKey);
+        SetAt(newKey, newValue);
+      }}
+    }} catch (...) {{
+      for (int i = 0; i < keys.GetSize(); ++i) {{
+        CObject* pValue;
+        if (Lookup(keys[i], pValue) && pValue == values[i]) RemoveKey(keys[i]);
+      }}
+      ar.DeleteLoadedObjects(values.GetData(), values.GetSize(), nMark);
+      throw;
+    }}'''
 for name, K, KA, V, VAs, ser in MAPS:
     VA = VAs[0]
     skey = K == "CString"
@@ -809,14 +920,7 @@ void {name}::GetNextAssoc(POSITION& rNextPosition, {nkey}, {V}& rValue) const {{
       }}
     }}
   }} else {{
-    DWORD nNewCount = ar.ReadCount();
-    while (nNewCount--) {{
-      {K} newKey{'' if skey else ' = 0'};
-      {rdv}
-      ar >> newKey;
-      ar >> newValue;
-      SetAt(newKey, newValue);
-    }}
+{(LOAD_MAP_OBJ if V == "CObject*" else LOAD_MAP).format(K=K, init='' if skey else ' = 0', rdv=rdv, keys=("CStringArray" if skey else "CWordArray"))}
   }}
 }}
 

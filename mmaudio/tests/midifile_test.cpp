@@ -34,6 +34,25 @@ std::string Tempo(uint32_t micros)
 // Delta time 480 as a variable-length quantity: 0x83 0x60.
 const std::string kBeat("\x83\x60", 2);
 
+// n note events, each 0x0FFFFFFF ticks (the longest delta time) after the one before.
+std::string LongNotes(int n)
+{
+    std::string events("\x00\x90\x3C\x40", 4);
+    for (int i = 0; i < n; ++i)
+        events += std::string("\xFF\xFF\xFF\x7F\x3C\x40", 6);
+    return events + kEnd;
+}
+
+// 2^41 ticks at 2^23 microseconds a tick (a sum of exactly 2^64 microseconds), then one tick
+// at 120 bpm: a 64-bit sum that wraps reads it as half a second.
+std::string WrappingTempoEvents()
+{
+    std::string events = Tempo(0x800000) + std::string("\x00\x90\x3C\x40", 4);
+    for (int i = 0; i < 16384; ++i)
+        events += std::string("\xC0\x80\x80\x00\x3C\x40", 6);  // 2^27 ticks each
+    return events + Tempo(500000) + std::string("\x01\x80\x3C\x00", 4) + kEnd;
+}
+
 } // namespace
 
 TEST(MidiFile, LengthFollowsTheTempoOfEveryTrack)
@@ -57,7 +76,13 @@ TEST(MidiFile, LengthFollowsTheTempoOfEveryTrack)
         {"sysex and meta text", Header(0, 1, 480) + Track(sysex), 500},
         {"unknown chunk skipped", Header(0, 1, 480) + "XFIH" + Be32(2) + "ab" + Track(notes), 2000},
         {"SMPTE 25 fps, 40 per frame", Header(0, 1, uint16_t((uint8_t(-25) << 8) | 40)) + Track(notes), 1920},
+        {"SMPTE 29.97 fps, 100 per frame", Header(0, 1, uint16_t((uint8_t(-29) << 8) | 100)) + Track(notes), 640},
         {"no tracks", Header(0, 0, 480), 0},
+        // Lengths past 2^32 ms read as the largest length, never as a wrapped or zero one.
+        {"SMPTE 1 fps, 1 per frame, 7e4 longest deltas", Header(0, 1, 0xFF01) + Track(LongNotes(70000)), 0xFFFFFFFFu},
+        {"tempo sum of exactly 2^64 microseconds", Header(0, 1, 1) + Track(WrappingTempoEvents()), 0xFFFFFFFFu},
+        {"SMPTE 30 fps, 80 per frame, 46 days", Header(0, 1, uint16_t((uint8_t(-30) << 8) | 80)) + Track(LongNotes(36)),
+         uint32_t(36ull * 0x0FFFFFFF * 1000 / 2400)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -159,8 +159,6 @@ TEST(WaveFileRead, DamagedFilesAreRefusedWithTheirReason)
         {"short format", Riff(Chunk("fmt ", std::string(12, '\1')) + data), WaveFileError::BadFormat},
         {"extra bytes overrun", Riff(Chunk("fmt ", FormatBody(2, 1, 8000, 4) + U16(200)) + data),
          WaveFileError::BadFormat},
-        {"data past end", Riff(fmt + "data" + U32(1000) + "abcd"), WaveFileError::ChunkPastEnd},
-        {"huge data", Riff(fmt + "data" + U32(0xFFFFFFF0u) + "abcd"), WaveFileError::ChunkPastEnd},
         {"format past end", Riff("fmt " + U32(0x7FFFFFFF) + FormatBody(1, 1, 8000, 8)),
          WaveFileError::ChunkPastEnd},
         {"huge unknown chunk", Riff(fmt + "JUNK" + U32(0xFFFFFFF0u) + data), WaveFileError::NoData},
@@ -179,6 +177,44 @@ TEST(WaveFileRead, DamagedFilesAreRefusedWithTheirReason)
         // Seek closes the file it cannot position in.
         EXPECT_FALSE(file.Seek(0));
         EXPECT_FALSE(file.IsOpen());
+    }
+}
+
+TEST(WaveFileRead, OddChunksWithOrWithoutPadByteAndDataCutShort)
+{
+    // Each file holds the samples "abcde"; the data chunk says how long it meant to be.
+    std::string fmt = Chunk("fmt ", FormatBody(1, 1, 8000, 8));
+    std::string adpcmFmt = Chunk("fmt ", FormatBody(0x11, 1, 8000, 4, 1), false);  // 19 bytes
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        uint16_t tag;
+    } cases[] = {
+        {"odd chunk padded", Riff(Chunk("JUNK", "odd") + fmt + Chunk("data", "abcde")), 1},
+        {"odd chunk unpadded", Riff(Chunk("JUNK", "odd", false) + fmt + Chunk("data", "abcde")), 1},
+        {"odd chunks unpadded, then an even one", Riff(Chunk("JUNK", "odd", false) + Chunk("LIST", "x", false) +
+                                                       Chunk("cue ", "1234") + fmt + Chunk("data", "abcde")), 1},
+        {"odd format chunk unpadded", Riff(adpcmFmt + Chunk("data", "abcde")), 0x11},
+        {"odd chunk whose body ends in a letter", Riff(Chunk("JUNK", "xyz") + fmt + Chunk("data", "abcde")), 1},
+        {"data cut short", Riff(fmt + "data" + U32(1000) + "abcde"), 1},
+        {"data cut short, size near 4 GB", Riff(fmt + "data" + U32(0xFFFFFFF0u) + "abcde"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = Scratch("odd.wav");
+        WriteBytes(path, c.bytes);
+        CWaveFile file;
+        ASSERT_TRUE(file.OpenRead(path.c_str()));
+        WAVE_FORMAT_HEADER f;
+        ASSERT_TRUE(file.FindChunks(&f)) << WaveFileErrorText(file.GetLastError());
+        EXPECT_EQ(f.wFormatTag, c.tag);
+        EXPECT_EQ(f.nSamplesPerSec, 8000u);
+        EXPECT_EQ(file.GetDataLength(), 5u);
+        ASSERT_TRUE(file.Seek(0));
+        char got[16];
+        ASSERT_EQ(file.Read(got, sizeof got), 5u);
+        EXPECT_EQ(std::string(got, 5), "abcde");
     }
 }
 
@@ -306,6 +342,39 @@ TEST(WaveFileSox, SoxReadsWhatWeRecord)
         RunTool(Sox() + " " + path + " -t raw " + raw);
         EXPECT_EQ(ReadBytes(raw), all);
     }
+}
+
+TEST(WaveFileSox, RecordingCutShortReadsAsFarAsSoxDoes)
+{
+    // 2.5 s of 16-bit stereo at 8000 Hz from sox, cut after 1.75 s of samples.
+    std::string path = Scratch("cut.wav");
+    std::string out = RunTool(Sox() + " -n -r 8000 -c 2 -b 16 -e signed-integer " + path + " synth 2.5 sine 440");
+    ASSERT_TRUE(Exists(path)) << out;
+    std::string whole = ReadBytes(path);
+    CWaveFile full;
+    ASSERT_TRUE(full.OpenRead(path.c_str()));
+    ASSERT_TRUE(full.FindChunks());
+    uint32_t start = full.GetDataStart();
+    full.Close();
+    ASSERT_EQ(whole.size(), start + 2500u * 32);
+    WriteBytes(path, whole.substr(0, start + 1750u * 32));
+
+    std::string raw = path + ".raw";
+    out = RunTool(Sox() + " " + path + " -t raw " + raw);
+    std::string soxSamples = ReadBytes(raw);
+    ASSERT_EQ(soxSamples.size(), 1750u * 32) << out;
+
+    uint32_t ms = 0;
+    ASSERT_TRUE(CWaveFile::GetFileDuration(path.c_str(), &ms));
+    EXPECT_EQ(ms, 1000u);  // whole seconds, as for every PCM file
+    CWaveFile file;
+    ASSERT_TRUE(file.OpenRead(path.c_str()));
+    ASSERT_TRUE(file.Seek(1000));
+    std::string ours(40000, '\0');
+    uint32_t got = 0, n;
+    while ((n = file.Read(&ours[got], uint32_t(ours.size() - got))) > 0)
+        got += n;
+    EXPECT_EQ(ours.substr(0, got), soxSamples.substr(1000u * 32));
 }
 
 TEST(WaveFileSox, WeReadWhatSoxWrites)

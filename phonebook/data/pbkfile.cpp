@@ -3,11 +3,23 @@
 #include "pbkio.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 
+#include <vector>
+
 #if defined(_WIN32)
+#include <io.h>
 #include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#ifndef O_BINARY
+#define O_BINARY 0
 #endif
 
 // ---------------------------------------------------------------- field helpers
@@ -78,6 +90,166 @@ bool IsWellFormed(CTaggedFile& file, int depth, bool inList)
     return file.GetLastError() != CTaggedFile::errInvalidFormat;
 }
 
+// ---- salvage of a damaged file
+
+uint32_t Get32(const std::vector<uint8_t>& b, size_t at)
+{
+    return PbkGetU32(b.data() + at);
+}
+
+void Put32(std::vector<uint8_t>& b, uint32_t v)
+{
+    uint8_t p[4];
+    PbkPutU32(p, v);
+    b.insert(b.end(), p, p + 4);
+}
+
+// 1 when the fields in [begin, end) fill it exactly.
+bool FieldsFill(const std::vector<uint8_t>& in, size_t begin, size_t end)
+{
+    size_t pos = begin;
+    while (pos < end) {
+        if (end - pos < 8 || Get32(in, pos + 4) > end - pos - 8)
+            return false;
+        pos += 8 + Get32(in, pos + 4);
+    }
+    return true;
+}
+
+// Copies to out what of the fields in [begin, end) is whole: inside the phone-book container
+// (list false) the name and other fields, and the record list with its own whole records;
+// inside the record list (list true) the records whose fields fill them. The first field that
+// runs past the end, or bytes too few for a field, end the walk. 1 when nothing was left out.
+bool SalvageFields(const std::vector<uint8_t>& in, size_t begin, size_t end, bool list,
+                   std::vector<uint8_t>& out)
+{
+    bool whole = true;
+    size_t pos = begin;
+    while (pos < end) {
+        if (end - pos < 8)
+            return false;
+        const uint32_t tag = Get32(in, pos), size = Get32(in, pos + 4);
+        const bool cut = size > end - pos - 8;
+        const size_t bodyEnd = cut ? end : pos + 8 + size;
+        if (!list && tag == PBK_TAG_RECORDS) {
+            std::vector<uint8_t> records;
+            whole = SalvageFields(in, pos + 8, bodyEnd, true, records) && whole;
+            Put32(out, tag);
+            Put32(out, (uint32_t)records.size());
+            out.insert(out.end(), records.begin(), records.end());
+        } else if (cut) {
+            return false;
+        } else if (list && IsRecordTag(tag) && !FieldsFill(in, pos + 8, bodyEnd)) {
+            whole = false;   // a damaged record is left out; the next one starts where it says
+        } else {
+            out.insert(out.end(), in.begin() + (long)pos, in.begin() + (long)bodyEnd);
+        }
+        if (cut)
+            return false;
+        pos = bodyEnd;
+    }
+    return whole;
+}
+
+// A sound copy of a damaged phone-book file: its header, and a phone-book container with
+// what of it is whole. 0 when the file is damaged before its records (too short for the
+// container, another first field).
+bool SalvageImage(const std::vector<uint8_t>& in, uint32_t dataOffset, std::vector<uint8_t>& out)
+{
+    if (dataOffset < CTaggedFile::headerSize || in.size() < (size_t)dataOffset + 8 ||
+        Get32(in, dataOffset) != PBK_TAG_PHONEBOOK)
+        return false;
+    const size_t body = (size_t)dataOffset + 8;
+    const uint32_t size = Get32(in, dataOffset + 4);
+    const size_t end = size > in.size() - body ? in.size() : body + size;
+    std::vector<uint8_t> fields;
+    SalvageFields(in, body, end, false, fields);
+    out.assign(in.begin(), in.begin() + dataOffset);
+    Put32(out, PBK_TAG_PHONEBOOK);
+    Put32(out, (uint32_t)fields.size());
+    out.insert(out.end(), fields.begin(), fields.end());
+    return true;
+}
+
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes)
+{
+    const size_t maxSize = 64u << 20;   // far beyond any phone book
+    FILE* f = fopen(path, "rb");
+    if (f == nullptr)
+        return false;
+    uint8_t chunk[8192];
+    size_t n;
+    bool ok = true;
+    while (ok && (n = fread(chunk, 1, sizeof chunk, f)) > 0) {
+        if (bytes.size() + n > maxSize)
+            ok = false;
+        else
+            bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    if (ferror(f))
+        ok = false;
+    fclose(f);
+    return ok;
+}
+
+// ---- files that never replace one that is there
+
+// Creates stem + suffix(n) for the first n from 1 whose name is free, exclusively, so that
+// no file of the user's is ever truncated or replaced; the name in created. 0 when none.
+int CreateNewFile(const CString& stem, const char* (*suffix)(unsigned, char*), CString& created)
+{
+    for (unsigned n = 1; n < 10000; ++n) {
+        char buffer[32];
+        CString name = stem + suffix(n, buffer);
+        int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_BINARY, 0666);
+        if (fd >= 0) {
+            close(fd);
+            created = name;
+            return 1;
+        }
+        if (errno != EEXIST)
+            return 0;
+    }
+    return 0;
+}
+
+const char* TempSuffix(unsigned n, char* buffer)
+{
+    snprintf(buffer, 32, ".~%u.tmp", n);
+    return buffer;
+}
+
+const char* DamagedSuffix(unsigned n, char* buffer)
+{
+    if (n == 1)
+        snprintf(buffer, 32, ".damaged");
+    else
+        snprintf(buffer, 32, ".damaged.%u", n);
+    return buffer;
+}
+
+// Copies source into target, a file CreateNewFile has just made. 1 when every byte was
+// written; else target is removed.
+int CopyInto(const char* source, const char* target)
+{
+    FILE* in = fopen(source, "rb");
+    FILE* out = in ? fopen(target, "wb") : nullptr;
+    bool ok = in != nullptr && out != nullptr;
+    uint8_t chunk[8192];
+    size_t n;
+    while (ok && (n = fread(chunk, 1, sizeof chunk, in)) > 0)
+        ok = fwrite(chunk, 1, n, out) == n;
+    if (in != nullptr && ferror(in))
+        ok = false;
+    if (out != nullptr && fclose(out) != 0)
+        ok = false;
+    if (in != nullptr)
+        fclose(in);
+    if (!ok)
+        CTaggedFile::Remove(target);
+    return ok ? 1 : 0;
+}
+
 // Replaces target by source (both in one folder). 0 on success, else an errno value.
 int ReplaceFile(const char* source, const char* target)
 {
@@ -87,6 +259,33 @@ int ReplaceFile(const char* source, const char* target)
     return EACCES;
 #else
     return rename(source, target) == 0 ? 0 : (errno ? errno : EACCES);
+#endif
+}
+
+// The folder for short-lived files, with its separator at the end.
+CString TempFolder()
+{
+#if defined(_WIN32)
+    char folder[MAX_PATH + 1];
+    DWORD n = GetTempPathA(sizeof folder, folder);
+    if (n > 0 && n < sizeof folder)
+        return CString(folder);
+    return CString(".\\");
+#else
+    const char* folder = getenv("TMPDIR");
+    CString result = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+    if (result[result.GetLength() - 1] != '/')
+        result += "/";
+    return result;
+#endif
+}
+
+bool SamePath(const char* a, const char* b)
+{
+#if defined(_WIN32)
+    return lstrcmpiA(a, b) == 0;
+#else
+    return strcmp(a, b) == 0;
 #endif
 }
 
@@ -213,7 +412,7 @@ int CPhoneRecordList::Fill(CTaggedFile& file)
 
 // ---------------------------------------------------------------- CPhoneBuffer
 
-CPhoneBuffer::CPhoneBuffer() : m_bValid(0), m_bEdited(0), m_nRefCount(1) {}
+CPhoneBuffer::CPhoneBuffer() : m_bValid(0), m_bEdited(0), m_nRefCount(1), m_bDamaged(0) {}
 
 CPhoneBuffer::~CPhoneBuffer() {}
 
@@ -299,22 +498,29 @@ void CPhoneFile::Copy(CPhoneFile& other)
     m_strPath = other.m_strPath;
 }
 
-int CPhoneFile::WriteBuffer(const char* path)
+int CPhoneFile::WriteBuffer(const char* path, bool keepDamaged)
 {
-    // The new file is written beside the old one and replaces it only once it is complete,
-    // so a failed save leaves the phone book that was there.
-    CString temp = CString(path) + ".new";
-    CTaggedFile file;
-    if (!file.Open(temp, 1)) {
+    // The new file is written beside the old one, under a name no other file has, and
+    // replaces it only once it is complete, so a failed save leaves the phone book that was
+    // there (and any file of the user's).
+    CString temp;
+    if (!CreateNewFile(CString(path), TempSuffix, temp)) {
         m_nLastError = VLERR_ACCESS_DENIED;
         return 0;
     }
-    bool ok = file.CreateField(PBK_TAG_PHONEBOOK, 0) != 0;
+    CTaggedFile file;
+    bool ok = file.Open(temp, 1) != 0;
+    if (ok)
+        ok = file.CreateField(PBK_TAG_PHONEBOOK, 0) != 0;
     const int wasEdited = m_pBuffer->IsEdited();
     if (ok)
         m_pBuffer->Flush(file);
     if (!file.Close())
         ok = false;
+    // A damaged file is kept, under a name of its own, before the new one takes its place.
+    CString copy;
+    if (ok && keepDamaged && IsRegularFile(path))
+        ok = CreateNewFile(CString(path), DamagedSuffix, copy) && CopyInto(path, copy);
     if (ok && ReplaceFile(temp, path) != 0)
         ok = false;
     if (!ok) {
@@ -336,13 +542,48 @@ int CPhoneFile::ReadBuffer(const char* path, CPhoneBuffer& buffer)
         return 0;
     }
     uint32_t tag = 0, size = 0;
-    if (!file.DescendField(&tag, &size) || tag != PBK_TAG_PHONEBOOK || !IsWellFormed(file, 2, false)) {
+    if (file.DescendField(&tag, &size) && tag == PBK_TAG_PHONEBOOK && IsWellFormed(file, 2, false)) {
+        file.SeekToBegin();
+        buffer.Fill(file);
+        return 1;
+    }
+    // Damaged: what of it is whole is read from a sound copy in the temporary folder.
+    const uint32_t dataOffset = file.GetDataOffset();
+    file.Close();
+    std::vector<uint8_t> bytes, image;
+    if (!ReadWholeFile(path, bytes)) {
+        m_nLastError = VLERR_ACCESS_DENIED;
+        return 0;
+    }
+    if (!SalvageImage(bytes, dataOffset, image)) {
         m_nLastError = VLERR_INVALID_FORMAT;
         return 0;
     }
-    file.SeekToBegin();
-    buffer.Fill(file);
-    return 1;
+    CString sound;
+    if (!CreateNewFile(TempFolder() + "vlpbk", TempSuffix, sound)) {
+        m_nLastError = VLERR_ACCESS_DENIED;
+        return 0;
+    }
+    int ok = 0;
+    FILE* f = fopen(sound, "wb");
+    if (f != nullptr) {
+        ok = fwrite(image.data(), 1, image.size(), f) == image.size();
+        if (fclose(f) != 0)
+            ok = 0;
+    }
+    CTaggedFile repaired;
+    if (ok && repaired.Open(sound, 0) && repaired.DescendField(&tag, &size) &&
+        IsWellFormed(repaired, 2, false)) {
+        repaired.SeekToBegin();
+        buffer.Fill(repaired);
+        buffer.SetDamaged(1);
+    } else {
+        ok = 0;
+        m_nLastError = VLERR_ACCESS_DENIED;
+    }
+    repaired.Close();
+    CTaggedFile::Remove(sound);
+    return ok;
 }
 
 int CPhoneFile::Restart(const char* path, CPathString& normalized)
@@ -361,7 +602,7 @@ int CPhoneFile::Restart(const char* path, CPathString& normalized)
 int CPhoneFile::New(const char* path)
 {
     CPathString normalized;
-    if (!Restart(path, normalized) || !WriteBuffer(normalized))
+    if (!Restart(path, normalized) || !WriteBuffer(normalized, false))
         return 0;
     m_strPath = normalized;
     m_pBuffer->SetValid(1);
@@ -406,11 +647,13 @@ int CPhoneFile::Save(const char* path)
         m_nLastError = VLERR_BAD_PATH;
         return 0;
     }
-    if (!WriteBuffer(normalized))
+    const bool overDamaged = m_pBuffer->IsDamaged() && SamePath(normalized, m_strPath);
+    if (!WriteBuffer(normalized, overDamaged))
         return 0;
     m_strPath = normalized;
     m_pBuffer->SetValid(1);
     m_pBuffer->SetEdited(0);
+    m_pBuffer->SetDamaged(0);
     return 1;
 }
 

@@ -265,6 +265,9 @@ public:
     int IsEmpty() const { return m_RecordList.IsEmpty() ? 1 : 0; }
     int IsValid() const { return m_bValid; }
     void SetValid(int valid) { m_bValid = valid; }
+    // 1 when the records came from a damaged file (see CPhoneFile::IsDamaged).
+    int IsDamaged() const { return m_bDamaged; }
+    void SetDamaged(int damaged) { m_bDamaged = damaged; }
 
     // Write into / read from whatever field the caller has open.
     int Flush(CTaggedFile& file);
@@ -275,6 +278,7 @@ public:
     int m_nRefCount;
     CString m_strName;
     CPhoneRecordList m_RecordList;
+    int m_bDamaged;
 
 private:
     CPhoneBuffer(const CPhoneBuffer&) = delete;
@@ -295,10 +299,22 @@ public:
     int New(const char* path);
     // Reads the phone book at path. 1 on success; otherwise an empty record set that is not
     // valid, an empty path and the reason in GetLastError.
+    //
+    // A file whose header and phone-book container are sound but whose rest is damaged
+    // (stray bytes after the records, a file cut short, a record whose fields overrun it)
+    // still opens: with the records that are whole, and IsDamaged() answering 1 so that the
+    // caller can tell the user that some of the phone book may be missing. A file damaged
+    // before its records (no tagged-file header, another first field) is refused.
     int Open(const char* path);
-    // Writes the record set to path (null: the own path). The file is replaced whole only
-    // once the new one is complete; on failure nothing changes. 1 on success.
+    // Writes the record set to path (null: the own path). The new file is written under a
+    // unique temporary name in the same folder and replaces the old one only once it is
+    // complete; on failure nothing changes. Before the first save over a damaged file, that
+    // file is kept as PATH.damaged (or PATH.damaged.2, .3 ...: an earlier copy is never
+    // overwritten); when no copy can be made, the save fails. 1 on success.
     int Save(const char* path);
+    // 1 while the record set holds what could be read of a damaged file (see Open), until
+    // it is saved.
+    int IsDamaged() const { return m_pBuffer ? m_pBuffer->IsDamaged() : 0; }
     // Lets go of the record set; the last holder deletes it, and with remove != 0 first
     // deletes the file.
     void Close(int remove);
@@ -339,6 +355,6 @@ public:
 private:
     // Close, a fresh record set, no path; the normalized path, or 0 when it is not usable.
     int Restart(const char* path, CPathString& normalized);
-    int WriteBuffer(const char* path);
+    int WriteBuffer(const char* path, bool keepDamaged);
     int ReadBuffer(const char* path, CPhoneBuffer& buffer);
 };

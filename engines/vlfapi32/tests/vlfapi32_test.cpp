@@ -155,6 +155,7 @@ protected:
         for (const char* f : {"TRANS.LOG", "RECV.LOG", "SCHD.LOG"}) DeleteFileA((g_root + f).c_str());
         SimPushOutcome(-1);
         SimSetState(0, 0);
+        SimHoldSteps(0);
         FAPI_CONFIG c{};
         ASSERT_EQ(FapiGetConfig(&c, sizeof(c)), 0);
         c.PageTimeMs = 160;
@@ -353,6 +354,9 @@ TEST_F(Engine, TaskSubmittedHereIsSentByTheWorkerOfAnotherProcess)
     Child steward("--child worker");
     ASSERT_TRUE(WaitFor([] { return FapiGetState(nullptr, 0, 0) == FAPI_STATE_READY; }));
 
+    // Each step of the call stays until this test has read it: the steps last 40 ms, and a
+    // test descheduled on a loaded machine for longer would miss one.
+    SimHoldSteps(1);
     std::string doc = MakeDocument("REPORT", 2);
     std::vector<uint8_t> rec = MakeTask("555-0100", {doc});
     int h = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
@@ -379,6 +383,7 @@ TEST_F(Engine, TaskSubmittedHereIsSentByTheWorkerOfAnotherProcess)
         if (++polls % 20) return false;  // the status is watched closely, the queue now and then
         return ReadTask(h, t) && t.Status != FAPI_TASK_READY && t.Status != FAPI_TASK_SENDING;
     }));
+    SimHoldSteps(0);
     (void)lastProgress;
     EXPECT_TRUE(sawSending);
     EXPECT_TRUE(sawNumber);

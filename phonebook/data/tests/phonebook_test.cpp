@@ -563,48 +563,122 @@ TEST_F(PhoneBookFileTest, RoundTripKeepsEveryFieldAndRemovedMembers)
     EXPECT_EQ(0, groups[2]->GetMemberCount());
 }
 
-TEST_F(PhoneBookFileTest, EveryCutOfAFileIsRefusedAndNothingIsLost)
+TEST_F(PhoneBookFileTest, EveryCutOfAFileOpensWhatIsWholeOrIsRefused)
 {
-    const Bytes good = PhoneBookFile(Fields({
-        Field(0x10000000, Text("B")),
-        Field(0xF0000001, Fields({Field(0xF0000001, Fields({Field(0x10000000, Text("Al")), EntryTail(0, 1)})),
-                                  Field(0xF0010002, Field(0x2000001E, Fields({U16(1), U16(0)})))})),
-    }));
+    // The name, then an entry (ID 1) and a group (ID 2) in the record list.
+    const Bytes entry = Field(0xF0000001, Fields({Field(0x10000000, Text("Al")), EntryTail(0, 1)}));
+    const Bytes group = Field(0xF0010002, Field(0x2000001E, Fields({U16(1), U16(0)})));
+    const Bytes good = PhoneBookFile(Fields({Field(0x10000000, Text("B")), Field(0xF0000001, Fields({entry, group}))}));
+    const size_t containerBody = 16 + 8, entryEnd = containerBody + 9 + 8 + entry.size();
     const std::string path = Path("cut.pbk");
     for (size_t length = 0; length < good.size(); ++length) {
+        SCOPED_TRACE(length);
         const Bytes cut(good.begin(), good.begin() + (long)length);
         WriteBytes(path, cut);
         CPhoneFile pb;
-        EXPECT_EQ(0, pb.Open(path.c_str())) << length;
-        EXPECT_NE(0u, pb.GetLastError()) << length;
-        EXPECT_EQ(0, pb.IsValidFile()) << length;
-        EXPECT_EQ(nullptr, pb.GetStartPosition()) << length;
-        // A save without a path after the failed open cannot write over the damaged file.
-        EXPECT_EQ(0, pb.Save(nullptr)) << length;
-        EXPECT_EQ(cut, ReadBytes(path)) << length;
+        if (length < containerBody) {
+            // Cut in the header or the container's own header: nothing to go on.
+            EXPECT_EQ(0, pb.Open(path.c_str()));
+            EXPECT_EQ((unsigned)VLERR_INVALID_FORMAT, pb.GetLastError());
+            EXPECT_EQ(0, pb.IsValidFile());
+            EXPECT_EQ(nullptr, pb.GetStartPosition());
+            // A save without a path after the failed open cannot write over the damaged file.
+            EXPECT_EQ(0, pb.Save(nullptr));
+            EXPECT_EQ(cut, ReadBytes(path));
+            continue;
+        }
+        ASSERT_EQ(1, pb.Open(path.c_str()));
+        EXPECT_EQ(1, pb.IsDamaged());
+        EXPECT_EQ(1, pb.IsValidFile());
+        EXPECT_EQ(0u, pb.GetLastError());
+        // Only whole records, exactly as stored.
+        CPhoneEntryItem* al = AsEntry(pb.GetRecord(1));
+        EXPECT_EQ(length >= entryEnd, al != nullptr);
+        if (al != nullptr) {
+            EXPECT_STREQ("Al", al->GetFirstName());
+            EXPECT_EQ(1, al->GetPolling());
+        }
+        EXPECT_EQ(nullptr, pb.GetRecord(2));
+        EXPECT_EQ(al ? 1 : 0, pb.GetBuffer()->GetRecordList().GetCount());
+
+        // The first save keeps the damaged file beside the new one.
+        ASSERT_EQ(1, pb.Save(nullptr));
+        EXPECT_EQ(0, pb.IsDamaged());
+        EXPECT_EQ(cut, ReadBytes(path + ".damaged"));
+        CPhoneFile again;
+        ASSERT_EQ(1, again.Open(path.c_str()));
+        EXPECT_EQ(0, again.IsDamaged());
+        EXPECT_EQ(al ? 1 : 0, again.GetBuffer()->GetRecordList().GetCount());
+        fs::remove(path + ".damaged");
     }
     WriteBytes(path, good);
     CPhoneFile pb;
     EXPECT_EQ(1, pb.Open(path.c_str()));
+    EXPECT_EQ(0, pb.IsDamaged());
     EXPECT_EQ(2, pb.GetBuffer()->GetRecordList().GetCount());
 }
 
-TEST_F(PhoneBookFileTest, DamagedAndForeignFilesAreRefused)
+TEST_F(PhoneBookFileTest, DamagedTailsOpenTheWholeRecords)
+{
+    const Bytes al = Field(0xF0000001, Field(0x10000000, Text("Al")));
+    const Bytes bo = Field(0xF0000002, Field(0x10000000, Text("Bo")));
+    // A few stray bytes after the records, inside the list.
+    const Bytes strayAfter = PhoneBookFile(Field(0xF0000001, Fields({al, bo, {1, 2, 3}})));
+    struct Case { const char* what; Bytes bytes; std::vector<unsigned short> ids; };
+    const Case cases[] = {
+        {"stray bytes after the records", strayAfter, {1, 2}},
+        {"a field header past the end after them",
+         PhoneBookFile(Field(0xF0000001, Fields({al, bo, U32(0xF0000003), U32(5000), Text("xyz")}))), {1, 2}},
+        {"record longer than its list", PhoneBookFile(Field(0xF0000001, Fields({al, U32(0xF0000002), U32(100)}))), {1}},
+        {"text longer than its record",
+         PhoneBookFile(Field(0xF0000001, Fields({al, Field(0xF0000003, Fields({U32(0x10000000), U32(9), {'a'}})), bo}))),
+         {1, 2}},
+        {"list longer than the phone book", PhoneBookFile(Fields({U32(0xF0000001), U32(4000), al})), {1}},
+    };
+    const std::string path = Path("tail.pbk");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(path, c.bytes);
+        CPhoneFile pb;
+        ASSERT_EQ(1, pb.Open(path.c_str()));
+        EXPECT_EQ(1, pb.IsDamaged());
+        std::vector<unsigned short> ids;
+        for (POSITION pos = pb.GetStartPosition(); pos != nullptr;)
+            ids.push_back(pb.GetNextRecord(pos)->GetRecordID());
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(c.ids, ids);
+        EXPECT_STREQ("Al", AsEntry(pb.GetRecord(1))->GetFirstName());
+        EXPECT_EQ(c.bytes, ReadBytes(path));   // opening changes nothing on disk
+    }
+
+    // A copy kept from an earlier incident stays; this one is numbered after it. Saving
+    // again makes no further copy: the file is whole now.
+    WriteBytes(path + ".damaged", Text("earlier"));
+    WriteBytes(path, strayAfter);
+    CPhoneFile pb;
+    ASSERT_EQ(1, pb.Open(path.c_str()));
+    pb.AddRecord(Entry("Cy", ""));
+    ASSERT_EQ(1, pb.Save(nullptr));
+    ASSERT_EQ(1, pb.Save(nullptr));
+    EXPECT_EQ(Text("earlier"), ReadBytes(path + ".damaged"));
+    EXPECT_EQ(strayAfter, ReadBytes(path + ".damaged.2"));
+    EXPECT_EQ((std::vector<std::string>{"tail.pbk", "tail.pbk.damaged", "tail.pbk.damaged.2"}), DirNames());
+    CPhoneFile back;
+    ASSERT_EQ(1, back.Open(path.c_str()));
+    EXPECT_EQ(0, back.IsDamaged());
+    EXPECT_EQ(3, back.GetBuffer()->GetRecordList().GetCount());
+}
+
+TEST_F(PhoneBookFileTest, ForeignFilesAreRefused)
 {
     struct Case { const char* what; Bytes bytes; unsigned error; };
     Bytes header = PhoneBookFile({});
     header.resize(16);
-    Bytes junkInList = PhoneBookFile(Field(0xF0000001, Fields({Field(0xF0000001, {}), {1, 2, 3}})));
-    Bytes overlongRecord = PhoneBookFile(Field(0xF0000001, Fields({U32(0xF0000001), U32(100)})));
-    Bytes overlongText = PhoneBookFile(Field(0xF0000001, Field(0xF0000003, Fields({U32(0x10000000), U32(9), {'a'}}))));
     Bytes foreign = header;
     Append(foreign, Field(0xF0434F44, {}));
     Bytes notTagged = Text("Name,Company\r\n");
     const Case cases[] = {
         {"header only", header, VLERR_INVALID_FORMAT},
-        {"stray bytes in the list", junkInList, VLERR_INVALID_FORMAT},
-        {"record longer than its list", overlongRecord, VLERR_INVALID_FORMAT},
-        {"text longer than its record", overlongText, VLERR_INVALID_FORMAT},
         {"another document", foreign, VLERR_INVALID_FORMAT},
         {"not a tagged file", notTagged, VLERR_INVALID_FORMAT},
     };
@@ -614,6 +688,7 @@ TEST_F(PhoneBookFileTest, DamagedAndForeignFilesAreRefused)
         CPhoneFile pb;
         EXPECT_EQ(0, pb.Open(path.c_str())) << c.what;
         EXPECT_EQ(c.error, pb.GetLastError()) << c.what;
+        EXPECT_EQ(0, pb.IsDamaged()) << c.what;
         EXPECT_EQ(c.bytes, ReadBytes(path)) << c.what;
     }
     CPhoneFile missing;
@@ -621,6 +696,24 @@ TEST_F(PhoneBookFileTest, DamagedAndForeignFilesAreRefused)
     EXPECT_EQ((unsigned)VLERR_ACCESS_DENIED, missing.GetLastError());
     EXPECT_EQ(0, missing.Open(""));
     EXPECT_EQ((unsigned)VLERR_BAD_PATH, missing.GetLastError());
+}
+
+TEST_F(PhoneBookFileTest, SavingLeavesFilesOfTheSameNameAlone)
+{
+    // A user's own file named after the phone book, and one in the temporary name's form.
+    const std::string path = Path("own.pbk");
+    WriteBytes(path + ".new", Text("mine"));
+    WriteBytes(path + ".~1.tmp", Text("mine too"));
+    CPhoneFile pb;
+    ASSERT_EQ(1, pb.New(path.c_str()));
+    pb.AddRecord(Entry("Al", ""));
+    ASSERT_EQ(1, pb.Save(nullptr));
+    EXPECT_EQ(Text("mine"), ReadBytes(path + ".new"));
+    EXPECT_EQ(Text("mine too"), ReadBytes(path + ".~1.tmp"));
+    EXPECT_EQ((std::vector<std::string>{"own.pbk", "own.pbk.new", "own.pbk.~1.tmp"}), DirNames());
+    CPhoneFile back;
+    ASSERT_EQ(1, back.Open(path.c_str()));
+    EXPECT_EQ(1, back.GetBuffer()->GetRecordList().GetCount());
 }
 
 TEST_F(PhoneBookFileTest, FailedSaveLeavesTheOldFileAndThePath)
