@@ -221,6 +221,7 @@ TEST_F(ExtListBoxTest, WidthsComeBackAndDividersDragWithinTheirLimits)
     list.ClientToScreen(&screen);
     ::SetCursorPos(screen.x, screen.y);
     list.SendMessage(WM_SETCURSOR, (WPARAM)list.m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(::LoadCursor(::GetModuleHandleA("VLCEXT32.dll"), MAKEINTRESOURCE(75)), ::GetCursor());
     list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(divider.x, divider.y));
     EXPECT_EQ(list.m_hWnd, ::GetCapture());
     list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(d.toX & 0xFFFF, divider.y));
