@@ -89,6 +89,7 @@ public:
 protected:
   void ResizeList();
   void UpdateTrackPos();
+  void EndTracking();
   int MapSortToColumn(int key);
   int MapColumnToSort(int column);
   void ScrollHorizontally(int code, int thumb);

@@ -6,7 +6,8 @@
 // fields; reading, seeking and positions are confined to the innermost one, and a field this
 // object created gets its real size written back when it is ascended.
 //
-// Member results are 1 for success and 0 for failure; nothing throws. The static Remove and
+// Member results are 1 for success and 0 for failure; nothing throws (a memory image that
+// cannot grow fails its write like a full disk). The static Remove and
 // Rename follow the run-time library: 0 on success, else the errno value of the failure.
 #pragma once
 

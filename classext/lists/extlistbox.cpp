@@ -719,13 +719,18 @@ void CExtListBox::OnMouseMove(UINT flags, CPoint point)
   CWnd::OnMouseMove(flags, point);
 }
 
+void CExtListBox::EndTracking()
+{
+  UpdateTrackPos();
+  ::ReleaseCapture();
+  m_bTracking = FALSE;
+}
+
 void CExtListBox::OnLButtonUp(UINT flags, CPoint point)
 {
   if (m_bTracking)
   {
-    UpdateTrackPos();
-    ::ReleaseCapture();
-    m_bTracking = FALSE;
+    EndTracking();
     const int i = m_nTrackIndex;
     if (i < 1 || i >= m_FieldPos.GetSize())
       return;
@@ -763,11 +768,7 @@ void CExtListBox::OnLButtonUp(UINT flags, CPoint point)
 void CExtListBox::OnCancelMode()
 {
   if (m_bTracking)
-  {
-    UpdateTrackPos();
-    ::ReleaseCapture();
-    m_bTracking = FALSE;
-  }
+    EndTracking();
   CWnd::OnCancelMode();
 }
 

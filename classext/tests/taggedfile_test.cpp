@@ -29,6 +29,10 @@ const Bytes kNested = {
 
 const uint32_t kDoc = 0xF0434F44;
 
+// What Walk sees of kNested.
+const std::string kNestedWalk =
+    "0:F0434F44:24;1:00000001:3;abc;1:20000002:5;\x01\x02\x03\x04\x05;0:10000000:2;hi;";
+
 uint32_t U32At(const Bytes& b, size_t at)
 {
     return (uint32_t)b[at] | (uint32_t)b[at + 1] << 8 | (uint32_t)b[at + 2] << 16
@@ -105,8 +109,7 @@ TEST(TaggedFile, WalksTheGoldenFileAndSkipsUnknownFields)
     std::string seen;
     int budget = 100;
     Walk(f, seen, 0, budget);
-    EXPECT_EQ(seen, "0:F0434F44:24;1:00000001:3;abc;1:20000002:5;\x01\x02\x03\x04\x05;"
-                    "0:10000000:2;hi;");
+    EXPECT_EQ(seen, kNestedWalk);
 
     // A reader that knows only the text field skips the container whole.
     f.SeekToBegin();
@@ -142,8 +145,7 @@ TEST(TaggedFile, MemoryImagesAreTheSameBytesAsFiles)
     std::string seen;
     int budget = 100;
     Walk(f, seen, 0, budget);
-    EXPECT_EQ(seen, "0:F0434F44:24;1:00000001:3;abc;1:20000002:5;\x01\x02\x03\x04\x05;"
-                    "0:10000000:2;hi;");
+    EXPECT_EQ(seen, kNestedWalk);
     f.SeekToBegin();
     ASSERT_TRUE(f.DescendField(nullptr, nullptr));
     EXPECT_EQ(f.Write("x", 1), 0u);

@@ -243,7 +243,7 @@ private:
     void SyncUsed();
     void GrowTable();
 
-    // Which IDs are stored, one bit each, and the lowest ID that may be free: numbering finds
+    // Which IDs are stored (8 KB, one bit each), and the lowest ID that may be free: numbering finds
     // the smallest free ID without asking the map for every one below it. m_nUsed counts the
     // set bits; when it differs from the map's count (records put in or taken out through the
     // map's own members) the bits are built again from the map.
