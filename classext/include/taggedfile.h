@@ -6,7 +6,8 @@
 // fields; reading, seeking and positions are confined to the innermost one, and a field this
 // object created gets its real size written back when it is ascended.
 //
-// Member results are 1 for success and 0 for failure; nothing throws. The static Remove and
+// Member results are 1 for success and 0 for failure; nothing throws (a memory image that
+// cannot grow fails its write like a full disk). The static Remove and
 // Rename follow the run-time library: 0 on success, else the errno value of the failure.
 #pragma once
 
@@ -32,6 +33,18 @@ public:
     // 0 when a write to the file failed since it was opened (or at the close itself).
     int Close();
 
+    // The same format held in memory, read and written without a file: a phone book or a
+    // document is then read from, or written to, its file in one piece.
+    // OpenMemory reads the caller's bytes (kept by the caller while this object has them
+    // open; writes fail); it checks the header and goes to the first field as Open does.
+    int OpenMemory(const void* data, uint32_t size);
+    // CreateMemory starts a fresh image (header written) in a block of this object's own.
+    int CreateMemory();
+    // The bytes of the image made by CreateMemory, complete after Close (field sizes
+    // written); valid until the next Open, OpenMemory or CreateMemory, or destruction.
+    const void* GetMemory() const { return m_mem; }
+    uint32_t GetMemoryLength() const { return m_memLength; }
+
     int CreateField(uint32_t tag, uint32_t size);
     int DescendField(uint32_t* tag, uint32_t* size);
     int AscendField();
@@ -50,7 +63,7 @@ public:
     // of the field being read. Every Open starts with 0, so the number always belongs to the
     // file opened last (it stays readable after Close).
     unsigned GetLastError() const { return m_lastError; }
-    int IsOpen() const { return m_stream != nullptr; }
+    int IsOpen() const { return m_stream != nullptr || m_memOpen; }
     // The data offset read from, or written to, the header.
     uint32_t GetDataOffset() const { return m_dataOffset; }
 
@@ -90,6 +103,9 @@ private:
     bool SeekAbs(int64_t pos);
     bool FileLength(int64_t& length);
     void Switch(int op);
+    size_t RawRead(void* buffer, size_t count);
+    size_t RawWrite(const void* data, size_t count);
+    void FreeMemory();
 
     Field* m_fields;
     unsigned m_lastError;
@@ -97,4 +113,12 @@ private:
     uint32_t m_dataOffset;
     int m_lastOp;   // 0 none, 1 read, 2 write: stdio needs a seek between the two
     bool m_writeFailed;
+    // The image in memory: m_memOpen while it stands for the file; m_memOwned when the block
+    // is this object's (growable), else it is the caller's and read-only.
+    uint8_t* m_mem;
+    uint32_t m_memLength;
+    uint32_t m_memCapacity;
+    int64_t m_memPos;
+    bool m_memOpen;
+    bool m_memOwned;
 };

@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <new>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -46,17 +47,76 @@ int64_t StreamTell(FILE* f)
 
 CTaggedFile::CTaggedFile()
     : m_fields(nullptr), m_lastError(0), m_stream(nullptr), m_dataOffset(0), m_lastOp(0),
-      m_writeFailed(false)
+      m_writeFailed(false), m_mem(nullptr), m_memLength(0), m_memCapacity(0), m_memPos(0),
+      m_memOpen(false), m_memOwned(false)
 {
 }
 
 CTaggedFile::~CTaggedFile()
 {
     Close();
+    FreeMemory();
+}
+
+void CTaggedFile::FreeMemory()
+{
+    if (m_memOwned)
+        free(m_mem);
+    m_mem = nullptr;
+    m_memLength = m_memCapacity = 0;
+    m_memPos = 0;
+    m_memOwned = false;
+}
+
+size_t CTaggedFile::RawRead(void* buffer, size_t count)
+{
+    if (!m_memOpen) {
+        Switch(1);
+        return fread(buffer, 1, count, m_stream);
+    }
+    if (m_memPos >= m_memLength)
+        return 0;
+    if (count > (size_t)(m_memLength - m_memPos))
+        count = (size_t)(m_memLength - m_memPos);
+    memcpy(buffer, m_mem + m_memPos, count);
+    m_memPos += (int64_t)count;
+    return count;
+}
+
+size_t CTaggedFile::RawWrite(const void* data, size_t count)
+{
+    if (!m_memOpen) {
+        Switch(2);
+        return fwrite(data, 1, count, m_stream);
+    }
+    const int64_t end = m_memPos + (int64_t)count;
+    if (!m_memOwned || end > kMaxPos)
+        return 0;
+    if ((uint64_t)end > m_memCapacity) {
+        uint64_t capacity = m_memCapacity ? m_memCapacity : 4096;
+        while (capacity < (uint64_t)end)
+            capacity *= 2;
+        if (capacity > (uint64_t)kMaxPos)
+            capacity = (uint64_t)kMaxPos;
+        uint8_t* grown = (uint8_t*)realloc(m_mem, (size_t)capacity);
+        if (grown == nullptr)
+            return 0;
+        m_mem = grown;
+        m_memCapacity = (uint32_t)capacity;
+    }
+    if (m_memPos > m_memLength)   // a write after a seek past the end fills the gap
+        memset(m_mem + m_memLength, 0, (size_t)(m_memPos - m_memLength));
+    memcpy(m_mem + m_memPos, data, count);
+    m_memPos = end;
+    if ((uint64_t)end > m_memLength)
+        m_memLength = (uint32_t)end;
+    return count;
 }
 
 void CTaggedFile::Switch(int op)
 {
+    if (m_memOpen)
+        return;
     // C streams need a positioning call between reading and writing.
     if (m_lastOp != 0 && m_lastOp != op)
         StreamSeek(m_stream, 0, SEEK_CUR);
@@ -65,6 +125,10 @@ void CTaggedFile::Switch(int op)
 
 bool CTaggedFile::Tell(int64_t& pos)
 {
+    if (m_memOpen) {
+        pos = m_memPos;
+        return true;
+    }
     pos = StreamTell(m_stream);
     return pos >= 0;
 }
@@ -75,12 +139,20 @@ bool CTaggedFile::SeekAbs(int64_t pos)
         pos = 0;
     if (pos > kMaxPos)
         pos = kMaxPos;
+    if (m_memOpen) {
+        m_memPos = pos;
+        return true;
+    }
     m_lastOp = 0;
     return StreamSeek(m_stream, pos, SEEK_SET) == 0;
 }
 
 bool CTaggedFile::FileLength(int64_t& length)
 {
+    if (m_memOpen) {
+        length = m_memLength;
+        return true;
+    }
     int64_t here;
     if (!Tell(here))
         return false;
@@ -97,10 +169,11 @@ int CTaggedFile::Open(const char* path, int create)
     // The last error tells about this opening and the stream it opens, never about a file
     // this object had open before.
     m_lastError = 0;
-    if (path == nullptr || *path == '\0' || m_stream != nullptr) {
+    if (path == nullptr || *path == '\0' || IsOpen()) {
         m_lastError = errAccessDenied;
         return 0;
     }
+    FreeMemory();
     if (create) {
         m_stream = fopen(path, "w+b");
         if (m_stream == nullptr) {
@@ -148,8 +221,64 @@ int CTaggedFile::Open(const char* path, int create)
     return 1;
 }
 
+int CTaggedFile::OpenMemory(const void* data, uint32_t size)
+{
+    m_lastError = 0;
+    if (data == nullptr || IsOpen()) {
+        m_lastError = errAccessDenied;
+        return 0;
+    }
+    FreeMemory();
+    if (size < headerSize || memcmp(data, kMagic, 4) != 0) {
+        m_lastError = errInvalidFormat;
+        return 0;
+    }
+    m_mem = (uint8_t*)const_cast<void*>(data);
+    m_memLength = m_memCapacity = size;
+    m_memOpen = true;
+    m_writeFailed = false;
+    m_dataOffset = (uint32_t)m_mem[4] | (uint32_t)m_mem[5] << 8;
+    SeekAbs(m_dataOffset);
+    return 1;
+}
+
+int CTaggedFile::CreateMemory()
+{
+    m_lastError = 0;
+    if (IsOpen()) {
+        m_lastError = errAccessDenied;
+        return 0;
+    }
+    FreeMemory();
+    m_memOwned = true;
+    m_memOpen = true;
+    m_writeFailed = false;
+    unsigned char header[headerSize] = {};
+    memcpy(header, kMagic, 4);
+    header[4] = headerSize;
+    header[6] = headerVersion;
+    if (RawWrite(header, sizeof header) != sizeof header) {
+        m_memOpen = false;
+        FreeMemory();
+        m_lastError = errAccessDenied;
+        return 0;
+    }
+    m_dataOffset = headerSize;
+    return 1;
+}
+
 int CTaggedFile::CloseStream()
 {
+    if (m_memOpen) {
+        while (m_fields != nullptr)
+            AscendField();
+        m_memOpen = false;
+        if (!m_memOwned) {   // the caller's bytes are not kept past the close
+            m_mem = nullptr;
+            m_memLength = m_memCapacity = 0;
+        }
+        return m_writeFailed ? 0 : 1;
+    }
     if (m_stream == nullptr)
         return 1;
     while (m_fields != nullptr)
@@ -170,7 +299,7 @@ int CTaggedFile::Close()
 int CTaggedFile::CreateField(uint32_t tag, uint32_t size)
 {
     int64_t pos;
-    if (m_stream == nullptr || !Tell(pos) || pos + 8 > kMaxPos)
+    if (!IsOpen() || !Tell(pos) || pos + 8 > kMaxPos)
         return 0;
     Field* field = new (std::nothrow) Field;
     if (field == nullptr)
@@ -194,7 +323,7 @@ int CTaggedFile::CreateField(uint32_t tag, uint32_t size)
 int CTaggedFile::DescendField(uint32_t* tag, uint32_t* size)
 {
     int64_t pos;
-    if (m_stream == nullptr || !Tell(pos))
+    if (!IsOpen() || !Tell(pos))
         return 0;
     Field* field = new (std::nothrow) Field;
     if (field == nullptr)
@@ -230,7 +359,7 @@ int CTaggedFile::DescendField(uint32_t* tag, uint32_t* size)
 int CTaggedFile::AscendField()
 {
     Field* field = m_fields;
-    if (field == nullptr || m_stream == nullptr)
+    if (field == nullptr || !IsOpen())
         return 0;
     m_fields = field->outer;
     int ok = 1;
@@ -252,7 +381,7 @@ int CTaggedFile::AscendField()
                     ok = 0;
                 } else {
                     m_lastOp = 2;
-                    if (fwrite(word, 1, 4, m_stream) != 4) {
+                    if (RawWrite(word, 4) != 4) {
                         m_writeFailed = true;
                         ok = 0;
                     }
@@ -268,7 +397,7 @@ int CTaggedFile::AscendField()
 
 unsigned CTaggedFile::Read(void* buffer, unsigned count)
 {
-    if (m_stream == nullptr || buffer == nullptr)
+    if (!IsOpen() || buffer == nullptr)
         return 0;
     uint32_t length = GetLength();
     uint32_t pos = GetPosition();
@@ -277,18 +406,16 @@ unsigned CTaggedFile::Read(void* buffer, unsigned count)
         count = left;
     if (count == 0)
         return 0;
-    Switch(1);
-    return (unsigned)fread(buffer, 1, count, m_stream);
+    return (unsigned)RawRead(buffer, count);
 }
 
 unsigned CTaggedFile::Write(const void* data, unsigned count)
 {
-    if (m_stream == nullptr || data == nullptr)
+    if (!IsOpen() || data == nullptr)
         return 0;
     if (count == 0)
         return 0;
-    Switch(2);
-    size_t written = fwrite(data, 1, count, m_stream);
+    size_t written = RawWrite(data, count);
     if (written != count)
         m_writeFailed = true;
     return (unsigned)written;
@@ -296,7 +423,7 @@ unsigned CTaggedFile::Write(const void* data, unsigned count)
 
 uint32_t CTaggedFile::GetLength()
 {
-    if (m_stream == nullptr)
+    if (!IsOpen())
         return 0;
     if (m_fields != nullptr)
         return m_fields->size;
@@ -309,7 +436,7 @@ uint32_t CTaggedFile::GetLength()
 uint32_t CTaggedFile::GetPosition()
 {
     int64_t pos;
-    if (m_stream == nullptr || !Tell(pos))
+    if (!IsOpen() || !Tell(pos))
         return 0;
     if (m_fields != nullptr)
         return pos > m_fields->dataStart ? (uint32_t)(pos - m_fields->dataStart) : 0;
@@ -318,7 +445,7 @@ uint32_t CTaggedFile::GetPosition()
 
 uint32_t CTaggedFile::Seek(int32_t offset, unsigned origin)
 {
-    if (m_stream == nullptr)
+    if (!IsOpen())
         return 0;
     int64_t target;
     int64_t lowest;

@@ -29,6 +29,10 @@ const Bytes kNested = {
 
 const uint32_t kDoc = 0xF0434F44;
 
+// What Walk sees of kNested.
+const std::string kNestedWalk =
+    "0:F0434F44:24;1:00000001:3;abc;1:20000002:5;\x01\x02\x03\x04\x05;0:10000000:2;hi;";
+
 uint32_t U32At(const Bytes& b, size_t at)
 {
     return (uint32_t)b[at] | (uint32_t)b[at + 1] << 8 | (uint32_t)b[at + 2] << 16
@@ -105,8 +109,7 @@ TEST(TaggedFile, WalksTheGoldenFileAndSkipsUnknownFields)
     std::string seen;
     int budget = 100;
     Walk(f, seen, 0, budget);
-    EXPECT_EQ(seen, "0:F0434F44:24;1:00000001:3;abc;1:20000002:5;\x01\x02\x03\x04\x05;"
-                    "0:10000000:2;hi;");
+    EXPECT_EQ(seen, kNestedWalk);
 
     // A reader that knows only the text field skips the container whole.
     f.SeekToBegin();
@@ -122,6 +125,43 @@ TEST(TaggedFile, WalksTheGoldenFileAndSkipsUnknownFields)
     ASSERT_TRUE(f.AscendField());
     EXPECT_FALSE(f.DescendField(&tag, &size)) << "end of file";
     EXPECT_EQ(f.GetLastError(), 0u);
+}
+
+TEST(TaggedFile, MemoryImagesAreTheSameBytesAsFiles)
+{
+    CTaggedFile made;
+    ASSERT_TRUE(made.CreateMemory());
+    WriteNested(made);
+    EXPECT_TRUE(made.Close());
+    const Bytes image((const unsigned char*)made.GetMemory(),
+                      (const unsigned char*)made.GetMemory() + made.GetMemoryLength());
+    EXPECT_EQ(image, kNested);
+
+    // Read back from memory, the walk sees what it sees in the file; the caller's bytes are
+    // never written.
+    Bytes bytes = kNested;
+    CTaggedFile f;
+    ASSERT_TRUE(f.OpenMemory(bytes.data(), (uint32_t)bytes.size()));
+    std::string seen;
+    int budget = 100;
+    Walk(f, seen, 0, budget);
+    EXPECT_EQ(seen, kNestedWalk);
+    f.SeekToBegin();
+    ASSERT_TRUE(f.DescendField(nullptr, nullptr));
+    EXPECT_EQ(f.Write("x", 1), 0u);
+    EXPECT_FALSE(f.Close()) << "a refused write is reported";
+    EXPECT_EQ(bytes, kNested);
+
+    // A header cut short or without the magic is refused as a format error.
+    for (uint32_t size : {0u, 15u}) {
+        CTaggedFile g;
+        EXPECT_FALSE(g.OpenMemory(kNested.data(), size));
+        EXPECT_EQ(g.GetLastError(), (unsigned)CTaggedFile::errInvalidFormat);
+    }
+    Bytes foreign = kNested;
+    foreign[0] = 'X';
+    CTaggedFile g;
+    EXPECT_FALSE(g.OpenMemory(foreign.data(), (uint32_t)foreign.size()));
 }
 
 TEST(TaggedFile, CreatedSizesAreWrittenBackOnlyWhenTheyChanged)

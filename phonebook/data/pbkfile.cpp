@@ -171,24 +171,36 @@ bool SalvageImage(const std::vector<uint8_t>& in, uint32_t dataOffset, std::vect
     return true;
 }
 
+// The whole file in one read. 0 when it cannot be read, or is larger than any phone book.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes)
 {
-    const size_t maxSize = 64u << 20;   // far beyond any phone book
+    const long maxSize = 64l << 20;   // far beyond any phone book
     FILE* f = fopen(path, "rb");
     if (f == nullptr)
         return false;
-    uint8_t chunk[8192];
-    size_t n;
-    bool ok = true;
-    while (ok && (n = fread(chunk, 1, sizeof chunk, f)) > 0) {
-        if (bytes.size() + n > maxSize)
-            ok = false;
-        else
-            bytes.insert(bytes.end(), chunk, chunk + n);
+    bool ok = fseek(f, 0, SEEK_END) == 0;
+    const long size = ok ? ftell(f) : -1;
+    ok = ok && size >= 0 && size <= maxSize && fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        bytes.resize((size_t)size + 1);   // one byte more shows a file that grew meanwhile
+        const size_t n = fread(bytes.data(), 1, bytes.size(), f);
+        ok = !ferror(f) && n == (size_t)size;
+        bytes.resize(n);
     }
-    if (ferror(f))
-        ok = false;
     fclose(f);
+    return ok;
+}
+
+// Writes bytes into path, a file CreateNewFile has just made, in one write. 1 when all of
+// it reached the file.
+int WriteWholeFile(const char* path, const void* bytes, size_t count)
+{
+    FILE* f = fopen(path, "wb");
+    if (f == nullptr)
+        return 0;
+    int ok = fwrite(bytes, 1, count, f) == count;
+    if (fclose(f) != 0)
+        ok = 0;
     return ok;
 }
 
@@ -262,24 +274,6 @@ int ReplaceFile(const char* source, const char* target)
 #endif
 }
 
-// The folder for short-lived files, with its separator at the end.
-CString TempFolder()
-{
-#if defined(_WIN32)
-    char folder[MAX_PATH + 1];
-    DWORD n = GetTempPathA(sizeof folder, folder);
-    if (n > 0 && n < sizeof folder)
-        return CString(folder);
-    return CString(".\\");
-#else
-    const char* folder = getenv("TMPDIR");
-    CString result = folder != nullptr && *folder != '\0' ? folder : "/tmp";
-    if (result[result.GetLength() - 1] != '/')
-        result += "/";
-    return result;
-#endif
-}
-
 bool SamePath(const char* a, const char* b)
 {
 #if defined(_WIN32)
@@ -299,6 +293,11 @@ bool IsRegularFile(const char* path)
 
 // ---------------------------------------------------------------- CPhoneRecordList
 
+CPhoneRecordList::CPhoneRecordList() : CMapWordToPtr(10), m_nUsed(0), m_nFirstFree(1)
+{
+    memset(m_usedIDs, 0, sizeof m_usedIDs);
+}
+
 CPhoneRecordList::~CPhoneRecordList() { DeleteAll(); }
 
 void CPhoneRecordList::DeleteAll()
@@ -307,6 +306,83 @@ void CPhoneRecordList::DeleteAll()
     while (position != nullptr)
         delete GetNextRecord(position);
     RemoveAll();
+    memset(m_usedIDs, 0, sizeof m_usedIDs);
+    m_nUsed = 0;
+    m_nFirstFree = 1;
+}
+
+void CPhoneRecordList::MarkUsed(unsigned id, bool used)
+{
+    uint32_t& word = m_usedIDs[id >> 5];
+    const uint32_t bit = 1u << (id & 31);
+    if (((word & bit) != 0) == used)
+        return;
+    word ^= bit;
+    m_nUsed += used ? 1 : -1;
+    if (!used && id < m_nFirstFree)
+        m_nFirstFree = id;
+}
+
+void CPhoneRecordList::SyncUsed()
+{
+    if (m_nUsed == GetCount())
+        return;
+    memset(m_usedIDs, 0, sizeof m_usedIDs);
+    m_nUsed = 0;
+    m_nFirstFree = 1;
+    POSITION position = GetStartPosition();
+    while (position != nullptr) {
+        WORD key;
+        void* value;
+        GetNextAssoc(position, key, value);
+        MarkUsed(key, true);
+    }
+}
+
+// The smallest ID from 1 to 65535 that no record has, or 0 when all are taken. Every ID
+// below m_nFirstFree is known to be taken, so the search starts there and skips whole words
+// of taken IDs.
+unsigned CPhoneRecordList::TakeFreeID()
+{
+    SyncUsed();
+    for (unsigned id = m_nFirstFree ? m_nFirstFree : 1; id <= 0xFFFF;) {
+        const uint32_t word = m_usedIDs[id >> 5] | ((1u << (id & 31)) - 1);   // bits below id count as taken
+        if (word == 0xFFFFFFFFu) {
+            id = (id | 31) + 1;
+            continue;
+        }
+        id = (id & ~31u) + (unsigned)__builtin_ctz(~word);
+        void* value;
+        if (id <= 0xFFFF && Lookup((WORD)id, value)) {   // bits out of step: trust the map
+            MarkUsed(id, true);
+            continue;
+        }
+        if (id > 0xFFFF)
+            break;
+        m_nFirstFree = id + 1;
+        return id;
+    }
+    m_nFirstFree = 0x10000;
+    return 0;
+}
+
+// The framework's word hash drops the low four bits of a key, so 16 consecutive IDs share a
+// hash value and there are at most 4096 values: the table grows with the records until each
+// value has a bucket of its own, keeping every chain to 16 records at most however large the
+// book.
+void CPhoneRecordList::GrowTable()
+{
+    static const UINT sizes[] = {17, 37, 79, 163, 331, 673, 1361, 2729, 4099};
+    const UINT current = GetHashTableSize();
+    if ((UINT)GetCount() <= current * 8 || current >= 4099)
+        return;
+    for (UINT size : sizes) {
+        if (size > current && (UINT)GetCount() <= size * 8) {
+            InitHashTable(size);
+            return;
+        }
+    }
+    InitHashTable(4099);
 }
 
 CPhoneRecordItem* CPhoneRecordList::GetNextRecord(POSITION& position) const
@@ -330,16 +406,19 @@ CPhoneRecordItem* CPhoneRecordList::AddRecord(CPhoneRecordItem* record)
     if (record == nullptr)
         return nullptr;
     if (record->GetRecordID() == 0) {
-        void* value;
-        unsigned id = 1;
-        while (id <= 0xFFFF && Lookup((WORD)id, value))
-            ++id;
-        if (id > 0xFFFF)
+        const unsigned id = TakeFreeID();
+        if (id == 0)
             return record;   // every ID is taken: not stored
         record->SetRecordID((unsigned short)id);
+    } else {
+        SyncUsed();
     }
-    CPhoneRecordItem* previous = GetRecord(record->GetRecordID());
-    SetAt(record->GetRecordID(), record);
+    // One walk of the chain finds the slot and what was in it.
+    void*& slot = (*this)[record->GetRecordID()];
+    CPhoneRecordItem* previous = static_cast<CPhoneRecordItem*>(slot);
+    slot = record;
+    MarkUsed(record->GetRecordID(), true);
+    GrowTable();
     if (previous != record)
         delete previous;   // the list owned it, and nothing reaches it any more
     return record;
@@ -363,6 +442,7 @@ CPhoneRecordItem* CPhoneRecordList::RemoveRecord(CPhoneRecordItem* record)
         }
     }
     RemoveKey(id);
+    MarkUsed(id, false);
     return record;
 }
 
@@ -508,15 +588,22 @@ int CPhoneFile::WriteBuffer(const char* path, bool keepDamaged)
         m_nLastError = VLERR_ACCESS_DENIED;
         return 0;
     }
+    // The phone book is laid out in memory and reaches the file in one write.
     CTaggedFile file;
-    bool ok = file.Open(temp, 1) != 0;
-    if (ok)
-        ok = file.CreateField(PBK_TAG_PHONEBOOK, 0) != 0;
     const int wasEdited = m_pBuffer->IsEdited();
-    if (ok)
-        m_pBuffer->Flush(file);
-    if (!file.Close())
+    bool ok = false;
+    try {
+        ok = file.CreateMemory() != 0 && file.CreateField(PBK_TAG_PHONEBOOK, 0) != 0;
+        if (ok)
+            m_pBuffer->Flush(file);
+        if (!file.Close())
+            ok = false;
+    } catch (CException* e) {   // out of memory while laying out the records
+        e->Delete();
         ok = false;
+    }
+    if (ok)
+        ok = WriteWholeFile(temp, file.GetMemory(), file.GetMemoryLength()) != 0;
     // A damaged file is kept, under a name of its own, before the new one takes its place.
     CString copy;
     if (ok && keepDamaged && IsRegularFile(path))
@@ -535,8 +622,14 @@ int CPhoneFile::WriteBuffer(const char* path, bool keepDamaged)
 
 int CPhoneFile::ReadBuffer(const char* path, CPhoneBuffer& buffer)
 {
+    // The file is read in one piece and taken apart in memory.
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        m_nLastError = VLERR_ACCESS_DENIED;
+        return 0;
+    }
     CTaggedFile file;
-    if (!file.Open(path, 0)) {
+    if (!file.OpenMemory(bytes.data(), (uint32_t)bytes.size())) {
         m_nLastError = file.GetLastError() == CTaggedFile::errInvalidFormat ? VLERR_INVALID_FORMAT
                                                                              : VLERR_ACCESS_DENIED;
         return 0;
@@ -547,43 +640,24 @@ int CPhoneFile::ReadBuffer(const char* path, CPhoneBuffer& buffer)
         buffer.Fill(file);
         return 1;
     }
-    // Damaged: what of it is whole is read from a sound copy in the temporary folder.
+    // Damaged: what of it is whole is read from a sound copy made in memory.
     const uint32_t dataOffset = file.GetDataOffset();
     file.Close();
-    std::vector<uint8_t> bytes, image;
-    if (!ReadWholeFile(path, bytes)) {
-        m_nLastError = VLERR_ACCESS_DENIED;
-        return 0;
-    }
+    std::vector<uint8_t> image;
     if (!SalvageImage(bytes, dataOffset, image)) {
         m_nLastError = VLERR_INVALID_FORMAT;
         return 0;
     }
-    CString sound;
-    if (!CreateNewFile(TempFolder() + "vlpbk", TempSuffix, sound)) {
-        m_nLastError = VLERR_ACCESS_DENIED;
+    CTaggedFile repaired;
+    if (!repaired.OpenMemory(image.data(), (uint32_t)image.size()) ||
+        !repaired.DescendField(&tag, &size) || !IsWellFormed(repaired, 2, false)) {
+        m_nLastError = VLERR_INVALID_FORMAT;
         return 0;
     }
-    int ok = 0;
-    FILE* f = fopen(sound, "wb");
-    if (f != nullptr) {
-        ok = fwrite(image.data(), 1, image.size(), f) == image.size();
-        if (fclose(f) != 0)
-            ok = 0;
-    }
-    CTaggedFile repaired;
-    if (ok && repaired.Open(sound, 0) && repaired.DescendField(&tag, &size) &&
-        IsWellFormed(repaired, 2, false)) {
-        repaired.SeekToBegin();
-        buffer.Fill(repaired);
-        buffer.SetDamaged(1);
-    } else {
-        ok = 0;
-        m_nLastError = VLERR_ACCESS_DENIED;
-    }
-    repaired.Close();
-    CTaggedFile::Remove(sound);
-    return ok;
+    repaired.SeekToBegin();
+    buffer.Fill(repaired);
+    buffer.SetDamaged(1);
+    return 1;
 }
 
 int CPhoneFile::Restart(const char* path, CPathString& normalized)

@@ -217,7 +217,7 @@ private:
 class PEXT_API CPhoneRecordList : public CMapWordToPtr
 {
 public:
-    CPhoneRecordList() : CMapWordToPtr(10) {}
+    CPhoneRecordList();
     ~CPhoneRecordList() override;
 
     CPhoneRecordItem* GetNextRecord(POSITION& position) const;
@@ -237,6 +237,19 @@ public:
 private:
     CPhoneRecordList(const CPhoneRecordList&) = delete;
     CPhoneRecordList& operator=(const CPhoneRecordList&) = delete;
+
+    unsigned TakeFreeID();
+    void MarkUsed(unsigned id, bool used);
+    void SyncUsed();
+    void GrowTable();
+
+    // Which IDs are stored (8 KB, one bit each), and the lowest ID that may be free: numbering finds
+    // the smallest free ID without asking the map for every one below it. m_nUsed counts the
+    // set bits; when it differs from the map's count (records put in or taken out through the
+    // map's own members) the bits are built again from the map.
+    uint32_t m_usedIDs[0x10000 / 32];
+    int m_nUsed;
+    unsigned m_nFirstFree;
 };
 
 // The records of one open phone book, shared by the CPhoneFile objects that hold it.

@@ -353,6 +353,43 @@ TEST(PhoneRecordList, NumberingReplacingAndRemoving)
     EXPECT_EQ(list.GetCount(), seen);
 }
 
+TEST(PhoneRecordList, NumberingTakesTheSmallestFreeIdAfterEveryKindOfChange)
+{
+    CPhoneRecordList list;
+    std::vector<CPhoneEntryItem*> e;
+    for (int i = 0; i < 300; ++i) {
+        e.push_back(Entry("E", ""));
+        list.AddRecord(e.back());
+    }
+    EXPECT_EQ(300, e.back()->GetRecordID());
+    // The table grows with the records (the default 17 buckets would hold chains of hundreds).
+    EXPECT_GE(list.GetHashTableSize() * 8, (UINT)list.GetCount());
+
+    struct Case { const char* what; unsigned short freed; };
+    const Case cases[] = {{"removed through the list", 200}, {"removed through the map", 40},
+                          {"word boundary", 32}, {"first", 1}};
+    for (const Case& c : cases) {
+        CPhoneRecordItem* old = list.GetRecord(c.freed);
+        ASSERT_NE(nullptr, old) << c.what;
+        if (c.freed == 40)
+            list.RemoveKey(c.freed);   // a caller that works on the map itself
+        else
+            list.RemoveRecord(old);
+        delete old;
+        CPhoneEntryItem* next = Entry("N", "");
+        list.AddRecord(next);
+        EXPECT_EQ(c.freed, next->GetRecordID()) << c.what;
+    }
+    // A record put in through the map's own members is never overwritten by numbering.
+    CPhoneEntryItem* direct = Entry("D", "");
+    direct->SetRecordID(301);
+    list.SetAt(301, direct);
+    CPhoneEntryItem* after = Entry("A", "");
+    list.AddRecord(after);
+    EXPECT_EQ(302, after->GetRecordID());
+    EXPECT_EQ(direct, list.GetRecord(301));
+}
+
 TEST(PhoneRecordList, FullIdSpaceLeavesTheRecordUnnumbered)
 {
     CPhoneRecordList list;

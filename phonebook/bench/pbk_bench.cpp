@@ -1,0 +1,219 @@
+// Speed of the phone book at scale: books of 1,000, 10,000 and 50,000 contacts with 200
+// groups of 5 to 100 members each. Measured: opening the file, saving it, sorting the
+// records by each sort key as the lists do (through OnSortItem), 1,000 look-ups by ID, and
+// adding 100 contacts that AddRecord numbers.
+#include <benchmark/benchmark.h>
+
+#include "phonebook.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kGroups = 200;
+
+// A folder of its own for the books, removed with what is in it when the run ends.
+struct BenchFolder
+{
+    std::string path;
+    BenchFolder()
+    {
+        char pattern[] = "/tmp/pbkbenchXXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            abort();
+        path = pattern;
+    }
+    ~BenchFolder()
+    {
+        const std::string command = "rm -rf '" + path + "'";
+        if (system(command.c_str()) != 0)
+            fprintf(stderr, "could not remove %s\n", path.c_str());
+    }
+};
+
+std::string Folder()
+{
+    static BenchFolder folder;
+    return folder.path;
+}
+
+void FillEntry(CPhoneEntryItem& entry, std::mt19937& random, int n)
+{
+    static const char* const first[] = {"Anna", "Bruno", "Carla", "Dieter", "Eva", "Frank",
+                                        "Greta", "Hans", "Ines", "Jonas", "Karin", "Lukas"};
+    static const char* const last[] = {"Albrecht", "Berger", "Conrad", "Dorn", "Engel",
+                                       "Fischer", "Gruber", "Horn", "Ingram", "Jaeger"};
+    char text[96];
+    entry.SetFirstName(first[random() % 12]);
+    snprintf(text, sizeof text, "%s %05u", last[random() % 10], (unsigned)(random() % 100000));
+    entry.SetLastName(text);
+    snprintf(text, sizeof text, "Company %u GmbH", (unsigned)(random() % 5000));
+    entry.SetCompany(text);
+    snprintf(text, sizeof text, "+49 %03u %07u", (unsigned)(random() % 1000), (unsigned)(random() % 10000000));
+    entry.SetFaxNumber(text);
+    snprintf(text, sizeof text, "+49 %03u %07u", (unsigned)(random() % 1000), (unsigned)(random() % 10000000));
+    entry.SetVoiceNumber(text);
+    snprintf(text, sizeof text, "Contact %d\r\nmet at fair %u", n, (unsigned)(random() % 100));
+    entry.SetComments(text);
+    if (n % 10 == 0) {
+        entry.SetPollingPassword("secret");
+        entry.SetUsePollingPasswordFlag(1);
+        entry.SetPolling(1);
+    }
+}
+
+// A book of `contacts` entries (IDs 1..contacts) and 200 groups of 5 to 100 members, saved
+// once per size; the path of its file.
+std::string BookFile(int contacts)
+{
+    static std::map<int, std::string> made;
+    auto found = made.find(contacts);
+    if (found != made.end())
+        return found->second;
+    std::mt19937 random((unsigned)contacts);
+    CPhoneFile book;
+    for (int i = 0; i < contacts; ++i) {
+        CPhoneEntryItem* entry = new CPhoneEntryItem;
+        FillEntry(*entry, random, i);
+        book.AddRecord(entry);
+    }
+    std::vector<unsigned short> members;
+    for (int g = 0; g < kGroups; ++g) {
+        CPhoneGroupItem* group = new CPhoneGroupItem;
+        char name[32];
+        snprintf(name, sizeof name, "Group %03d", g);
+        group->SetName(name);
+        group->SetComments("Customers");
+        members.resize(5 + random() % 96);
+        for (auto& id : members)
+            id = (unsigned short)(1 + random() % contacts);
+        group->SetMembers(members.data(), (int)members.size());
+        book.AddRecord(group);
+    }
+    const std::string path = Folder() + "/book" + std::to_string(contacts) + ".pbk";
+    if (!book.Save(path.c_str()))
+        abort();
+    made[contacts] = path;
+    return path;
+}
+
+void Open(CPhoneFile& book, int contacts)
+{
+    if (!book.Open(BookFile(contacts).c_str()))
+        abort();
+}
+
+void BM_Load(benchmark::State& state)
+{
+    const std::string path = BookFile((int)state.range(0));
+    for (auto _ : state) {
+        CPhoneFile book;
+        if (!book.Open(path.c_str()))
+            state.SkipWithError("open failed");
+        benchmark::DoNotOptimize(book.GetStartPosition());
+    }
+}
+
+void BM_Save(benchmark::State& state)
+{
+    CPhoneFile book;
+    Open(book, (int)state.range(0));
+    const std::string path = Folder() + "/saved" + std::to_string(state.range(0)) + ".pbk";
+    for (auto _ : state) {
+        if (!book.Save(path.c_str()))
+            state.SkipWithError("save failed");
+    }
+}
+
+// The records sorted as a list sorts them: groups first (0x100), by one key.
+void BM_Sort(benchmark::State& state)
+{
+    CPhoneFile book;
+    Open(book, (int)state.range(0));
+    std::vector<CPhoneRecordItem*> records;
+    POSITION position = book.GetStartPosition();
+    while (position != nullptr)
+        records.push_back(book.GetNextRecord(position));
+    const int key = (int)state.range(1) | PBK_SORT_GROUPS_FIRST;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<CPhoneRecordItem*> list = records;
+        state.ResumeTiming();
+        std::sort(list.begin(), list.end(), [key](CPhoneRecordItem* a, CPhoneRecordItem* b) {
+            return a->OnSortItem(b, key, 0) < 0;
+        });
+        benchmark::DoNotOptimize(list.data());
+    }
+}
+
+void BM_Lookup1000(benchmark::State& state)
+{
+    const int contacts = (int)state.range(0);
+    CPhoneFile book;
+    Open(book, contacts);
+    std::mt19937 random(7);
+    std::vector<unsigned short> ids(1000);
+    for (auto& id : ids)
+        id = (unsigned short)(1 + random() % contacts);
+    for (auto _ : state) {
+        for (unsigned short id : ids)
+            benchmark::DoNotOptimize(book.GetRecord(id));
+    }
+}
+
+void BM_Add100(benchmark::State& state)
+{
+    CPhoneFile book;
+    Open(book, (int)state.range(0));
+    std::mt19937 random(11);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<CPhoneEntryItem*> added;
+        for (int i = 0; i < 100; ++i) {
+            added.push_back(new CPhoneEntryItem);
+            FillEntry(*added.back(), random, i);
+        }
+        state.ResumeTiming();
+        for (CPhoneEntryItem* entry : added)
+            book.AddRecord(entry);
+        state.PauseTiming();
+        for (CPhoneEntryItem* entry : added)
+            delete book.RemoveRecord(entry);
+        state.ResumeTiming();
+    }
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    for (int contacts : {1000, 10000, 50000})
+        b->Arg(contacts);
+}
+
+void SortSizes(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"contacts", "key"});
+    for (int contacts : {1000, 10000, 50000})
+        for (int key : {0, 2, 3, 4, 5})
+            b->Args({contacts, key});
+}
+
+BENCHMARK(BM_Load)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sort)->Apply(SortSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lookup1000)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+// A fixed count of rounds: taking the 100 out again between rounds (untimed) walks the
+// whole book for each of them, which would otherwise dominate the run.
+BENCHMARK(BM_Add100)->Apply(Sizes)->Iterations(50)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
