@@ -396,6 +396,20 @@ std::vector<TextMisfit> FindTextMisfits(const char* file)
 
 std::string TextMisfitReport(const char* file) { return DescribeMisfits(FindTextMisfits(file)); }
 
+std::string LibraryTextReport(const char* file)
+{
+    HMODULE library = LoadLibraryExA(file, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!library)
+        return std::string(file) + " cannot be loaded (error " + std::to_string(GetLastError()) + ")";
+    std::string report;
+    if (CountDialogTemplates(library) == 0)
+        report = std::string(file) + " holds no dialog templates";
+    else
+        report = DescribeMisfits(FindTextMisfits(library));
+    FreeLibrary(library);
+    return report;
+}
+
 int CountDialogTemplates(HMODULE module)
 {
     int n = 0;

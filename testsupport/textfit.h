@@ -43,4 +43,9 @@ std::string TextMisfitReport(const char* file);
 // The number of dialog templates the module holds (in all languages).
 int CountDialogTemplates(HMODULE module);
 
+// The check of a library's windows: the library file is loaded as data; empty when it holds
+// dialog templates and every text fits, else what is wrong (not loaded, no templates, or
+// one line per misfit).
+std::string LibraryTextReport(const char* file);
+
 } // namespace vltest

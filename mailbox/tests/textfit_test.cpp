@@ -1,5 +1,4 @@
 // Every text of the mailbox library's windows fits its control in the library's language.
-#include <windows.h>
 #include <gtest/gtest.h>
 
 #include "textfit.h"
@@ -8,12 +7,7 @@ namespace {
 
 TEST(MailboxTexts, FitTheirControls)
 {
-    HMODULE library = LoadLibraryExA("VLMBOX32.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(library, nullptr);
-    EXPECT_GT(vltest::CountDialogTemplates(library), 0);
-    std::vector<vltest::TextMisfit> misfits = vltest::FindTextMisfits(library);
-    EXPECT_TRUE(misfits.empty()) << vltest::DescribeMisfits(misfits);
-    FreeLibrary(library);
+    EXPECT_EQ(vltest::LibraryTextReport("VLMBOX32.dll"), "");
 }
 
 }  // namespace

@@ -507,34 +507,14 @@ TEST_F(Bft, UseCountIsKept)
 }
 
 #if defined(_WIN32)
-namespace {
-
-// A job window that answers every cancel question with "cancelled".
-LRESULT CALLBACK CancellingProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    if (msg == RegisterWindowMessageA("ridarezu_jobstatus_IsCancelled"))
-        return 1;
-    return DefWindowProcA(wnd, msg, wp, lp);
-}
-
-HWND CancellingWindow()
-{
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = CancellingProc;
-    wc.hInstance = GetModuleHandleA(NULL);
-    wc.lpszClassName = "VlBftCancel";
-    RegisterClassA(&wc);
-    return CreateWindowA("VlBftCancel", "", WS_POPUP, 0, 0, 1, 1, NULL, NULL, wc.hInstance, NULL);
-}
-
-}  // namespace
+#include "jobwindow.h"
 
 TEST_F(Bft, CancelLeavesNeitherPackageNorTarget)
 {
     const std::string data = P("BIG.DAT");
     WriteText(data, std::string(100000, 'c'));
     ASSERT_TRUE(Pack(P("GOOD.BFT"), data));
-    const HWND cancel = CancellingWindow();
+    const HWND cancel = vltest::CreateAnsweringWindow("ridarezu_jobstatus_IsCancelled");
     ASSERT_TRUE(cancel);
     {
         CBftFile bft;

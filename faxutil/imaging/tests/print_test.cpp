@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "jobwindow.h"
 #include "dib.h"
 #include "faxprint.h"
 #include "filters.h"
@@ -295,28 +296,6 @@ TEST_F(Print, FaxPageReadIntoADibAndWrittenFromOne)
     EXPECT_EQ(memcmp(back.GetBits(), dib.GetBits(), dib.GetImageSize()), 0);
 }
 
-namespace {
-
-// A job window that answers every cancel question with "cancelled".
-LRESULT CALLBACK CancellingProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    if (msg == RegisterWindowMessageA(JOBSTATUS_ISCANCELLED_MESSAGE))
-        return 1;
-    return DefWindowProcA(wnd, msg, wp, lp);
-}
-
-HWND CancellingWindow()
-{
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = CancellingProc;
-    wc.hInstance = GetModuleHandleA(NULL);
-    wc.lpszClassName = "VlImagingCancel";
-    RegisterClassA(&wc);
-    return CreateWindowA("VlImagingCancel", "", WS_POPUP, 0, 0, 1, 1, NULL, NULL, wc.hInstance, NULL);
-}
-
-}  // namespace
-
 TEST_F(Print, PictureSetsThePaperLengthAndCancelEndsTheJob)
 {
     const std::string bmp = MakeBmp("len.bmp", 1728, 600);
@@ -335,7 +314,7 @@ TEST_F(Print, PictureSetsThePaperLengthAndCancelEndsTheJob)
 
     // A cancel while the picture is printed: a plain exception, and the job is dropped.
     // (A job asks its window while it pumps messages: one is waiting.)
-    const HWND cancel = CancellingWindow();
+    const HWND cancel = vltest::CreateAnsweringWindow(JOBSTATUS_ISCANCELLED_MESSAGE);
     ASSERT_TRUE(cancel != NULL);
     {
         CCvtDoc doc;
