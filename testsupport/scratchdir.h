@@ -23,24 +23,28 @@ inline int ProcessId()
 #endif
 }
 
+// The folder of the running test, made empty; prefix names the module whose tests use it,
+// e.g. "vlimg". The caller removes it (or keeps a ScratchDir, which does).
+inline std::filesystem::path MakeScratchDir(const std::string& prefix)
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = prefix + "-" + std::to_string(ProcessId());
+    if (info)
+        name += std::string("-") + info->test_suite_name() + "-" + info->name();
+    for (char& c : name)
+        if (c == '/' || c == '\\')
+            c = '_';
+    std::filesystem::path path = std::filesystem::temp_directory_path() / name;
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    std::filesystem::create_directories(path);
+    return path;
+}
+
 class ScratchDir
 {
 public:
-    // prefix names the module whose tests use the folder, e.g. "vlimg".
-    explicit ScratchDir(const std::string& prefix)
-    {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = prefix + "-" + std::to_string(ProcessId());
-        if (info)
-            name += std::string("-") + info->test_suite_name() + "-" + info->name();
-        for (char& c : name)
-            if (c == '/' || c == '\\')
-                c = '_';
-        m_path = std::filesystem::temp_directory_path() / name;
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-        std::filesystem::create_directories(m_path);
-    }
+    explicit ScratchDir(const std::string& prefix) : m_path(MakeScratchDir(prefix)) {}
     ~ScratchDir()
     {
         std::error_code ec;

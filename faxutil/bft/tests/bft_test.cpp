@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "scratchdir.h"
 #include "bftfile.h"
 #include "taggedfile.h"
 #include "testfiles.h"
@@ -31,10 +32,7 @@ class Bft : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("vlbft-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                           "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = vltest::MakeScratchDir("vlbft");
     }
     void TearDown() override
     {

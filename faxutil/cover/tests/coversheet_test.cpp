@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "scratchdir.h"
 #include "coversheet.h"
 #include "taggedfile.h"
 #include "testfiles.h"
@@ -37,9 +38,7 @@ class CoverSheet : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("vlcvr-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = vltest::MakeScratchDir("vlcvr");
     }
     void TearDown() override
     {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "scratchdir.h"
 #include "recipients.h"
 #include "taggedfile.h"
 
@@ -25,9 +26,7 @@ class Recipients : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("vlrcp-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = vltest::MakeScratchDir("vlrcp");
         ASSERT_TRUE(book.New((dir / "book.pbk").string().c_str()));
         anna = static_cast<CPhoneEntryItem*>(book.AddRecord(Person("Anna", "111")));
         bruno = static_cast<CPhoneEntryItem*>(book.AddRecord(Person("Bruno", "222")));

@@ -2,6 +2,7 @@
 // shared record sets, and the file read from and compared with bytes laid out by hand.
 #include <gtest/gtest.h>
 
+#include "scratchdir.h"
 #include "phonebook.h"
 
 #include <algorithm>
@@ -76,10 +77,7 @@ class PhoneBookFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("vlpext-" + std::string(info->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = vltest::MakeScratchDir("vlpext");
     }
     void TearDown() override
     {
