@@ -24,6 +24,16 @@ class AFX_API CException : public CObject {
   BOOL m_bReadyForDelete;
 };
 
+// The texts of the simple exceptions, looked up by these ids through the resource chain
+// (a module may carry them in its own language); the built-in English texts stand in when
+// no module has them.
+#define AFX_IDP_EXCEPTION_UNKNOWN 0xF0D0
+#define AFX_IDP_EXCEPTION_MEMORY 0xF0D1
+#define AFX_IDP_EXCEPTION_NOT_SUPPORTED 0xF0D2
+#define AFX_IDP_EXCEPTION_RESOURCE 0xF0D3
+#define AFX_IDP_EXCEPTION_USER 0xF0D4
+#define AFX_IDP_EXCEPTION_INVALID_ARG 0xF0D5
+
 class AFX_API CSimpleException : public CException {
   DECLARE_DYNAMIC(CSimpleException)
  public:

@@ -90,10 +90,21 @@ CSimpleException::CSimpleException(BOOL bAutoDelete) : CException(bAutoDelete), 
 CSimpleException::~CSimpleException() {}
 LPCTSTR CSimpleException::GetDefaultMessage() const { return "An unknown error has occurred."; }
 
+// The string id of a simple exception's text by its kind, most derived kinds first.
+static UINT DefaultMessageID(const CObject* pException) {
+  if (pException->IsKindOf(RUNTIME_CLASS(CMemoryException))) return AFX_IDP_EXCEPTION_MEMORY;
+  if (pException->IsKindOf(RUNTIME_CLASS(CNotSupportedException))) return AFX_IDP_EXCEPTION_NOT_SUPPORTED;
+  if (pException->IsKindOf(RUNTIME_CLASS(CResourceException))) return AFX_IDP_EXCEPTION_RESOURCE;
+  if (pException->IsKindOf(RUNTIME_CLASS(CUserException))) return AFX_IDP_EXCEPTION_USER;
+  if (pException->IsKindOf(RUNTIME_CLASS(CInvalidArgException))) return AFX_IDP_EXCEPTION_INVALID_ARG;
+  return AFX_IDP_EXCEPTION_UNKNOWN;
+}
+
 BOOL CSimpleException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT pnHelpContext) {
   if (pnHelpContext != NULL) *pnHelpContext = 0;
   CString msg;
-  if (m_nResourceID == 0 || !msg.LoadString(m_nResourceID)) msg = GetDefaultMessage();
+  if ((m_nResourceID == 0 || !msg.LoadString(m_nResourceID)) && !msg.LoadString(DefaultMessageID(this)))
+    msg = GetDefaultMessage();
   return CopyMessage(msg, lpszError, nMaxError);
 }
 

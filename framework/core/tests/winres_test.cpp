@@ -31,6 +31,18 @@ TEST(WinResourceTest, ExceptionMessagesComeFromResourcesWhenPresent) {
   EXPECT_STREQ(msg, "Nowhere to be found: cover.txt");
 }
 
+// A simple exception's text comes from the module by its kind's id; a kind the module has
+// no text for keeps the built-in English.
+TEST(WinResourceTest, SimpleExceptionTextsComeFromResourcesByKind) {
+  char msg[128];
+  CMemoryException memory;
+  ASSERT_TRUE(memory.GetErrorMessage(msg, sizeof(msg)));
+  EXPECT_STREQ(msg, "Memoria insuficiente.");
+  CNotSupportedException unsupported;
+  ASSERT_TRUE(unsupported.GetErrorMessage(msg, sizeof(msg)));
+  EXPECT_STREQ(msg, "An unsupported operation was attempted.");
+}
+
 HINSTANCE AFXAPI NoModule(UINT) { return (HINSTANCE)GetModuleHandleA("kernel32.dll"); }
 
 TEST(WinResourceTest, TheFinderChoosesTheModule) {
