@@ -2,6 +2,8 @@
 // laid out by hand, submission as one task per recipient, retrieval and resubmission, the
 // record size limit, refusals, output names, the prompts' file-only paths, and the
 // conversion rows that need no printer (page ranges, data files, missing associations).
+#include <filesystem>
+#include <system_error>
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -69,21 +71,8 @@ void MakeFax(const std::string& path, int pages, unsigned formats = CFaxFile::fo
 // named after one may hold an earlier run's files).
 void RemoveTree(const std::string& folder)
 {
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = fd.cFileName;
-            if (name == "." || name == "..")
-                continue;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(folder + name + "\\");
-            else
-                DeleteFileA((folder + name).c_str());
-        } while (FindNextFileA(h, &fd));
-        FindClose(h);
-    }
-    RemoveDirectoryA(folder.c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 // Waits until no process of that program runs any more (at most a minute).
