@@ -228,10 +228,14 @@ void CSpinEdit::Step(int up, int repeat)
     int kind = StepPartFor(before, start, end);
     int reselect = ReselectPartFor(before, start, end);
 
+    // A text that cannot be read is the user's to correct: it is neither stepped nor
+    // replaced by another time.
     CTime value;
-    if (ReadForStep(value))
-        value = StepValue(value, kind, up);
-    ShowValue(value);
+    if (!ReadForStep(value)) {
+        ::MessageBeep(MB_OK);
+        return;
+    }
+    ShowValue(StepValue(value, kind, up));
 
     SetFocus();
     if (!repeat && !m_bStepped)
@@ -445,11 +449,7 @@ int CTimeEdit::ReadForStep(CTime& value)
     value = Now();
     if (m_pPartner)
         m_pPartner->ReadDate(value, 1);
-    if (!ReadTime(value, 0)) {
-        value = Now();
-        return 0;
-    }
-    return 1;
+    return ReadTime(value, 0);
 }
 
 CTime CTimeEdit::StepValue(CTime value, int kind, int up) const
@@ -644,11 +644,7 @@ CSpinEdit::Part CDateEdit::PartRange(const CString& text, int kind) const
 int CDateEdit::ReadForStep(CTime& value)
 {
     value = Now();
-    if (!ReadDate(value, 0)) {
-        value = Now();
-        return 0;
-    }
-    return 1;
+    return ReadDate(value, 0);
 }
 
 CTime CDateEdit::StepValue(CTime value, int kind, int up) const

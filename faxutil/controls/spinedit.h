@@ -101,8 +101,7 @@ protected:
     // The part to select again after a step, by where the previous selection began.
     virtual int ReselectPartFor(const CString& text, int start, int end) const = 0;
     virtual Part PartRange(const CString& text, int kind) const = 0;
-    // Reads the value to step (0: not readable; the value is then the current time), steps
-    // it and shows it.
+    // Reads the value to step; 0 when the text cannot be read.
     virtual int ReadForStep(CTime& value) = 0;
     virtual CTime StepValue(CTime value, int kind, int up) const = 0;
     virtual void ShowValue(CTime value) = 0;

@@ -257,7 +257,7 @@ TEST_F(SpinEditTest, ArrowKeysStepThePartThatHoldsTheSelection)
     }
 }
 
-TEST_F(SpinEditTest, TimeStepKeepsThePartnersDateAndAnUnreadableTextBecomesNow)
+TEST_F(SpinEditTest, TimeStepKeepsThePartnersDateAndAnUnreadableTextIsNotReplaced)
 {
     date.SetWindowText("7/8/26");
     EXPECT_EQ(Press(time, "10:00 AM", 0, 0, "{DOWN}"), "9:00 AM");
@@ -266,9 +266,10 @@ TEST_F(SpinEditTest, TimeStepKeepsThePartnersDateAndAnUnreadableTextBecomesNow)
     EXPECT_EQ(Press(time, "10:00 AM", 0, 0, "{UP}"), "11:00 AM");
     EXPECT_EQ(Text(date), "3/4/26") << "an empty partner date is today";
 
-    EXPECT_EQ(Press(time, "half past", 0, 0, "{UP}"), "2:10 PM");
-    EXPECT_EQ(Text(date), "3/4/26");
-    EXPECT_EQ(Press(date, "2/30/26", 0, 0, "{UP}"), "3/4/26");
+    date.SetWindowText("7/8/26");
+    EXPECT_EQ(Press(time, "half past", 0, 0, "{UP}"), "half past");
+    EXPECT_EQ(Text(date), "7/8/26");
+    EXPECT_EQ(Press(date, "2/30/26", 0, 0, "{UP}"), "2/30/26");
 
     // Other keys are the edit's own.
     EXPECT_EQ(Press(time, "10:00 AM", 8, 8, "{BACK}{BACK}"), "10:00 ");
