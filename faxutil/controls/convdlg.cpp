@@ -65,9 +65,13 @@ void COptionsDialogBase::InitCommon()
     SetDlgItemText(IDC_OPT_FILE, m_strTitle);
     m_PasswordEdit.SetWindowText(m_strPassword);
     CheckDlgButton(IDC_OPT_PASSWORD_CHECK, m_bPassword ? BST_CHECKED : BST_UNCHECKED);
-    if (m_nMode == modePolling)
-        return;
+    if (m_nMode != modePolling)
+        HidePassword();
+    CenterWindow();
+}
 
+void COptionsDialogBase::HidePassword()
+{
     m_PasswordEdit.ShowWindow(SW_HIDE);
     GetDlgItem(IDC_OPT_PASSWORD_CHECK)->ShowWindow(SW_HIDE);
     CRect edit;

@@ -32,6 +32,7 @@ protected:
     // Attaches the password edit and shows the title; hides the password row and shortens the
     // dialog outside the polling list.
     void InitCommon();
+    void HidePassword();
     // The password text (at most 19 characters) and whether its box is checked.
     void TakePassword();
 

@@ -80,7 +80,7 @@ void CScheduleDialog::DoDataExchange(CDataExchange* pDX)
 BOOL CScheduleDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CenterWindow(CWnd::GetDesktopWindow());
+    CenterWindow();
     m_TimeEdit.AttachEdit(IDC_SCHED_TIME, this);
     m_DateEdit.AttachEdit(IDC_SCHED_DATE, this);
     m_DateEdit.Link(&m_TimeEdit);
@@ -227,6 +227,6 @@ BOOL CCoverOptionsDialog::OnInitDialog()
     SendDlgItemMessage(IDC_COVER_CALLBACK, EM_LIMITTEXT, callbackChars);
     SendDlgItemMessage(IDC_COVER_SENDER, EM_LIMITTEXT, senderChars);
     CDialog::OnInitDialog();
-    CenterWindow(CWnd::GetDesktopWindow());
+    CenterWindow();
     return TRUE;
 }

@@ -454,6 +454,8 @@ TEST_F(DialogTest, FaxFileOptionsOpenOnTheStoredRange)
         {5, 2, 4, "2", "4", IDC_OPT_PAGE_RANGE, IDC_OPT_FIRST_PAGE, true},
         {5, 0, 0, "1", "5", IDC_OPT_ALL_PAGES, IDC_OPT_ALL_PAGES, true},
         {0, 0, 0, "", "", 0, 0, false},
+        // Pages not known: a stored range is kept, not cut to nothing.
+        {0, 2, 4, "2", "4", IDC_OPT_PAGE_RANGE, IDC_OPT_FIRST_PAGE, true},
     };
     for (const Case& c : cases) {
         CAttachmentItem item;

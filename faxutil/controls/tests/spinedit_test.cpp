@@ -386,6 +386,13 @@ TEST_F(SpinEditTest, SpinSitsInTheEditsRightEdgeAndFollowsItsState)
     EXPECT_EQ(date.GetPartner(), nullptr);
     EXPECT_EQ(time.GetPartner(), &date) << "null unlinks one side only";
 
+    {
+        CDateEdit other;
+        time.Link(&other);
+        EXPECT_EQ(other.GetPartner(), &time);
+    }
+    EXPECT_EQ(time.GetPartner(), nullptr) << "a destroyed partner is forgotten";
+
     CTimeEdit missing;
     EXPECT_EQ(missing.AttachEdit(999, &host), 0);
 }
