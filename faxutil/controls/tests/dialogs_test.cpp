@@ -494,3 +494,59 @@ TEST_F(DialogTest, FaxFileOptionsOpenOnTheStoredRange)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<int> TabOrder(HWND dialog)
+{
+    std::vector<int> ids;
+    for (HWND control : vltest::TabStops(dialog))
+        ids.push_back(GetDlgCtrlID(control));
+    return ids;
+}
+
+// Tab visits every control a user works with, in the order they are laid out; a hidden
+// password row is skipped.
+TEST_F(DialogTest, TabVisitsTheControlsInTheirOrder)
+{
+    std::vector<int> schedule, cover, convert, faxFile;
+    {
+        CScheduleDialog dialog;
+        dialog.SetRefreshInterval(0);
+        ModalScript script;
+        script.Then(kSchedule, [&](HWND w) { schedule = TabOrder(w); vltest::SendKeys(w, "{ESC}"); });
+        EXPECT_TRUE(script.Play([&] { dialog.DoModal(); }));
+    }
+    {
+        CCoverOptionsDialog dialog;
+        ModalScript script;
+        script.Then(kCover, [&](HWND w) { cover = TabOrder(w); vltest::SendKeys(w, "{ESC}"); });
+        EXPECT_TRUE(script.Play([&] { dialog.DoModal(); }));
+    }
+    {
+        CConvertOptionsDialog dialog(nullptr, 0);
+        ModalScript script;
+        script.Then(kConvert, [&](HWND w) { convert = TabOrder(w); vltest::SendKeys(w, "{ESC}"); });
+        EXPECT_TRUE(script.Play([&] { dialog.DoModal(); }));
+    }
+    {
+        CFaxFileOptionsDialog dialog(nullptr, COptionsDialogBase::modePolling);
+        dialog.m_nPageCount = 4;
+        ModalScript script;
+        script.Then(kFaxFile, [&](HWND w) { faxFile = TabOrder(w); vltest::SendKeys(w, "{ESC}"); });
+        EXPECT_TRUE(script.Play([&] { dialog.DoModal(); }));
+    }
+    const std::vector<int> expectSchedule = {IDC_SCHED_NOW, IDC_SCHED_DATE, IDC_SCHED_TIME,
+        IDC_SCHED_LONG_DISTANCE, IDC_SCHED_DIAL_AS_TYPED, IDC_SCHED_POLL, IDOK, IDCANCEL, ID_HELP};
+    const std::vector<int> expectCover = {IDC_COVER_CALLBACK, IDC_COVER_SENDER, IDOK, IDCANCEL, ID_HELP};
+    const std::vector<int> expectConvert = {IDC_OPT_SEND_AS, IDC_OPT_PAGE_SIZE, IDC_OPT_STANDARD,
+        IDC_OPT_PORTRAIT, IDOK, IDCANCEL, ID_HELP};
+    const std::vector<int> expectFaxFile = {IDC_OPT_ALL_PAGES, IDC_OPT_FIRST_PAGE, IDC_OPT_LAST_PAGE,
+        IDC_OPT_PASSWORD_CHECK, IDC_OPT_PASSWORD, IDOK, IDCANCEL, ID_HELP};
+    EXPECT_EQ(schedule, expectSchedule);
+    EXPECT_EQ(cover, expectCover);
+    EXPECT_EQ(convert, expectConvert);
+    EXPECT_EQ(faxFile, expectFaxFile);
+}
+
+} // namespace
