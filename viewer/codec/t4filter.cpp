@@ -1,0 +1,566 @@
+#include "t4filter.h"
+
+#include <stdlib.h>
+
+#include "t4tables.h"
+
+IMPLEMENT_DYNCREATE(CFaxDataFilter, CDataFilter)
+IMPLEMENT_DYNCREATE(CFax2DDataFilter, CFaxDataFilter)
+
+namespace {
+
+const t4::Tables& T() {
+  static const t4::Tables& tables = t4::GetTables();
+  return tables;
+}
+
+// The code of "0000001111", the two-dimensional coding's extension into uncompressed mode,
+// as it is sent (first bit in bit 0).
+constexpr uint32_t kExtension2D = 0x3C0;
+// A run longer than any line: data that only repeats make-up codes.
+constexpr int kMaxRun = 1 << 20;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------- CFaxDataFilter
+
+CFaxDataFilter::CFaxDataFilter()
+    : m_nCoding(1), m_nEnd(0), m_nState(-1), m_acc(0), m_nBits(0), m_bEof(FALSE), m_wacc(0),
+      m_nWBits(0), m_nDamaged(0) {
+  m_nBufferSize = bufferSize;
+}
+
+CFaxDataFilter::~CFaxDataFilter() {}
+
+void CFaxDataFilter::Reset() {
+  CDataFilter::Reset();
+  m_acc = 0;
+  m_nBits = 0;
+  m_bEof = FALSE;
+  m_wacc = 0;
+  m_nWBits = 0;
+  m_nEnd = 0;
+  m_nState = -1;
+  m_nDamaged = 0;
+}
+
+BOOL CFaxDataFilter::IsFormatSupported(CFormat* pFormat, UINT) {
+  return pFormat != NULL && pFormat->GetRuntimeClass() == RUNTIME_CLASS(CFax1DFormat) &&
+         pFormat->GetPaletteSize() == 2;
+}
+
+BOOL CFaxDataFilter::AttachData(CFormat* pFormat, CFile* pFile, UINT nFlags, BOOL bAutoDelete) {
+  if (!CDataFilter::AttachData(pFormat, pFile, nFlags, bAutoDelete)) return FALSE;
+  if (nFlags & CFile::modeCreate) {
+    BeginWrite(0);
+    PutEol();
+    EndWrite();
+  }
+  return TRUE;
+}
+
+CFile* CFaxDataFilter::Detach() {
+  if (m_pFile != NULL && IsWriting()) {
+    BeginWrite(0);
+    for (int i = 0; i < closingEols; ++i) PutEol();
+    FinishBits();
+    EndWrite();
+  }
+  return CDataFilter::Detach();
+}
+
+void CFaxDataFilter::EndRead() {
+  // Whole bytes already taken into the bit store go back to the file with the buffer's.
+  const int whole = m_nBits / 8;
+  m_nBits -= 8 * whole;
+  m_acc = m_nBits ? (m_acc & ((uint64_t(1) << m_nBits) - 1)) : 0;
+  CDataFilter::EndRead();
+  if (whole > 0 && m_pFile != NULL) Seek(-whole, CFile::current);
+  m_bEof = FALSE;
+}
+
+BOOL CFaxDataFilter::IsEndOfData() { return m_nEnd > 5; }
+
+// ----- bit input
+
+void CFaxDataFilter::Refill() {
+  while (m_nBits <= 56) {
+    if (m_nBufRead >= m_nBufFill) {
+      if (m_bEof || FillBuffer() <= 0) {
+        m_bEof = TRUE;
+        return;
+      }
+    }
+    m_acc |= uint64_t(m_pBuffer[m_nBufRead++]) << m_nBits;
+    m_nBits += 8;
+  }
+}
+
+int CFaxDataFilter::ZeroRun() {
+  int zeros = 0;
+  for (;;) {
+    Refill();
+    if (m_nBits == 0) return zeroEnd;
+    if (m_acc == 0) {
+      zeros += m_nBits;
+      m_acc = 0;
+      m_nBits = 0;
+      continue;
+    }
+    const int tz = __builtin_ctzll(m_acc);
+    zeros += tz;
+    if (tz + 1 >= 64) {
+      m_acc = 0;
+      m_nBits = 0;
+    } else {
+      Consume(tz + 1);
+    }
+    return zeros >= 11 ? zeroEol : zeroInvalid;
+  }
+}
+
+BOOL CFaxDataFilter::SkipToEol(BOOL* pData) {
+  int zeros = 0;
+  *pData = FALSE;
+  for (;;) {
+    Refill();
+    if (m_nBits == 0) return FALSE;
+    if (m_acc == 0) {
+      zeros += m_nBits;
+      m_nBits = 0;
+      continue;
+    }
+    const int tz = __builtin_ctzll(m_acc);
+    zeros += tz;
+    if (tz + 1 >= 64) {
+      m_acc = 0;
+      m_nBits = 0;
+    } else {
+      Consume(tz + 1);
+    }
+    if (zeros >= 11) return TRUE;
+    *pData = TRUE;
+    zeros = 0;
+  }
+}
+
+int CFaxDataFilter::DecodeRun(int colour, int* pRun) {
+  const t4::Tables& t = T();
+  int run = 0;
+  for (;;) {
+    if (m_nBits < t4::kBlackBits) Refill();
+    if (m_nBits == 0) return runEnd;
+    const t4::Entry& e = colour ? t.black[m_acc & ((1u << t4::kBlackBits) - 1)]
+                                : t.white[m_acc & ((1u << t4::kWhiteBits) - 1)];
+    if (e.kind == t4::kEntryZeros) {
+      const int z = ZeroRun();
+      return z == zeroEol ? runEol : z == zeroEnd ? runEnd : runInvalid;
+    }
+    if (e.len > m_nBits) return runEnd;  // the data ends inside a code
+    if (e.kind == t4::kEntryInvalid) return runInvalid;
+    Consume(e.len);
+    m_nState = 0;
+    run += e.value;
+    if (run > kMaxRun) return runInvalid;
+    if (e.kind == t4::kEntryTerminating) {
+      *pRun = run;
+      return runOk;
+    }
+  }
+}
+
+CFaxDataFilter::Result CFaxDataFilter::Damaged(int j) {
+  ++m_nDamaged;
+  BOOL data;
+  if (!SkipToEol(&data)) return resEnd;
+  m_nState = -1;
+  // A damaged line stays a line: the page keeps its height, and its end is still six EOLs
+  // in a row, never noise.
+  if (j <= 1 && m_nRunCapacity >= 2) {
+    m_pBoundary[1] = m_nWidth;
+    j = 2;
+  }
+  m_nRunCount = j;
+  return resLine;
+}
+
+CFaxDataFilter::Result CFaxDataFilter::DecodeMH() {
+  m_pBoundary[0] = 0;
+  int j = 1, colour = 0, pos = 0;
+  BOOL code = FALSE, bad = FALSE;
+  for (;;) {
+    int run = 0;
+    const int state = m_nState;
+    const int r = DecodeRun(colour, &run);
+    if (m_nState != state) code = TRUE;
+    if (r == runOk) {
+      pos += run;
+      if (pos > m_nWidth) {
+        pos = m_nWidth;
+        bad = TRUE;
+      }
+      if (j < m_nRunCapacity) m_pBoundary[j++] = pos;
+      colour ^= 1;
+      m_nState = 0;
+      continue;
+    }
+    if (r == runEol) {
+      m_nState = -1;
+      if (!code) {
+        m_nRunCount = 1;
+        return resEmpty;
+      }
+      if (bad) ++m_nDamaged;
+      if (j <= 1) {
+        ++m_nDamaged;
+        m_pBoundary[1] = m_nWidth;
+        j = 2;
+      }
+      m_nRunCount = j;
+      return resLine;
+    }
+    if (r == runInvalid) return Damaged(j);
+    return resEnd;
+  }
+}
+
+BOOL CFaxDataFilter::ReadLine() {
+  if (m_nEnd >= endOfPage || m_pBoundary == NULL || m_nRunCapacity < 2) return FALSE;
+  while (m_nEnd < endOfPage) {
+    m_nState = -1;
+    const Result r = DecodeMH();
+    if (r == resEnd) break;
+    if (r == resLine) {
+      ++m_nLine;
+      m_nEnd = 1;
+      return TRUE;
+    }
+    ++m_nEnd;
+  }
+  m_nEnd = endOfPage;
+  m_nRunCount = 0;
+  return FALSE;
+}
+
+BOOL CFaxDataFilter::SeekLine(int line) {
+  if (line < 0) return FALSE;
+  if (line - 1 == m_nLine) return m_nEnd < endOfPage;
+  if (line - 1 < m_nLine) {
+    Reset();
+    Seek((LONG)m_dwDataStart, CFile::begin);
+  }
+  // Lines are skipped by their EOLs, without decoding: what lies between two EOLs is a line
+  // when it holds anything but zeros, else it counts towards the end of the page.
+  while (m_nLine < line - 1 && m_nEnd < endOfPage) {
+    BOOL data;
+    if (!SkipToEol(&data)) {
+      m_nEnd = endOfPage;
+      break;
+    }
+    if (data) {
+      ++m_nLine;
+      m_nEnd = 1;
+    } else {
+      ++m_nEnd;
+    }
+  }
+  m_nState = -1;
+  return m_nEnd < endOfPage && m_nLine == line - 1;
+}
+
+// ----- bit output
+
+void CFaxDataFilter::PutBits(uint32_t bits, int n) {
+  m_wacc |= uint64_t(bits) << m_nWBits;
+  m_nWBits += n;
+  while (m_nWBits >= 8) {
+    PutByte(BYTE(m_wacc));
+    m_wacc >>= 8;
+    m_nWBits -= 8;
+  }
+}
+
+void CFaxDataFilter::PutEol() {
+  const int f = (-m_nWBits) & 7;
+  PutBits(uint32_t(1) << (f + 15), f + 16);
+}
+
+void CFaxDataFilter::FinishBits() {
+  if (m_nWBits > 0) PutByte(BYTE(m_wacc));
+  m_wacc = 0;
+  m_nWBits = 0;
+}
+
+void CFaxDataFilter::PutRun(int colour, int run) {
+  const t4::Tables& t = T();
+  // Runs longer than a line of the common widths take the longest make-up code as often as
+  // needed, as T.4 codes them.
+  while (run > t4::kMaxTableRun) {
+    PutBits(t.makeUp2560.bits, t.makeUp2560.len);
+    run -= 2560;
+  }
+  const t4::Code& c = t.runCode[colour][run];
+  PutBits(c.bits, c.len);
+}
+
+int CFaxDataFilter::RecordToChanges(std::vector<int>& changes) const {
+  changes.clear();
+  const int w = m_nWidth;
+  auto toggle = [&](int p) {
+    if (p >= w) return;
+    if (!changes.empty() && changes.back() == p)
+      changes.pop_back();
+    else
+      changes.push_back(p);
+  };
+  int colour = 0, end = 0;
+  for (int i = 0; i + 1 < m_nRunCount; ++i) {
+    int s = m_pBoundary[i], e = m_pBoundary[i + 1];
+    if (e < s) break;
+    s = s < 0 ? 0 : s;
+    e = e < 0 ? 0 : e > w ? w : e;
+    const int v = m_pValue[i] != 0;
+    if (v != colour) {
+      toggle(s);
+      colour = v;
+    }
+    end = e;
+  }
+  if (colour == 1 && end < w) toggle(end);
+  const int n = (int)changes.size();
+  changes.insert(changes.end(), 3, w);
+  return n;
+}
+
+void CFaxDataFilter::CodeMH(const std::vector<int>& c, int n) {
+  int prev = 0, colour = 0;
+  for (int k = 0; k < n; ++k) {
+    PutRun(colour, c[k] - prev);
+    prev = c[k];
+    colour ^= 1;
+  }
+  PutRun(colour, m_nWidth - prev);
+}
+
+BOOL CFaxDataFilter::WriteLine() {
+  if (m_nRunCount < 2 || m_pBoundary == NULL || m_pValue == NULL) return FALSE;
+  const int n = RecordToChanges(m_changes);
+  CodeMH(m_changes, n);
+  PutEol();
+  ++m_nLine;
+  return TRUE;
+}
+
+// -------------------------------------------------------------------------- CFax2DDataFilter
+
+namespace {
+
+// b1 and b2 of the reference line for a0 and the colour of a0, as T.4 finds them: b1 is
+// the first change right of a0 to the opposite colour (a0 starts before the first pel).
+inline void FindB(const int* r, int nr, int a0, int colour, int& k, int& b1, int& b2) {
+  while (k > 0 && r[k - 1] > a0) --k;
+  while (k < nr && r[k] <= a0) ++k;
+  if ((k & 1) != colour) ++k;
+  b1 = r[k];
+  b2 = r[k + 1];
+}
+
+}  // namespace
+
+CFax2DDataFilter::CFax2DDataFilter() : m_nK(4), m_nRef(0), m_bHaveRef(FALSE) { m_nCoding = 2; }
+
+CFax2DDataFilter::~CFax2DDataFilter() {}
+
+void CFax2DDataFilter::Reset() {
+  CFaxDataFilter::Reset();
+  m_nRef = 0;
+  m_bHaveRef = FALSE;
+  m_ref.assign(4, m_nWidth);
+}
+
+BOOL CFax2DDataFilter::IsFormatSupported(CFormat* pFormat, UINT) {
+  return pFormat != NULL && pFormat->GetRuntimeClass() == RUNTIME_CLASS(CFax2DFormat) &&
+         pFormat->GetPaletteSize() == 2;
+}
+
+BOOL CFax2DDataFilter::AttachData(CFormat* pFormat, CFile* pFile, UINT nFlags, BOOL bAutoDelete) {
+  if (!CFaxDataFilter::AttachData(pFormat, pFile, nFlags, bAutoDelete)) return FALSE;
+  m_nK = 4 / m_nLineHeight;
+  if (m_nK < 1) m_nK = 1;
+  m_ref.assign(4, m_nWidth);
+  return TRUE;
+}
+
+CFile* CFax2DDataFilter::Detach() {
+  m_ref.clear();
+  m_nRef = 0;
+  m_bHaveRef = FALSE;
+  m_nK = 4;
+  return CFaxDataFilter::Detach();
+}
+
+void CFax2DDataFilter::TakeReference() {
+  m_nRef = RecordToChanges(m_ref);
+  m_bHaveRef = TRUE;
+}
+
+BOOL CFax2DDataFilter::WriteLine() {
+  if (m_nRunCount < 2 || m_pBoundary == NULL || m_pValue == NULL) return FALSE;
+  const int n = RecordToChanges(m_changes);
+  const t4::Tables& t = T();
+  if ((m_nLine + 1) % m_nK == 0 || !m_bHaveRef) {
+    PutBits(1, 1);
+    CodeMH(m_changes, n);
+  } else {
+    PutBits(0, 1);
+    const int* c = m_changes.data();
+    const int* r = m_ref.data();
+    const int w = m_nWidth;
+    int a0 = -1, colour = 0, j = 0, k = 0;
+    for (;;) {
+      int b1, b2;
+      FindB(r, m_nRef, a0, colour, k, b1, b2);
+      const int a1 = c[j];
+      if (b2 < a1) {
+        PutBits(t.modeCode[t4::kModePass].bits, t.modeCode[t4::kModePass].len);
+        a0 = b2;
+      } else if (abs(a1 - b1) <= 3) {
+        const int d = a1 - b1;
+        const int m = d == 0 ? t4::kModeV0 : d > 0 ? t4::kModeVR1 + d - 1 : t4::kModeVL1 - d - 1;
+        PutBits(t.modeCode[m].bits, t.modeCode[m].len);
+        a0 = a1;
+        colour ^= 1;
+        ++j;
+      } else {
+        const int a2 = c[j + 1];
+        PutBits(t.modeCode[t4::kModeHorizontal].bits, t.modeCode[t4::kModeHorizontal].len);
+        PutRun(colour, a1 - (a0 < 0 ? 0 : a0));
+        PutRun(colour ^ 1, a2 - a1);
+        a0 = a2;
+        j += 2;
+      }
+      if (a0 >= w) break;
+    }
+  }
+  PutEol();
+  m_ref.swap(m_changes);
+  m_nRef = n;
+  m_bHaveRef = TRUE;
+  ++m_nLine;
+  return TRUE;
+}
+
+CFaxDataFilter::Result CFax2DDataFilter::DecodeMR() {
+  const t4::Tables& t = T();
+  const int* r = m_ref.data();
+  const int w = m_nWidth;
+  m_pBoundary[0] = 0;
+  int j = 1, a0 = -1, colour = 0, k = 0;
+  BOOL code = FALSE;
+  auto push = [&](int p) {
+    if (j < m_nRunCapacity) m_pBoundary[j++] = p;
+  };
+  for (;;) {
+    if (m_nBits < 10) Refill();
+    if (m_nBits == 0) return resEnd;
+    const t4::Entry& e = t.mode[m_acc & ((1u << t4::kModeBits) - 1)];
+    if (e.kind == t4::kEntryZeros) {
+      const int z = ZeroRun();
+      if (z == zeroEnd) return resEnd;
+      if (z == zeroInvalid) return Damaged(j);
+      m_nState = -1;
+      if (!code) {
+        m_nRunCount = 1;
+        return resEmpty;
+      }
+      if (j <= 1) return Damaged(j);
+      m_nRunCount = j;
+      return resLine;
+    }
+    if (e.kind == t4::kEntryExtension) {
+      if (m_nBits >= 10 && (m_acc & 0x3FF) == kExtension2D) {
+        Consume(10);  // uncompressed mode is not supported; its switch is passed over
+        code = TRUE;
+        continue;
+      }
+      return Damaged(j);
+    }
+    if (e.len > m_nBits) return resEnd;
+    if (e.kind != t4::kEntryMode) return Damaged(j);
+    // Codes after a complete line are damage, not more of the line.
+    if (a0 >= w) return Damaged(j);
+    Consume(e.len);
+    code = TRUE;
+    int b1, b2;
+    FindB(r, m_nRef, a0, colour, k, b1, b2);
+    const int start = a0 < 0 ? 0 : a0;
+    switch (e.value) {
+      case t4::kModePass:
+        a0 = b2;
+        break;
+      case t4::kModeHorizontal: {
+        int r1 = 0, r2 = 0;
+        int res = DecodeRun(colour, &r1);
+        if (res == runOk) res = DecodeRun(colour ^ 1, &r2);
+        if (res == runEnd) return resEnd;
+        if (res != runOk) return Damaged(j);
+        const int a1 = start + r1, a2 = a1 + r2;
+        if (a2 > w) return Damaged(j);
+        push(a1);
+        push(a2);
+        a0 = a2;
+        break;
+      }
+      default: {
+        const int v = e.value;
+        const int d = v == t4::kModeV0 ? 0 : v <= t4::kModeVR3 ? v - t4::kModeVR1 + 1 : -(v - t4::kModeVL1 + 1);
+        const int a1 = b1 + d;
+        if (a1 < start || (a0 >= 0 && a1 <= a0 && a1 < w) || a1 > w) return Damaged(j);
+        push(a1);
+        a0 = a1;
+        colour ^= 1;
+        break;
+      }
+    }
+    if (a0 > w) return Damaged(j);
+  }
+}
+
+BOOL CFax2DDataFilter::ReadLine() {
+  if (m_nEnd >= endOfPage || m_pBoundary == NULL || m_nRunCapacity < 2) return FALSE;
+  if (m_nLine == -1 && m_nEnd == 0) {
+    // The page's first EOL, when it has one, precedes the first tag bit.
+    Refill();
+    if (m_nBits >= 12 && (m_acc & 0x7FF) == 0) {
+      if (ZeroRun() != zeroEol) {
+        m_nEnd = endOfPage;
+        return FALSE;
+      }
+    }
+    m_nEnd = 1;
+  }
+  while (m_nEnd < endOfPage) {
+    Refill();
+    if (m_nBits == 0) break;
+    const int tag = int(m_acc & 1);
+    Consume(1);
+    m_nState = -1;
+    const Result r = tag ? DecodeMH() : DecodeMR();
+    if (r == resEnd) break;
+    if (r == resLine) {
+      ++m_nLine;
+      m_nEnd = 1;
+      TakeReference();
+      return TRUE;
+    }
+    ++m_nEnd;
+  }
+  m_nEnd = endOfPage;
+  m_nRunCount = 0;
+  return FALSE;
+}
+
+BOOL CFax2DDataFilter::SeekLine(int line) {
+  if (line < 0) return FALSE;
+  return CDataFilter::SeekLine(line);
+}

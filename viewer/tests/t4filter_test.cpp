@@ -1,0 +1,249 @@
+// The T.4 data filters: coding and decoding pages, the page's EOL structure, line seeking
+// and damaged data.
+#include <gtest/gtest.h>
+
+#include "viewtest.h"
+
+using namespace viewtest;
+
+namespace {
+
+// EOLs of coded data in bit order (first bit: bit 0 of the first byte): the bit offset just
+// after each EOL.
+std::vector<size_t> EolEnds(const std::vector<uint8_t>& data) {
+  std::vector<size_t> ends;
+  int zeros = 0;
+  for (size_t bit = 0; bit < data.size() * 8; ++bit) {
+    if ((data[bit / 8] >> (bit % 8)) & 1) {
+      if (zeros >= 11) ends.push_back(bit + 1);
+      zeros = 0;
+    } else {
+      ++zeros;
+    }
+  }
+  return ends;
+}
+
+int BitAt(const std::vector<uint8_t>& data, size_t bit) { return (data[bit / 8] >> (bit % 8)) & 1; }
+
+// Reads every line of coded data; the lines' rows.
+struct Reader {
+  MemInput in;
+  std::unique_ptr<CFormat> format;
+  std::unique_ptr<CDataFilter> d;
+  Reader(const std::vector<uint8_t>& data, int coding, int width, int yres = 196)
+      : in(data), format(NewFaxFormat(coding, width, yres)), d(NewCoder(coding)) {
+    EXPECT_TRUE(d->AttachData(format.get(), &in.file, CFile::modeRead, FALSE));
+    d->BeginRead();
+  }
+  ~Reader() { d->Detach(); }
+  std::vector<int> Line() const { return std::vector<int>(d->m_pBoundary, d->m_pBoundary + d->m_nRunCount); }
+};
+
+std::vector<uint8_t> Eols(int n) {
+  std::vector<uint8_t> out;
+  for (int i = 0; i < n; ++i) out.insert(out.end(), {0x00, 0x80});
+  return out;
+}
+
+}  // namespace
+
+TEST(T4Filter, PagesRoundTripInBothCodingsAndWidths) {
+  for (int coding : {1, 2})
+    for (int width : {1728, 2048, 2432, 1})
+      for (int yres : {98, 196}) {
+        SCOPED_TRACE(::testing::Message() << "coding " << coding << " width " << width << " yres " << yres);
+        Page pg = width == 1 ? Page(1, 3) : CornerPage(width);
+        if (width == 1) pg.Set(0, 1);
+        const std::vector<uint8_t> data = EncodePage(pg, coding, yres);
+        EXPECT_TRUE(SamePage(pg, DecodePage(data, coding, width, yres)));
+      }
+  // A page like a real one, with many short runs.
+  const Page text = t4test::MakeTextPage(1728, 400, true, 7);
+  for (int coding : {1, 2}) EXPECT_TRUE(SamePage(text, DecodePage(EncodePage(text, coding, 196), coding, 1728, 196)));
+}
+
+TEST(T4Filter, AllWhiteLineIsMakeUpTerminatingAndEol) {
+  Page pg(1728, 1);
+  const std::vector<uint8_t> data = EncodePage(pg, 1, 196);
+  // EOL; white make-up 1728 (010011011), white 0 (00110101), fill to the byte boundary and
+  // EOL; five EOLs.
+  const std::vector<uint8_t> want = {0x00, 0x80, 0xB2, 0x59, 0x01, 0x00, 0x80, 0x00, 0x80, 0x00, 0x80,
+                                     0x00, 0x80, 0x00, 0x80, 0x00, 0x80};
+  EXPECT_EQ(want, data);
+}
+
+TEST(T4Filter, PageIsEolLinesAndFiveEolsEachEndingOnAByte) {
+  for (int coding : {1, 2}) {
+    const Page pg = CornerPage(1728);
+    const std::vector<uint8_t> data = EncodePage(pg, coding, 98);
+    const std::vector<size_t> ends = EolEnds(data);
+    ASSERT_EQ(size_t(1 + pg.height + 5), ends.size());
+    for (size_t e : ends) EXPECT_EQ(0u, e % 8) << "EOL ending at bit " << e;
+    EXPECT_EQ(data.size() * 8, ends.back());
+    if (coding == 2) {
+      // Standard resolution: K = 2, so lines 0, 2, 4 ... are one-dimensional; the tag bit
+      // follows the EOL before each line.
+      for (int line = 0; line < pg.height; ++line) EXPECT_EQ(line % 2 == 0, BitAt(data, ends[line]) == 1) << line;
+      const std::vector<size_t> fine = EolEnds(EncodePage(pg, 2, 196));
+      const std::vector<uint8_t> fineData = EncodePage(pg, 2, 196);
+      for (int line = 0; line < pg.height; ++line) EXPECT_EQ(line % 4 == 0, BitAt(fineData, fine[line]) == 1) << line;
+    }
+    Reader r(data, coding, 1728, 98);
+    for (int i = 0; i < pg.height; ++i) EXPECT_TRUE(r.d->ReadLine());
+    EXPECT_FALSE(r.d->ReadLine());
+    EXPECT_TRUE(r.d->IsEndOfData());
+  }
+}
+
+TEST(T4Filter, FourEmptyEolsBetweenLinesKeepThePageFiveEndIt) {
+  Page one(1728, 1);
+  one.Span(100, 200, 0);
+  const std::vector<uint8_t> line = EncodePage(one, 1, 196);
+  // The line with its EOLs, without the five EOLs of the page's end.
+  const std::vector<uint8_t> body(line.begin() + 2, line.end() - 10);
+  for (int gap : {4, 5}) {
+    std::vector<uint8_t> data = Eols(1);
+    data.insert(data.end(), body.begin(), body.end());
+    const std::vector<uint8_t> eols = Eols(gap);
+    data.insert(data.end(), eols.begin(), eols.end());
+    data.insert(data.end(), body.begin(), body.end());
+    const std::vector<uint8_t> end = Eols(5);
+    data.insert(data.end(), end.begin(), end.end());
+    Reader r(data, 1, 1728);
+    int lines = 0;
+    while (r.d->ReadLine()) ++lines;
+    EXPECT_EQ(gap == 4 ? 2 : 1, lines) << gap;
+  }
+}
+
+TEST(T4Filter, NoisyLinesStayLinesAndDoNotEndThePage) {
+  Page one(1728, 1);
+  one.Span(10, 20, 0);
+  for (int coding : {1, 2}) {
+    const std::vector<uint8_t> line = EncodePage(one, coding, 196);
+    // The line with its tag bit (two-dimensional) and EOL.
+    const std::vector<uint8_t> body(line.begin() + 2, line.end() - 10);
+    // Noise: eight zeros and a one (no code starts so), then an EOL; two-dimensional data
+    // puts the tag bit of a one-dimensional line first.
+    const std::vector<uint8_t> noise =
+        coding == 1 ? std::vector<uint8_t>{0x00, 0x01, 0x00, 0x80} : std::vector<uint8_t>{0x01, 0x02, 0x00, 0x80};
+    std::vector<uint8_t> data = Eols(1);
+    auto add = [&](const std::vector<uint8_t>& b) { data.insert(data.end(), b.begin(), b.end()); };
+    add(body);
+    for (int i = 0; i < 6; ++i) add(noise);
+    add(body);
+    add(Eols(6));
+    Reader r(data, coding, 1728);
+    std::vector<std::vector<int>> lines;
+    while (r.d->ReadLine()) lines.push_back(r.Line());
+    ASSERT_EQ(8u, lines.size()) << "coding " << coding;
+    EXPECT_EQ((std::vector<int>{0, 10, 20, 1728}), lines.front());
+    EXPECT_EQ((std::vector<int>{0, 10, 20, 1728}), lines.back());
+    EXPECT_EQ((std::vector<int>{0, 1728}), lines[1]);  // damaged: white
+    EXPECT_EQ(6, static_cast<CFaxDataFilter*>(r.d.get())->GetDamagedLines());
+  }
+}
+
+TEST(T4Filter, SeekLineForwardsBackwardsAndPastTheEnd) {
+  const Page pg = t4test::MakeTextPage(1728, 300, false, 3);
+  for (int coding : {1, 2}) {
+    SCOPED_TRACE(coding);
+    const std::vector<uint8_t> data = EncodePage(pg, coding, 98);
+    Reader r(data, coding, 1728, 98);
+    std::vector<std::vector<int>> all;
+    while (r.d->ReadLine()) all.push_back(r.Line());
+    ASSERT_EQ(size_t(pg.height), all.size());
+    for (int line : {150, 3, 0, 299, 299, 42, 43}) {
+      ASSERT_TRUE(r.d->SeekLine(line)) << line;
+      ASSERT_TRUE(r.d->ReadLine());
+      EXPECT_EQ(line, r.d->m_nLine);
+      EXPECT_EQ(all[size_t(line)], r.Line()) << line;
+    }
+    // Past the last line: no line there, and the page has ended.
+    EXPECT_FALSE(r.d->SeekLine(1000));
+    EXPECT_TRUE(r.d->IsEndOfData());
+    EXPECT_FALSE(r.d->ReadLine());
+    ASSERT_TRUE(r.d->SeekLine(5));
+    ASSERT_TRUE(r.d->ReadLine());
+    EXPECT_EQ(all[5], r.Line());
+  }
+}
+
+TEST(T4Filter, SeekingSkipsLinesWhoseEolsAreNotByteAligned) {
+  // One-dimensional data of another coder: EOLs straight after the codes, no fill.
+  // Line: white 1728 (make-up 010011011, terminating 00110101) then EOL, three times.
+  std::vector<int> bits;
+  auto put = [&](const char* s) {
+    for (; *s; ++s) bits.push_back(*s - '0');
+  };
+  put("000000000001");
+  for (int i = 0; i < 3; ++i) {
+    put("0100110110011010");
+    put("1");  // 00110101 needs its last bit; written whole below
+    bits.pop_back();
+    put("1");
+    put("000000000001");
+  }
+  for (int i = 0; i < 5; ++i) put("000000000001");
+  std::vector<uint8_t> data((bits.size() + 7) / 8, 0);
+  for (size_t i = 0; i < bits.size(); ++i)
+    if (bits[i]) data[i / 8] |= uint8_t(1 << (i % 8));
+  Reader r(data, 1, 1728);
+  int n = 0;
+  while (r.d->ReadLine()) {
+    EXPECT_EQ((std::vector<int>{0, 1728}), r.Line());
+    ++n;
+  }
+  EXPECT_EQ(3, n);
+  ASSERT_TRUE(r.d->SeekLine(2));
+  ASSERT_TRUE(r.d->ReadLine());
+  EXPECT_EQ(2, r.d->m_nLine);
+  EXPECT_FALSE(r.d->ReadLine());
+}
+
+TEST(T4Filter, DataEndingInsideALineEndsThePage) {
+  const Page pg = CornerPage(1728);
+  for (int coding : {1, 2}) {
+    const std::vector<uint8_t> data = EncodePage(pg, coding, 196);
+    for (size_t cut : {size_t(0), size_t(1), size_t(3), data.size() / 2, data.size() - 11}) {
+      const std::vector<uint8_t> part(data.begin(), data.begin() + long(cut));
+      Reader r(part, coding, 1728);
+      int n = 0;
+      while (r.d->ReadLine()) ++n;
+      EXPECT_LT(n, pg.height);
+      EXPECT_TRUE(r.d->IsEndOfData());
+    }
+  }
+}
+
+TEST(T4Filter, FormatsAreTakenByExactClassOnly) {
+  CFaxDataFilter mh;
+  CFax2DDataFilter mr;
+  CFax1DFormat f1;
+  CFax2DFormat f2;
+  CFaxT6Format t6;
+  CFaxFormat plain;
+  EXPECT_TRUE(mh.IsFormatSupported(&f1, 0));
+  EXPECT_FALSE(mh.IsFormatSupported(&f2, 0));
+  EXPECT_TRUE(mr.IsFormatSupported(&f2, 0));
+  EXPECT_FALSE(mr.IsFormatSupported(&f1, 0));
+  for (CDataFilter* d : {static_cast<CDataFilter*>(&mh), static_cast<CDataFilter*>(&mr)}) {
+    EXPECT_FALSE(d->IsFormatSupported(&t6, 0));
+    EXPECT_FALSE(d->IsFormatSupported(&plain, 0));
+  }
+  f1.SetPaletteSize(4);
+  EXPECT_FALSE(mh.IsFormatSupported(&f1, 0));
+}
+
+TEST(T4Filter, TwoDimensionalKFollowsTheLineHeight) {
+  CMemFile mem;
+  for (int yres : {196, 98, 51}) {
+    CFax2DFormat f;
+    f.SetResolution(204, yres);
+    CFax2DDataFilter d;
+    ASSERT_TRUE(d.AttachData(&f, &mem, CFile::modeRead, FALSE));
+    EXPECT_EQ(yres == 196 ? 4 : yres == 98 ? 2 : 1, d.GetK()) << yres;
+    d.Detach();
+  }
+}
