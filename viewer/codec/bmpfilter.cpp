@@ -35,7 +35,7 @@ inline void Put32(BYTE* p, DWORD v) {
 int ColoursOf(unsigned bits) { return bits >= 16 ? 0 : (1 << bits) & 0xFFFF; }
 
 // Rounded like the system's MulDiv.
-int MulDiv(int a, int b, int c) {
+int RoundedMulDiv(int a, int b, int c) {
   const long long p = (long long)a * b;
   return int((p + (p >= 0 ? c / 2 : -c / 2)) / c);
 }
@@ -185,8 +185,8 @@ void CBmpFileFilter::WriteHeader() {
   Put16(&h[26], 1);
   Put16(&h[28], (unsigned)bits);
   Put32(&h[34], length - m_dwDataOffset);
-  Put32(&h[38], (DWORD)MulDiv(m_format.GetXResolution(), 10000, 254));
-  Put32(&h[42], (DWORD)MulDiv(m_format.GetYResolution(), 10000, 254));
+  Put32(&h[38], (DWORD)RoundedMulDiv(m_format.GetXResolution(), 10000, 254));
+  Put32(&h[42], (DWORD)RoundedMulDiv(m_format.GetYResolution(), 10000, 254));
   Put32(&h[46], (DWORD)n);
   for (int i = 0; i < n; ++i) {
     const COLORREF c = m_format.GetPaletteEntry(i);
