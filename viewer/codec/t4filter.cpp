@@ -184,6 +184,15 @@ CFaxDataFilter::Result CFaxDataFilter::Damaged(int j) {
   return resLine;
 }
 
+CFaxDataFilter::Result CFaxDataFilter::EndOfData(int j, BOOL complete) {
+  // Coders that close no page with EOLs end its data with the last line: a line that
+  // reached the width is whole.
+  if (!complete || j <= 1) return resEnd;
+  m_nRunCount = j;
+  m_nState = -1;
+  return resLine;
+}
+
 CFaxDataFilter::Result CFaxDataFilter::DecodeMH() {
   m_pBoundary[0] = 0;
   int j = 1, colour = 0, pos = 0;
@@ -220,7 +229,7 @@ CFaxDataFilter::Result CFaxDataFilter::DecodeMH() {
       return resLine;
     }
     if (r == runInvalid) return Damaged(j);
-    return resEnd;
+    return EndOfData(j, code && pos >= m_nWidth);
   }
 }
 
@@ -462,11 +471,11 @@ CFaxDataFilter::Result CFax2DDataFilter::DecodeMR() {
   };
   for (;;) {
     if (m_nBits < 10) Refill();
-    if (m_nBits == 0) return resEnd;
+    if (m_nBits == 0) return EndOfData(j, a0 >= w);
     const t4::Entry& e = t.mode[m_acc & ((1u << t4::kModeBits) - 1)];
     if (e.kind == t4::kEntryZeros) {
       const int z = ZeroRun();
-      if (z == zeroEnd) return resEnd;
+      if (z == zeroEnd) return EndOfData(j, a0 >= w);
       if (z == zeroInvalid) return Damaged(j);
       m_nState = -1;
       if (!code) {
@@ -485,7 +494,7 @@ CFaxDataFilter::Result CFax2DDataFilter::DecodeMR() {
       }
       return Damaged(j);
     }
-    if (e.len > m_nBits) return resEnd;
+    if (e.len > m_nBits) return EndOfData(j, a0 >= w);
     if (e.kind != t4::kEntryMode) return Damaged(j);
     // Codes after a complete line are damage, not more of the line.
     if (a0 >= w) return Damaged(j);
@@ -502,7 +511,7 @@ CFaxDataFilter::Result CFax2DDataFilter::DecodeMR() {
         int r1 = 0, r2 = 0;
         int res = DecodeRun(colour, &r1);
         if (res == runOk) res = DecodeRun(colour ^ 1, &r2);
-        if (res == runEnd) return resEnd;
+        if (res == runEnd) return EndOfData(j, a0 >= w);
         if (res != runOk) return Damaged(j);
         const int a1 = start + r1, a2 = a1 + r2;
         if (a2 > w) return Damaged(j);

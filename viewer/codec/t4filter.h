@@ -57,6 +57,8 @@ class CFaxDataFilter : public CDataFilter {
   int DecodeRun(int colour, int* pRun);
   // One-dimensional line into the line record.
   Result DecodeMH();
+  // The data ended inside line j: a line when it was complete.
+  Result EndOfData(int j, BOOL complete);
   // Finishes a damaged line: skips to the next EOL.
   Result Damaged(int j);
 

@@ -206,12 +206,21 @@ TEST(T4Filter, DataEndingInsideALineEndsThePage) {
   const Page pg = CornerPage(1728);
   for (int coding : {1, 2}) {
     const std::vector<uint8_t> data = EncodePage(pg, coding, 196);
-    for (size_t cut : {size_t(0), size_t(1), size_t(3), data.size() / 2, data.size() - 11}) {
-      const std::vector<uint8_t> part(data.begin(), data.begin() + long(cut));
+    // Cut inside a line, the line is dropped; cut in the EOL after the last line, the last
+    // line is whole and read (coders that end pages without EOLs end them so).
+    const struct {
+      size_t cut;
+      int most;
+    } cases[] = {{0, 0}, {1, 0}, {3, 0}, {data.size() / 2, pg.height - 1}, {data.size() - 11, pg.height}};
+    for (const auto& c : cases) {
+      const std::vector<uint8_t> part(data.begin(), data.begin() + long(c.cut));
       Reader r(part, coding, 1728);
       int n = 0;
       while (r.d->ReadLine()) ++n;
-      EXPECT_LT(n, pg.height);
+      EXPECT_LE(n, c.most) << c.cut;
+      if (c.most == pg.height) {
+        EXPECT_EQ(pg.height, n);
+      }
       EXPECT_TRUE(r.d->IsEndOfData());
     }
   }
