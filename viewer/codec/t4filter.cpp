@@ -1,6 +1,7 @@
 #include "t4filter.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 #include "t4tables.h"
 
@@ -9,10 +10,9 @@ IMPLEMENT_DYNCREATE(CFax2DDataFilter, CFaxDataFilter)
 
 namespace {
 
-const t4::Tables& T() {
-  static const t4::Tables& tables = t4::GetTables();
-  return tables;
-}
+// Built before any coder runs, so the hot loops read them without a guard.
+const t4::Tables& gTables = t4::GetTables();
+inline const t4::Tables& T() { return gTables; }
 
 // The code of "0000001111", the two-dimensional coding's extension into uncompressed mode,
 // as it is sent (first bit in bit 0).
@@ -69,6 +69,11 @@ CFile* CFaxDataFilter::Detach() {
   return CDataFilter::Detach();
 }
 
+void CFaxDataFilter::EndWrite() {
+  FlushBits();
+  CDataFilter::EndWrite();
+}
+
 void CFaxDataFilter::EndRead() {
   // Whole bytes already taken into the bit store go back to the file with the buffer's.
   const int whole = m_nBits / 8;
@@ -84,6 +89,18 @@ BOOL CFaxDataFilter::IsEndOfData() { return m_nEnd > 5; }
 // ----- bit input
 
 void CFaxDataFilter::Refill() {
+  // Eight bytes at a time while the buffer holds them (the stream's first bit is the low bit
+  // of its first byte, so a little-endian load keeps the order), then byte by byte.
+  if (m_nBits <= 56 && m_nBufFill - m_nBufRead >= 8) {
+    uint64_t v;
+    memcpy(&v, m_pBuffer + m_nBufRead, 8);
+    const int take = (64 - m_nBits) >> 3;
+    m_acc |= v << m_nBits;
+    m_nBits += 8 * take;
+    m_nBufRead += take;
+    if (m_nBits < 64) m_acc &= (uint64_t(1) << m_nBits) - 1;
+    return;
+  }
   while (m_nBits <= 56) {
     if (m_nBufRead >= m_nBufFill) {
       if (m_bEof || FillBuffer() <= 0) {
@@ -145,27 +162,29 @@ BOOL CFaxDataFilter::SkipToEol(BOOL* pData) {
 }
 
 int CFaxDataFilter::DecodeRun(int colour, int* pRun) {
-  const t4::Tables& t = T();
+  const t4::Entry* const table = colour ? T().black : T().white;
+  const uint32_t mask = colour ? (1u << t4::kBlackBits) - 1 : (1u << t4::kWhiteBits) - 1;
   int run = 0;
   for (;;) {
     if (m_nBits < t4::kBlackBits) Refill();
-    if (m_nBits == 0) return runEnd;
-    const t4::Entry& e = colour ? t.black[m_acc & ((1u << t4::kBlackBits) - 1)]
-                                : t.white[m_acc & ((1u << t4::kWhiteBits) - 1)];
+    const t4::Entry e = table[m_acc & mask];
+    if (e.len <= m_nBits && e.kind == t4::kEntryTerminating) {
+      Consume(e.len);
+      *pRun = run + e.value;
+      return runOk;
+    }
+    if (e.len <= m_nBits && e.kind == t4::kEntryMakeUp) {
+      Consume(e.len);
+      run += e.value;
+      if (run > kMaxRun) return runInvalid;
+      continue;
+    }
     if (e.kind == t4::kEntryZeros) {
       const int z = ZeroRun();
       return z == zeroEol ? runEol : z == zeroEnd ? runEnd : runInvalid;
     }
     if (e.len > m_nBits) return runEnd;  // the data ends inside a code
-    if (e.kind == t4::kEntryInvalid) return runInvalid;
-    Consume(e.len);
-    m_nState = 0;
-    run += e.value;
-    if (run > kMaxRun) return runInvalid;
-    if (e.kind == t4::kEntryTerminating) {
-      *pRun = run;
-      return runOk;
-    }
+    return runInvalid;
   }
 }
 
@@ -194,42 +213,53 @@ CFaxDataFilter::Result CFaxDataFilter::EndOfData(int j, BOOL complete) {
 }
 
 CFaxDataFilter::Result CFaxDataFilter::DecodeMH() {
-  m_pBoundary[0] = 0;
-  int j = 1, colour = 0, pos = 0;
+  const t4::Tables& t = T();
+  int* const boundary = m_pBoundary;
+  const int cap = m_nRunCapacity, w = m_nWidth;
+  boundary[0] = 0;
+  int j = 1, colour = 0, pos = 0, run = 0;
   BOOL code = FALSE, bad = FALSE;
   for (;;) {
-    int run = 0;
-    const int state = m_nState;
-    const int r = DecodeRun(colour, &run);
-    if (m_nState != state) code = TRUE;
-    if (r == runOk) {
+    if (m_nBits < t4::kBlackBits) Refill();
+    const t4::Entry e = colour ? t.black[m_acc & ((1u << t4::kBlackBits) - 1)]
+                               : t.white[m_acc & ((1u << t4::kWhiteBits) - 1)];
+    if (e.len <= m_nBits && (e.kind == t4::kEntryTerminating || e.kind == t4::kEntryMakeUp)) {
+      Consume(e.len);
+      code = TRUE;
+      run += e.value;
+      if (e.kind == t4::kEntryMakeUp) {
+        if (run > kMaxRun) return Damaged(j);
+        continue;
+      }
       pos += run;
-      if (pos > m_nWidth) {
-        pos = m_nWidth;
+      run = 0;
+      if (pos > w) {
+        pos = w;
         bad = TRUE;
       }
-      if (j < m_nRunCapacity) m_pBoundary[j++] = pos;
+      if (j < cap) boundary[j++] = pos;
       colour ^= 1;
-      m_nState = 0;
       continue;
     }
-    if (r == runEol) {
+    if (e.kind == t4::kEntryZeros) {
+      const int z = ZeroRun();
+      if (z == zeroEnd) return EndOfData(j, code && pos >= w);
+      if (z == zeroInvalid) return Damaged(j);
       m_nState = -1;
       if (!code) {
         m_nRunCount = 1;
         return resEmpty;
       }
-      if (bad) ++m_nDamaged;
+      if (bad || j <= 1) ++m_nDamaged;
       if (j <= 1) {
-        ++m_nDamaged;
-        m_pBoundary[1] = m_nWidth;
+        boundary[1] = w;
         j = 2;
       }
       m_nRunCount = j;
       return resLine;
     }
-    if (r == runInvalid) return Damaged(j);
-    return EndOfData(j, code && pos >= m_nWidth);
+    if (e.len > m_nBits) return EndOfData(j, code && pos >= w);  // the data ends inside a code
+    return Damaged(j);
   }
 }
 
@@ -282,6 +312,16 @@ BOOL CFaxDataFilter::SeekLine(int line) {
 void CFaxDataFilter::PutBits(uint32_t bits, int n) {
   m_wacc |= uint64_t(bits) << m_nWBits;
   m_nWBits += n;
+  if (m_nWBits < 32) return;
+  // Four whole bytes at a time straight into the buffer when it has room.
+  if (m_pBuffer != NULL && m_nBufFill + 4 <= m_nBufferSize) {
+    const uint32_t out = uint32_t(m_wacc);
+    memcpy(m_pBuffer + m_nBufFill, &out, 4);
+    m_nBufFill += 4;
+    m_wacc >>= 32;
+    m_nWBits -= 32;
+    return;
+  }
   while (m_nWBits >= 8) {
     PutByte(BYTE(m_wacc));
     m_wacc >>= 8;
@@ -294,7 +334,16 @@ void CFaxDataFilter::PutEol() {
   PutBits(uint32_t(1) << (f + 15), f + 16);
 }
 
+void CFaxDataFilter::FlushBits() {
+  while (m_nWBits >= 8) {
+    PutByte(BYTE(m_wacc));
+    m_wacc >>= 8;
+    m_nWBits -= 8;
+  }
+}
+
 void CFaxDataFilter::FinishBits() {
+  FlushBits();
   if (m_nWBits > 0) PutByte(BYTE(m_wacc));
   m_wacc = 0;
   m_nWBits = 0;
@@ -313,14 +362,17 @@ void CFaxDataFilter::PutRun(int colour, int run) {
 }
 
 int CFaxDataFilter::RecordToChanges(std::vector<int>& changes) const {
-  changes.clear();
   const int w = m_nWidth;
+  if ((int)changes.size() < m_nRunCount + 4) changes.resize(size_t(m_nRunCount) + 4);
+  int* c = changes.data();
+  int n = 0;
+  // A change at a place where the last one was cancels it (an empty run).
   auto toggle = [&](int p) {
     if (p >= w) return;
-    if (!changes.empty() && changes.back() == p)
-      changes.pop_back();
+    if (n > 0 && c[n - 1] == p)
+      --n;
     else
-      changes.push_back(p);
+      c[n++] = p;
   };
   int colour = 0, end = 0;
   for (int i = 0; i + 1 < m_nRunCount; ++i) {
@@ -336,8 +388,7 @@ int CFaxDataFilter::RecordToChanges(std::vector<int>& changes) const {
     end = e;
   }
   if (colour == 1 && end < w) toggle(end);
-  const int n = (int)changes.size();
-  changes.insert(changes.end(), 3, w);
+  c[n] = c[n + 1] = c[n + 2] = w;
   return n;
 }
 
@@ -460,19 +511,48 @@ BOOL CFax2DDataFilter::WriteLine() {
 }
 
 CFaxDataFilter::Result CFax2DDataFilter::DecodeMR() {
+  // a1 - b1 of the vertical modes, by mode.
+  static const int kOffset[t4::kModeCount] = {0, 0, 0, 1, 2, 3, -1, -2, -3};
   const t4::Tables& t = T();
   const int* r = m_ref.data();
-  const int w = m_nWidth;
-  m_pBoundary[0] = 0;
+  const int nr = m_nRef, w = m_nWidth, cap = m_nRunCapacity;
+  int* const boundary = m_pBoundary;
+  boundary[0] = 0;
   int j = 1, a0 = -1, colour = 0, k = 0;
   BOOL code = FALSE;
-  auto push = [&](int p) {
-    if (j < m_nRunCapacity) m_pBoundary[j++] = p;
-  };
   for (;;) {
     if (m_nBits < 10) Refill();
+    const t4::Entry e = t.mode[m_acc & ((1u << t4::kModeBits) - 1)];
+    if (e.kind == t4::kEntryMode && e.len <= m_nBits && a0 < w) {
+      Consume(e.len);
+      code = TRUE;
+      int b1, b2;
+      FindB(r, nr, a0, colour, k, b1, b2);
+      const int start = a0 < 0 ? 0 : a0;
+      if (e.value >= t4::kModeV0) {
+        const int a1 = b1 + kOffset[e.value];
+        // Changes move right; only the line's end may repeat.
+        if (a1 < start || (a0 >= 0 && a1 <= a0) || a1 > w) return Damaged(j);
+        if (j < cap) boundary[j++] = a1;
+        a0 = a1;
+        colour ^= 1;
+      } else if (e.value == t4::kModePass) {
+        a0 = b2;
+      } else {
+        int r1 = 0, r2 = 0;
+        int res = DecodeRun(colour, &r1);
+        if (res == runOk) res = DecodeRun(colour ^ 1, &r2);
+        if (res == runEnd) return EndOfData(j, FALSE);
+        if (res != runOk) return Damaged(j);
+        const int a1 = start + r1, a2 = a1 + r2;
+        if (a2 > w) return Damaged(j);
+        if (j < cap) boundary[j++] = a1;
+        if (j < cap) boundary[j++] = a2;
+        a0 = a2;
+      }
+      continue;
+    }
     if (m_nBits == 0) return EndOfData(j, a0 >= w);
-    const t4::Entry& e = t.mode[m_acc & ((1u << t4::kModeBits) - 1)];
     if (e.kind == t4::kEntryZeros) {
       const int z = ZeroRun();
       if (z == zeroEnd) return EndOfData(j, a0 >= w);
@@ -495,43 +575,8 @@ CFaxDataFilter::Result CFax2DDataFilter::DecodeMR() {
       return Damaged(j);
     }
     if (e.len > m_nBits) return EndOfData(j, a0 >= w);
-    if (e.kind != t4::kEntryMode) return Damaged(j);
-    // Codes after a complete line are damage, not more of the line.
-    if (a0 >= w) return Damaged(j);
-    Consume(e.len);
-    code = TRUE;
-    int b1, b2;
-    FindB(r, m_nRef, a0, colour, k, b1, b2);
-    const int start = a0 < 0 ? 0 : a0;
-    switch (e.value) {
-      case t4::kModePass:
-        a0 = b2;
-        break;
-      case t4::kModeHorizontal: {
-        int r1 = 0, r2 = 0;
-        int res = DecodeRun(colour, &r1);
-        if (res == runOk) res = DecodeRun(colour ^ 1, &r2);
-        if (res == runEnd) return EndOfData(j, a0 >= w);
-        if (res != runOk) return Damaged(j);
-        const int a1 = start + r1, a2 = a1 + r2;
-        if (a2 > w) return Damaged(j);
-        push(a1);
-        push(a2);
-        a0 = a2;
-        break;
-      }
-      default: {
-        const int v = e.value;
-        const int d = v == t4::kModeV0 ? 0 : v <= t4::kModeVR3 ? v - t4::kModeVR1 + 1 : -(v - t4::kModeVL1 + 1);
-        const int a1 = b1 + d;
-        if (a1 < start || (a0 >= 0 && a1 <= a0 && a1 < w) || a1 > w) return Damaged(j);
-        push(a1);
-        a0 = a1;
-        colour ^= 1;
-        break;
-      }
-    }
-    if (a0 > w) return Damaged(j);
+    // An invalid code, or codes after a complete line: damage, not more of the line.
+    return Damaged(j);
   }
 }
 

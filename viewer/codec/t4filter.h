@@ -28,6 +28,8 @@ class CFaxDataFilter : public CDataFilter {
   virtual BOOL IsFormatSupported(CFormat* pFormat, UINT nFlags) override;
   virtual BOOL AttachData(CFormat* pFormat, CFile* pFile, UINT nFlags, BOOL bAutoDelete) override;
   virtual void EndRead() override;
+  // Writes every whole byte of the coded bits; at most seven bits stay pending.
+  virtual void EndWrite() override;
   virtual BOOL IsEndOfData() override;
   virtual BOOL SeekLine(int line) override;
   virtual BOOL ReadLine() override;
@@ -67,6 +69,8 @@ class CFaxDataFilter : public CDataFilter {
   void PutEol();
   void PutRun(int colour, int run);
   void FinishBits();
+  // Writes the whole bytes of the pending bits.
+  void FlushBits();
   // The line record as the colour changes it shows (white before pel 0), clipped to the
   // width, followed by three sentinels at the width. Returns the count of changes.
   int RecordToChanges(std::vector<int>& changes) const;
