@@ -7,6 +7,7 @@
 #include "bmpfilter.h"
 #include "dib.h"
 #include "faxfilter.h"
+#include "markup.h"
 #include "t4filter.h"
 
 namespace {
@@ -158,11 +159,22 @@ int ViewerLoadStoredDib(const uint8_t* data, size_t size) {
   });
 }
 
+int ViewerLoadMarkup(const uint8_t* data, size_t size) {
+  return Guarded([&] {
+    InputFile in(data, size);
+    CObList objects;
+    LoadMarkupList(&in.file, objects);
+    const int n = (int)objects.GetCount();
+    DeleteMarkupList(objects);
+    return n;
+  });
+}
+
 int ViewerFuzzOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return -1;
   const uint8_t* p = data + 1;
   const size_t n = size - 1;
-  switch (data[0] % 8) {
+  switch (data[0] % 9) {
     case 0: return ViewerOpenFaxDocument(p, n);
     case 1: return ViewerOpenFaxPage(p, n, 1, 1728, 204, 196);
     case 2: return ViewerOpenFaxPage(p, n, 2, 1728, 204, 98);
@@ -170,6 +182,7 @@ int ViewerFuzzOneInput(const uint8_t* data, size_t size) {
     case 4: return ViewerDecodeT4(p, n, 2, 2432, 204, 196);
     case 5: return ViewerOpenBmp(p, n);
     case 6: return ViewerOpenPcx(p, n);
-    default: return (data[0] & 8) ? ViewerLoadStoredDib(p, n) : ViewerOpenDib(p, n);
+    case 7: return (data[0] & 16) ? ViewerLoadStoredDib(p, n) : ViewerOpenDib(p, n);
+    default: return ViewerLoadMarkup(p, n);
   }
 }

@@ -20,5 +20,7 @@ int ViewerOpenPcx(const uint8_t* data, size_t size);
 // A .bmp file as CDib loads it, rotated a quarter turn when it loads; and a stored CDib.
 int ViewerOpenDib(const uint8_t* data, size_t size);
 int ViewerLoadStoredDib(const uint8_t* data, size_t size);
+// A page's markup field: the number of markup objects read.
+int ViewerLoadMarkup(const uint8_t* data, size_t size);
 // The first byte chooses one of the above for the rest (for a single fuzz target).
 int ViewerFuzzOneInput(const uint8_t* data, size_t size);

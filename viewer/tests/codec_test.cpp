@@ -181,3 +181,57 @@ TEST(TaggedStream, OversizedFieldsEndTheWalkAndAreNeverWrittenBack) {
     EXPECT_EQ(data, in.copy) << "mode " << mode;
   }
 }
+
+#include "bmpimages.h"
+#include "markup.h"
+#include "openbytes.h"
+
+// The entry points from bytes take any input: every prefix and a spread of single-byte
+// changes of real documents, pages and images, in each of their kinds.
+TEST(OpenFromBytes, AnyInputIsReadOrRefusedCleanly) {
+  std::vector<std::vector<uint8_t>> seeds;
+  CMemFile doc;
+  {
+    CFaxFileFilter f;
+    ASSERT_TRUE(f.AttachFile(&doc, "a.fax", CFile::modeCreate | CFile::modeReadWrite, FALSE));
+    f.SetDescription("seed");
+    f.Detach();
+  }
+  seeds.push_back(FileBytes(doc));
+  const Page pg = CornerPage(64);
+  seeds.push_back(EncodePage(pg, 1, 196));
+  seeds.push_back(EncodePage(pg, 2, 98));
+  seeds.push_back(MakeBmp(BmpSpec{}));
+  {
+    CObList list;
+    CTextObject* t = new CTextObject;
+    t->AddPoint(1, 1);
+    t->SetText("seed");
+    list.AddTail(t);
+    CMemFile mem;
+    StoreMarkupList(&mem, list);
+    DeleteMarkupList(list);
+    seeds.push_back(FileBytes(mem));
+  }
+  for (const auto& s : std::vector<std::vector<uint8_t>>(seeds)) {
+    for (int kind = 0; kind < 9; ++kind) {
+      for (size_t cut = 0; cut <= s.size(); cut += 1 + s.size() / 40) {
+        std::vector<uint8_t> in{uint8_t(kind)};
+        in.insert(in.end(), s.begin(), s.begin() + long(cut));
+        ViewerFuzzOneInput(in.data(), in.size());
+      }
+      t4test::Rng rng(uint32_t(kind + 1));
+      for (int i = 0; i < 60; ++i) {
+        std::vector<uint8_t> in{uint8_t(kind)};
+        in.insert(in.end(), s.begin(), s.end());
+        in[1 + rng.Next() % s.size()] ^= uint8_t(1 << (rng.Next() % 8));
+        ViewerFuzzOneInput(in.data(), in.size());
+      }
+    }
+  }
+  EXPECT_EQ(-1, ViewerOpenBmp(nullptr, 0));
+  EXPECT_EQ(-1, ViewerLoadMarkup(nullptr, 0));
+  const std::vector<uint8_t> page = EncodePage(pg, 1, 196);
+  EXPECT_EQ(pg.height, ViewerDecodeT4(page.data(), page.size(), 1, 64, 204, 196));
+  EXPECT_EQ(-1, ViewerDecodeT4(page.data(), page.size(), 1, 64, 204, 0));
+}

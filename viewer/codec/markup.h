@@ -1,0 +1,235 @@
+// Markup objects: what the user draws over a fax page (lines and arrows, rectangles,
+// rounded rectangles, ovals, freehand lines, polygons, text boxes, pictures, highlights),
+// in page coordinates (pixels of the page image, x right, y down, unrotated). This part
+// holds their data, geometry, handles and storing; drawing and hit testing on screen belong
+// to the page view.
+#pragma once
+
+#include <afx.h>
+#include <afxcoll.h>
+
+#include <vector>
+
+#include "dib.h"
+
+#if AFX_WINDOWS_TREE
+#  include <afxwin.h>
+typedef CCmdTarget CAnnotationBase;
+#else
+typedef CObject CAnnotationBase;
+// The font description of a text object, as the system's LOGFONT holds it.
+struct LOGFONT {
+  LONG lfHeight, lfWidth, lfEscapement, lfOrientation, lfWeight;
+  BYTE lfItalic, lfUnderline, lfStrikeOut, lfCharSet, lfOutPrecision, lfClipPrecision, lfQuality,
+      lfPitchAndFamily;
+  CHAR lfFaceName[32];
+};
+#endif
+
+// A page point as the objects store it: (y << 16) | (x & 0xFFFF), both signed 16-bit.
+inline DWORD PackPoint(int x, int y) { return (DWORD(WORD(y)) << 16) | WORD(x); }
+inline int PointX(DWORD p) { return (SHORT)LOWORD(p); }
+inline int PointY(DWORD p) { return (SHORT)HIWORD(p); }
+
+class CAnnotationObject : public CAnnotationBase {
+  DECLARE_SERIAL(CAnnotationObject)
+ public:
+  CAnnotationObject();
+  virtual ~CAnnotationObject();
+
+  // The common part (version byte 0, points, outline, fill, rotation), then each class's.
+  virtual void Serialize(CArchive& ar) override;
+  // A new object of the same class with the same fields and points; pictures and
+  // highlights share their image.
+  virtual CAnnotationObject* Clone() const;
+
+  virtual void SetNoOutline(int noOutline);
+  virtual void SetLineWidth(int width);
+  virtual void SetFillColor(COLORREF colour);
+  virtual BOOL GetFont(LOGFONT* pFont) const;
+  virtual BOOL GetTextColor(COLORREF* pColour) const;
+  virtual BOOL GetPointSize(int* pSize) const;
+  virtual BOOL SetFont(const LOGFONT& font);
+  virtual BOOL SetTextColor(COLORREF colour);
+  virtual BOOL SetPointSize(int size);
+  virtual BOOL GetTransparent(int* pOn) const;
+  virtual BOOL SetTransparent(int on);
+  virtual BOOL GetTransparentColor(COLORREF* pColour) const;
+  virtual BOOL SetTransparentColor(COLORREF colour);
+  virtual BOOL GetHighlightMode(int* pMode) const;
+  virtual BOOL SetHighlightMode(int mode);
+  virtual BOOL GetHighlightColor(COLORREF* pColour) const;
+  virtual BOOL SetHighlightColor(COLORREF colour);
+  virtual BOOL GetSizingMode(int* pMode) const;
+  virtual BOOL SetSizingMode(int mode);
+  virtual BOOL HasImage() const;
+
+  // The smallest rectangle holding all points (inclusive); empty without points.
+  virtual RECT GetBounds() const;
+  // Maps every point linearly from the current bounds into r.
+  virtual void SetBounds(const RECT& r);
+  // Box objects: 8 handles round the bounds; lines: one per point.
+  virtual int GetHandleCount() const;
+  virtual POINT GetHandle(int i) const;
+  virtual void MoveHandle(int i, POINT p);
+  virtual BOOL IsBox() const;
+
+  void AddPoint(int x, int y) { m_points.push_back(PackPoint(x, y)); }
+  int GetPointCount() const { return (int)m_points.size(); }
+  POINT GetPoint(int i) const;
+
+  void* m_pPage;  // the owning page; not stored
+  BYTE m_bNoOutline;
+  WORD m_wLineWidthX, m_wLineWidthY;
+  COLORREF m_crLine;
+  BYTE m_bNoFill;
+  COLORREF m_crFill;
+  std::vector<DWORD> m_points;
+  BYTE m_nRotation;
+
+ protected:
+  virtual void CopyTo(CAnnotationObject* other) const;
+};
+
+class CLineObject : public CAnnotationObject {
+  DECLARE_SERIAL(CLineObject)
+ public:
+  CLineObject();
+  virtual void Serialize(CArchive& ar) override;
+  virtual int GetHandleCount() const override;
+  virtual POINT GetHandle(int i) const override;
+  virtual void MoveHandle(int i, POINT p) override;
+  virtual BOOL IsBox() const override { return FALSE; }
+
+  BYTE m_bArrow;
+  WORD m_wArrowWidth;   // half-width
+  WORD m_wArrowLength;
+
+ protected:
+  virtual void CopyTo(CAnnotationObject* other) const override;
+};
+
+class CRectangleObject : public CAnnotationObject {
+  DECLARE_SERIAL(CRectangleObject)
+ public:
+  // Sets the two points to a box of r's size placed so that r's top-left corner is the corner
+  // shown top-left in a view turned by `rotation` quarter turns.
+  void SetRotatedBox(const RECT& r, int rotation);
+};
+
+class CRoundRectObject : public CRectangleObject {
+  DECLARE_SERIAL(CRoundRectObject)
+ public:
+  CRoundRectObject();
+  virtual void Serialize(CArchive& ar) override;
+  WORD m_wCornerWidth, m_wCornerHeight;
+
+ protected:
+  virtual void CopyTo(CAnnotationObject* other) const override;
+};
+
+class CEllipseObject : public CRectangleObject {
+  DECLARE_SERIAL(CEllipseObject)
+};
+
+class CFreehandObject : public CAnnotationObject {
+  DECLARE_SERIAL(CFreehandObject)
+};
+
+class CPolygonObject : public CAnnotationObject {
+  DECLARE_SERIAL(CPolygonObject)
+};
+
+class CTextObject : public CRectangleObject {
+  DECLARE_SERIAL(CTextObject)
+ public:
+  CTextObject();
+  virtual void Serialize(CArchive& ar) override;
+  virtual BOOL GetFont(LOGFONT* pFont) const override;
+  virtual BOOL GetTextColor(COLORREF* pColour) const override;
+  virtual BOOL GetPointSize(int* pSize) const override;
+  virtual BOOL SetFont(const LOGFONT& font) override;
+  virtual BOOL SetTextColor(COLORREF colour) override;
+  virtual BOOL SetPointSize(int size) override;
+  void SetText(LPCTSTR text) { m_strText = text; }
+  const CString& GetText() const { return m_strText; }
+
+  CString m_strText;
+  LOGFONT m_font;
+  COLORREF m_crText;
+  SHORT m_nPointSize;
+
+ protected:
+  virtual void CopyTo(CAnnotationObject* other) const override;
+};
+
+// Holds a shared image: the reference count of the CDib says how many objects hold it.
+class CImageHolder {
+ public:
+  static void Hold(CDib* dib) {
+    if (dib) ++dib->m_nRefs;
+  }
+  static void Release(CDib*& dib) {
+    if (dib && --dib->m_nRefs <= 0) delete dib;
+    dib = NULL;
+  }
+};
+
+class CBitmapObject : public CRectangleObject {
+  DECLARE_SERIAL(CBitmapObject)
+ public:
+  CBitmapObject();
+  virtual ~CBitmapObject();
+  virtual void Serialize(CArchive& ar) override;
+  virtual BOOL GetTransparent(int* pOn) const override;
+  virtual BOOL SetTransparent(int on) override;
+  virtual BOOL GetTransparentColor(COLORREF* pColour) const override;
+  virtual BOOL SetTransparentColor(COLORREF colour) override;
+  virtual BOOL GetSizingMode(int* pMode) const override;
+  virtual BOOL SetSizingMode(int mode) override;
+  virtual BOOL HasImage() const override { return TRUE; }
+  // Takes a new image (raising its count) in place of the one held.
+  void SetImage(CDib* dib);
+  CDib* GetImage() const { return m_pImage; }
+
+  WORD m_wSizing;
+  WORD m_wTransparent;
+  COLORREF m_crTransparent;
+
+ protected:
+  virtual void CopyTo(CAnnotationObject* other) const override;
+  CDib* m_pImage;
+};
+
+class CHighlightObject : public CRectangleObject {
+  DECLARE_SERIAL(CHighlightObject)
+ public:
+  CHighlightObject();
+  virtual ~CHighlightObject();
+  virtual void Serialize(CArchive& ar) override;
+  virtual void SetFillColor(COLORREF colour) override;
+  virtual BOOL GetHighlightMode(int* pMode) const override;
+  virtual BOOL SetHighlightMode(int mode) override;
+  virtual BOOL GetHighlightColor(COLORREF* pColour) const override;
+  // Also the first palette entry of the colour carrier, and the fill colour.
+  virtual BOOL SetHighlightColor(COLORREF colour) override;
+  void SetCarrier(CDib* dib);
+  CDib* GetCarrier() const { return m_pCarrier; }
+
+  COLORREF m_crHighlight;
+  WORD m_wMode;
+  BYTE m_pattern[4];
+
+ protected:
+  virtual void CopyTo(CAnnotationObject* other) const override;
+  CDib* m_pCarrier;
+};
+
+// A page's markup field: version byte 0, the object count, the objects. Loading refuses
+// anything but markup objects, and counts, strings and point arrays larger than the field.
+void StoreMarkupList(CFile* file, const CObList& objects);
+// Appends the loaded objects to `objects`; on failure none is left and the exception is
+// passed on.
+void LoadMarkupList(CFile* file, CObList& objects);
+// Deletes the objects of a list and empties it.
+void DeleteMarkupList(CObList& objects);
