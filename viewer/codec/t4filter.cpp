@@ -113,51 +113,39 @@ void CFaxDataFilter::Refill() {
   }
 }
 
-int CFaxDataFilter::ZeroRun() {
+int CFaxDataFilter::ZerosToOne() {
   int zeros = 0;
   for (;;) {
     Refill();
-    if (m_nBits == 0) return zeroEnd;
+    if (m_nBits == 0) return -1;
     if (m_acc == 0) {
       zeros += m_nBits;
-      m_acc = 0;
       m_nBits = 0;
       continue;
     }
     const int tz = __builtin_ctzll(m_acc);
-    zeros += tz;
     if (tz + 1 >= 64) {
       m_acc = 0;
       m_nBits = 0;
     } else {
       Consume(tz + 1);
     }
-    return zeros >= 11 ? zeroEol : zeroInvalid;
+    return zeros + tz;
   }
 }
 
+int CFaxDataFilter::ZeroRun() {
+  const int zeros = ZerosToOne();
+  return zeros < 0 ? zeroEnd : zeros >= 11 ? zeroEol : zeroInvalid;
+}
+
 BOOL CFaxDataFilter::SkipToEol(BOOL* pData) {
-  int zeros = 0;
   *pData = FALSE;
   for (;;) {
-    Refill();
-    if (m_nBits == 0) return FALSE;
-    if (m_acc == 0) {
-      zeros += m_nBits;
-      m_nBits = 0;
-      continue;
-    }
-    const int tz = __builtin_ctzll(m_acc);
-    zeros += tz;
-    if (tz + 1 >= 64) {
-      m_acc = 0;
-      m_nBits = 0;
-    } else {
-      Consume(tz + 1);
-    }
+    const int zeros = ZerosToOne();
+    if (zeros < 0) return FALSE;
     if (zeros >= 11) return TRUE;
     *pData = TRUE;
-    zeros = 0;
   }
 }
 

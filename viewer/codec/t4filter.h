@@ -51,6 +51,8 @@ class CFaxDataFilter : public CDataFilter {
   // Skips to just after the next EOL; *pData tells whether anything but zeros came first.
   // FALSE at the end of the data.
   BOOL SkipToEol(BOOL* pData);
+  // Counts the zeros up to the next one bit and consumes both; -1 at the end of the data.
+  int ZerosToOne();
   // After eight zeros or more: an EOL (consumed), or invalid. FALSE at the end of the data.
   int ZeroRun();
   enum { zeroEol, zeroInvalid, zeroEnd };
