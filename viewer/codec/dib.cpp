@@ -290,6 +290,63 @@ CPalette* CDib::GetPalette() {
 
 void CDib::RebuildPalette() { MakePalette(); }
 
+void CDib::LoadDdb(CBitmap* pBitmap, CDC* pDC, CPalette* pPalette) {
+  Empty();
+  BITMAP bm;
+  if (pBitmap == NULL || pBitmap->GetSafeHandle() == NULL || !pBitmap->GetBitmap(&bm)) AfxThrowResourceException();
+  const int depth = bm.bmPlanes * bm.bmBitsPixel;
+  const int bits = depth <= 1 ? 1 : depth <= 4 ? 4 : depth <= 8 ? 8 : 24;
+  const int colours = DepthColours(bits);
+  HPALETTE hPal = pPalette && pPalette->GetSafeHandle() ? (HPALETTE)pPalette->GetSafeHandle()
+                                                         : (HPALETTE)::GetStockObject(DEFAULT_PALETTE);
+  HDC hdc = pDC ? pDC->GetSafeHdc() : NULL;
+  const BOOL ownDC = hdc == NULL;
+  if (ownDC) hdc = ::GetDC(NULL);
+  if (hdc == NULL) AfxThrowResourceException();
+  HPALETTE oldPal = ::SelectPalette(hdc, hPal, FALSE);
+  ::RealizePalette(hdc);
+  BYTE* p = NULL;
+  BOOL ok = FALSE;
+  DWORD size = 0;
+  {
+    std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD), 0);
+    BITMAPINFOHEADER* bi = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+    bi->biSize = sizeof(BITMAPINFOHEADER);
+    bi->biWidth = bm.bmWidth;
+    bi->biHeight = bm.bmHeight;
+    bi->biPlanes = 1;
+    bi->biBitCount = (WORD)bits;
+    // Asked without rows first, GDI tells the image size.
+    ::GetDIBits(hdc, (HBITMAP)pBitmap->GetSafeHandle(), 0, (UINT)bm.bmHeight, NULL, (BITMAPINFO*)bi, DIB_RGB_COLORS);
+    DWORD image = bi->biSizeImage;
+    if (image == 0) image = DWORD(((bits * bm.bmWidth + 31) / 32) * 4 * bm.bmHeight);
+    size = sizeof(BITMAPINFOHEADER) + 4 * colours + image;
+    p = static_cast<BYTE*>(calloc(size, 1));
+    if (p != NULL) {
+      BITMAPINFOHEADER* h = reinterpret_cast<BITMAPINFOHEADER*>(p);
+      *h = BITMAPINFOHEADER{};
+      h->biSize = sizeof(BITMAPINFOHEADER);
+      h->biWidth = bm.bmWidth;
+      h->biHeight = bm.bmHeight;
+      h->biPlanes = 1;
+      h->biBitCount = (WORD)bits;
+      h->biSizeImage = image;
+      ok = ::GetDIBits(hdc, (HBITMAP)pBitmap->GetSafeHandle(), 0, (UINT)bm.bmHeight, p + sizeof(BITMAPINFOHEADER) + 4 * colours,
+                       (BITMAPINFO*)p, DIB_RGB_COLORS) != 0;
+      h->biClrUsed = (DWORD)colours;
+      h->biCompression = BI_RGB;
+    }
+  }
+  ::SelectPalette(hdc, oldPal, FALSE);
+  if (ownDC) ::ReleaseDC(NULL, hdc);
+  if (p == NULL) AfxThrowMemoryException();
+  if (!ok) {
+    free(p);
+    AfxThrowResourceException();
+  }
+  TakeBlock(p, size);
+}
+
 void CDib::LoadPackedDib(HGLOBAL hDib) {
   Empty();
   if (hDib == NULL) AfxThrowArchiveException(CArchiveException::badIndex);

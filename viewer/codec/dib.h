@@ -30,6 +30,9 @@ class CDib : public CObject {
   void LoadPackedDib(const void* pData, size_t size);
 #if AFX_WINDOWS_TREE
   void LoadPackedDib(HGLOBAL hDib);
+  // A device bitmap's pixels through GDI, with the palette given (or the default one) on
+  // the DC given (or the screen's). Throws CResourceException when GDI gives nothing.
+  void LoadDdb(CBitmap* pBitmap, CDC* pDC, CPalette* pPalette);
   CPalette* GetPalette();
   void RebuildPalette();
 #endif

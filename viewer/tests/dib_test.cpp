@@ -257,3 +257,34 @@ TEST(Dib, FilesAndPackedBlocksAreCheckedBeforeReading) {
     }
   }
 }
+
+#if AFX_WINDOWS_TREE
+TEST(Dib, DeviceBitmapsAreTakenThroughGdi) {
+  // Two rows of 16 pixels, one bit each: word-aligned rows of a device bitmap.
+  const BYTE rows[] = {0xF0, 0x0F, 0xAA, 0x55};
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.CreateBitmap(16, 2, 1, 1, rows));
+  CDib dib;
+  dib.LoadDdb(&bitmap, nullptr, nullptr);
+  EXPECT_EQ(16, dib.GetWidth());
+  EXPECT_EQ(2, dib.GetHeight());
+  EXPECT_EQ(1, dib.GetBitsPerPixel());
+  ASSERT_EQ(2, dib.GetColourCount());
+  // The first row shown is the bitmap's first row: its pixels keep their colours.
+  for (int x = 0; x < 16; ++x) {
+    const bool set = (rows[x >> 3] >> (7 - (x & 7))) & 1;
+    EXPECT_EQ(set ? 0xFFFFFFu : 0u, dib.GetColour((int)Pixel(dib, x, 0))) << x;
+  }
+  EXPECT_NE(nullptr, dib.GetPalette());
+  CBitmap none;
+  bool refused = false;
+  try {
+    dib.LoadDdb(&none, nullptr, nullptr);
+  } catch (CResourceException* e) {
+    refused = true;
+    e->Delete();
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(dib.IsEmpty());
+}
+#endif
