@@ -206,6 +206,7 @@ void CMainFrameDialog::Layout() {
   SetWindowPos(NULL, 0, 0, ncWidth + panel.Width() + 2 * kMargin, ncHeight + panel.Height() + barHeight + 2 * kMargin,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   m_panel.ShowWindow(SW_SHOW);
+  RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void CMainFrameDialog::PlaceWindow() {
@@ -246,11 +247,13 @@ void CMainFrameDialog::Shutdown() {
 }
 
 void CMainFrameDialog::PostNcDestroy() {
+  // The program ends with its main window.
   CWinThread* thread = AfxGetThread();
-  if (thread != NULL && thread->m_pMainWnd == this) thread->m_pMainWnd = NULL;
+  const bool main = thread != NULL && thread->m_pMainWnd == this;
+  if (main) thread->m_pMainWnd = NULL;
   if (m_hIcon != NULL) ::DestroyIcon(m_hIcon);
   delete this;
-  ::PostQuitMessage(0);
+  if (main) ::PostQuitMessage(0);
 }
 
 void CMainFrameDialog::OnClose() { Shutdown(); }

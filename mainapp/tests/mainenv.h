@@ -62,3 +62,16 @@ class Program {
 };
 
 }  // namespace maintest
+
+#include "guitest.h"
+
+namespace maintest {
+// With VL_MAIN_SHOTS naming a folder, a picture of the window is written there as NAME.bmp,
+// so a person can look at the windows the tests opened.
+inline void Shot(HWND wnd, const char* name) {
+  char folder[MAX_PATH] = {};
+  if (GetEnvironmentVariableA("VL_MAIN_SHOTS", folder, sizeof folder) == 0) return;
+  vltest::Pump();
+  vltest::CaptureWindow(wnd, (std::string(folder) + "\\" + name + ".bmp").c_str());
+}
+}  // namespace maintest
