@@ -7,6 +7,8 @@
 #include "linectl.h"
 #include "listwnd.h"
 #include "mainapp.h"
+#include "pleasewait.h"
+#include "cextstr.h"
 #include "resource.h"
 #include "utilshell.h"
 
@@ -15,18 +17,35 @@ BEGIN_MESSAGE_MAP(CPhonePanel, CDialog)
   ON_WM_PARENTNOTIFY()
 END_MESSAGE_MAP()
 
-CPhonePanel::CPhonePanel() : m_dwPendingReceive(0), m_pszSearchKind(kMainUIProperty), m_lists() {}
+CPhonePanel::CPhonePanel() : m_dwPendingReceive(0), m_pszSearchKind(kMainUIProperty), m_lists(), m_pWait(NULL) {}
+
+CPhonePanel::~CPhonePanel() { delete m_pWait; }
 
 BOOL CPhonePanel::Create(CWnd* parent) { return CDialog::Create(IDD_PHONE_PANEL, parent); }
 
 BOOL CPhonePanel::OnInitDialog() {
   CDialog::OnInitDialog();
+  m_dial.Attach(IDC_DIAL_COMBO, this);
+  m_dial.Load();
+  static CResString speedDial(IDS_TAB_SPEEDDIAL), phonebook(IDS_TAB_PHONEBOOK);
+  if (m_tabs.Attach(IDC_TAB_PLACEHOLDER, this)) {
+    m_tabs.AddPage(TAB_PAGE{IDD_PAGE_SPEEDDIAL, speedDial});
+    m_tabs.AddPage(TAB_PAGE{IDD_PAGE_PHONEBOOK, phonebook});
+  }
   return FALSE;
 }
 
 void CPhonePanel::RegisterPendingReceive(DWORD tickCount) {
   m_dwPendingReceive = tickCount != 0 ? tickCount : 1;
+  if (m_pWait == NULL) m_pWait = new CPleaseWaitDialog(IDD_WAIT_RECEIVE, GetParent());
   SetTimer(kPendingTimer, 500, NULL);
+}
+
+void CPhonePanel::EndPendingReceive() {
+  m_dwPendingReceive = 0;
+  KillTimer(kPendingTimer);
+  delete m_pWait;
+  m_pWait = NULL;
 }
 
 void CPhonePanel::OnTimer(UINT_PTR id) {
@@ -35,17 +54,15 @@ void CPhonePanel::OnTimer(UINT_PTR id) {
     return;
   }
   if (m_dwPendingReceive == 0) {
-    KillTimer(kPendingTimer);
+    EndPendingReceive();
     return;
   }
   if (FapiGetState(NULL, 0, 0) == 0) {
-    m_dwPendingReceive = 0;
-    KillTimer(kPendingTimer);
+    EndPendingReceive();
     CWaitCursor wait;
     FaxTaskReceive();
-  } else if (::GetTickCount() - m_dwPendingReceive > kPendingLapseMs) {
-    m_dwPendingReceive = 0;
-    KillTimer(kPendingTimer);
+  } else if ((m_pWait != NULL && m_pWait->IsCancelled()) || ::GetTickCount() - m_dwPendingReceive > kPendingLapseMs) {
+    EndPendingReceive();
   }
 }
 
@@ -76,8 +93,8 @@ void CPhonePanel::OnParentNotify(UINT message, LPARAM lParam) {
 
 void CPhonePanel::Shutdown() {
   LineHangUp();
-  KillTimer(kPendingTimer);
-  m_dwPendingReceive = 0;
+  EndPendingReceive();
+  m_dial.Save();
   for (CListWindow*& list : m_lists) {
     if (list != NULL) {
       CListWindow* w = list;

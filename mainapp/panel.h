@@ -5,17 +5,28 @@
 
 #include <afxwin.h>
 
+#include "dialcombo.h"
+#include "tabwnd.h"
+
+class CPleaseWaitDialog;
+
 class CListWindow;
 
 class CPhonePanel : public CDialog {
  public:
   CPhonePanel();
+  ~CPhonePanel() override;
 
   BOOL Create(CWnd* parent);
 
   // A manual reception waiting for the engine to become ready (registered at time).
   BOOL HasPendingReceive() const { return m_dwPendingReceive != 0; }
   void RegisterPendingReceive(DWORD tickCount);
+
+  // The notice shown while a pending reception waits for the engine (null when none).
+  CPleaseWaitDialog* GetWaitNotice() const { return m_pWait; }
+  CDialComboBox& GetDialCombo() { return m_dial; }
+  CTabWindow& GetTabs() { return m_tabs; }
 
   // The kind the panel looks for in other copies of the program.
   void SetSearchKind(const char* kind) { m_pszSearchKind = kind; }
@@ -40,6 +51,11 @@ class CPhonePanel : public CDialog {
   DECLARE_MESSAGE_MAP()
 
   int Slot(const char* kind) const;
+  void EndPendingReceive();
+
+  CDialComboBox m_dial;
+  CTabWindow m_tabs;
+  CPleaseWaitDialog* m_pWait;
 
   DWORD m_dwPendingReceive;
   const char* m_pszSearchKind;

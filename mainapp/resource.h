@@ -100,3 +100,5 @@
 #define IDS_INBOX_TITLE          300
 #define IDS_OUTBOX_TITLE         301
 #define IDS_SENDLOG_TITLE        302
+#define IDS_TAB_SPEEDDIAL        304
+#define IDS_TAB_PHONEBOOK        305
