@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <fstream>
+#include <thread>
 #include <string>
 
 #include <cfgids.h>
@@ -271,6 +272,24 @@ TEST_F(MainWindow, ManualReceiveWithoutALineStewardIsReportedAndStaysPending) {
             "Vellora was unable to find Vellora LineSteward.  LineSteward is necessary for the operation of this function.");
   EXPECT_TRUE(frame_->GetPanel().HasPendingReceive());
   EXPECT_FALSE(frame_->GetButtonBar().IsButtonEnabled(ID_BAR_RECEIVE));
+}
+
+// A ring restores the minimised window once; it is restored again only after a new ring.
+TEST_F(MainWindow, ARingRestoresTheWindowOnce) {
+  SetConfigOption(CFG_RING_POPUP, 1, 0);
+  ASSERT_NE(Open(), (CMainFrameDialog*)NULL);
+  ShowWindow(hwnd_, SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(hwnd_));
+  std::thread ring([] { SimRing("Ann Caller", "5551234", 1, 3, 1500); });
+  EXPECT_TRUE(vltest::PumpUntil([&] { return !IsIconic(hwnd_); }, 10000));
+  ShowWindow(hwnd_, SW_MINIMIZE);
+  vltest::PumpFor(2000);
+  EXPECT_TRUE(IsIconic(hwnd_)) << "restored again while the same call rang";
+  ring.join();
+  vltest::PumpFor(1500);
+  std::thread again([] { SimRing("Ann Caller", "5551234", 1, 1, 1500); });
+  EXPECT_TRUE(vltest::PumpUntil([&] { return !IsIconic(hwnd_); }, 10000));
+  again.join();
 }
 
 }  // namespace
