@@ -27,12 +27,14 @@ AboutTexts ReadAboutBox() {
   static AboutTexts* out;
   out = &t;
   struct Reader {
+    static BOOL CALLBACK FindBox(HWND w, LPARAM lp) {
+      if (GetDlgItem(w, IDC_ABOUT_IDENTITY) == NULL) return TRUE;
+      *reinterpret_cast<HWND*>(lp) = w;
+      return FALSE;
+    }
     static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
       HWND box = NULL;
-      EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM lp) -> BOOL {
-        if (GetDlgItem(w, IDC_ABOUT_IDENTITY) != NULL) { *reinterpret_cast<HWND*>(lp) = w; return FALSE; }
-        return TRUE;
-      }, reinterpret_cast<LPARAM>(&box));
+      EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&box));
       if (box == NULL) return;
       KillTimer(NULL, id);
       out->caption = vltest::GetText(box);
