@@ -36,6 +36,10 @@ BOOL CListWindow::OnInitDialog() {
   if (strcmp(m_pszKind, kInBoxUIProperty) == 0) title = IDS_INBOX_TITLE;
   else if (strcmp(m_pszKind, kOutBoxUIProperty) == 0) title = IDS_OUTBOX_TITLE;
   SetWindowText(CResString(title) + " - " + MainProcess().title);
+  HICON icon = static_cast<HICON>(
+      ::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCE(IDI_MAINAPP), IMAGE_ICON, 16, 16, 0));
+  SetIcon(icon, TRUE);
+  SetIcon(icon, FALSE);
   CenterWindow();
   return TRUE;
 }
