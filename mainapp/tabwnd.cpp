@@ -238,6 +238,9 @@ BOOL CTabWindow::AddPage(const TAB_PAGE& tab) {
     delete page.header;
     return FALSE;
   }
+  // In the tab order the headers follow the tab window, and the page's controls follow them.
+  HWND previous = m_pages.empty() ? m_hWnd : m_pages.back().header->GetSafeHwnd();
+  ::SetWindowPos(page.header->GetSafeHwnd(), previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   m_pages.push_back(page);
   if (index == 0) {
     SelectPage(0);
@@ -252,7 +255,7 @@ BOOL CTabWindow::BuildPage(Page& page) {
   GetWindowRect(&ph);
   m_pOwner->ScreenToClient(&ph);
   const WORD* p = reinterpret_cast<const WORD*>(page.firstItem);
-  HWND after = m_hWnd;
+  HWND after = m_pages.empty() ? m_hWnd : m_pages.back().header->GetSafeHwnd();
   for (int i = 0; i < page.itemCount; ++i) {
     p = AlignDword(p);
     DWORD style, exStyle;

@@ -157,6 +157,17 @@ TEST_F(PanelParts, TabPagesAreBuiltFromTheirTemplatesOneAtATime) {
   EXPECT_EQ(tabs.GetSelectedPage(), 1);
 }
 
+// Tab goes from the number to the selected tab and on to the page's controls.
+TEST_F(PanelParts, TabVisitsTheNumberTheSelectedTabAndThePage) {
+  CPhonePanel& panel = Open();
+  std::vector<HWND> stops = vltest::TabStops(hwnd_);
+  ASSERT_GE(stops.size(), 10u);
+  EXPECT_EQ(stops[0], panel.GetDlgItem(IDC_DIAL_COMBO)->GetSafeHwnd());
+  EXPECT_EQ(stops[1], panel.GetTabs().GetHeader(0)->GetSafeHwnd());
+  EXPECT_EQ(GetDlgCtrlID(stops[2]), IDC_SPEED_FIRST);
+  EXPECT_EQ(GetDlgCtrlID(stops[9]), IDC_SPEED_FIRST + 7);
+}
+
 TEST_F(PanelParts, TabsTellTheOwnerWhichPageGoesAndComes) {
   struct Owner : CDialog {
     std::vector<std::pair<UINT, WPARAM>> heard;
