@@ -380,7 +380,9 @@ BOOL CPhoneBookExchange::ExportFile(const char* path, BOOL oem)
     BOOL written = FALSE;
     try {
         CFileException error;
-        if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeText,
+        // Binary, with the line breaks written out: a break inside a comment stays CR LF inside
+        // its quoted field instead of gaining a second CR.
+        if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary,
                        &error))
             ThrowErrorException(&error);
         for (int i = 0; i < entries.GetSize(); ++i) {
@@ -390,7 +392,7 @@ BOOL CPhoneBookExchange::ExportFile(const char* path, BOOL oem)
                 ::CharToOemBuff(text, text, (DWORD)line.GetLength());
                 line.ReleaseBuffer(line.GetLength());
             }
-            file.WriteString(line + "\n");
+            file.WriteString(line + "\r\n");
         }
         file.Close();
         written = TRUE;

@@ -89,13 +89,31 @@ int CPhoneEntryBatch::MergeInto(CPhoneBuffer& book, Answer answer)
     return merged;
 }
 
+namespace {
+
+int IsQuoteOpen(const CString& line)
+{
+    int quotes = 0;
+    for (const char* p = line; *p != '\0'; ++p)
+        quotes += *p == '"' ? 1 : 0;
+    return quotes % 2;
+}
+
+}  // namespace
+
 int CPhoneTextImport::Run(CStdioFile& file, CPhoneBuffer& book)
 {
     CPhoneEntryBatch batch;
     CPhoneEntryBatch::Answer answer = CPhoneEntryBatch::answerNone;
-    CString line;
+    CString line, more;
     while (file.ReadString(line)) {
         ConvertLine(line);
+        // A quoted field left open holds a line break (a comment of several lines): the record
+        // goes on on the next line.
+        while (IsQuoteOpen(line) && file.ReadString(more)) {
+            ConvertLine(more);
+            line += "\r\n" + more;
+        }
         CPhoneEntryItem* entry = CPhoneRecordLine::NewEntry(line);
         if (entry->GetName(0).IsEmpty()) {
             delete entry;

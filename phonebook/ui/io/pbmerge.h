@@ -58,7 +58,9 @@ private:
 };
 
 // The reading half of the text import: one record line per line of the file, whatever its
-// length (a line is never split into two records), then the duplicate question and the merge.
+// length (a line is never split into two records); a line that ends inside a quoted field
+// goes on with the next (a field that holds a line break, as export writes a comment of
+// several lines). Then the duplicate question and the merge.
 // The Windows side supplies the code-page conversion and the question.
 class CPhoneTextImport
 {

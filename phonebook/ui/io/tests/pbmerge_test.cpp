@@ -175,19 +175,22 @@ TEST_F(ImportTest, ReadsAHandWrittenFileLineByLine)
     const std::string text = "\"Cy\",\"Dunn, Jr.\",\"Say \"\"Hi\"\"\",\"1\",\"2\",\"x\",\"1\"\r\n"
                              "Dee,Fox,Plain Words,3\n"                           // short, unquoted, LF only
                              "\"Eve\",\"Gray\",\"\",\"4\",\"\",\"" + longComment + "\",\"0\"\r\n"
+                             "\"Gil\",\"Ho\",\"\",\"6\",\"\",\"two\r\nlines, \"\"quoted\"\"\",\"0\"\r\n"  // a break in a field
                              "\"Fay\",\"Hill\",\"\",\"5\"";                       // no break at the end
     CScriptedImport import(CPhoneEntryBatch::answerKeep);
     ASSERT_EQ(Import(text, import), -1);
-    EXPECT_EQ(merged, 4);
+    EXPECT_EQ(merged, 5);
     EXPECT_EQ(import.m_nAsked, 0);
     EXPECT_EQ(Entries(book), (std::vector<std::string>{"Ann Lee/old", "Bob Ray/bob", "Cy Dunn, Jr./1", "Dee Fox/3",
-                                                       "Eve Gray/4", "Fay Hill/5"}));
+                                                       "Eve Gray/4", "Gil Ho/6", "Fay Hill/5"}));
     CPhoneEntryItem* cy = static_cast<CPhoneEntryItem*>(book.GetRecord(4));
     EXPECT_STREQ(cy->GetCompany(), "Say \"Hi\"");
     EXPECT_EQ(cy->GetPolling(), 1);
     // A line longer than any fixed buffer is one record, whole.
     CPhoneEntryItem* eve = static_cast<CPhoneEntryItem*>(book.GetRecord(6));
     EXPECT_EQ(std::string(eve->GetComments()), longComment);
+    CPhoneEntryItem* gil = static_cast<CPhoneEntryItem*>(book.GetRecord(7));
+    EXPECT_STREQ(gil->GetComments(), "two\r\nlines, \"quoted\"");
 }
 
 TEST_F(ImportTest, ALineWithoutANameFailsTheWholeImport)
