@@ -2,6 +2,7 @@
 // that loads the library.
 #include <afxwin.h>
 
+#include "pbdialog.h"
 #include "vlpbui.h"
 
 // One counter for all processes: a shared, writable section of 4 bytes. It only grows.
@@ -10,9 +11,8 @@ static volatile LONG PhoneBookChangeCount __attribute__((section(".shr"), shared
 extern "C" int LoadPhoneBook(PHONE_BOOK_SELECTION_DATA* selection, CWnd* parent)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    (void)selection;
-    (void)parent;
-    return -1;
+    CPhoneBookDialog dialog(selection, parent);
+    return (int)dialog.DoModal();
 }
 
 int PhoneBookHasChanged(long* lastSeen)

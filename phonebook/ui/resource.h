@@ -39,6 +39,7 @@
 #define IDI_PHONEBOOK           133
 
 // Controls of the phone-book dialog
+#define IDC_PB_PROPERTIES       4
 #define IDC_PB_NEW              1013
 #define IDC_PB_DELETE           1015
 #define IDC_PB_CHOOSER          1018
