@@ -6,7 +6,7 @@ target_sources(vlpbui32_tests PRIVATE ${_io}/pbclip_test.cpp ${_io}/pbmerge_test
 target_link_libraries(vlpbui32_tests PRIVATE vlpbui_io winspool comdlg32)
 
 # The second process of the clipboard tests.
-add_executable(pbiopeer ${_io}/pbiopeer.cpp)
+add_executable(pbiopeer ${_io}/pbiopeer.cpp ${_io}/pbiotest.rc)
 target_include_directories(pbiopeer PRIVATE ${_io})
 target_link_libraries(pbiopeer PRIVATE vlpbui_io)
 add_dependencies(vlpbui32_tests pbiopeer vltestprinter)
