@@ -7,7 +7,6 @@
 #include <afxwin.h>
 
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +25,7 @@
 #include "scratchdir.h"
 #include "testprinter.h"
 #include "textfit.h"
+#include "uiscript.h"
 
 namespace {
 
@@ -492,41 +492,6 @@ Lines PageLines(const std::string& page)
     return lines;
 }
 
-// Answers a modal dialog of this thread once it is up: act(dialog) from a timer.
-class CWhenUp
-{
-public:
-    CWhenUp(const char* title, std::function<void(HWND)> act) : m_title(title), m_act(std::move(act))
-    {
-        s_current = this;
-        m_timer = SetTimer(NULL, 0, 50, &CWhenUp::Tick);
-    }
-    ~CWhenUp()
-    {
-        KillTimer(NULL, m_timer);
-        s_current = nullptr;
-    }
-    bool m_bDone = false;
-
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
-    {
-        CWhenUp* self = s_current;
-        if (self == nullptr || self->m_bDone)
-            return;
-        HWND dialog = vltest::FindTopWindow(self->m_title.c_str());
-        if (dialog == NULL || !IsWindowEnabled(dialog))
-            return;
-        self->m_bDone = true;
-        self->m_act(dialog);
-    }
-    static CWhenUp* s_current;
-    std::string m_title;
-    std::function<void(HWND)> m_act;
-    UINT_PTR m_timer;
-};
-CWhenUp* CWhenUp::s_current = nullptr;
-
 HDC TestPrinterDC()
 {
     CStdPrintDialog dialog(TRUE);
@@ -556,15 +521,18 @@ TEST_F(PrintTest, ThePrintDialogChoosesTheKindAndTheSetupStays)
     host.Select({ann, friends});
     bool sawSelection = false;
     {
-        CWhenUp answer("Print", [&](HWND dialog) {
+        vltest::UiScript script({[&] {
+            HWND dialog = vltest::FindTopWindow("Print");
+            if (dialog == NULL || !IsWindowEnabled(dialog))
+                return false;
             sawSelection = IsWindowEnabled(vltest::Control(dialog, IDC_PBK_PRINT_SELECTION)) &&
                            vltest::IsChecked(dialog, IDC_PBK_PRINT_SELECTION);
             EXPECT_TRUE(vltest::IsChecked(dialog, IDC_PBK_PRINT_BOTH));
             vltest::Click(dialog, IDC_PBK_PRINT_GROUPS);
-            vltest::Click(dialog, IDOK);
-        });
+            vltest::PostClick(dialog, IDOK);
+            return true;
+        }});
         host.Exchange().OnPrint();
-        EXPECT_TRUE(answer.m_bDone);
     }
     EXPECT_TRUE(sawSelection);
     // Only the selected group, with its members.
@@ -589,7 +557,13 @@ TEST_F(PrintTest, ThePrintDialogChoosesTheKindAndTheSetupStays)
     // Cancelled: nothing printed, the choice still kept.
     DeleteFileA(("Z:" + port).c_str());
     {
-        CWhenUp answer("Print", [](HWND dialog) { vltest::Click(dialog, IDCANCEL); });
+        vltest::UiScript script({[] {
+            HWND dialog = vltest::FindTopWindow("Print");
+            if (dialog == NULL || !IsWindowEnabled(dialog))
+                return false;
+            vltest::PostClick(dialog, IDCANCEL);
+            return true;
+        }});
         host.Exchange().OnPrint();
     }
     EXPECT_EQ(GetFileAttributesA(("Z:" + port).c_str()), INVALID_FILE_ATTRIBUTES);
