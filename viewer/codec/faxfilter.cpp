@@ -378,13 +378,13 @@ void CFaxFileFilter::ClosePage() {
   if (m_page.GetAttached() == NULL) return;
   if (m_bHeightChanged && m_page.IsWriting()) {
     if (!markup && m_page.GetFieldTag() == tagImage) m_page.AscendField();
-    if (m_page.GetFieldTag() == tagPage && DescendTo(tagPageHeight)) {
+    // This filter wrote the page: its height field is the page top's first field, so it is
+    // rewritten in place without reading (the page file may be open for writing only).
+    if (m_page.GetFieldTag() == tagPage) {
       BYTE h[2];
       PutWord(h, m_nPageHeight);
-      const DWORD n = m_page.GetLength() < 2 ? m_page.GetLength() : 2;
-      m_page.Seek(0, CFile::begin);
-      if (n) m_page.Write(h, n);
-      m_page.AscendField();
+      m_page.Seek(8, CFile::begin);
+      m_page.Write(h, 2);
     }
   }
   m_bHeightChanged = FALSE;

@@ -57,13 +57,13 @@ const UINT kWrite = CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclu
 const UINT kRead = CFile::modeRead | CFile::shareDenyWrite;
 
 // Codes the page with the coder of the format.
-void WriteLines(CFaxFileFilter& doc, int index, const Page& pg) {
+void WriteLines(CFaxFileFilter& doc, int index, const Page& pg, UINT mode) {
   CFormat* f = doc.GetFormat(index);
   ASSERT_NE(nullptr, f);
   f->SetSize(pg.width, pg.height);
-  ASSERT_TRUE(doc.BeginPageData(index, kWrite, nullptr));
+  ASSERT_TRUE(doc.BeginPageData(index, mode, nullptr));
   std::unique_ptr<CDataFilter> d(NewCoder(f->IsKindOf(RUNTIME_CLASS(CFax2DFormat)) ? 2 : 1));
-  ASSERT_TRUE(d->AttachData(f, &doc, kWrite, FALSE));
+  ASSERT_TRUE(d->AttachData(f, &doc, mode, FALSE));
   d->BeginWrite(pg.width + 2);
   for (int y = 0; y < pg.height; ++y) {
     RowToRecord(pg.Row(y), pg.width, *d);
@@ -92,17 +92,17 @@ struct ViewerPage {
 };
 
 void WriteViewerDocument(const std::string& path, const std::vector<ViewerPage>& pages, bool twoD, int yres,
-                         const char* description = "") {
+                         const char* description = "", UINT mode = kWrite) {
   CFaxFileFilter doc;
   CFileException e;
-  ASSERT_TRUE(doc.Open(path.c_str(), kWrite, &e)) << e.m_cause;
+  ASSERT_TRUE(doc.Open(path.c_str(), mode, &e)) << e.m_cause;
   doc.SetDescription(description);
   for (size_t p = 0; p < pages.size(); ++p) {
-    ASSERT_TRUE(doc.OpenPage(int(p), kWrite, &e));
-    WriteLines(doc, FormatIndex(doc, 1, yres), pages[p].page);
-    if (twoD) WriteLines(doc, FormatIndex(doc, 2, yres), pages[p].page);
+    ASSERT_TRUE(doc.OpenPage(int(p), mode, &e));
+    WriteLines(doc, FormatIndex(doc, 1, yres), pages[p].page, mode);
+    if (twoD) WriteLines(doc, FormatIndex(doc, 2, yres), pages[p].page, mode);
     if (!pages[p].markup.empty()) {
-      ASSERT_TRUE(doc.BeginMarkup(kWrite, &e));
+      ASSERT_TRUE(doc.BeginMarkup(mode, &e));
       doc.Write(pages[p].markup.data(), UINT(pages[p].markup.size()));
       doc.EndMarkup();
     }
@@ -429,7 +429,8 @@ TEST(FaxFileFilter, CFaxFileReadsWhatTheViewerWritesLineForLine) {
       const std::string path = dir.File("view.fax");
       const std::vector<ViewerPage> pages = {{CornerPage(1728), {0, 'm'}},
                                              {t4test::MakeHalftonePage(1728, 120, yres == 196, 2), {}}};
-      WriteViewerDocument(path, pages, twoD, yres, "viewer");
+      // Files opened for writing only, as a save may open them.
+      WriteViewerDocument(path, pages, twoD, yres, "viewer", CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive);
       CFaxFile header;
       ASSERT_EQ(1, header.Open(path.c_str(), 0));
       EXPECT_EQ(2, header.GetPageCount());
