@@ -62,6 +62,7 @@ TEST_F(DialogTest, FirstRunOpensCentredAndTheNextRunRestoresTheMaximizedWindow)
             if (Selected(dialog).size() != 4)
                 return false;
             EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_PB_PROPERTIES)));
+            Shot(dialog, "phonebook");
             ShowWindow(dialog, SW_MAXIMIZE);
             return true;
         },
@@ -144,6 +145,7 @@ TEST_F(DialogTest, PickerHandsBackTheChosenRowsInListOrder)
                                  return false;
                              for (int i : rows)
                                  expected.push_back(Records(d)[(size_t)i]);
+                             Shot(d, "picker");
                              vltest::PostKey(Rows(d), VK_RETURN);
                              return true;
                          }},
