@@ -9,8 +9,8 @@
 //   +0 total size, +4 n records, +8 offset of the offset table (12), +12 n offsets of the
 //   record texts, then the texts, each a record line ended by a NUL byte.
 //
-// Portable: no Windows header; the module includes it and compiles pbclipblock.cpp (with
-// vlpext and vlcext) into itself.
+// Portable: no Windows header. A module that exchanges entries includes this header and
+// compiles pbclipblock.cpp into itself (it needs the phone-book records, vlpext).
 #pragma once
 
 #include <phonebook.h>
@@ -23,55 +23,32 @@ class CPhoneRecordLine
 {
 public:
     // The record line of an entry (no line break).
-    static CString Build(const CPhoneEntryItem& entry);
-    // Fills an entry from a record line: missing fields read as empty; the first name loses
-    // its leading and trailing spaces; the polling field is read by its leading digits. The
+    static CString Build(CPhoneEntryItem& entry);
+    // Fills an entry from a record line: missing fields read as empty; texts lose their
+    // leading and trailing spaces; the polling field is read by its leading digits. The
     // fields that are not exchanged (cover sheet, polling password and its flag) are emptied.
     static void Read(const char* line, CPhoneEntryItem& entry);
+    // A new entry from a record line.
+    static CPhoneEntryItem* NewEntry(const char* line);
 };
 
 class CPhoneClipBlock
 {
 public:
-    CPhoneClipBlock();
-    ~CPhoneClipBlock();
+    // The block of these record lines, in their order, in one heap block (malloc; the
+    // caller frees it with free()); null when memory is short.
+    static unsigned char* Build(const CStringArray& lines, uint32_t& size);
 
-    // Appends one record line; 0 (block unchanged) when memory is short.
-    int Append(const char* recordLine);
-    int AppendEntry(const CPhoneEntryItem& entry) { return Append(CPhoneRecordLine::Build(entry)); }
-
-    // The block as it stands (header filled in); null while nothing was ever appended and
-    // the header could not be allocated.
-    const unsigned char* GetData() const { return m_data; }
-    uint32_t GetSize() const { return m_size; }
-    uint32_t GetCount() const;
-    // Hands the heap block (malloc) to the caller, who frees it with free(); the object is
-    // empty afterwards.
-    unsigned char* Detach(uint32_t& size);
-
-    // Reads the record lines of a block of `size` bytes as a reader must: the count at +4, the
-    // table at the offset found at +8, the texts at the offsets of the table. Every count,
-    // offset and text is checked to lie within the block before anything is taken; a block
-    // that does not pass gives 0 and leaves `lines` empty.
+    // Reads the record lines of a block of `size` bytes as a reader must: the count at +4,
+    // the table at the offset found at +8, the texts at the offsets of the table; the total
+    // size at +0 is not relied on. Every count, offset and text is checked to lie within the
+    // block before anything is taken: a block that does not pass gives 0 and leaves `lines`
+    // empty.
     static int Parse(const void* block, size_t size, CStringArray& lines);
 
-    // The plain text placed beside the block for one entry, lines ended by CR LF: name,
-    // company, "<faxLabel>: fax", "<voiceLabel>: voice", "<commentsLabel>: comments", an
-    // empty line.
-    static CString BuildText(const CPhoneEntryItem& entry, const char* faxLabel,
-                             const char* voiceLabel, const char* commentsLabel);
-
-private:
-    CPhoneClipBlock(const CPhoneClipBlock&) = delete;
-    CPhoneClipBlock& operator=(const CPhoneClipBlock&) = delete;
-
-    int Reserve(uint32_t size);
-    void Put32(uint32_t offset, uint32_t value);
-
-    unsigned char* m_data;
-    uint32_t m_size;      // bytes in use: header, offset table and texts
-    uint32_t m_capacity;
-    uint32_t m_count;
-    // The texts are kept after a table of this many slots; the table grows by moving them.
-    uint32_t m_tableSlots;
+    // The plain text placed beside the block for one entry, lines ended by CR LF: "first
+    // last", company, "<faxLabel>: fax", "<voiceLabel>: voice", "<commentsLabel>: comments",
+    // an empty line.
+    static CString BuildText(CPhoneEntryItem& entry, const char* faxLabel, const char* voiceLabel,
+                             const char* commentsLabel);
 };

@@ -61,6 +61,15 @@ public:
     // The registered private clipboard format.
     UINT GetClipboardFormat() const { return m_nClipFormat; }
 
+    // The steps after the file dialogs: import the text file at path (read in the OEM code
+    // page with oem), export the selected entries to it. Export answers nonzero when the
+    // file was written; on failure it shows why and leaves no file behind.
+    void ImportFile(const char* path, BOOL oem);
+    BOOL ExportFile(const char* path, BOOL oem);
+    // The steps after the print dialog: prints the list's rows (the selected ones with
+    // selectedOnly) of the record kind on the printer device context, which it deletes.
+    void PrintRecords(HDC dc, BOOL selectedOnly, int kind, const char* printerText);
+
     // The print setup shared by every Print command of the process.
     static CPrintSetup& GetProcessPrintSetup();
 
@@ -68,12 +77,10 @@ private:
     CPhoneBookExchange(const CPhoneBookExchange&) = delete;
     CPhoneBookExchange& operator=(const CPhoneBookExchange&) = delete;
 
-    BOOL CopySelection();
-    void RenderKeptBlock();
+    // Copies the selected entries to the clipboard; fills entries with what was copied
+    // (empty when nothing reached the clipboard). Nonzero on success.
+    BOOL CopyEntries(CPtrArray& entries);
     void FreeKeptBlock();
-    // Merges read or pasted entries into the phone book (takes ownership of all of them).
-    void MergeEntries(CPtrArray& entries, int answer);
-    int FindDuplicateAnswer(CPtrArray& entries, UINT buttons);
     void SaveAndRefresh();
 
     IPhoneBookHost& m_host;
