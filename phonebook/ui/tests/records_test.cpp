@@ -315,3 +315,147 @@ TEST_F(DialogTest, EditingAGroupWithSeveralRowsSelectedChangesThatGroup)
     ASSERT_NE(nullptr, zed);
     EXPECT_EQ(std::vector<uint16_t>{(uint16_t)zed->id}, crew->members);
 }
+
+// A phone book that cannot be written (another program holds it open for reading only):
+// each change is reported and the dialog goes on showing what the file holds.
+TEST_F(DialogTest, FailedSavesAreReportedAndTheSavedPhoneBookStays)
+{
+    HWND dialog = nullptr, contact = nullptr;
+    HANDLE held = INVALID_HANDLE_VALUE;
+    Run({
+        [&] {
+            if ((dialog = Dialog()) == nullptr)
+                return false;
+            held = CreateFileA(office.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            EXPECT_NE(INVALID_HANDLE_VALUE, held);
+            ClickRows(dialog, {RowOf(dialog, "Bob")});
+            return true;
+        },
+        [&] {
+            if (Selected(dialog).size() != 1)
+                return false;
+            vltest::PostKey(Rows(dialog), VK_DELETE);  // Yes to the question
+            return true;
+        },
+        [&] {
+            if (boxes.Boxes().size() != 2)
+                return false;
+            EXPECT_EQ(LibText(IDS_SAVE_FAILED), boxes.Boxes()[1].text);
+            EXPECT_EQ(LibText(IDS_PB_ERROR), boxes.Boxes()[1].caption);
+            // Bob is back: the list shows the phone book as saved.
+            EXPECT_GE(RowOf(dialog, "Bob"), 0);
+            EXPECT_EQ(4u, Records(dialog).size());
+            // Editing a contact: the message, the dialog stays, the entry keeps its texts.
+            vltest::ClickAt(Rows(dialog), RowPoint(dialog, RowOf(dialog, "Ann")), 0, true);
+            return true;
+        },
+        [&] {
+            if ((contact = vltest::FindTopWindow("Contact Properties")) == nullptr)
+                return false;
+            vltest::SetText(contact, IDC_COMPANY, "Elsewhere");
+            vltest::PostClick(contact, IDOK);
+            return true;
+        },
+        [&] {
+            if (boxes.Boxes().size() != 3)
+                return false;
+            EXPECT_EQ(LibText(IDS_SAVE_FAILED), boxes.Boxes()[2].text);
+            EXPECT_TRUE(IsWindowVisible(contact));
+            auto* ann = (CPhoneEntryItem*)Records(dialog)[(size_t)RowOf(dialog, "Ann")];
+            EXPECT_EQ(std::string("Acme"), (LPCTSTR)ann->GetCompany());
+            vltest::PostClick(contact, IDCANCEL);
+            return true;
+        },
+        [&] {
+            if (IsWindow(contact))
+                return false;
+            vltest::PostCommand(dialog, ID_CONTACT_NEW);
+            return true;
+        },
+        [&] {
+            if ((contact = vltest::FindTopWindow("New Contact")) == nullptr)
+                return false;
+            vltest::SetText(contact, IDC_FIRST_NAME, "Dee");
+            vltest::PostClick(contact, IDOK);
+            return true;
+        },
+        [&] {
+            if (boxes.Boxes().size() != 4)
+                return false;
+            EXPECT_EQ(LibText(IDS_SAVE_FAILED), boxes.Boxes()[3].text);
+            EXPECT_EQ(-1, RowOf(dialog, "Dee"));
+            vltest::PostClick(contact, IDCANCEL);
+            return true;
+        },
+        [&] {
+            if (IsWindow(contact))
+                return false;
+            vltest::PostCommand(dialog, IDCANCEL);
+            return true;
+        },
+    });
+    CloseHandle(held);
+    FileBook book = ReadBook(office);
+    EXPECT_EQ(3u, book.Entries());
+    ASSERT_NE(nullptr, book.Entry("Ann", "Lee"));
+    EXPECT_EQ("Acme", book.Entry("Ann", "Lee")->texts.at(0x10000002));
+}
+
+// While a contact or group dialog is open the record set stays as it is, even when another
+// process changes the phone book: that dialog holds records of it. The change is shown
+// once the dialog has closed.
+TEST_F(DialogTest, AReloadWaitsForTheOpenGroupDialog)
+{
+    HWND dialog = nullptr, group = nullptr;
+    DWORD bumped = 0;
+    Run({
+        [&] {
+            if ((dialog = Dialog()) == nullptr)
+                return false;
+            vltest::PostCommand(dialog, ID_GROUP_NEW);
+            return true;
+        },
+        [&] {
+            if ((group = vltest::FindTopWindow("New Group")) == nullptr)
+                return false;
+            WriteBook(office, {{"Eve", "Gray", "", "555-0300"}});
+            EXPECT_EQ(0, Peer({"bump"}));
+            bumped = GetTickCount();
+            return true;
+        },
+        [&] {
+            if (GetTickCount() - bumped < 2500)
+                return false;
+            EXPECT_EQ(4u, Records(dialog).size());
+            EXPECT_EQ((std::vector<std::string>{"Ann", "Bob", "Cy"}),
+                      Names(GetDlgItem(group, IDC_GROUP_ENTRIES)));
+            vltest::PostClick(group, IDCANCEL);
+            return true;
+        },
+        [&] {
+            if (IsWindow(group) || Records(dialog).size() != 1)
+                return false;
+            vltest::PostCommand(dialog, IDCANCEL);
+            return true;
+        },
+    });
+}
+
+// The private messages of the contact and group dialogs carry the dialog's address: one
+// sent with any other value is refused without being followed.
+TEST_F(DialogTest, PrivateMessagesNamingNoOpenDialogAreRefused)
+{
+    Run({[&] {
+        HWND dialog = Dialog();
+        if (dialog == nullptr)
+            return false;
+        EXPECT_EQ(1, (int)SendMessageA(dialog, WM_USER + 1000, 0, 0x1234));
+        EXPECT_EQ(-1, (int)SendMessageA(dialog, WM_USER + 1001, 1, 0x1234));
+        EXPECT_EQ(1, (int)SendMessageA(dialog, WM_USER + 1002, 0, 0x1234));
+        EXPECT_EQ(0, (int)SendMessageA(dialog, WM_USER + 1003, 1, 0x1234));
+        EXPECT_EQ(4u, Records(dialog).size());
+        vltest::PostCommand(dialog, IDCANCEL);
+        return true;
+    }});
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
