@@ -459,3 +459,53 @@ TEST_F(DialogTest, PrivateMessagesNamingNoOpenDialogAreRefused)
     }});
     EXPECT_TRUE(boxes.Boxes().empty());
 }
+
+// Without a default phone book the dialog starts empty; the first contact asks where the
+// phone book goes, and the dialog then shows it under that name. Keys typed in the contact
+// dialog stay there: Ctrl+P in a field prints nothing.
+TEST_F(DialogTest, WithoutADefaultTheFirstContactAsksForTheFile)
+{
+    SetConfigString(CFGSTR_DEFAULT_PHONEBOOK, "", 0);
+    UpdateConfig();
+    HWND dialog = nullptr, contact = nullptr;
+    DWORD typed = 0;
+    Run({
+        [&] {
+            if ((dialog = Dialog()) == nullptr)
+                return false;
+            EXPECT_TRUE(Records(dialog).empty());
+            vltest::PostClick(dialog, IDC_PB_NEW);
+            return true;
+        },
+        [&] {
+            if ((contact = vltest::FindTopWindow("New Contact")) == nullptr)
+                return false;
+            vltest::PostKey(Edit(contact, IDC_FIRST_NAME), 'P', VK_CONTROL);
+            typed = GetTickCount();
+            return true;
+        },
+        [&] {
+            if (GetTickCount() - typed < 500)
+                return false;
+            EXPECT_EQ(nullptr, vltest::FindTopWindow("Print"));
+            vltest::SetText(contact, IDC_FIRST_NAME, "Gil");
+            vltest::PostClick(contact, IDOK);
+            return true;
+        },
+        [&] { return AnswerFileDialog("Save As", "First"); },
+        [&] {
+            if (IsWindow(contact))
+                return false;
+            EXPECT_EQ("First", vltest::GetText(dialog, IDC_PB_CHOOSER));
+            EXPECT_EQ(1u, Records(dialog).size());  // one row, not one per refill
+            vltest::PostCommand(dialog, IDCANCEL);
+            return true;
+        },
+    });
+    const std::string first = dir->File("First.pbk");
+    EXPECT_EQ(0, _stricmp(first.c_str(), GetConfigString(CFGSTR_DEFAULT_PHONEBOOK, 0)))
+        << GetConfigString(CFGSTR_DEFAULT_PHONEBOOK, 0);
+    FileBook book = ReadBook(first);
+    ASSERT_TRUE(book.read);
+    EXPECT_NE(nullptr, book.Entry("Gil", ""));
+}
