@@ -193,6 +193,9 @@ BOOL CPhoneBookDialog::OnInitDialog()
     RestorePlacement();
     Layout();
     UpdateButtons();
+    // The phone book was read just now: only later changes make the timer read it again (a
+    // needless first reload would drop all but the first of the rows the user selects).
+    PhoneBookHasChanged(&m_nLastCount);
     m_nTimer = SetTimer(kReloadTimer, kReloadPeriod, NULL);
     m_List.SetFocus();
     return FALSE;

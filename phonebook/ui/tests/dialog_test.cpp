@@ -127,22 +127,28 @@ TEST_F(DialogTest, PickerHandsBackTheChosenRowsInListOrder)
         EXPECT_EQ(0u, sel.count);
         delete sel.phoneFile;
     }
-    // A group and two entries, clicked in another order than the list's.
+    // A group and two entries, clicked in another order than the list's. The selection
+    // outlives the dialog's first second: a change counted before it opened is no reason to
+    // read the phone book again.
+    PhoneBookHasChanged();
     PHONE_BOOK_SELECTION_DATA sel = {};
     std::vector<CPhoneRecordItem*> expected;
+    DWORD clicked = 0;
     EXPECT_EQ(IDOK, Run({[&] {
                              HWND d = Dialog(true);
                              if (d == nullptr)
                                  return false;
                              int team = RowOf(d, "Team"), cy = RowOf(d, "Cy"), ann = RowOf(d, "Ann");
                              ClickRows(d, {team, cy, ann});
+                             clicked = GetTickCount();
                              return true;
                          },
                          [&] {
+                             if (GetTickCount() - clicked < 1500)
+                                 return false;
                              HWND d = Dialog(true);
                              std::vector<int> rows = Selected(d);
-                             if (rows.size() != 3)
-                                 return false;
+                             EXPECT_EQ(3u, rows.size());
                              for (int i : rows)
                                  expected.push_back(Records(d)[(size_t)i]);
                              Shot(d, "picker");
