@@ -193,6 +193,9 @@ BOOL CPhoneBookDialog::OnInitDialog()
     RestorePlacement();
     Layout();
     UpdateButtons();
+    // The phone book was read just now: only later changes make the timer read it again (a
+    // needless first reload would drop all but the first of the rows the user selects).
+    PhoneBookHasChanged(&m_nLastCount);
     m_nTimer = SetTimer(kReloadTimer, kReloadPeriod, NULL);
     m_List.SetFocus();
     return FALSE;
@@ -200,7 +203,10 @@ BOOL CPhoneBookDialog::OnInitDialog()
 
 BOOL CPhoneBookDialog::PreTranslateMessage(MSG* pMsg)
 {
-    if (m_hWnd != NULL && m_Accelerator.TranslateDialogAccelerator(m_hWnd, pMsg))
+    // Only keys of this window: a dialog it owns (contact, group, file dialog) passes its
+    // messages up through its owner as well.
+    if (m_hWnd != NULL && (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd)) &&
+        m_Accelerator.TranslateDialogAccelerator(m_hWnd, pMsg))
         return TRUE;
     return CDialog::PreTranslateMessage(pMsg);
 }
@@ -685,8 +691,11 @@ BOOL CPhoneBookDialog::AskPath(BOOL open, UINT titleID, DWORD flags, CString& pa
         title = Text(titleID);
         dialog.m_ofn.lpstrTitle = title;
     }
+    // The current phone book's folder; the data folder while the phone book has no file.
     m_pPhoneFile->GotoDirectory();
     CString folder = CPathString(m_pPhoneFile->GetPathName()).GetDirectory();
+    if (folder.IsEmpty())
+        folder = GetConfigString(CFGSTR_DATA_DIR, 0);
     if (!folder.IsEmpty())
         dialog.m_ofn.lpstrInitialDir = folder;
     if (dialog.DoModal() != IDOK)

@@ -106,7 +106,9 @@ LRESULT CPhoneBookDialog::OnStoreContact(WPARAM mode, LPARAM dialog)
                       m_pPhoneFile->GetRecord(entry->GetRecordID()) == entry;
         BOOL cancelled = FALSE;
         if (stored && SaveQuietly(&cancelled)) {
-            m_List.AddItem(entry);
+            // (A first save under a new name has refilled the list already.)
+            if (m_List.FindItem(entry, -1) < 0)
+                m_List.AddItem(entry);
         } else {
             if (!cancelled)
                 Message(IDS_SAVE_FAILED, IDS_PB_ERROR, MB_OK | MB_ICONEXCLAMATION);
@@ -219,7 +221,8 @@ LRESULT CPhoneBookDialog::OnStoreGroup(WPARAM mode, LPARAM dialog)
         // name, comments and members back.
         if (edited != NULL) {
             edited->Copy(&before);
-            m_List.AddItem(edited);
+            if (m_List.FindItem(edited, -1) < 0)
+                m_List.AddItem(edited);
         } else {
             m_pPhoneFile->RemoveRecord(group);
             delete group;
@@ -229,7 +232,9 @@ LRESULT CPhoneBookDialog::OnStoreGroup(WPARAM mode, LPARAM dialog)
         return 0;
     }
     BumpChangeCounter();
-    int index = m_List.AddItem(group);
+    int index = m_List.FindItem(group, -1);
+    if (index < 0)
+        index = m_List.AddItem(group);
     m_List.ViewItem(index);
     m_List.SelectOnly(index);
     m_List.SetFocus();

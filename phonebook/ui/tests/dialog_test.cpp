@@ -62,6 +62,7 @@ TEST_F(DialogTest, FirstRunOpensCentredAndTheNextRunRestoresTheMaximizedWindow)
             if (Selected(dialog).size() != 4)
                 return false;
             EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_PB_PROPERTIES)));
+            Shot(dialog, "phonebook");
             ShowWindow(dialog, SW_MAXIMIZE);
             return true;
         },
@@ -126,24 +127,31 @@ TEST_F(DialogTest, PickerHandsBackTheChosenRowsInListOrder)
         EXPECT_EQ(0u, sel.count);
         delete sel.phoneFile;
     }
-    // A group and two entries, clicked in another order than the list's.
+    // A group and two entries, clicked in another order than the list's. The selection
+    // outlives the dialog's first second: a change counted before it opened is no reason to
+    // read the phone book again.
+    PhoneBookHasChanged();
     PHONE_BOOK_SELECTION_DATA sel = {};
     std::vector<CPhoneRecordItem*> expected;
+    DWORD clicked = 0;
     EXPECT_EQ(IDOK, Run({[&] {
                              HWND d = Dialog(true);
                              if (d == nullptr)
                                  return false;
                              int team = RowOf(d, "Team"), cy = RowOf(d, "Cy"), ann = RowOf(d, "Ann");
                              ClickRows(d, {team, cy, ann});
+                             clicked = GetTickCount();
                              return true;
                          },
                          [&] {
+                             if (GetTickCount() - clicked < 1500)
+                                 return false;
                              HWND d = Dialog(true);
                              std::vector<int> rows = Selected(d);
-                             if (rows.size() != 3)
-                                 return false;
+                             EXPECT_EQ(3u, rows.size());
                              for (int i : rows)
                                  expected.push_back(Records(d)[(size_t)i]);
+                             Shot(d, "picker");
                              vltest::PostKey(Rows(d), VK_RETURN);
                              return true;
                          }},
@@ -388,4 +396,69 @@ TEST_F(DialogTest, AChangeSavedByAnotherProcessIsShownWithinASecond)
 TEST(DialogTexts, EveryTextFitsItsControl)
 {
     EXPECT_EQ("", vltest::LibraryTextReport("VLPBUI32.dll"));
+}
+
+namespace {
+
+// The pop-up menu window of this process that is showing, or null.
+HWND ShownMenu()
+{
+    struct Find {
+        static BOOL CALLBACK Proc(HWND wnd, LPARAM lp)
+        {
+            char cls[16] = "";
+            DWORD pid = 0;
+            GetWindowThreadProcessId(wnd, &pid);
+            GetClassNameA(wnd, cls, sizeof cls);
+            if (pid == GetCurrentProcessId() && IsWindowVisible(wnd) && strcmp(cls, "#32768") == 0) {
+                *(HWND*)lp = wnd;
+                return FALSE;
+            }
+            return TRUE;
+        }
+    };
+    HWND found = nullptr;
+    EnumWindows(&Find::Proc, (LPARAM)&found);
+    return found;
+}
+
+}  // namespace
+
+TEST_F(DialogTest, TheKeyboardOpensTheListMenuWithPropertiesAsItsDefault)
+{
+    HWND dialog = nullptr;
+    Run({
+        [&] {
+            if ((dialog = Dialog()) == nullptr)
+                return false;
+            ClickRows(dialog, {RowOf(dialog, "Bob")});
+            return true;
+        },
+        [&] {
+            if (Selected(dialog).size() != 1)
+                return false;
+            // What the system makes of Shift+F10 or the context-menu key.
+            PostMessageA(Rows(dialog), WM_CONTEXTMENU, (WPARAM)Rows(dialog), MAKELPARAM(-1, -1));
+            return true;
+        },
+        [&] {
+            HWND menu = ShownMenu();
+            if (menu == nullptr)
+                return false;
+            HMENU popup = (HMENU)SendMessageA(menu, MN_GETHMENU, 0, 0);
+            EXPECT_EQ((UINT)ID_RECORD_PROPERTIES, GetMenuDefaultItem(popup, FALSE, 0));
+            EXPECT_FALSE(GetMenuState(popup, ID_RECORD_PROPERTIES, MF_BYCOMMAND) & MF_GRAYED);
+            // Bob is an entry: Cut and Copy are offered, Select All too.
+            EXPECT_FALSE(GetMenuState(popup, ID_EDIT_COPY_PB, MF_BYCOMMAND) & MF_GRAYED);
+            EXPECT_FALSE(GetMenuState(popup, ID_EDIT_SELECT_ALL_PB, MF_BYCOMMAND) & MF_GRAYED);
+            EndMenu();
+            return true;
+        },
+        [&] {
+            if (ShownMenu() != nullptr)
+                return false;
+            vltest::PostCommand(dialog, IDCANCEL);
+            return true;
+        },
+    });
 }

@@ -326,6 +326,52 @@ protected:
     vltest::MessageBoxRecorder boxes;
 };
 
+// Types text into an edit control one character at a time, as the keyboard would.
+inline void TypeChars(HWND edit, const char* text)
+{
+    for (const char* p = text; *p; ++p)
+        SendMessageA(edit, WM_CHAR, (WPARAM)(unsigned char)*p, 1);
+}
+
+// The first names of a list box's entries (records of the phone book), in list order.
+inline std::vector<std::string> Names(HWND list)
+{
+    std::vector<std::string> out;
+    int n = (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+        auto* r = (CPhoneRecordItem*)SendMessageA(list, LB_GETITEMDATA, (WPARAM)i, 0);
+        out.push_back(r ? (LPCTSTR)r->GetFirstName() : "");
+    }
+    return out;
+}
+
+inline int IndexOf(HWND list, const char* first)
+{
+    std::vector<std::string> names = Names(list);
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == first)
+            return (int)i;
+    return -1;
+}
+
+// Clicks a list box's entry (with MK_CONTROL in keys to add it to the selection).
+inline void ClickEntry(HWND list, int index, WPARAM keys = 0)
+{
+    RECT r = {};
+    SendMessageA(list, LB_GETITEMRECT, (WPARAM)index, (LPARAM)&r);
+    vltest::ClickAt(list, POINT{r.left + 10, (r.top + r.bottom) / 2}, keys);
+}
+
+// A picture of the window into the folder VL_PBUI_SHOTS names, when it is set. The window
+// is taken as the screen shows it: call it once the window has painted.
+inline void Shot(HWND wnd, const char* name)
+{
+    char folder[MAX_PATH] = "";
+    if (GetEnvironmentVariableA("VL_PBUI_SHOTS", folder, sizeof folder) == 0)
+        return;
+    EXPECT_TRUE(vltest::CaptureWindow(wnd, (std::string(folder) + "\\" + name + ".bmp").c_str()));
+}
+
 // The file dialog with this title: types the name and presses OK; false until it is there.
 inline bool AnswerFileDialog(const char* title, const std::string& name)
 {
