@@ -648,7 +648,16 @@ void CAdvancedFax::SetPaneShown(BOOL shown)
     ClientToScreen(&client);
     int frame = (client.left - window.left) * 2;
     int width = (shown ? mark.right : mark.left) + frame;
-    SetWindowPos(nullptr, 0, 0, width, window.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The grown dialog stays on the screen: it moves left when its new right edge would
+    // leave the work area.
+    CRect work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    int left = window.left;
+    if (left + width > work.right)
+        left = work.right - width;
+    if (left < work.left)
+        left = work.left;
+    SetWindowPos(nullptr, left, window.top, width, window.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     m_PaneToggle.SetWindowText(UtilLoadString(shown ? IDS_SD_PANE_HIDE : IDS_SD_PANE_SHOW));
     static const UINT pane[] = {IDC_PB_ADD, IDC_PB_FILES, IDC_PB_LIST, IDC_PB_PROPERTIES, IDC_PB_DELETE};
     for (UINT id : pane)

@@ -315,6 +315,7 @@ protected:
         ASSERT_TRUE(file.New(book.c_str()));
         file.AddRecord(Contact("Maria", "Bianchi", "Bianchi Srl", "222"));
         file.AddRecord(Contact("Paolo", "Verdi", "", "333"));
+        file.AddRecord(Contact("Mario", "De Rossi", "", "444"));
         ASSERT_TRUE(file.Save(nullptr));
         SetConfigString(CFGSTR_DEFAULT_PHONEBOOK, book.c_str(), 0);
         ClearQueue();
@@ -440,6 +441,252 @@ TEST_F(SendDialogs, SendFaxDialogSendsTypedAndPickedRecipientsWithAttachmentsThr
     EXPECT_NE(calls[1].find("Number=222"), std::string::npos) << calls[1];
     for (const std::string& call : calls)
         EXPECT_NE(call.find("Pages=3"), std::string::npos) << call;
+}
+
+// Selects the pane's records whose first name is given.
+void SelectInPane(HWND dialog, const char* first)
+{
+    HWND pane = GetDlgItem(dialog, IDC_PB_LIST);
+    SendMessageA(pane, LB_SETSEL, FALSE, -1);
+    for (int i = 0; i < (int)SendMessageA(pane, LB_GETCOUNT, 0, 0); ++i) {
+        auto* r = reinterpret_cast<CPhoneRecordItem*>(SendMessageA(pane, LB_GETITEMDATA, i, 0));
+        if (r->GetFirstName() == first)
+            SendMessageA(pane, LB_SETSEL, TRUE, i);
+    }
+}
+
+void SelectRow(HWND dialog, int row)
+{
+    HWND list = GetDlgItem(dialog, IDC_RECIPIENT_LIST);
+    LVITEMA item = {};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(list, LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&item);
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(list, LVM_SETITEMSTATE, row, (LPARAM)&item);
+}
+
+// Captures a window for a person to look at, when VL_SHOTS names a folder.
+void Shot(HWND window, const char* name)
+{
+    char folder[MAX_PATH] = {};
+    if (!GetEnvironmentVariableA("VL_SHOTS", folder, sizeof folder))
+        return;
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    vltest::PumpFor(300);
+    vltest::CaptureWindow(window, (std::string(folder) + "\\" + name + ".bmp").c_str());
+}
+
+TEST_F(SendDialogs, RecipientRowsFollowTheEditsAndKeepWhatATaskRecordHolds)
+{
+    MakeFax(docs + "lettera.fax", 1);
+    PFAXTRANSACTION t = TransCreate();
+    ASSERT_TRUE(TransAttachFile(t, (docs + "lettera.fax").c_str(), 0, 0, 0));
+    int afterFocus = -1, afterKey = -1, afterLongName = -1;
+    std::string nameShown, nameKept, rowAfterCompany;
+    bool saveShown = true, pickedSplitKept = false;
+    RECT sendRect = {}, saveRect = {};
+    vltest::MessageBoxRecorder boxes;
+    ModalScript script;
+    script.Then(kEditTitle, [&](HWND dialog) {
+        Shot(dialog, "senddlg-small");
+        saveShown = IsWindowVisible(GetDlgItem(dialog, IDC_SAVE_TO_FILE)) != 0;
+        GetWindowRect(GetDlgItem(dialog, IDOK), &sendRect);
+        GetWindowRect(GetDlgItem(dialog, IDC_SAVE_TO_FILE), &saveRect);
+        SetFocus(GetDlgItem(dialog, IDC_FAX_NUMBER));
+        vltest::Pump();
+        afterFocus = Rows(dialog, IDC_RECIPIENT_LIST);   // a click into the edit alone makes no row
+        vltest::SendKeys(GetDlgItem(dialog, IDC_FAX_NUMBER), "5");
+        afterKey = Rows(dialog, IDC_RECIPIENT_LIST);     // the first keystroke makes one
+        Type(dialog, IDC_FAX_NUMBER, "55");
+        Type(dialog, IDC_NAME, "Anna Maria Rossi");
+        nameShown = Cell(dialog, IDC_RECIPIENT_LIST, 0, 0);
+        // A first name longer than a task record's 25 characters is refused as it is entered.
+        vltest::SetText(dialog, IDC_NAME, "Bartolomeo Massimiliano Giovanni Rossi");
+        afterLongName = (int)boxes.Boxes().size();
+        nameKept = vltest::GetText(dialog, IDC_NAME);
+        // A contact from the pane with a two-word last name keeps it when its company changes.
+        Command(dialog, IDC_PANE_TOGGLE);
+    });
+    script.Then(kEditTitle, [&](HWND dialog) {
+        Shot(dialog, "senddlg-large");
+        SelectInPane(dialog, "Mario");
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_PB_SEND_TO, 0), 0);
+        SelectRow(dialog, 0);
+        vltest::Pump();
+        Type(dialog, IDC_COMPANY, "Acme");
+        rowAfterCompany = Cell(dialog, IDC_RECIPIENT_LIST, 0, 0) + "|" + Cell(dialog, IDC_RECIPIENT_LIST, 0, 1);
+        Command(dialog, IDOK);
+    });
+    PFAXTRANSACTION edited = nullptr;
+    ASSERT_TRUE(script.Play([&] { edited = TransEditPrompt(t, NULL); }));
+    EXPECT_EQ(edited, t);
+    EXPECT_FALSE(saveShown) << "no printed document: no save button";
+    EXPECT_EQ(sendRect.left, saveRect.left);
+    EXPECT_EQ(sendRect.top, saveRect.top);
+    EXPECT_EQ(afterFocus, 0);
+    EXPECT_EQ(afterKey, 1);
+    EXPECT_EQ(nameShown, "Anna Maria Rossi");
+    EXPECT_EQ(afterLongName, 1);
+    EXPECT_EQ(nameKept, "Anna Maria Rossi");
+    EXPECT_EQ(rowAfterCompany, "Mario De Rossi|Acme");
+    CRecipientList::EntryPos pos;
+    while (CPhoneEntryItem* e = t->m_Recipients.GetNextEntry(pos)) {
+        if (e->GetFaxNumber() == "444") {
+            pickedSplitKept = e->GetFirstName() == "Mario" && e->GetLastName() == "De Rossi";
+        } else {
+            EXPECT_STREQ(e->GetFaxNumber(), "555");
+            EXPECT_STREQ(e->GetFirstName(), "Anna Maria");
+            EXPECT_STREQ(e->GetLastName(), "Rossi");
+        }
+    }
+    EXPECT_TRUE(pickedSplitKept);
+    EXPECT_EQ(Numbers(t), (std::vector<std::string>{"444", "555"}));
+    TransDelete(t);
+}
+
+TEST_F(SendDialogs, SendIsRefusedUntilThereIsSomethingToSendAndSomeoneToSendItTo)
+{
+    MakeFax(docs + "lettera.fax", 1);
+    struct Case {
+        const char* name;
+        bool attach;
+        std::vector<const char*> numbers;
+        std::string expected;   // the message's first words
+    };
+    const Case cases[] = {
+        {"nothing at all: the missing document is named first", false, {}, "Nessun frontespizio"},
+        {"no recipient: manual dialling is offered", true, {}, "Nessun destinatario"},
+        {"two recipients, one of them dialled by hand", true, {"111", ""}, "Nell'ambito"},
+    };
+    for (const Case& c : cases) {
+        PFAXTRANSACTION t = TransCreate();
+        if (c.attach)
+            TransAttachFile(t, (docs + "lettera.fax").c_str(), 0, 0, 0);
+        vltest::MessageBoxRecorder boxes;
+        boxes.Answer(IDNO);
+        bool stillOpen = false;
+        ModalScript script;
+        script.Then(kEditTitle, [&](HWND dialog) {
+            for (const char* number : c.numbers) {
+                Command(dialog, IDC_NEW_RECIPIENT);
+                vltest::Pump();
+                Type(dialog, IDC_FAX_NUMBER, *number ? number : "x");
+                if (!*number)
+                    Type(dialog, IDC_FAX_NUMBER, "{BACK}"), Type(dialog, IDC_NAME, "Senza Numero");
+            }
+            SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+            stillOpen = IsWindowVisible(dialog) != 0;
+            Command(dialog, IDCANCEL);
+        });
+        ASSERT_TRUE(script.Play([&] { EXPECT_EQ(TransEditPrompt(t, NULL), nullptr); })) << c.name;
+        EXPECT_TRUE(stillOpen) << c.name;
+        ASSERT_EQ(boxes.Boxes().size(), 1u) << c.name;
+        EXPECT_EQ(boxes.Boxes()[0].text.rfind(Ansi(c.expected.c_str()), 0), 0u) << c.name << ": " << boxes.Boxes()[0].text;
+        TransDelete(t);
+    }
+}
+
+TEST_F(SendDialogs, CancelledSaveAsKeepsThePrintedFax)
+{
+    bool saveShown = false, backAfterCancel = false;
+    ModalScript script;
+    script.Then(kNewTitle, [&](HWND dialog) {
+        saveShown = IsWindowVisible(GetDlgItem(dialog, IDC_SAVE_TO_FILE)) != 0;
+        Command(dialog, IDC_SAVE_TO_FILE);
+    });
+    script.Then("Invio fax su file", [&](HWND files) { PostMessageA(files, WM_COMMAND, IDCANCEL, 0); });
+    script.Then(kNewTitle, [&](HWND dialog) {
+        backAfterCancel = IsWindowVisible(dialog) != 0;
+        Command(dialog, IDOK);
+    });
+    vltest::MessageBoxRecorder boxes;
+    boxes.Answer(IDYES);   // no recipient: dial by hand
+    PFAXTRANSACTION t = nullptr;
+    ASSERT_TRUE(script.Play([&] { t = TransSendPrompt(nullptr, NULL, "Lettera al cliente", nullptr, -1); }));
+    EXPECT_TRUE(saveShown);
+    EXPECT_TRUE(backAfterCancel);
+    ASSERT_NE(t, nullptr) << "the print job still has its fax to print into";
+    EXPECT_FALSE(t->m_bFileOnly);
+    EXPECT_NE(t->FindPrintedDocument(), nullptr);
+    TransDelete(t);
+}
+
+TEST_F(SendDialogs, AttachmentsDialogAttachesTypedNamesAndPatternsAndCancelKeepsTheList)
+{
+    MakeFax(docs + "quattro.fax", 4);
+    MakeFax(docs + "una.fax", 1);
+    MakeFile(docs + "testo.txt", 3000);
+    MakeFile(docs + "breve.txt", 500);
+    MakeFile(docs + "a,b.dat", 10);
+    CreateDirectoryA((docs + "cartella.txt").c_str(), nullptr);
+    PFAXTRANSACTION t = TransCreate();
+    ASSERT_TRUE(TransAttachFile(t, (docs + "una.fax").c_str(), 0, 0, 0));
+    std::vector<std::string> sizes;
+    std::vector<std::string> names;
+    std::vector<vltest::MessageBoxRecorder::Box> reported;
+    bool optionsAfterRemove = true;
+    int rowsAfterRemove = -1;
+    auto attach = [](HWND files, const char* text) {
+        HWND name = GetDlgItem(files, 0x480);
+        if (!name)
+            name = GetDlgItem(files, 0x47c);
+        SetWindowTextA(name, text);
+        SendMessageA(GetParent(vltest::Control(files, IDC_ATTACH_LIST)), WM_COMMAND, IDC_ADD_FILE, 0);
+    };
+    vltest::MessageBoxRecorder boxes;
+    ModalScript script;
+    char before[MAX_PATH] = {}, after[MAX_PATH] = {};
+    script.Then(kEditTitle, [&](HWND dialog) {
+        GetCurrentDirectoryA(sizeof before, before);
+        Command(dialog, IDC_ATTACHMENTS);
+    });
+    script.Then("Allega file", [&](HWND files) {
+        Shot(files, "attachments");
+        HWND list = vltest::Control(files, IDC_ATTACH_LIST);
+        attach(files, "quattro");                 // the type box's extension is added
+        attach(files, "*.txt");                   // every matching file, folders left out
+        attach(files, "\"a,b.dat\" \"manca.fax\"");  // a comma inside quotes is part of the name
+        reported = boxes.Boxes();
+        int n = (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
+        for (int i = 0; i < n; ++i) {
+            names.push_back(Cell(GetParent(list), IDC_ATTACH_LIST, i, 0));
+            sizes.push_back(Cell(GetParent(list), IDC_ATTACH_LIST, i, 1));
+        }
+        // Removing the selected rows; nothing selected leaves the options off.
+        HWND child = GetParent(list);
+        LVITEMA item = {};
+        item.stateMask = LVIS_SELECTED;
+        item.state = LVIS_SELECTED;
+        SendMessageA(list, LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&item);
+        SendMessageA(child, WM_COMMAND, IDC_REMOVE, 0);
+        rowsAfterRemove = (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
+        optionsAfterRemove = IsWindowEnabled(GetDlgItem(child, IDC_OPTIONS)) != 0;
+        SendMessageA(child, WM_COMMAND, IDCANCEL, 0);
+    });
+    script.Then(kEditTitle, [&](HWND dialog) {
+        GetCurrentDirectoryA(sizeof after, after);
+        Command(dialog, IDCANCEL);
+    });
+    ASSERT_TRUE(script.Play([&] { TransEditPrompt(t, NULL); }));
+    EXPECT_STREQ(after, before) << "the dialog gives the process its current folder back";
+    std::vector<std::string> expectedNames = {"una", "quattro", "breve", "testo", "a,b"};
+    std::vector<std::string> sortedNames = names;
+    std::sort(sortedNames.begin() + 2, sortedNames.begin() + 4);
+    EXPECT_EQ(sortedNames, expectedNames);
+    ASSERT_EQ(sizes.size(), 5u);
+    EXPECT_EQ(sizes[0], "1 pagina");
+    EXPECT_EQ(sizes[1], "(4 pagine)");
+    for (size_t i = 2; i < 4; ++i)
+        EXPECT_EQ(sizes[i], names[i] == "testo" ? "2K" : "1K");
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].text.find("manca.fax"), std::string::npos) << reported[0].text;
+    EXPECT_EQ(reported[0].caption, "Allega file");
+    EXPECT_EQ(rowsAfterRemove, 0);
+    EXPECT_FALSE(optionsAfterRemove);
+    // Cancel: the transaction keeps the one attachment it had.
+    ASSERT_EQ(t->m_Attachments.GetCount(), 1);
+    EXPECT_NE(static_cast<CAttachmentItem*>(t->m_Attachments.GetHead())->GetPath().Find("una.fax"), -1);
+    TransDelete(t);
 }
 
 }  // namespace
