@@ -6,6 +6,7 @@
 #include "coverdoc.h"
 #include "faxfile.h"
 #include "printjob.h"
+#include "scheddlg.h"
 #include "senddlgres.h"
 #include "sendtext.h"
 #include "shellstate.h"
@@ -533,59 +534,72 @@ void CAdvancedFax::RefreshCoverFromControls()
         m_Cover.SetLogoPath(m_Logo.GetPathName(-1));
 }
 
-void CAdvancedFax::OnLogoCommand()
+BOOL SendBrowseLogo(CWnd* parent, CLogoCombo& logo, UINT filterID, UINT titleID)
 {
-    CPathString current = m_Logo.GetPathName(-1);
-    CFileDialog dialog(TRUE, nullptr, current.GetFileName(), OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, UtilLoadString(IDS_SD_LOGO_FILTER), this);
-    CString title = UtilLoadString(IDS_SD_LOGO_TITLE);
+    CPathString current = logo.GetPathName(-1);
+    CFileDialog dialog(TRUE, nullptr, current.GetFileName(), OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, UtilLoadString(filterID), parent);
+    CString title = UtilLoadString(titleID);
     CString folder = current.GetDirectory();
     dialog.m_ofn.lpstrTitle = title;
     dialog.m_ofn.lpstrInitialDir = folder.IsEmpty() ? nullptr : (LPCSTR)folder;
-    if (dialog.DoModal() == IDOK) {
-        m_Logo.SetPathName(dialog.GetPathName());
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    logo.SetPathName(dialog.GetPathName());
+    return TRUE;
+}
+
+void CAdvancedFax::OnLogoCommand()
+{
+    if (SendBrowseLogo(this, m_Logo, IDS_SD_LOGO_FILTER, IDS_SD_LOGO_TITLE))
         OnCoverKillFocus();
-    }
+}
+
+BOOL SendMemoFits(CWnd* dialog, UINT memoID, const CString& caption, BOOL& previewWanted)
+{
+    previewWanted = FALSE;
+    CString memo;
+    dialog->GetDlgItemText(memoID, memo);
+    if (SendMemoCoverLines(memo) <= SEND_MEMO_MAX_LINES)
+        return TRUE;
+    CEdit* edit = (CEdit*)dialog->GetDlgItem(memoID);
+    edit->SetSel(0, -1);
+    edit->SetFocus();
+    int answer = dialog->MessageBox(UtilLoadString(IDS_SD_MEMO_TOO_LONG), caption, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    previewWanted = answer == IDYES;
+    return answer == IDNO;
 }
 
 BOOL CAdvancedFax::CheckMemoSize()
 {
-    CString memo;
-    GetDlgItemText(IDC_MEMO, memo);
-    if (SendMemoCoverLines(memo) <= SEND_MEMO_MAX_LINES)
-        return TRUE;
-    ((CEdit*)GetDlgItem(IDC_MEMO))->SetSel(0, -1);
-    GetDlgItem(IDC_MEMO)->SetFocus();
     CString caption;
     GetWindowText(caption);
-    int answer = MessageBox(UtilLoadString(IDS_SD_MEMO_TOO_LONG), caption, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
-    if (answer == IDYES) {
+    BOOL preview = FALSE;
+    BOOL fits = SendMemoFits(this, IDC_MEMO, caption, preview);
+    if (preview)
         OnPreview();
-        return FALSE;
-    }
-    return answer == IDNO;
+    return fits;
 }
 
-void CAdvancedFax::OnPreview()
+void SendCoverPreview(CWnd* statusOwner, CCoverSheetData& cover, int pageSize, int resolution, int header,
+                      const CTime& when, CString& path)
 {
-    RefreshCoverFromControls();
-    CJobStatusDialog status(1503, GetParent());
+    CJobStatusDialog status(1503, statusOwner);
     status.Create();
     CString text;
     text.Format(UtilLoadString(IDS_SD_COVER_STATUS), 1, 1);
     status.ShowStatusText(1616, text);
-    if (!m_strPreviewPath.IsEmpty())
-        CFaxFile::Remove(m_strPreviewPath);
-    m_strPreviewPath = UtilMakeUniqueName(GetConfigString(CFGSTR_WORK_DIR, 0), UtilLoadString(IDS_SD_PREVIEW_NAME), "FAX");
+    if (!path.IsEmpty())
+        CFaxFile::Remove(path);
+    path = UtilMakeUniqueName(GetConfigString(CFGSTR_WORK_DIR, 0), UtilLoadString(IDS_SD_PREVIEW_NAME), "FAX");
     BOOL rendered = FALSE;
-    CString name = m_Cover.GetRecipientName(), company = m_Cover.GetRecipientCompany(), fax = m_Cover.GetRecipientFaxNumber();
     try {
         CCoverPageDoc doc;
-        doc.m_wResolution = (WORD)m_nResolution;
+        doc.m_wResolution = (WORD)resolution;
+        (void)pageSize;   // the cover page sets its own paper size
         doc.SetJobWnd(status.GetSafeHwnd());
-        CTime when = m_nScheduleMode == 1 ? m_pTransaction->m_SendTime : CTime::GetCurrentTime();
-        doc.Begin(m_strPreviewPath, m_Cover, m_bHeader, when);
+        doc.Begin(path, cover, header, when);
         CCoverSheetData page;
-        page.CopyFrom(&m_Cover);
+        page.CopyFrom(&cover);
         page.SetRecipientName("");
         page.SetRecipientCompany("");
         page.SetRecipientFaxNumber("");
@@ -595,28 +609,38 @@ void CAdvancedFax::OnPreview()
     } catch (CException* e) {
         e->Delete();
     }
-    m_Cover.SetRecipientName(name);
-    m_Cover.SetRecipientCompany(company);
-    m_Cover.SetRecipientFaxNumber(fax);
     if (status.GetSafeHwnd())
         status.DestroyWindow();
     if (!rendered)
         return;
     HCURSOR cursor = SetCursor(LoadCursor(NULL, IDC_WAIT));
-    UtilPreviewFax(m_strPreviewPath);
+    UtilPreviewFax(path);
     SetCursor(cursor);
+}
+
+void CAdvancedFax::OnPreview()
+{
+    RefreshCoverFromControls();
+    CString path = m_strPreviewPath;
+    SendCoverPreview(GetParent(), m_Cover, m_nPageSize, m_nResolution, m_bHeader,
+                     m_nScheduleMode == 1 ? m_pTransaction->m_SendTime : CTime::GetCurrentTime(), path);
+    m_strPreviewPath = path;
 }
 
 void CAdvancedFax::OnCoverOptions()
 {
-    // The cover-option dialog is not part of this library yet: the button does nothing
-    // until it is.
+    CCoverOptionsDialog dialog(this);
+    dialog.LoadFrom(m_Cover);
+    if (dialog.DoModal() == IDOK)
+        dialog.ApplyTo(m_Cover);
 }
 
 void CAdvancedFax::OnSchedule()
 {
-    // The schedule dialog is not part of this library yet: the button does nothing until
-    // it is.
+    CScheduleDialog dialog(this);
+    dialog.LoadFrom(*m_pTransaction, m_nScheduleMode);
+    if (dialog.DoModal() == IDOK)
+        dialog.ApplyTo(*m_pTransaction, m_nScheduleMode);
 }
 
 // ---------------------------------------------------------------- attachments, pane toggle

@@ -18,6 +18,17 @@
 // refused at entry rather than cut when the task is built.
 enum { SEND_MAX_FAX_NUMBER = 30, SEND_MAX_FIRST_NAME = 25, SEND_MAX_LAST_NAME = 30 };
 
+// What the send dialogs share.
+// The preview of a cover page: renders page 1 of the cover data (recipient fields blanked)
+// into a new preview document (the previous one, named in path, is removed) and starts the
+// viewer on it. A failed rendering shows nothing.
+void SendCoverPreview(CWnd* statusOwner, CCoverSheetData& cover, int pageSize, int resolution, int header,
+                      const CTime& when, CString& path);
+// The memo size check: TRUE to go on; Yes shows the preview (run by the caller) and stays.
+BOOL SendMemoFits(CWnd* dialog, UINT memoID, const CString& caption, BOOL& previewWanted);
+// The file dialog of a logo list's browse button; TRUE when a logo was chosen.
+BOOL SendBrowseLogo(CWnd* parent, CLogoCombo& logo, UINT filterID, UINT titleID);
+
 class CAdvancedFax : public CDialog
 {
 public:

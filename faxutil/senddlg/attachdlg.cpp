@@ -3,6 +3,7 @@
 #include <dlgs.h>
 #include <shellapi.h>
 
+#include "convdlg.h"
 #include "senddlgres.h"
 #include "sendtext.h"
 #include "shellstate.h"
@@ -419,9 +420,8 @@ void CAttachmentDialog::OnListKeyDown(NMHDR* hdr, LRESULT* result)
     *result = 0;
 }
 
-void CAttachmentDialog::OnOpenItem()
+void SendOpenAttachment(CWnd* owner, CAttachmentItem* item)
 {
-    CAttachmentItem* item = SelectedItem();
     if (item == nullptr || item->IsPrintedDocument())
         return;
     const CString& path = item->GetPath();
@@ -433,14 +433,14 @@ void CAttachmentDialog::OnOpenItem()
         if (r <= 32) {
             CString message;
             message.Format(UtilLoadString(IDS_SD_WINEXEC_FAILED), r);
-            ::MessageBoxA(m_hWnd, message, m_strTitle, MB_OK | MB_ICONEXCLAMATION);
+            ::MessageBoxA(owner->GetSafeHwnd(), message, UtilLoadString(IDS_SD_ATTACH_TITLE), MB_OK | MB_ICONEXCLAMATION);
         }
     } else if (ext != "BFT") {
         CString folder = FolderOf(path);
         SHELLEXECUTEINFOA info = {};
         info.cbSize = sizeof info;
         info.fMask = SEE_MASK_FLAG_DDEWAIT | SEE_MASK_FLAG_NO_UI;
-        info.hwnd = m_hWnd;
+        info.hwnd = owner->GetSafeHwnd();
         info.lpVerb = "open";
         info.lpFile = path;
         info.lpDirectory = folder;
@@ -449,10 +449,40 @@ void CAttachmentDialog::OnOpenItem()
     }
 }
 
+void CAttachmentDialog::OnOpenItem()
+{
+    SendOpenAttachment(this, SelectedItem());
+}
+
 void CAttachmentDialog::OnOptions()
 {
-    // The conversion options dialogs are not part of this library yet: the command does
-    // nothing until they are.
+    CAttachmentItem* item = SelectedItem();
+    if (item == nullptr || item->IsPrintedDocument())
+        return;
+    int row = m_ListCtrl.NextSelected(-1);
+    if (UpperExtension(item->GetPath()) == "FAX") {
+        CFaxFileOptionsDialog dialog(this, 0);
+        dialog.FillFrom(*item);
+        if (dialog.DoModal() != IDOK)
+            return;
+        dialog.ApplyTo(*item);
+        int pages = item->m_nLastPage > 0 ? item->m_nLastPage - item->m_nFirstPage + 1 : item->GetPageCount();
+        CString text;
+        if (item->m_nLastPage > 0)
+            text.Format(UtilLoadString(IDS_SD_PAGES), pages);
+        else
+            text = CFileListCtrl::PagesText(pages);
+        m_ListCtrl.SetItemText(row, 1, text);
+        m_List.SetModified(1);
+    } else {
+        CConvertOptionsDialog dialog(this, 0);
+        dialog.FillFrom(*item);
+        if (dialog.DoModal() != IDOK)
+            return;
+        dialog.ApplyTo(*item);
+        m_ListCtrl.SetItemText(row, 3, UtilLoadString(item->GetKind() == CAttachmentItem::kindData ? IDS_SD_DATA_FILE : IDS_SD_FACSIMILE));
+        m_List.SetModified(1);
+    }
 }
 
 void CAttachmentDialog::RemoveSelected(BOOL fromKey)

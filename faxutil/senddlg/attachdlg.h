@@ -29,6 +29,10 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
+// Opens an attachment as its row's "open" does: a fax document in the viewer (a failed start
+// is shown), a data package not at all, any other file by the shell.
+void SendOpenAttachment(CWnd* owner, CAttachmentItem* item);
+
 class CAttachmentDialog : public CFileDialog
 {
 public:

@@ -9,6 +9,7 @@
 #include "sendtext.h"
 #include "shellstate.h"
 #include "utilshell.h"
+#include "vlpbui.h"
 #if SENDDLG_HAVE_CLIPBLOCK
 #include "pbclipblock.h"
 #endif
@@ -17,48 +18,15 @@
 
 // ---------------------------------------------------------------- the change counter
 
-namespace {
-
-typedef int (*HAS_CHANGED_FN)(long*);
-typedef int (*BUMP_FN)();
-
-struct CounterExports {
-    HAS_CHANGED_FN hasChanged = nullptr;
-    BUMP_FN bump = nullptr;
-    bool looked = false;
-};
-
-// The counter belongs to the phone-book dialog library; it is reached through its exports
-// when that library is there (without it only this pane changes phone books here).
-CounterExports& Counter()
-{
-    static CounterExports c;
-    if (!c.looked) {
-        c.looked = true;
-        HMODULE module = GetModuleHandleA("VLPBUI32.dll");
-        if (module == NULL)
-            module = LoadLibraryA("VLPBUI32.dll");
-        if (module != NULL) {
-            c.hasChanged = (HAS_CHANGED_FN)(void*)GetProcAddress(module, "_Z19PhoneBookHasChangedPl");
-            c.bump = (BUMP_FN)(void*)GetProcAddress(module, "_Z19PhoneBookHasChangedv");
-        }
-    }
-    return c;
-}
-
-}  // namespace
-
+// The counter belongs to the phone-book dialog library, shared by every process.
 BOOL SendPhoneBookHasChanged(long* stamp)
 {
-    CounterExports& c = Counter();
-    return c.hasChanged != nullptr && c.hasChanged(stamp) != 0;
+    return PhoneBookHasChanged(stamp) != 0;
 }
 
 void SendPhoneBookChanged()
 {
-    CounterExports& c = Counter();
-    if (c.bump != nullptr)
-        c.bump();
+    PhoneBookHasChanged();
 }
 
 // ---------------------------------------------------------------- pane of the send-fax dialog
@@ -396,16 +364,19 @@ int CPhoneBookListBox::Copy()
     if (contacts.empty() || !::OpenClipboard(m_hWnd))
         return 0;
     EmptyClipboard();
-    CPhoneClipBlock block;
+    CStringArray lines;
     CString text;
     CString faxLabel = UtilLoadString(IDS_SD_FAX_LABEL), voiceLabel = UtilLoadString(IDS_SD_VOICE_LABEL),
             commentsLabel = UtilLoadString(IDS_SD_COMMENTS_LABEL);
     for (CPhoneEntryItem* e : contacts) {
-        if (!block.AppendEntry(*e)) {
-            CloseClipboard();
-            return 0;
-        }
+        lines.Add(CPhoneRecordLine::Build(*e));
         text += CPhoneClipBlock::BuildText(*e, faxLabel, voiceLabel, commentsLabel);
+    }
+    uint32_t size = 0;
+    unsigned char* block = CPhoneClipBlock::Build(lines, size);
+    if (block == nullptr) {
+        CloseClipboard();   // out of memory: the clipboard is left empty
+        return 0;
     }
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, (SIZE_T)text.GetLength() + 1);
     if (h != NULL) {
@@ -415,7 +386,8 @@ int CPhoneBookListBox::Copy()
             GlobalFree(h);
     }
     FreePending();
-    m_pPending = block.Detach(m_nPendingSize);
+    m_pPending = block;
+    m_nPendingSize = size;
     SetClipboardData(m_nFormat, NULL);
     CloseClipboard();
     return 1;
@@ -492,9 +464,7 @@ void CPhoneBookListBox::Paste()
     CPhoneFile& file = owner->GetPhoneFile();
     std::vector<CPhoneEntryItem*> incoming;
     for (int i = 0; i < lines.GetSize(); ++i) {
-        CPhoneEntryItem* e = new CPhoneEntryItem;
-        CPhoneRecordLine::Read(lines[i], *e);
-        incoming.push_back(e);
+        incoming.push_back(CPhoneRecordLine::NewEntry(lines[i]));
     }
     auto findSame = [&file](CPhoneEntryItem* e) -> CPhoneRecordItem* {
         CString text = e->GetItemText(1);

@@ -138,7 +138,7 @@ private:
                 EnumThreadWindows(GetCurrentThreadId(), CancelWindow, 0);
             return;
         }
-        HWND window = vltest::FindTopWindow(script->m_steps.front().title.c_str());
+        HWND window = Find(script->m_steps.front().title);
         if (!window || !IsWindowEnabled(window))
             return;
         Step step = std::move(script->m_steps.front());
@@ -147,6 +147,24 @@ private:
         script->m_busy = true;
         step.action(window);
         script->m_busy = false;
+    }
+    // A title ending in '*' matches every title that begins with the rest.
+    static HWND Find(const std::string& title)
+    {
+        if (title.empty() || title.back() != '*')
+            return vltest::FindTopWindow(title.c_str());
+        struct Search { std::string prefix; HWND found; } search = {title.substr(0, title.size() - 1), nullptr};
+        EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            char text[256] = {};
+            GetWindowTextA(w, text, sizeof text);
+            if (IsWindowVisible(w) && std::string(text).rfind(s->prefix, 0) == 0) {
+                s->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        }, (LPARAM)&search);
+        return search.found;
     }
     static BOOL CALLBACK CancelWindow(HWND window, LPARAM)
     {
@@ -687,6 +705,130 @@ TEST_F(SendDialogs, AttachmentsDialogAttachesTypedNamesAndPatternsAndCancelKeeps
     ASSERT_EQ(t->m_Attachments.GetCount(), 1);
     EXPECT_NE(static_cast<CAttachmentItem*>(t->m_Attachments.GetHead())->GetPath().Find("una.fax"), -1);
     TransDelete(t);
+}
+
+// ---------------------------------------------------------------- send wizard
+
+// Waits for the calls the worker makes and returns their records, sorted.
+std::vector<std::string> WaitForCalls(const char* outgoing, size_t count)
+{
+    std::vector<std::string> calls;
+    for (int i = 0; i < 600 && calls.size() < count; ++i) {
+        Sleep(100);
+        calls.clear();
+        WIN32_FIND_DATAA fd;
+        HANDLE h = FindFirstFileA((std::string(outgoing) + "CALL*").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            std::string call = ReadAll(std::string(outgoing) + fd.cFileName + "\\CALL.TXT");
+            if (!call.empty())
+                calls.push_back(call);
+        } while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    std::sort(calls.begin(), calls.end());
+    return calls;
+}
+
+void PressWizard(HWND sheet, int button) { PostMessageA(sheet, PSM_PRESSBUTTON, button, 0); }
+
+const char kWizardTitle[] = "Invi*";   // the sheet shows its page's title
+
+TEST_F(SendDialogs, WizardFinishSendsOnceToATypedRecipientAlreadyListed)
+{
+    const std::string steward = HelperPath("vlsend_steward.exe");
+    SetConfigString(CFGSTR_LINESTEWARD_COMMAND, steward.c_str(), 0);
+    char outgoing[MAX_PATH] = {};
+    ASSERT_GE(SimGetFolder(0, outgoing, sizeof outgoing), 0);
+    std::error_code ec;
+    std::filesystem::remove_all(outgoing, ec);
+    MakeFax(docs + "lettera.fax", 2);
+    int listed = -1, listedAfterSecondAdd = -1;
+    std::string finishText;
+    ModalScript script;
+    script.Then(kWizardTitle, [&](HWND sheet) {
+        Shot(sheet, "wizard-1");
+        Type(GetParent(vltest::Control(sheet, IDC_FIRST_NAME)), IDC_FIRST_NAME, "Anna");
+        HWND page = GetParent(vltest::Control(sheet, IDC_FIRST_NAME));
+        Type(page, IDC_LAST_NAME, "Rossi");
+        Type(page, IDC_FAX_NUMBER, "111");
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_NEW_RECIPIENT, BN_CLICKED), 0);
+        listed = (int)SendMessageA(GetDlgItem(page, IDC_RECIPIENT_LIST), LB_GETCOUNT, 0, 0);
+        // The same contact typed again: adding it changes nothing, and neither does Finish.
+        Type(page, IDC_FIRST_NAME, "Anna");
+        Type(page, IDC_LAST_NAME, "Rossi");
+        Type(page, IDC_FAX_NUMBER, "111");
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_NEW_RECIPIENT, BN_CLICKED), 0);
+        listedAfterSecondAdd = (int)SendMessageA(GetDlgItem(page, IDC_RECIPIENT_LIST), LB_GETCOUNT, 0, 0);
+        Type(page, IDC_FIRST_NAME, "Anna");
+        Type(page, IDC_LAST_NAME, "Rossi");
+        Type(page, IDC_FAX_NUMBER, "111");
+        SetFocus(GetDlgItem(page, IDC_RECIPIENT_LIST));
+        PressWizard(sheet, PSBTN_NEXT);
+    });
+    script.Then(kWizardTitle, [&](HWND sheet) {
+        Shot(sheet, "wizard-2");
+        PressWizard(sheet, PSBTN_NEXT);
+    });
+    script.Then(kWizardTitle, [&](HWND sheet) {
+        Shot(sheet, "wizard-3");
+        HWND page = GetParent(vltest::Control(sheet, IDC_ADD_FILE));
+        PostMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_ADD_FILE, BN_CLICKED), (LPARAM)GetDlgItem(page, IDC_ADD_FILE));
+    });
+    script.Then("Seleziona file", [&](HWND files) {
+        Shot(files, "wizard-addfile");
+        HWND name = GetDlgItem(files, 0x480);
+        if (!name)
+            name = GetDlgItem(files, 0x47c);
+        SetWindowTextA(name, (docs + "lettera.fax").c_str());
+        PostMessageA(files, WM_COMMAND, IDOK, 0);
+    });
+    script.Then(kWizardTitle, [&](HWND sheet) { PressWizard(sheet, PSBTN_NEXT); });
+    script.Then(kWizardTitle, [&](HWND sheet) {
+        Shot(sheet, "wizard-4");
+        finishText = vltest::GetText(sheet, ID_WIZFINISH);
+        PressWizard(sheet, PSBTN_FINISH);
+    });
+    PFAXTRANSACTION t = TransCreate();
+    EnableFaxWizard(t, 1);
+    vltest::MessageBoxRecorder boxes;
+    PFAXTRANSACTION left = t;
+    ASSERT_TRUE(script.Play([&] { left = TransSendPrompt(t, NULL, nullptr, nullptr, -1); }));
+    for (auto& b : boxes.Boxes())
+        ADD_FAILURE() << b.caption << ": " << b.text;
+    EXPECT_EQ(left, nullptr);
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(listedAfterSecondAdd, 1);
+    EXPECT_EQ(finishText, "In&via");
+    EXPECT_EQ(QueueCount(), 1) << "one recipient, one task";
+    std::vector<std::string> calls = WaitForCalls(outgoing, 1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NE(calls[0].find("Number=111"), std::string::npos) << calls[0];
+    EXPECT_NE(calls[0].find("Pages=2"), std::string::npos) << calls[0];
+}
+
+TEST_F(SendDialogs, WizardHandsTheTypedRecipientToTheSendFaxDialog)
+{
+    std::string row;
+    ModalScript script;
+    script.Then(kWizardTitle, [&](HWND sheet) {
+        HWND page = GetParent(vltest::Control(sheet, IDC_FIRST_NAME));
+        Type(page, IDC_FIRST_NAME, "Paolo");
+        Type(page, IDC_LAST_NAME, "Verdi");
+        Type(page, IDC_FAX_NUMBER, "333");
+        HWND advanced = GetDlgItem(sheet, IDC_ADVANCED);
+        PostMessageA(sheet, WM_COMMAND, MAKEWPARAM(IDC_ADVANCED, BN_CLICKED), (LPARAM)advanced);
+    });
+    script.Then(kNewTitle, [&](HWND dialog) {
+        if (Rows(dialog, IDC_RECIPIENT_LIST) == 1)
+            row = Cell(dialog, IDC_RECIPIENT_LIST, 0, 0) + "|" + Cell(dialog, IDC_RECIPIENT_LIST, 0, 2);
+        Command(dialog, IDCANCEL);
+    });
+    PFAXTRANSACTION t = TransCreate();
+    EnableFaxWizard(t, 1);
+    ASSERT_TRUE(script.Play([&] { EXPECT_EQ(TransSendPrompt(t, NULL, nullptr, nullptr, -1), nullptr); }));
+    EXPECT_EQ(row, "Paolo Verdi|333");
 }
 
 }  // namespace
