@@ -126,7 +126,8 @@ BOOL CWizardFaxSendDialog1::OnInitDialog()
         back->GetWindowRect(&backRect);
         ScreenToClient(&backRect);
         int gap = cancelRect.left - nextRect.right;
-        if (help) {
+        // A shown Help button goes; the buttons close up to the right end.
+        if (help && help->IsWindowVisible()) {
             help->GetWindowRect(&helpRect);
             ScreenToClient(&helpRect);
             help->ShowWindow(SW_HIDE);
@@ -134,10 +135,11 @@ BOOL CWizardFaxSendDialog1::OnInitDialog()
             next->MoveWindow(&cancelRect);
             if (finish)
                 finish->MoveWindow(&cancelRect);
-            CRect b(cancelRect.left - gap - backRect.Width(), backRect.top, cancelRect.left - gap, backRect.bottom);
-            // Back touches Next as the system places them.
-            b.OffsetRect(gap, 0);
+            CRect b(cancelRect.left - backRect.Width(), backRect.top, cancelRect.left, backRect.bottom);
             back->MoveWindow(&b);
+            nextRect = cancelRect;
+            cancelRect = helpRect;
+            gap = cancelRect.left - nextRect.right;
         }
         // "&Fax avanzato" at the left end, as far from the edge as Next is from Cancel.
         CString text = UtilLoadString(IDS_SD_ADVANCED);
