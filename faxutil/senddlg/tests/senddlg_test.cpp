@@ -22,6 +22,7 @@
 #include "attach.h"
 #include "engineroot.h"
 #include "faxfile.h"
+#include "faxpages.h"
 #include "guitest.h"
 #include "phonebook.h"
 #include "senddlgres.h"
@@ -324,8 +325,7 @@ protected:
         SetConfigString(CFGSTR_LINESTEWARD_COMMAND, "Z:\\bin\\true", 0);
         SetConfigOption(CFG_AUTO_COVER_PAGE, 0, 0);
         SetConfigOption(CFG_USE_SEND_WIZARD, 0, 0);
-        // Header lines and cover pages are printed through the fax printer, which these tests
-        // do without.
+        // No header lines: the pages sent are the documents' own.
         SetConfigOption(CFG_SEND_HEADER, 0, 0);
         // The phone book of the pane.
         book = data + "Ufficio.pbk";
@@ -383,63 +383,11 @@ const char kEditTitle[] = "Proprietà di invio";
 
 // ---------------------------------------------------------------- send-fax dialog
 
-TEST_F(SendDialogs, SendFaxDialogSendsTypedAndPickedRecipientsWithAttachmentsThroughTheWorker)
+// Waits for the calls the worker makes and returns their records, sorted.
+std::vector<std::string> WaitForCalls(const char* outgoing, size_t count)
 {
-    const std::string steward = HelperPath("vlsend_steward.exe");
-    ASSERT_NE(GetFileAttributesA(steward.c_str()), INVALID_FILE_ATTRIBUTES);
-    SetConfigString(CFGSTR_LINESTEWARD_COMMAND, steward.c_str(), 0);
-    char outgoing[MAX_PATH] = {};
-    ASSERT_GE(SimGetFolder(0, outgoing, sizeof outgoing), 0);
-    std::error_code ec;
-    std::filesystem::remove_all(outgoing, ec);
-    MakeFax(docs + "lettera.fax", 2);
-    // A picture needs the fax printer to become pages; a second fax document stands in.
-    MakeFax(docs + "allegato.fax", 1);
-
-    int rowsSeen = -1, attachedRows = -1;
-    std::string pickedName;
-    ModalScript script;
-    script.Then(kNewTitle, [&](HWND dialog) {
-        Type(dialog, IDC_FAX_NUMBER, "111");
-        Type(dialog, IDC_NAME, "Anna Rossi");
-        // The pane's contact "Maria Bianchi", sent to by a double click.
-        HWND pane = GetDlgItem(dialog, IDC_PB_LIST);
-        for (int i = 0; i < (int)SendMessageA(pane, LB_GETCOUNT, 0, 0); ++i) {
-            auto* r = reinterpret_cast<CPhoneRecordItem*>(SendMessageA(pane, LB_GETITEMDATA, i, 0));
-            if (r->GetFirstName() == "Maria")
-                SendMessageA(pane, LB_SETSEL, TRUE, i);
-        }
-        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_PB_LIST, LBN_DBLCLK), (LPARAM)pane);
-        rowsSeen = Rows(dialog, IDC_RECIPIENT_LIST);
-        pickedName = Cell(dialog, IDC_RECIPIENT_LIST, 0, 0);
-        Command(dialog, IDC_ATTACHMENTS);
-    });
-    script.Then("Allega file", [&](HWND files) {
-        HWND list = vltest::Control(files, IDC_ATTACH_LIST);
-        HWND child = GetParent(list);
-        HWND name = GetDlgItem(files, 0x480);
-        if (!name)
-            name = GetDlgItem(files, 0x47c);
-        SetWindowTextA(name, "\"lettera.fax\" \"allegato.fax\"");
-        SendMessageA(child, WM_COMMAND, IDC_ADD_FILE, 0);
-        attachedRows = (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
-        Command(child, IDC_ATTACH_OK);
-    });
-    script.Then(kNewTitle, [&](HWND dialog) { Command(dialog, IDOK); });
-    PFAXTRANSACTION left = nullptr;
-    vltest::MessageBoxRecorder boxes;
-    ASSERT_TRUE(script.Play([&] { left = TransSendPrompt(nullptr, NULL, nullptr, nullptr, -1); }));
-    for (auto& b : boxes.Boxes())
-        ADD_FAILURE() << b.caption << ": " << b.text;
-    EXPECT_EQ(QueueCount(), 2);
-    EXPECT_EQ(left, nullptr) << "the prompt submitted the fax itself";
-    EXPECT_EQ(rowsSeen, 2);
-    EXPECT_EQ(pickedName, "Maria Bianchi");
-    EXPECT_EQ(attachedRows, 2);
-
-    // One task per recipient, each sent by the worker of the line steward's process.
     std::vector<std::string> calls;
-    for (int i = 0; i < 600 && calls.size() < 2; ++i) {
+    for (int i = 0; i < 600 && calls.size() < count; ++i) {
         Sleep(100);
         calls.clear();
         WIN32_FIND_DATAA fd;
@@ -453,12 +401,8 @@ TEST_F(SendDialogs, SendFaxDialogSendsTypedAndPickedRecipientsWithAttachmentsThr
         } while (FindNextFileA(h, &fd));
         FindClose(h);
     }
-    ASSERT_EQ(calls.size(), 2u);
     std::sort(calls.begin(), calls.end());
-    EXPECT_NE(calls[0].find("Number=111"), std::string::npos) << calls[0];
-    EXPECT_NE(calls[1].find("Number=222"), std::string::npos) << calls[1];
-    for (const std::string& call : calls)
-        EXPECT_NE(call.find("Pages=3"), std::string::npos) << call;
+    return calls;
 }
 
 // Selects the pane's records whose first name is given.
@@ -471,6 +415,172 @@ void SelectInPane(HWND dialog, const char* first)
         if (r->GetFirstName() == first)
             SendMessageA(pane, LB_SETSEL, TRUE, i);
     }
+}
+
+// The time shown by a time edit ("h:mm AM" or "hh:mm") moved on by minutes, in its format.
+std::string LaterTime(const std::string& shown, int minutes)
+{
+    int h = 0, m = 0;
+    char marker[16] = {};
+    bool twelve = sscanf(shown.c_str(), "%d:%d %15s", &h, &m, marker) == 3;
+    if (twelve)
+        h = h % 12 + (toupper(marker[0]) == 'P' ? 12 : 0);
+    int total = (h * 60 + m + minutes) % (24 * 60);
+    h = total / 60;
+    m = total % 60;
+    char text[32];
+    if (twelve)
+        snprintf(text, sizeof text, "%d:%02d %s", h % 12 == 0 ? 12 : h % 12, m, h < 12 ? "AM" : "PM");
+    else
+        snprintf(text, sizeof text, "%02d:%02d", h, m);
+    return text;
+}
+
+TEST_F(SendDialogs, SendFaxDialogSendsTypedAndPickedRecipientsWithCoverAndAttachmentsAtTheScheduledTime)
+{
+    const std::string steward = HelperPath("vlsend_steward.exe");
+    ASSERT_NE(GetFileAttributesA(steward.c_str()), INVALID_FILE_ATTRIBUTES);
+    SetConfigString(CFGSTR_LINESTEWARD_COMMAND, steward.c_str(), 0);
+    char outgoing[MAX_PATH] = {};
+    ASSERT_GE(SimGetFolder(0, outgoing, sizeof outgoing), 0);
+    std::error_code ec;
+    std::filesystem::remove_all(outgoing, ec);
+    MakeFax(docs + "lettera.fax", 2);
+    MakeBmp(docs + "schizzo.bmp", 320, 200);
+    // The schedule is a minute ahead; the line steward stand-in waits a minute for work, so
+    // the test starts early in a minute.
+    SYSTEMTIME st;
+    for (GetLocalTime(&st); st.wSecond > 40; GetLocalTime(&st))
+        Sleep(500);
+
+    int rowsSeen = -1, attachedRows = -1;
+    bool coverChecked = false;
+    std::string pickedName, scheduled;
+    ModalScript script;
+    script.Then(kNewTitle, [&](HWND dialog) {
+        Type(dialog, IDC_FAX_NUMBER, "111");
+        Type(dialog, IDC_NAME, "Anna Rossi");
+        // The pane's contact "Maria Bianchi", sent to by a double click.
+        SelectInPane(dialog, "Maria");
+        HWND pane = GetDlgItem(dialog, IDC_PB_LIST);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_PB_LIST, LBN_DBLCLK), (LPARAM)pane);
+        rowsSeen = Rows(dialog, IDC_RECIPIENT_LIST);
+        pickedName = Cell(dialog, IDC_RECIPIENT_LIST, 0, 0);
+        // A subject and a memo turn the cover page on.
+        Type(dialog, IDC_SUBJECT, "Offerta");
+        Type(dialog, IDC_MEMO, "Prezzi aggiornati");
+        coverChecked = IsDlgButtonChecked(dialog, IDC_COVER_CHECK) == BST_CHECKED;
+        Command(dialog, IDC_ATTACHMENTS);
+    });
+    script.Then("Allega file", [&](HWND files) {
+        HWND list = vltest::Control(files, IDC_ATTACH_LIST);
+        HWND child = GetParent(list);
+        HWND name = GetDlgItem(files, 0x480);
+        if (!name)
+            name = GetDlgItem(files, 0x47c);
+        // The picture first: its converted document is made in the work folder beside the
+        // cover pages, where the engine stand-in looks for them (the folder of the first file).
+        SetWindowTextA(name, "\"schizzo.bmp\" \"lettera.fax\"");
+        SendMessageA(child, WM_COMMAND, IDC_ADD_FILE, 0);
+        attachedRows = (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
+        Command(child, IDC_ATTACH_OK);
+    });
+    script.Then(kNewTitle, [&](HWND dialog) { Command(dialog, IDC_SCHEDULE); });
+    script.Then("Proprietà pianificazione", [&](HWND schedule) {
+        SendMessageA(GetDlgItem(schedule, IDC_RADIO_AT), BM_CLICK, 0, 0);
+        scheduled = LaterTime(vltest::GetText(schedule, IDC_TIME), 1);
+        SetFocus(GetDlgItem(schedule, IDC_TIME));
+        vltest::SetText(schedule, IDC_TIME, scheduled.c_str());
+        Command(schedule, IDOK);
+    });
+    script.Then(kNewTitle, [&](HWND dialog) { Command(dialog, IDOK); });
+    PFAXTRANSACTION left = nullptr;
+    vltest::MessageBoxRecorder boxes;
+    ASSERT_TRUE(script.Play([&] { left = TransSendPrompt(nullptr, NULL, nullptr, nullptr, -1); }));
+    for (auto& b : boxes.Boxes())
+        ADD_FAILURE() << b.caption << ": " << b.text;
+    EXPECT_EQ(left, nullptr) << "the prompt submitted the fax itself";
+    EXPECT_EQ(rowsSeen, 2);
+    EXPECT_EQ(pickedName, "Maria Bianchi");
+    EXPECT_TRUE(coverChecked);
+    EXPECT_EQ(attachedRows, 2);
+    ASSERT_EQ(QueueCount(), 2) << "one task per recipient";
+    FAPI_TASK task = {};
+    ASSERT_GE(FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_INDEX, 0, &task, sizeof task), 0);
+    const unsigned dueHour = task.SendTime >> 8, dueMinute = task.SendTime & 0xFF;
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    EXPECT_EQ(((int)(dueHour * 60 + dueMinute) - (now.wHour * 60 + now.wMinute) + 1440) % 1440, 1) << scheduled;
+    // Nothing goes before its time. The line steward stand-in started by the submission
+    // ends once no task is ready; at the scheduled minute it is started again, and its
+    // worker sends both tasks.
+    for (GetLocalTime(&now); (unsigned)now.wHour != dueHour || (unsigned)now.wMinute != dueMinute; GetLocalTime(&now)) {
+        ASSERT_EQ(WaitForCalls(outgoing, 0).size(), 0u) << "a call before its time";
+        Sleep(500);
+    }
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::string line = "\"" + steward + "\"";
+    ASSERT_TRUE(CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
+    CloseHandle(pi.hThread);
+    std::vector<std::string> calls = WaitForCalls(outgoing, 2);
+    ASSERT_EQ(calls.size(), 2u);
+    char due[16];
+    snprintf(due, sizeof due, " %02u:%02u:", dueHour, dueMinute);
+    EXPECT_NE(calls[0].find("Number=111"), std::string::npos) << calls[0];
+    EXPECT_NE(calls[1].find("Number=222"), std::string::npos) << calls[1];
+    for (const std::string& call : calls) {
+        EXPECT_NE(call.find("Pages=4"), std::string::npos) << "cover, two pages, the picture: " << call;
+        EXPECT_NE(call.find(due), std::string::npos) << "sent in the scheduled minute: " << call;
+    }
+    // Every page that reached the far end decodes with libtiff.
+    vltest::HostDir host("vlsenddlg");
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((std::string(outgoing) + "CALL*").c_str(), &fd);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    int decoded = 0;
+    do {
+        std::string folder = std::string(outgoing) + fd.cFileName + "\\";
+        WIN32_FIND_DATAA doc;
+        HANDLE d = FindFirstFileA((folder + "*.FAX").c_str(), &doc);
+        if (d == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            CFaxFile file;
+            std::string path = folder + doc.cFileName;
+            ASSERT_TRUE(file.Open(path.c_str(), 0)) << path;
+            int pages = file.GetPageCount();
+            int lpi = file.GetResolution().cy;
+            file.Close();
+            for (int p = 1; p <= pages; ++p) {
+                vltest::Bitmap picture;
+                std::string report;
+                EXPECT_TRUE(vltest::DecodeWithFax2Tiff(host, path, (unsigned)p, lpi, picture, &report)) << path << " " << p << report;
+                ++decoded;
+            }
+        } while (FindNextFileA(d, &doc));
+        FindClose(d);
+        // The recipient's cover page: a page file of the cover document, numbered by recipient.
+        HANDLE c = FindFirstFileA((folder + "CV*.0*").c_str(), &doc);
+        if (c == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            std::string page = doc.cFileName;
+            std::string base = folder + page.substr(0, page.find('.')) + ".FAX";
+            unsigned number = (unsigned)atoi(page.substr(page.find('.') + 1).c_str());
+            vltest::Bitmap picture;
+            std::string report;
+            EXPECT_TRUE(vltest::DecodeWithFax2Tiff(host, base, number, 196, picture, &report) ||
+                        vltest::DecodeWithFax2Tiff(host, base, number, 98, picture, &report)) << page << report;
+            ++decoded;
+        } while (FindNextFileA(c, &doc));
+        FindClose(c);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    EXPECT_EQ(decoded, 8);
+    WaitForSingleObject(pi.hProcess, 60000);
+    CloseHandle(pi.hProcess);
 }
 
 void SelectRow(HWND dialog, int row)
@@ -708,28 +818,6 @@ TEST_F(SendDialogs, AttachmentsDialogAttachesTypedNamesAndPatternsAndCancelKeeps
 }
 
 // ---------------------------------------------------------------- send wizard
-
-// Waits for the calls the worker makes and returns their records, sorted.
-std::vector<std::string> WaitForCalls(const char* outgoing, size_t count)
-{
-    std::vector<std::string> calls;
-    for (int i = 0; i < 600 && calls.size() < count; ++i) {
-        Sleep(100);
-        calls.clear();
-        WIN32_FIND_DATAA fd;
-        HANDLE h = FindFirstFileA((std::string(outgoing) + "CALL*").c_str(), &fd);
-        if (h == INVALID_HANDLE_VALUE)
-            continue;
-        do {
-            std::string call = ReadAll(std::string(outgoing) + fd.cFileName + "\\CALL.TXT");
-            if (!call.empty())
-                calls.push_back(call);
-        } while (FindNextFileA(h, &fd));
-        FindClose(h);
-    }
-    std::sort(calls.begin(), calls.end());
-    return calls;
-}
 
 void PressWizard(HWND sheet, int button) { PostMessageA(sheet, PSM_PRESSBUTTON, button, 0); }
 
