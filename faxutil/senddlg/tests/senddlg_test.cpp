@@ -288,6 +288,14 @@ std::vector<std::string> Numbers(CFaxTransaction* t)
     return n;
 }
 
+std::string SendDialogs_HelperPath(const char* name)
+{
+    char exe[MAX_PATH];
+    GetModuleFileNameA(NULL, exe, sizeof exe);
+    std::string path = exe;
+    return path.substr(0, path.find_last_of('\\') + 1) + name;
+}
+
 // ---------------------------------------------------------------- fixture
 
 const char kConfigRoot[] = "Software\\VelloraSendDialogTests";
@@ -366,13 +374,7 @@ protected:
             ++n;
         return n;
     }
-    static std::string HelperPath(const char* name)
-    {
-        char exe[MAX_PATH];
-        GetModuleFileNameA(NULL, exe, sizeof exe);
-        std::string path = exe;
-        return path.substr(0, path.find_last_of('\\') + 1) + name;
-    }
+    static std::string HelperPath(const char* name) { return SendDialogs_HelperPath(name); }
 
     std::string dir, work, docs, data, book;
 };
@@ -917,6 +919,163 @@ TEST_F(SendDialogs, WizardHandsTheTypedRecipientToTheSendFaxDialog)
     EnableFaxWizard(t, 1);
     ASSERT_TRUE(script.Play([&] { EXPECT_EQ(TransSendPrompt(t, NULL, nullptr, nullptr, -1), nullptr); }));
     EXPECT_EQ(row, "Paolo Verdi|333");
+}
+
+// ---------------------------------------------------------------- phone-book pane
+
+// Runs the pane tests' other program and waits for it, answering the messages sent to this
+// thread's windows meanwhile (the clipboard asks the pane to render its block).
+DWORD RunHelper(const std::string& arguments, bool wait = true)
+{
+    std::string line = "\"" + SendDialogs_HelperPath("vlsenddlg_pbhelper.exe") + "\" " + arguments;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+        return 99;
+    CloseHandle(pi.hThread);
+    DWORD code = 0;
+    if (wait) {
+        vltest::PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 20000);
+        GetExitCodeProcess(pi.hProcess, &code);
+    }
+    CloseHandle(pi.hProcess);
+    return code;
+}
+
+std::vector<std::string> BookContacts(const std::string& path)
+{
+    std::vector<std::string> names;
+    CPhoneFile file;
+    if (!file.Open(path.c_str()))
+        return names;
+    POSITION pos = file.GetStartPosition();
+    while (pos) {
+        CPhoneRecordItem* r = file.GetNextRecord(pos);
+        if (r && r->IsEntry()) {
+            auto* e = static_cast<CPhoneEntryItem*>(r);
+            names.push_back(std::string(e->GetName(0)) + "=" + (const char*)e->GetFaxNumber());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> SelectedInPane(HWND dialog)
+{
+    std::vector<std::string> names;
+    HWND pane = GetDlgItem(dialog, IDC_PB_LIST);
+    for (int i = 0; i < (int)SendMessageA(pane, LB_GETCOUNT, 0, 0); ++i)
+        if (SendMessageA(pane, LB_GETSEL, i, 0) > 0)
+            names.push_back((const char*)reinterpret_cast<CPhoneRecordItem*>(SendMessageA(pane, LB_GETITEMDATA, i, 0))->GetFirstName());
+    return names;
+}
+
+TEST_F(SendDialogs, PaneCopiesToAndPastesFromAnotherProcessInThePhoneBooksPrivateFormat)
+{
+    const std::string got = dir + "got.txt", ready = dir + "ready.txt";
+    std::string copied;
+    std::vector<vltest::MessageBoxRecorder::Box> asked;
+    vltest::MessageBoxRecorder boxes;
+    boxes.Answer(IDYES);   // replace the duplicates
+    ModalScript script;
+    script.Then(kEditTitle, [&](HWND dialog) {
+        HWND pane = GetDlgItem(dialog, IDC_PB_LIST);
+        SelectInPane(dialog, "Paolo");
+        SendMessageA(pane, WM_COMMAND, ID_PB_COPY, 0);
+        RunHelper("get \"" + got + "\"");
+        copied = ReadAll(got);
+        // Another program offers two contacts: one has the name of a contact of the book.
+        RunHelper("put \"" + ready + "\" "
+                  "\"\\\"Maria\\\",\\\"Bianchi\\\",\\\"Nuova Srl\\\",\\\"999\\\",\\\"\\\",\\\"\\\",\\\"0\\\"\" "
+                  "\"\\\"Luca\\\",\\\"Neri\\\",\\\"\\\",\\\"555\\\",\\\"\\\",\\\"\\\",\\\"0\\\"\"", false);
+        vltest::PumpUntil([&] { return GetFileAttributesA(ready.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000);
+        SendMessageA(pane, WM_COMMAND, ID_PB_PASTE, 0);
+        asked = boxes.Boxes();
+        Command(dialog, IDCANCEL);
+    });
+    PFAXTRANSACTION t = TransCreate();
+    ASSERT_TRUE(script.Play([&] { TransEditPrompt(t, NULL); }));
+    TransDelete(t);
+    EXPECT_NE(copied.find("\"Paolo\",\"Verdi\""), std::string::npos) << copied;
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 1) << copied;
+    ASSERT_EQ(asked.size(), 1u) << "one question for the whole paste";
+    EXPECT_EQ(BookContacts(book), (std::vector<std::string>{"Luca Neri=555", "Maria Bianchi=999", "Mario De Rossi=444", "Paolo Verdi=333"}));
+}
+
+TEST_F(SendDialogs, PaneReloadsWhenAnotherProgramChangesThePhoneBookAndKeepsTheSelection)
+{
+    int before = -1, after = -1;
+    std::vector<std::string> selected;
+    ModalScript script;
+    script.Then(kEditTitle, [&](HWND dialog) {
+        HWND pane = GetDlgItem(dialog, IDC_PB_LIST);
+        SelectInPane(dialog, "Paolo");
+        before = (int)SendMessageA(pane, LB_GETCOUNT, 0, 0);
+        EXPECT_EQ(RunHelper("add \"" + book + "\" Luca Neri 555"), 0u);
+        vltest::PumpUntil([&] { return SendMessageA(pane, LB_GETCOUNT, 0, 0) > before; }, 5000);
+        after = (int)SendMessageA(pane, LB_GETCOUNT, 0, 0);
+        selected = SelectedInPane(dialog);
+        Command(dialog, IDCANCEL);
+    });
+    PFAXTRANSACTION t = TransCreate();
+    ASSERT_TRUE(script.Play([&] { TransEditPrompt(t, NULL); }));
+    TransDelete(t);
+    EXPECT_EQ(after, before + 1);
+    EXPECT_EQ(selected, (std::vector<std::string>{"Paolo"}));
+}
+
+TEST_F(SendDialogs, PaneTellsWhenADeletionCannotBeSaved)
+{
+    std::vector<vltest::MessageBoxRecorder::Box> shown;
+    vltest::MessageBoxRecorder boxes;
+    boxes.Answer(IDYES);   // delete the selected contacts
+    HANDLE locked = INVALID_HANDLE_VALUE;
+    ModalScript script;
+    script.Then(kEditTitle, [&](HWND dialog) {
+        SelectInPane(dialog, "Paolo");
+        // Another program holds the file open without sharing: the save cannot replace it.
+        locked = CreateFileA(book.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_PB_DELETE, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDC_PB_DELETE));
+        shown = boxes.Boxes();
+        Command(dialog, IDCANCEL);
+    });
+    PFAXTRANSACTION t = TransCreate();
+    ASSERT_TRUE(script.Play([&] { TransEditPrompt(t, NULL); }));
+    TransDelete(t);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    CloseHandle(locked);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].caption, "Elimina contatti rubrica");
+    EXPECT_EQ(shown[1].caption, "Errore rubrica");
+    EXPECT_EQ(shown[1].text, "Impossibile salvare il file rubrica.");
+}
+
+TEST_F(SendDialogs, ContactDialogRefusesAnEmptyNameAndAnotherContactsName)
+{
+    std::vector<std::string> texts;
+    vltest::MessageBoxRecorder boxes;
+    ModalScript script;
+    script.Then(kEditTitle, [&](HWND dialog) { Command(dialog, IDC_PB_ADD); });
+    script.Then("Nuovo contatto", [&](HWND contact) {
+        SendMessageA(contact, WM_COMMAND, IDOK, 0);   // no name at all
+        vltest::SetText(contact, IDC_CT_FIRST, "Paolo");
+        vltest::SetText(contact, IDC_CT_LAST, "Verdi");
+        SendMessageA(contact, WM_COMMAND, IDOK, 0);   // the name of another contact
+        for (auto& b : boxes.Boxes())
+            texts.push_back(b.text);
+        vltest::SetText(contact, IDC_CT_LAST, "Viola");
+        vltest::SetText(contact, IDC_CT_FAX, "777");
+        Command(contact, IDOK);
+    });
+    script.Then(kEditTitle, [&](HWND dialog) { Command(dialog, IDCANCEL); });
+    PFAXTRANSACTION t = TransCreate();
+    ASSERT_TRUE(script.Play([&] { TransEditPrompt(t, NULL); }));
+    TransDelete(t);
+    EXPECT_EQ(texts, (std::vector<std::string>{Ansi("Per le voci della rubrica è necessario un nome o un cognome."),
+                                               Ansi("Questo nome di contatto è già presente nella rubrica.")}));
+    std::vector<std::string> contacts = BookContacts(book);
+    EXPECT_NE(std::find(contacts.begin(), contacts.end(), "Paolo Viola=777"), contacts.end());
 }
 
 }  // namespace
