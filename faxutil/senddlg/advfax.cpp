@@ -409,7 +409,12 @@ void CAdvancedFax::OnNewRecipient()
     m_nRowState = state;
     FillEdits(nullptr);
     m_nRowState = empty >= 0 ? 0 : (m_RecipientList.GetItemCount() ? 0 : 1);
-    GetDlgItem(IDC_FAX_NUMBER)->SetFocus();
+    CWnd* fax = GetDlgItem(IDC_FAX_NUMBER);
+    // An edit that has the focus already gets no focus notice: the new row is made here.
+    if (::GetFocus() == fax->m_hWnd)
+        OnEditSetFocus(IDC_FAX_NUMBER);
+    else
+        fax->SetFocus();
 }
 
 void CAdvancedFax::RemoveRows()

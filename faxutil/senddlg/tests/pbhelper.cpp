@@ -1,4 +1,4 @@
-// The other program of the phone-book pane's tests:
+// The other program of the send dialogs' tests:
 //   pbhelper put READY LINE...  offers a phone-book block of these record lines on the
 //                               clipboard (rendered when asked), creates READY, and serves
 //                               rendering requests until the clipboard changes hands
@@ -46,6 +46,13 @@ LRESULT CALLBACK Owner(HWND w, UINT m, WPARAM wp, LPARAM lp)
 
 int main(int argc, char** argv)
 {
+    // Standing in for the viewer: the command line it was started with goes to the file the
+    // environment names.
+    char record[MAX_PATH] = {};
+    if (GetEnvironmentVariableA("VL_SENDDLG_RECORD", record, sizeof record)) {
+        std::ofstream(record) << GetCommandLineA();
+        return 0;
+    }
     if (argc < 3)
         return 2;
     std::string verb = argv[1];

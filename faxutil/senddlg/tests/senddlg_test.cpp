@@ -1078,4 +1078,90 @@ TEST_F(SendDialogs, ContactDialogRefusesAnEmptyNameAndAnotherContactsName)
     EXPECT_NE(std::find(contacts.begin(), contacts.end(), "Paolo Viola=777"), contacts.end());
 }
 
+// ---------------------------------------------------------------- edit, preview, save to file
+
+TEST_F(SendDialogs, EditPromptChangesAQueuedTaskThatIsThenResubmitted)
+{
+    MakeFax(docs + "lettera.fax", 1);
+    PFAXTRANSACTION t = TransCreate();
+    TransAttachFile(t, (docs + "lettera.fax").c_str(), 0, 0, 0);
+    TransAddRecipient(t, "333");
+    int handle = TransSubmitTask(t, NULL);
+    ASSERT_GE(handle, 0);
+    PFAXTRANSACTION back = TransRetrieveTask(handle);
+    ASSERT_NE(back, nullptr);
+    ModalScript script;
+    script.Then(kEditTitle, [&](HWND dialog) {
+        // The fax-number edit has the focus already: "Nuovo" still gives the typing a row.
+        Command(dialog, IDC_NEW_RECIPIENT);
+        vltest::Pump();
+        Type(dialog, IDC_FAX_NUMBER, "444");
+        Command(dialog, IDOK);
+    });
+    PFAXTRANSACTION edited = nullptr;
+    ASSERT_TRUE(script.Play([&] { edited = TransEditPrompt(back, NULL); }));
+    ASSERT_EQ(edited, back);
+    EXPECT_TRUE(edited->IsModified());
+    EXPECT_EQ(Numbers(edited), (std::vector<std::string>{"333", "444"}));
+    ASSERT_GE(TransSubmitTask(edited, NULL), 0);
+    EXPECT_EQ(QueueCount(), 2) << "the changed fax replaces the queued task, one task per recipient";
+    FAPI_TASK old = {};
+    EXPECT_LT(FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_HANDLE, handle, &old, sizeof old), 0);
+}
+
+TEST_F(SendDialogs, PreviewStartsTheViewerOnTheRenderedCoverPage)
+{
+    const std::string record = dir + "viewer.txt";
+    SetEnvironmentVariableA("VL_SENDDLG_RECORD", record.c_str());
+    UtilSetPreviewProgram(HelperPath("vlsenddlg_pbhelper.exe").c_str());
+    std::string command;
+    ModalScript script;
+    script.Then(kEditTitle, [&](HWND dialog) {
+        Type(dialog, IDC_SUBJECT, "Anteprima di prova");
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_PREVIEW, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDC_PREVIEW));
+        vltest::PumpUntil([&] { return GetFileAttributesA(record.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000);
+        vltest::PumpFor(300);
+        command = ReadAll(record);
+        Command(dialog, IDCANCEL);
+    });
+    PFAXTRANSACTION t = TransCreate();
+    ASSERT_TRUE(script.Play([&] { TransEditPrompt(t, NULL); }));
+    TransDelete(t);
+    UtilSetPreviewProgram(nullptr);
+    SetEnvironmentVariableA("VL_SENDDLG_RECORD", nullptr);
+    size_t at = command.find(" /q ");
+    ASSERT_NE(at, std::string::npos) << command;
+    std::string document = command.substr(at + 4);
+    while (!document.empty() && (document.back() == '\r' || document.back() == '\n' || document.back() == ' '))
+        document.pop_back();
+    EXPECT_NE(document.find("Anteprima"), std::string::npos) << document;
+    EXPECT_EQ(document.rfind(work, 0), 0u) << "made in the work folder: " << document;
+    // The dialog removed its preview document when it closed.
+    EXPECT_EQ(GetFileAttributesA(document.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(SendDialogs, SaveToFileNamesTheDocumentAndSendsNothing)
+{
+    const std::string target = docs + "archivio.fax";
+    ModalScript script;
+    script.Then(kNewTitle, [&](HWND dialog) { Command(dialog, IDC_SAVE_TO_FILE); });
+    script.Then("Invio fax su file", [&](HWND files) {
+        HWND name = GetDlgItem(files, 0x480);
+        if (!name)
+            name = GetDlgItem(files, 0x47c);
+        SetWindowTextA(name, target.c_str());
+        PostMessageA(files, WM_COMMAND, IDOK, 0);
+    });
+    vltest::MessageBoxRecorder boxes;
+    PFAXTRANSACTION t = nullptr;
+    ASSERT_TRUE(script.Play([&] { t = TransSendPrompt(nullptr, NULL, "Lettera al cliente", nullptr, -1); }));
+    EXPECT_TRUE(boxes.Boxes().empty()) << "saving asks for no recipient";
+    ASSERT_NE(t, nullptr) << "the print job prints into the named document";
+    EXPECT_TRUE(t->m_bFileOnly);
+    EXPECT_FALSE(t->m_bCover);
+    EXPECT_EQ(lstrcmpiA(t->GetOutputPath(), target.c_str()), 0) << (const char*)t->GetOutputPath();
+    EXPECT_EQ(TransSubmitTask(t, NULL), 0);
+    EXPECT_EQ(QueueCount(), 0);
+}
+
 }  // namespace
