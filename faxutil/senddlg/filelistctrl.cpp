@@ -9,6 +9,7 @@
 
 BEGIN_MESSAGE_MAP(CFileListCtrl, CListCtrl)
     ON_WM_RBUTTONDOWN()
+    ON_WM_CONTEXTMENU()
     ON_WM_DROPFILES()
 END_MESSAGE_MAP()
 
@@ -245,18 +246,36 @@ void CFileListCtrl::SetDefaultMenuCommand(UINT id)
         ::SetMenuDefaultItem(::GetSubMenu(m_Menu.GetSafeHmenu(), m_nPopup), id, FALSE);
 }
 
-void CFileListCtrl::OnRButtonDown(UINT flags, CPoint point)
+void CFileListCtrl::ShowMenu(CPoint screen)
 {
-    CListCtrl::OnRButtonDown(flags, point);
     if (!m_bMenu)
         return;
     CWnd* owner = m_pMenuOwner ? m_pMenuOwner : AfxGetMainWnd();
     if (owner == nullptr)
         owner = GetParent();
-    CPoint screen = point;
-    ClientToScreen(&screen);
     ::TrackPopupMenu(::GetSubMenu(m_Menu.GetSafeHmenu(), m_nPopup), TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y,
                      0, owner->GetSafeHwnd(), NULL);
+}
+
+void CFileListCtrl::OnRButtonDown(UINT flags, CPoint point)
+{
+    CListCtrl::OnRButtonDown(flags, point);
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    ShowMenu(screen);
+}
+
+void CFileListCtrl::OnContextMenu(CWnd*, CPoint point)
+{
+    if (point.x != -1 || point.y != -1)
+        return;   // the right button's menu is already shown
+    CRect rc(0, 0, 0, 0);
+    int row = GetNextItem(-1, LVNI_FOCUSED);
+    if (row >= 0)
+        GetItemRect(row, &rc, LVIR_LABEL);
+    CPoint screen(rc.left + 8, rc.bottom);
+    ClientToScreen(&screen);
+    ShowMenu(screen);
 }
 
 void CFileListCtrl::OnDropFiles(HDROP drop)

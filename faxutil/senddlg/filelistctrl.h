@@ -46,6 +46,9 @@ public:
 
 protected:
     afx_msg void OnRButtonDown(UINT flags, CPoint point);
+    // Shift+F10 and the menu key: the menu at the focused row.
+    afx_msg void OnContextMenu(CWnd* window, CPoint point);
+    void ShowMenu(CPoint screen);
     afx_msg void OnDropFiles(HDROP drop);
     DECLARE_MESSAGE_MAP()
 

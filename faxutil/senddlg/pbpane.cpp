@@ -288,6 +288,7 @@ void CAdvancedFax::PaneDelete(BOOL ask)
 
 BEGIN_MESSAGE_MAP(CPhoneBookListBox, CDataListBox)
     ON_WM_RBUTTONDOWN()
+    ON_WM_CONTEXTMENU()
     ON_MESSAGE(WM_RENDERFORMAT, OnRenderFormat)
     ON_MESSAGE(WM_RENDERALLFORMATS, OnRenderAllFormats)
     ON_MESSAGE(WM_DESTROYCLIPBOARD, OnDestroyClipboard)
@@ -548,6 +549,22 @@ void CPhoneBookListBox::OnRButtonDown(UINT flags, CPoint point)
         outside = FALSE;
     }
     (void)flags;
+    ShowMenu(point, outside);
+}
+
+void CPhoneBookListBox::OnContextMenu(CWnd*, CPoint point)
+{
+    if (point.x != -1 || point.y != -1)
+        return;   // the right button's menu is already shown
+    CRect rc(0, 0, 0, 0);
+    int caret = GetCaretIndex();
+    if (caret >= 0 && caret < GetCount())
+        GetItemRect(caret, &rc);
+    ShowMenu(CPoint(rc.left + 8, rc.bottom), GetSelCount() == 0);
+}
+
+void CPhoneBookListBox::ShowMenu(CPoint point, BOOL outside)
+{
     CMenu menu;
     if (!menu.LoadMenu(IDR_SEND_MENUS))
         return;

@@ -38,6 +38,9 @@ public:
 protected:
     CAdvancedFax* Owner() const;
     afx_msg void OnRButtonDown(UINT flags, CPoint point);
+    // Shift+F10 and the menu key: the menu at the caret's record.
+    afx_msg void OnContextMenu(CWnd* window, CPoint point);
+    void ShowMenu(CPoint client, BOOL outside);
     afx_msg LRESULT OnRenderFormat(WPARAM format, LPARAM);
     afx_msg LRESULT OnRenderAllFormats(WPARAM, LPARAM);
     afx_msg LRESULT OnDestroyClipboard(WPARAM, LPARAM);

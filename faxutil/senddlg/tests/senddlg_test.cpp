@@ -1164,4 +1164,53 @@ TEST_F(SendDialogs, SaveToFileNamesTheDocumentAndSendsNothing)
     EXPECT_EQ(QueueCount(), 0);
 }
 
+// The context menu a key opens: the enabled state of the asked commands, read while it is
+// shown, then closed.
+struct MenuProbe {
+    static MenuProbe* current;
+    std::vector<UINT> ids;
+    std::vector<int> enabled;
+    bool shown = false;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD)
+    {
+        HWND menu = FindWindowA("#32768", nullptr);
+        if (!current || !menu || !IsWindowVisible(menu))
+            return;
+        KillTimer(NULL, timer);
+        HMENU h = (HMENU)SendMessageA(menu, MN_GETHMENU, 0, 0);
+        current->shown = h != nullptr;
+        for (UINT id : current->ids) {
+            UINT state = GetMenuState(h, id, MF_BYCOMMAND);
+            current->enabled.push_back(state == (UINT)-1 ? -1 : !(state & (MF_GRAYED | MF_DISABLED)));
+        }
+        EndMenu();
+    }
+};
+MenuProbe* MenuProbe::current = nullptr;
+
+TEST_F(SendDialogs, KeyboardOpensThePaneMenuWithItsCommandsEnabledByTheSelection)
+{
+    MenuProbe probe;
+    probe.ids = {IDC_PB_ADD, IDC_PB_PROPERTIES, IDC_PB_DELETE, IDC_PB_SEND_TO, ID_PB_COPY, ID_PB_SELECT_ALL};
+    MenuProbe::current = &probe;
+    ModalScript script;
+    script.Then(kEditTitle, [&](HWND dialog) {
+        HWND pane = GetDlgItem(dialog, IDC_PB_LIST);
+        SelectInPane(dialog, "Paolo");
+        SetFocus(pane);
+        UINT_PTR timer = SetTimer(NULL, 0, 50, MenuProbe::Tick);
+        // What the system sends for Shift+F10 and the menu key.
+        PostMessageA(pane, WM_CONTEXTMENU, (WPARAM)pane, MAKELPARAM(-1, -1));
+        vltest::PumpUntil([&] { return probe.shown; }, 3000);
+        KillTimer(NULL, timer);
+        Command(dialog, IDCANCEL);
+    });
+    PFAXTRANSACTION t = TransCreate();
+    ASSERT_TRUE(script.Play([&] { TransEditPrompt(t, NULL); }));
+    TransDelete(t);
+    MenuProbe::current = nullptr;
+    ASSERT_TRUE(probe.shown);
+    EXPECT_EQ(probe.enabled, (std::vector<int>{1, 1, 1, 1, 1, 1}));
+}
+
 }  // namespace
