@@ -102,8 +102,9 @@ void CScheduleDialog::KeepCurrent()
     HWND focus = ::GetFocus();
     if (focus == m_TimeEdit.m_hWnd || focus == m_DateEdit.m_hWnd)
         return;
+    // An empty edit reads as now; a text that cannot be read is left for OK to report.
     CTime shown = CSpinEdit::Now();
-    if (!m_TimeEdit.ReadTime(shown, 0) || !m_DateEdit.ReadDate(shown, 0))
+    if (!m_TimeEdit.ReadTime(shown, 1) || !m_DateEdit.ReadDate(shown, 1))
         return;
     CTime now = CSpinEdit::Now();
     if (shown > now)

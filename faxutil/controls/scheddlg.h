@@ -29,7 +29,8 @@ public:
     void ApplyTo(CFaxTransaction& transaction, int& mode) const;
 
     // Compares the edits with the current time when the focus is in neither: a readable date
-    // and time that is not after now becomes now (an unreadable one stays for OK to report).
+    // and time that is not after now (or an empty edit) becomes now; an unreadable one stays
+    // for OK to report.
     void KeepCurrent();
     // The period of the refresh timer (0: none; tests step the refresh themselves).
     void SetRefreshInterval(UINT milliseconds) { m_nRefreshInterval = milliseconds; }

@@ -87,7 +87,7 @@ TEST_F(ScheduleTest, PastTimeShowsNowAndFocusInTheDateChoosesScheduling)
     CFaxTransaction transaction;
     transaction.m_SendTime = CTime(2026, 3, 1, 8, 0, 0);
     int mode = CScheduleDialog::modeNow;
-    std::string date, time, refreshedDate;
+    std::string date, time, refreshedDate, emptiedTime;
     bool scheduled = false;
     ModalScript script;
     script.Then(kSchedule, [&](HWND dialog) {
@@ -97,6 +97,9 @@ TEST_F(ScheduleTest, PastTimeShowsNowAndFocusInTheDateChoosesScheduling)
         // A second later, the focus in neither edit: both show now.
         SendMessageA(dialog, WM_TIMER, CScheduleDialog::timerRefresh, 0);
         refreshedDate = Text(dialog, IDC_SCHED_DATE);
+        SetDlgItemTextA(dialog, IDC_SCHED_TIME, "");
+        SendMessageA(dialog, WM_TIMER, CScheduleDialog::timerRefresh, 0);
+        emptiedTime = Text(dialog, IDC_SCHED_TIME);
         Focus(dialog, IDC_SCHED_DATE);
         scheduled = vltest::IsChecked(dialog, IDC_SCHED_AT) && !vltest::IsChecked(dialog, IDC_SCHED_NOW);
         vltest::SendKeys(dialog, "{ESC}");
@@ -105,6 +108,7 @@ TEST_F(ScheduleTest, PastTimeShowsNowAndFocusInTheDateChoosesScheduling)
     EXPECT_EQ(date, "3/1/26");
     EXPECT_EQ(time, "2:10 PM");
     EXPECT_EQ(refreshedDate, "3/4/26");
+    EXPECT_EQ(emptiedTime, "2:10 PM") << "an empty time is now";
     EXPECT_TRUE(scheduled);
     EXPECT_EQ(mode, CScheduleDialog::modeNow) << "Cancel changes nothing";
     EXPECT_EQ(transaction.m_SendTime, CTime(2026, 3, 1, 8, 0, 0));

@@ -28,7 +28,7 @@
 #define IDC_PBK_ABOUT_CODE 1056
 #define IDC_PBK_ABOUT_ICON 1047
 
-// The dialog's icon, shown in the About box.
+// The phone-book dialog's icon (the library's own resources), shown in the About box.
 #define IDI_PBK_ICON 133
 
 // Strings.

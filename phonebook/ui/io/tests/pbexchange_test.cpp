@@ -6,10 +6,7 @@
 
 #include <afxwin.h>
 
-#include <winspool.h>
-
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,7 +23,9 @@
 #include "pbiores.h"
 #include "pbprint.h"
 #include "scratchdir.h"
+#include "testprinter.h"
 #include "textfit.h"
+#include "uiscript.h"
 
 namespace {
 
@@ -60,13 +59,29 @@ std::string HostPath(const std::string& path)
     return host;
 }
 
+// Starts a program with this command line; its process handle (the caller closes it), or
+// null when it did not start.
+HANDLE Start(const std::string& command)
+{
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+        return NULL;
+    CloseHandle(pi.hThread);
+    return pi.hProcess;
+}
+
 // Runs a host shell command (Wine starts host programs) and waits for the file it writes
-// last, since the end of a host process cannot be waited for from here.
+// last, since the end of a host process cannot be waited for from here. What CreateProcess
+// hands back for a host program is not a pair of handles of this process: closing them
+// would close whatever handles of this process carry those values.
 bool RunHost(const std::string& script, const std::string& donePath)
 {
     DeleteFileA(donePath.c_str());
-    std::string command =
-        "Z:\\bin\\sh -c \"" + script + "; echo done > '" + HostPath(donePath) + "'\"";
+    std::string command = "Z:\\bin\\sh -c \"" + script + "; echo done > '" + HostPath(donePath) + "'\"";
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
@@ -74,8 +89,6 @@ bool RunHost(const std::string& script, const std::string& donePath)
     line.push_back('\0');
     if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
         return false;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
     return vltest::PumpUntil([&] { return GetFileAttributesA(donePath.c_str()) != INVALID_FILE_ATTRIBUTES; },
                              60000);
 }
@@ -91,16 +104,7 @@ std::string ExeFolder()
 // Starts the second process; the caller waits for it and closes the handle.
 HANDLE StartPeer(const std::string& arguments)
 {
-    std::string command = "\"" + ExeFolder() + "pbiopeer.exe\" " + arguments;
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
-        return NULL;
-    CloseHandle(pi.hThread);
-    return pi.hProcess;
+    return Start("\"" + ExeFolder() + "pbiopeer.exe\" " + arguments);
 }
 
 // Pumps this thread's messages (the peer may ask this window to render) until it ends.
@@ -344,6 +348,10 @@ TEST_F(ExchangeTest, CopyAndPasteBetweenTwoProcesses)
     CloseHandle(copied);
     CloseHandle(done);
     EXPECT_EQ(host.Entries(), (Lines{"Ann Lee/555-0100", "Bob Ray/555-0200", "Dee Fox/7", "Eve Gray/8"}));
+    // The other process rendered its block as its window went: the records outlive it.
+    bool parsed = false;
+    EXPECT_EQ(ClipboardRecords(host.Exchange().GetClipboardFormat(), &parsed).size(), 2u);
+    EXPECT_TRUE(parsed);
 }
 
 // ---- text files ----
@@ -444,24 +452,6 @@ TEST_F(ExchangeTest, AFailedExportSaysWhyAndLeavesNoFile)
 
 namespace {
 
-const char kTestPrinter[] = "Vellora Test Printer";
-
-// The tests' printer's port: the host path its jobs are written to.
-std::string PrinterPort()
-{
-    HANDLE printer = NULL;
-    if (!OpenPrinterA((LPSTR)kTestPrinter, &printer, NULL))
-        return std::string();
-    DWORD needed = 0;
-    GetPrinterA(printer, 2, NULL, 0, &needed);
-    std::vector<BYTE> buffer(needed + 4);
-    std::string port;
-    if (GetPrinterA(printer, 2, buffer.data(), (DWORD)buffer.size(), &needed))
-        port = ((PRINTER_INFO_2A*)buffer.data())->pPortName;
-    ClosePrinter(printer);
-    return port;
-}
-
 // The text of the printed pages (pdftotext keeps the page breaks as form feeds).
 std::string PrintedText(const std::string& port, const std::string& scratchWin)
 {
@@ -502,41 +492,6 @@ Lines PageLines(const std::string& page)
     return lines;
 }
 
-// Answers a modal dialog of this thread once it is up: act(dialog) from a timer.
-class CWhenUp
-{
-public:
-    CWhenUp(const char* title, std::function<void(HWND)> act) : m_title(title), m_act(std::move(act))
-    {
-        s_current = this;
-        m_timer = SetTimer(NULL, 0, 50, &CWhenUp::Tick);
-    }
-    ~CWhenUp()
-    {
-        KillTimer(NULL, m_timer);
-        s_current = nullptr;
-    }
-    bool m_bDone = false;
-
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
-    {
-        CWhenUp* self = s_current;
-        if (self == nullptr || self->m_bDone)
-            return;
-        HWND dialog = vltest::FindTopWindow(self->m_title.c_str());
-        if (dialog == NULL || !IsWindowEnabled(dialog))
-            return;
-        self->m_bDone = true;
-        self->m_act(dialog);
-    }
-    static CWhenUp* s_current;
-    std::string m_title;
-    std::function<void(HWND)> m_act;
-    UINT_PTR m_timer;
-};
-CWhenUp* CWhenUp::s_current = nullptr;
-
 HDC TestPrinterDC()
 {
     CStdPrintDialog dialog(TRUE);
@@ -551,7 +506,7 @@ protected:
     void SetUp() override
     {
         ExchangeTest::SetUp();
-        port = PrinterPort();
+        port = vltest::TestPrinterPort();
         ASSERT_FALSE(port.empty()) << "the tests' printer is not installed";
         DeleteFileA(("Z:" + port).c_str());
         scratch = dir.Path().string();
@@ -566,15 +521,18 @@ TEST_F(PrintTest, ThePrintDialogChoosesTheKindAndTheSetupStays)
     host.Select({ann, friends});
     bool sawSelection = false;
     {
-        CWhenUp answer("Print", [&](HWND dialog) {
+        vltest::UiScript script({[&] {
+            HWND dialog = vltest::FindTopWindow("Print");
+            if (dialog == NULL || !IsWindowEnabled(dialog))
+                return false;
             sawSelection = IsWindowEnabled(vltest::Control(dialog, IDC_PBK_PRINT_SELECTION)) &&
                            vltest::IsChecked(dialog, IDC_PBK_PRINT_SELECTION);
             EXPECT_TRUE(vltest::IsChecked(dialog, IDC_PBK_PRINT_BOTH));
             vltest::Click(dialog, IDC_PBK_PRINT_GROUPS);
-            vltest::Click(dialog, IDOK);
-        });
+            vltest::PostClick(dialog, IDOK);
+            return true;
+        }});
         host.Exchange().OnPrint();
-        EXPECT_TRUE(answer.m_bDone);
     }
     EXPECT_TRUE(sawSelection);
     // Only the selected group, with its members.
@@ -593,13 +551,19 @@ TEST_F(PrintTest, ThePrintDialogChoosesTheKindAndTheSetupStays)
     const HGLOBAL names = CPhoneBookExchange::GetProcessPrintSetup().GetDevNames();
     ASSERT_NE(names, nullptr);
     const DEVNAMES* devNames = static_cast<const DEVNAMES*>(GlobalLock(names));
-    EXPECT_STREQ(reinterpret_cast<const char*>(devNames) + devNames->wDeviceOffset, kTestPrinter);
+    EXPECT_STREQ(reinterpret_cast<const char*>(devNames) + devNames->wDeviceOffset, vltest::TestPrinterName());
     GlobalUnlock(names);
 
     // Cancelled: nothing printed, the choice still kept.
     DeleteFileA(("Z:" + port).c_str());
     {
-        CWhenUp answer("Print", [](HWND dialog) { vltest::Click(dialog, IDCANCEL); });
+        vltest::UiScript script({[] {
+            HWND dialog = vltest::FindTopWindow("Print");
+            if (dialog == NULL || !IsWindowEnabled(dialog))
+                return false;
+            vltest::PostClick(dialog, IDCANCEL);
+            return true;
+        }});
         host.Exchange().OnPrint();
     }
     EXPECT_EQ(GetFileAttributesA(("Z:" + port).c_str()), INVALID_FILE_ATTRIBUTES);

@@ -4,11 +4,30 @@
 //   pbiopeer copy BOOK COPIED-EVENT DONE-EVENT   copy every entry; set COPIED-EVENT; serve the
 //                                                clipboard until DONE-EVENT is set
 //   pbiopeer paste BOOK                          paste into BOOK (saved); exit code: entries
+//   pbiopeer show BOOK about|print|printing      shows that window for 20 seconds (to look at)
 #include <windows.h>
 
 #include <string>
 
 #include "pbiohost.h"
+#include "pbiores.h"
+#include <printjob.h>
+
+namespace {
+
+BOOL CALLBACK CancelWindow(HWND wnd, LPARAM)
+{
+    PostMessageA(wnd, WM_COMMAND, IDCANCEL, 0);
+    return TRUE;
+}
+
+void CALLBACK CloseAll(HWND, UINT, UINT_PTR, DWORD)
+{
+    EnumThreadWindows(GetCurrentThreadId(), &CancelWindow, 0);
+    PostQuitMessage(0);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -36,6 +55,31 @@ int main(int argc, char** argv)
                 TranslateMessage(&msg);
                 DispatchMessageA(&msg);
             }
+        }
+        return 0;
+    }
+    if (command == "show" && argc >= 4) {
+        const std::string what = argv[3];
+        // Every window of this thread is cancelled after a while.
+        SetTimer(NULL, 0, 20000, &CloseAll);
+        host.AddEntry("Ann", "Lee", "555-0100");
+        host.SelectAll();
+        if (what == "about")
+            host.Exchange().OnAbout();
+        else if (what == "print")
+            host.Exchange().OnPrint();
+        else if (what == "printing") {
+            CJobStatusDialog status(IDD_PBK_PRINTING, &host);
+            status.ShowStatusText(IDC_PBK_PROGRESS, "Phonebook records (12 of 250) to");
+            status.ShowStatusText(IDC_PBK_PRINTER, "Vellora Test Printer on /work/build/printer/output.ps");
+            MSG msg;
+            while (GetMessageA(&msg, NULL, 0, 0) > 0) {
+                if (!IsDialogMessageA(status.m_hWnd, &msg)) {
+                    TranslateMessage(&msg);
+                    DispatchMessageA(&msg);
+                }
+            }
+            status.DestroyWindow();
         }
         return 0;
     }
