@@ -32,21 +32,9 @@ CString WithBackslash(const CString& folder)
     return folder + "\\";
 }
 
-CString FolderOf(const CString& path)
-{
-    int slash = path.ReverseFind('\\');
-    return slash < 0 ? CString() : path.Left(slash);
-}
-
-CString NameOf(const CString& path)
-{
-    int slash = path.ReverseFind('\\');
-    return slash < 0 ? path : path.Mid(slash + 1);
-}
-
 CString UpperExtension(const CString& path)
 {
-    CString name = NameOf(path);
+    CString name = SendNameOf(path);
     int dot = name.ReverseFind('.');
     if (dot < 0)
         return CString();
@@ -199,7 +187,7 @@ BOOL CAttachmentDialog::OnInitDialog()
     while (pos) {
         CAttachmentItem* item = m_List.GetItem(pos);
         const CString& path = item->GetPath();
-        m_ListCtrl.SetCurrentFolder(item->IsPrintedDocument() ? CString() : FolderOf(path));
+        m_ListCtrl.SetCurrentFolder(item->IsPrintedDocument() ? CString() : SendFolderOf(path));
         m_ListCtrl.SetCurrentFileName(item->GetItemText(0));
         int row = m_ListCtrl.AddAttachment(item, TRUE);
         if (row >= 0)
@@ -305,7 +293,7 @@ void CAttachmentDialog::AttachText(const char* text)
         folder = m_strCurrentFolder;
     for (int i = 0; i < names.GetSize(); ++i) {
         CString name = names[i];
-        if (NameOf(name).Find('.') < 0 && !m_strDefaultExt.IsEmpty())
+        if (SendNameOf(name).Find('.') < 0 && !m_strDefaultExt.IsEmpty())
             name += "." + m_strDefaultExt;
         if (name.Find(':') < 0) {
             if (!name.IsEmpty() && name[0] == '\\')
@@ -323,7 +311,7 @@ void CAttachmentDialog::AttachText(const char* text)
         HANDLE find = FindFirstFileA(name, &fd);
         int attached = 0;
         if (find != INVALID_HANDLE_VALUE) {
-            CString base = WithBackslash(FolderOf(name));
+            CString base = WithBackslash(SendFolderOf(name));
             do {
                 if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                     continue;
@@ -351,8 +339,8 @@ void CAttachmentDialog::AttachFile(const char* path)
     item->SetKind(m_bSendAsData ? CAttachmentItem::kindData : CAttachmentItem::kindFax);
     BOOL wasEmpty = m_List.IsEmpty();
     if (m_ListCtrl.GetSafeHwnd()) {
-        m_ListCtrl.SetCurrentFolder(FolderOf(path));
-        m_ListCtrl.SetCurrentFileName(NameOf(path));
+        m_ListCtrl.SetCurrentFolder(SendFolderOf(path));
+        m_ListCtrl.SetCurrentFileName(SendNameOf(path));
         int row = m_ListCtrl.AddAttachment(item, TRUE);
         if (row >= 0)
             m_ListCtrl.SetItemText(row, 3, UtilLoadString(item->GetKind() == CAttachmentItem::kindData ? IDS_SD_DATA_FILE : IDS_SD_FACSIMILE));
@@ -436,7 +424,7 @@ void SendOpenAttachment(CWnd* owner, CAttachmentItem* item)
             ::MessageBoxA(owner->GetSafeHwnd(), message, UtilLoadString(IDS_SD_ATTACH_TITLE), MB_OK | MB_ICONEXCLAMATION);
         }
     } else if (ext != "BFT") {
-        CString folder = FolderOf(path);
+        CString folder = SendFolderOf(path);
         SHELLEXECUTEINFOA info = {};
         info.cbSize = sizeof info;
         info.fMask = SEE_MASK_FLAG_DDEWAIT | SEE_MASK_FLAG_NO_UI;

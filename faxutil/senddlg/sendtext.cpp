@@ -86,3 +86,15 @@ void SendSplitFileNames(const char* text, CStringArray& names)
         i = close + 1;
     }
 }
+
+CString SendFolderOf(const CString& path)
+{
+    int slash = path.ReverseFind('\\');
+    return slash < 0 ? CString() : path.Left(slash);
+}
+
+CString SendNameOf(const CString& path)
+{
+    int slash = path.ReverseFind('\\');
+    return slash < 0 ? path : path.Mid(slash + 1);
+}

@@ -21,3 +21,7 @@ enum { SEND_MEMO_MAX_LINES = 14 };
 // names (whatever stands between them is ignored, and a comma inside quotes belongs to the
 // name); any other text is one name. Surrounding blanks are removed; empty names are skipped.
 void SendSplitFileNames(const char* text, CStringArray& names);
+
+// The folder of a path (without the last backslash) and its last part.
+CString SendFolderOf(const CString& path);
+CString SendNameOf(const CString& path);

@@ -40,18 +40,6 @@ void FillTyped(CWizardFaxSendDialog1* sheet, CPhoneEntryItem& contact)
     contact.SetLastName(sheet->m_strLastName);
 }
 
-CString FolderOf(const CString& path)
-{
-    int slash = path.ReverseFind('\\');
-    return slash < 0 ? CString() : path.Left(slash);
-}
-
-CString NameOf(const CString& path)
-{
-    int slash = path.ReverseFind('\\');
-    return slash < 0 ? path : path.Mid(slash + 1);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- recipient list box
@@ -587,8 +575,8 @@ CWizardAttachingFilePage::CWizardAttachingFilePage() : CPropertyPage(IDD_WIZ_ATT
 
 void CWizardAttachingFilePage::AddRow(CAttachmentItem* item)
 {
-    m_ListCtrl.SetCurrentFolder(item->IsPrintedDocument() ? CString() : FolderOf(item->GetPath()));
-    m_ListCtrl.SetCurrentFileName(item->IsPrintedDocument() ? CString() : NameOf(item->GetPath()));
+    m_ListCtrl.SetCurrentFolder(item->IsPrintedDocument() ? CString() : SendFolderOf(item->GetPath()));
+    m_ListCtrl.SetCurrentFileName(item->IsPrintedDocument() ? CString() : SendNameOf(item->GetPath()));
     int row = m_ListCtrl.AddAttachment(item, TRUE);
     if (row >= 0)
         m_ListCtrl.SetItemText(row, 3, item->GetKind() == CAttachmentItem::kindData ? "Data File" : "Fax File");

@@ -51,6 +51,10 @@ int main(int argc, char** argv)
     char record[MAX_PATH] = {};
     if (GetEnvironmentVariableA("VL_SENDDLG_RECORD", record, sizeof record)) {
         std::ofstream(record) << GetCommandLineA();
+        // A viewer that takes its time (a scan).
+        char wait[32] = {};
+        if (GetEnvironmentVariableA("VL_SENDDLG_WAIT", wait, sizeof wait))
+            Sleep((DWORD)atoi(wait));
         return 0;
     }
     if (argc < 3)

@@ -149,22 +149,25 @@ private:
         step.action(window);
         script->m_busy = false;
     }
+    struct Search { std::string prefix; HWND found; };
+    static BOOL CALLBACK Match(HWND w, LPARAM p)
+    {
+        auto* s = reinterpret_cast<Search*>(p);
+        char text[256] = {};
+        GetWindowTextA(w, text, sizeof text);
+        if (IsWindowVisible(w) && std::string(text).rfind(s->prefix, 0) == 0) {
+            s->found = w;
+            return FALSE;
+        }
+        return TRUE;
+    }
     // A title ending in '*' matches every title that begins with the rest.
     static HWND Find(const std::string& title)
     {
         if (title.empty() || title.back() != '*')
             return vltest::FindTopWindow(title.c_str());
-        struct Search { std::string prefix; HWND found; } search = {title.substr(0, title.size() - 1), nullptr};
-        EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM p) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(p);
-            char text[256] = {};
-            GetWindowTextA(w, text, sizeof text);
-            if (IsWindowVisible(w) && std::string(text).rfind(s->prefix, 0) == 0) {
-                s->found = w;
-                return FALSE;
-            }
-            return TRUE;
-        }, (LPARAM)&search);
+        Search search = {title.substr(0, title.size() - 1), nullptr};
+        EnumThreadWindows(GetCurrentThreadId(), Match, (LPARAM)&search);
         return search.found;
     }
     static BOOL CALLBACK CancelWindow(HWND window, LPARAM)
@@ -1211,6 +1214,49 @@ TEST_F(SendDialogs, KeyboardOpensThePaneMenuWithItsCommandsEnabledByTheSelection
     MenuProbe::current = nullptr;
     ASSERT_TRUE(probe.shown);
     EXPECT_EQ(probe.enabled, (std::vector<int>{1, 1, 1, 1, 1, 1}));
+}
+
+TEST_F(SendDialogs, ScanWaitGivesBackAQuitRequestInsteadOfSwallowingIt)
+{
+    // A TWAIN source manager counts as installed when the Windows folder has its folder.
+    char windows[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, sizeof windows);
+    const std::string twain = std::string(windows) + "\\twain_32";
+    bool madeTwain = CreateDirectoryA(twain.c_str(), nullptr) != 0;
+    const std::string record = dir + "scan.txt";
+    SetEnvironmentVariableA("VL_SENDDLG_RECORD", record.c_str());
+    SetEnvironmentVariableA("VL_SENDDLG_WAIT", "20000");
+    SetConfigString(CFGSTR_VIEWER_PROGRAM, HelperPath("vlsenddlg_pbhelper.exe").c_str(), 0);
+    bool scanEnabled = false;
+    DWORD waited = 0;
+    ModalScript script;
+    script.Then(kEditTitle, [&](HWND dialog) { Command(dialog, IDC_ATTACHMENTS); });
+    script.Then("Allega file", [&](HWND files) {
+        HWND child = GetParent(vltest::Control(files, IDC_ATTACH_LIST));
+        scanEnabled = IsWindowEnabled(GetDlgItem(child, IDC_SCAN)) != 0;
+        // The program is asked to end while the viewer scans.
+        PostQuitMessage(7);
+        DWORD start = GetTickCount();
+        SendMessageA(child, WM_COMMAND, MAKEWPARAM(IDC_SCAN, BN_CLICKED), (LPARAM)GetDlgItem(child, IDC_SCAN));
+        waited = GetTickCount() - start;
+    });
+    PFAXTRANSACTION t = TransCreate();
+    script.Play([&] { TransEditPrompt(t, NULL); });
+    MSG quit = {};
+    bool quitKept = PeekMessageA(&quit, NULL, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
+    TransDelete(t);
+    // The viewer was started and is still scanning: the wait did not wait for it.
+    for (int i = 0; i < 100 && GetFileAttributesA(record.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
+        Sleep(100);
+    SetEnvironmentVariableA("VL_SENDDLG_RECORD", nullptr);
+    SetEnvironmentVariableA("VL_SENDDLG_WAIT", nullptr);
+    if (madeTwain)
+        RemoveDirectoryA(twain.c_str());
+    EXPECT_TRUE(scanEnabled);
+    EXPECT_NE(ReadAll(record).find("/scanandexit "), std::string::npos) << ReadAll(record);
+    EXPECT_LT(waited, 10000u) << "the wait ended with the quit request";
+    ASSERT_TRUE(quitKept) << "the quit request is there for the program's own loop";
+    EXPECT_EQ(quit.wParam, 7u);
 }
 
 }  // namespace
