@@ -10,7 +10,6 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,6 +28,7 @@
 #include "sendtext.h"
 #include "simapi.h"
 #include "transact.h"
+#include "uiscript.h"
 #include "utilshell.h"
 #include <cfgids.h>
 #include <fapirec.h>
@@ -105,50 +105,33 @@ std::string Ansi(const char* utf8)
     return ansi;
 }
 
-// Plays steps on the modal windows a call opens: each step waits for its window (by title,
-// enabled) and acts on it; after 15 s without progress every window is cancelled.
+// Steps on the modal windows a call opens, played by the shared script of modal steps: each
+// step waits for its window (by title, enabled) and acts on it once.
 class ModalScript
 {
 public:
     typedef std::function<void(HWND)> Action;
     ModalScript& Then(const char* title, Action action)
     {
-        m_steps.push_back({Ansi(title), std::move(action)});
+        std::string wanted = Ansi(title);
+        m_steps.push_back([wanted, action] {
+            HWND window = Find(wanted);
+            if (!window || !IsWindowEnabled(window))
+                return false;
+            action(window);
+            return true;
+        });
         return *this;
     }
+    // Runs run() while the steps play; true when every step was played.
     bool Play(const std::function<void()>& run)
     {
-        s_current = this;
-        m_lastStep = GetTickCount();
-        UINT_PTR timer = SetTimer(NULL, 0, 50, Tick);
+        vltest::UiScript script(m_steps, 15000);
         run();
-        KillTimer(NULL, timer);
-        s_current = nullptr;
-        return m_steps.empty();
+        return script.Done();
     }
 
 private:
-    struct Step { std::string title; Action action; };
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
-    {
-        ModalScript* script = s_current;
-        if (!script || script->m_busy)
-            return;
-        if (script->m_steps.empty() || GetTickCount() - script->m_lastStep > 15000) {
-            if (GetTickCount() - script->m_lastStep > 15000)
-                EnumThreadWindows(GetCurrentThreadId(), CancelWindow, 0);
-            return;
-        }
-        HWND window = Find(script->m_steps.front().title);
-        if (!window || !IsWindowEnabled(window))
-            return;
-        Step step = std::move(script->m_steps.front());
-        script->m_steps.pop_front();
-        script->m_lastStep = GetTickCount();
-        script->m_busy = true;
-        step.action(window);
-        script->m_busy = false;
-    }
     struct Search { std::string prefix; HWND found; };
     static BOOL CALLBACK Match(HWND w, LPARAM p)
     {
@@ -170,18 +153,8 @@ private:
         EnumThreadWindows(GetCurrentThreadId(), Match, (LPARAM)&search);
         return search.found;
     }
-    static BOOL CALLBACK CancelWindow(HWND window, LPARAM)
-    {
-        if (IsWindowVisible(window))
-            PostMessage(window, WM_COMMAND, IDCANCEL, 0);
-        return TRUE;
-    }
-    static ModalScript* s_current;
-    std::deque<Step> m_steps;
-    DWORD m_lastStep = 0;
-    bool m_busy = false;
+    std::vector<vltest::UiScript::Step> m_steps;
 };
-ModalScript* ModalScript::s_current = nullptr;
 
 void Command(HWND window, int id) { PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(window, id)); }
 
