@@ -68,6 +68,8 @@ private:
     CCvtDoc& operator=(const CCvtDoc&) = delete;
     void SetMapping();
     void Discard();
+
+    CString m_strOutput;  // the fax document the printer writes
 };
 
 class UTIL_API CFilPrn

@@ -3,6 +3,7 @@
 
 #include "dib.h"
 #include "guard.h"
+#include "printport.h"
 #include "shellstate.h"
 #include "utilshell.h"
 #include "vlpcfg.h"
@@ -114,6 +115,7 @@ int CCvtDoc::Open(const char* output, const char* documentName, CGlbExc& error)
             ThrowErrorException(VLERR_DRIVER);
         m_job.SetJobDC(m_hDC);
         StartDocument(m_hDC, documentName, output);
+        m_strOutput = output;
         SetMapping();
     });
     if (!ok)
@@ -126,8 +128,12 @@ void CCvtDoc::Close()
     UTIL_MANAGE_STATE();
     if (!m_hDC)
         return;
-    EndDoc(m_hDC);
+    const int ended = EndDoc(m_hDC);
     Discard();
+    // Under Wine the job reached the output file as PostScript, past the fax printer's port.
+    if (ended > 0 && DeliverOutputToPort(GetConfigString(CFGSTR_FAX_PRINTER, 0), m_strOutput, m_wFormats,
+                                         m_wResolution) == portFailed)
+        UtilGuarded(m_error, [] { ThrowErrorException(VLERR_DRIVER); });
 }
 
 int CCvtDoc::Convert(CFilFlt* source, CGlbExc& error)

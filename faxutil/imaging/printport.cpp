@@ -1,0 +1,151 @@
+#include "printport.h"
+
+#include <winspool.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+bool HoldsPostScript(const char* path)
+{
+    char head[4] = {};
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD got = 0;
+    ReadFile(file, head, sizeof head, &got, NULL);
+    CloseHandle(file);
+    return got == 4 && memcmp(head, "%!PS", 4) == 0;
+}
+
+std::string PrinterPort(const char* printer)
+{
+    HANDLE h = NULL;
+    if (!OpenPrinterA((LPSTR)printer, &h, NULL))
+        return std::string();
+    DWORD needed = 0;
+    GetPrinterA(h, 5, NULL, 0, &needed);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    std::string port;
+    if (needed && GetPrinterA(h, 5, buffer.data(), needed, &needed)) {
+        const PRINTER_INFO_5A* info = reinterpret_cast<const PRINTER_INFO_5A*>(buffer.data());
+        if (info->pPortName)
+            port = info->pPortName;
+    }
+    ClosePrinter(h);
+    return port;
+}
+
+// The command Wine's spooler pipes the port's jobs into (the value begins with '|').
+std::string PortCommand(const std::string& port)
+{
+    HKEY key;
+    if (port.empty() || RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Printing\\Spooler", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return std::string();
+    char value[2048] = {};
+    DWORD size = sizeof value - 1, type = 0;
+    LONG r = RegQueryValueExA(key, port.c_str(), NULL, &type, (BYTE*)value, &size);
+    RegCloseKey(key);
+    if (r != ERROR_SUCCESS || type != REG_SZ || value[0] != '|')
+        return std::string();
+    return value + 1;
+}
+
+// The host's name of a file (Wine's own export; absent elsewhere).
+std::string UnixName(const char* path)
+{
+    typedef char*(CDECL * UnixNameFn)(LPCWSTR);
+    static UnixNameFn toUnix = (UnixNameFn)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
+    if (toUnix == NULL)
+        return std::string();
+    WCHAR wide[MAX_PATH * 2];
+    if (!MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH * 2))
+        return std::string();
+    char* name = toUnix(wide);
+    if (name == NULL)
+        return std::string();
+    std::string result = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+// A text as one word of the shell.
+std::string Quoted(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string ReadSmallFile(const char* path)
+{
+    char text[32] = {};
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::string();
+    DWORD got = 0;
+    ReadFile(file, text, sizeof text - 1, &got, NULL);
+    CloseHandle(file);
+    return std::string(text, got);
+}
+
+}  // namespace
+
+PortDelivery DeliverOutputToPort(const char* printer, const char* output, WORD formats, WORD resolution)
+{
+    if (printer == NULL || output == NULL || !HoldsPostScript(output))
+        return portNothingToDo;
+    const std::string command = PortCommand(PrinterPort(printer));
+    const std::string input = UnixName(output);
+    if (command.empty() || input.empty())
+        return portNothingToDo;
+
+    // The command runs on the host, where this process cannot wait for it: a script runs it
+    // and leaves its exit code in a file of its own, renamed into place at the end.
+    char temp[MAX_PATH], base[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    if (!GetTempFileNameA(temp, "vlp", 0, base))
+        return portFailed;
+    const std::string script = std::string(base) + ".sh", done = std::string(base) + ".rc";
+    const std::string doneUnix = UnixName(done.c_str()), scriptUnix = UnixName(script.c_str());
+    bool ok = false;
+    FILE* f = fopen(script.c_str(), "wb");
+    if (f && !doneUnix.empty() && !scriptUnix.empty()) {
+        char numbers[64];
+        snprintf(numbers, sizeof numbers, "VL_FAX_FORMATS=%u VL_FAX_RESOLUTION=%u", formats, resolution);
+        fprintf(f, "VL_FAX_OUTPUT=%s %s; export VL_FAX_OUTPUT VL_FAX_FORMATS VL_FAX_RESOLUTION\n"
+                   "( %s ) <%s\necho $? >%s.tmp\nmv %s.tmp %s\n",
+                Quoted(output).c_str(), numbers, command.c_str(), Quoted(input).c_str(), Quoted(doneUnix).c_str(),
+                Quoted(doneUnix).c_str(), Quoted(doneUnix).c_str());
+        fclose(f);
+        f = NULL;
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi;
+        std::string line = "/bin/sh " + scriptUnix;
+        if (CreateProcessA("Z:\\bin\\sh", &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) {
+            CloseHandle(pi.hThread);
+            CloseHandle(pi.hProcess);
+            // Rendering a long job takes a while; a port that never ends is given up on.
+            for (int i = 0; i < 6000 && GetFileAttributesA(done.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
+                Sleep(20);
+            ok = ReadSmallFile(done.c_str()).compare(0, 1, "0") == 0 &&
+                 ReadSmallFile(done.c_str()).size() <= 2;
+        }
+    }
+    if (f)
+        fclose(f);
+    DeleteFileA(script.c_str());
+    DeleteFileA(done.c_str());
+    DeleteFileA(base);
+    if (!ok) {
+        DeleteFileA(output);
+        return portFailed;
+    }
+    return portDelivered;
+}
