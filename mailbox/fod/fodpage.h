@@ -1,0 +1,133 @@
+// Fax-on-demand documents: the document list of a fax-on-demand mailbox (its list file of
+// 260-byte records in the data folder, named after the mailbox number), the documents'
+// numbers and send settings, their preparation into fax documents or BFT packages when the
+// list is saved, previews through the fax viewer, and the general page of a fax-on-demand
+// mailbox in the configuration sheet.
+#pragma once
+
+#include <afxdlgs.h>
+#include <afxcmn.h>
+#include <stdint.h>
+
+#include <vector>
+
+#include "stdlistctrl.h"
+
+class CMailboxStore;
+class CJobStatusDialog;
+
+enum { FOD_MAX_DOCUMENTS = 100, FOD_LAST_AUTO_NUMBER = 9998, FOD_LAST_NUMBER = 9999 };
+
+// The list file of a mailbox: the format ("%s%08lX.TTL") with the data folder and the number.
+CString FodListFilePath(const char* format, const char* dataFolder, uint32_t mailbox);
+// 1 to 9999 and held by none of the numbers.
+bool FodIsDocumentNumberFree(const std::vector<uint32_t>& numbers, long number);
+// 1 for an empty list; else, n being the last entry's number, the first free number from
+// n + 1 up to 9998, then from 1 up to n - 1; 0 when none is free.
+uint32_t FodNextDocumentNumber(const std::vector<uint32_t>& numbers);
+// Starts the viewer of configuration string 10804 in preview mode on the document; the
+// viewer's path and the document's are quoted. 0 when the process did not start.
+int FodPreview(const char* document);
+
+// One document of a fax-on-demand list.
+class CFaxOnDemandItem : public CStdSysFileListCtrlItem
+{
+public:
+    enum { sendFax = 0, sendData = 1 };
+
+    // A new document with the configured defaults; a ".FAX" file gives its page count,
+    // coding formats and resolution, a ".BFT" file is sent as data.
+    CFaxOnDemandItem(const char* path, uint32_t number);
+
+    const char* GetColumnText(UINT column) override;
+    const CString& GetPath() const { return m_strPath; }
+    bool IsFax() const;
+    bool IsPackage() const;
+
+    // Turns the document into what the voice engine sends: a fax document (copied out for a
+    // page range, converted or re-coded as needed) or a BFT package; the path then names it.
+    // false when it failed (the user was told).
+    bool Prepare(CJobStatusDialog* status);
+
+    uint32_t m_nNumber;
+    int m_nSendAs;
+    int m_nFormats;
+    int m_nPageSize;
+    int m_nResolution;
+    int m_nOrientation;
+    int m_nPageCount;
+    int m_nFirstPage;
+    int m_nLastPage;
+    CString m_strPassword;
+
+private:
+    CString m_strColumn;
+};
+
+// The documents of a list, in list order (owned).
+class CFaxOnDemandDocuments
+{
+public:
+    CFaxOnDemandDocuments() {}
+    ~CFaxOnDemandDocuments() { Clear(); }
+
+    // Reads the list file: records from the first until one cannot be read whole; a path
+    // without folder lies in the document folder. A missing file gives an empty list.
+    void Load(const char* listFile);
+    // Refuses an empty path and a 101st document; number 0 takes the next free one.
+    CFaxOnDemandItem* Add(const char* path, uint32_t number);
+    std::vector<uint32_t> Numbers(const CFaxOnDemandItem* except = nullptr) const;
+    // Prepares every document and writes the list file whole (a document that cannot be
+    // prepared is left out); the old file stays as it was when the write fails. The number
+    // of documents that could not be prepared, or -1 when the file was not written.
+    int Save(const char* listFile, CJobStatusDialog* status);
+    void Remove(CFaxOnDemandItem* item);
+    void Clear();
+
+    std::vector<CFaxOnDemandItem*> m_items;
+
+private:
+    CFaxOnDemandDocuments(const CFaxOnDemandDocuments&) = delete;
+    CFaxOnDemandDocuments& operator=(const CFaxOnDemandDocuments&) = delete;
+};
+
+// The general page of a fax-on-demand mailbox: the file cabinet (the fax documents of the
+// document folder) and the mailbox's document list.
+class CMailboxCfgFaxGeneralPage : public CPropertyPage
+{
+public:
+    explicit CMailboxCfgFaxGeneralPage(CMailboxStore& store);
+    ~CMailboxCfgFaxGeneralPage() override;
+
+    const CString& GetListFile() const { return m_strListFile; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    BOOL OnApply() override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+    afx_msg void OnAdd();
+    afx_msg void OnBrowse();
+    afx_msg void OnRemove();
+    afx_msg void OnProperties();
+    afx_msg void OnView();
+    DECLARE_MESSAGE_MAP()
+
+    void FillList();
+    void UpdateButtons();
+    std::vector<int> Selected(CListCtrl& list);
+    CFaxOnDemandItem* ListItem(int index);
+    void AddDocument(const char* path);
+
+    CMailboxStore& m_store;
+    CString m_strListFile;
+    CFaxOnDemandDocuments m_documents;
+    CListCtrl m_Cabinet;
+    CListCtrl m_List;
+    CStringArray m_cabinetPaths;
+    BOOL m_bSaved;
+};
+
+// The page as the configuration sheet makes it.
+CPropertyPage* MbxMakeFaxOnDemandGeneralPage(CMailboxStore& store);
