@@ -25,6 +25,13 @@ macro(vl_setup_windows_tree)
   file(COPY ${VL_RUNTIME_DLLS} DESTINATION ${VL_BIN_DIR})
   file(WRITE ${CMAKE_BINARY_DIR}/wine-arch "${VL_WINE_ARCH}\n")
 
+  # A module links its parts' resource scripts as one: the launcher merges their objects
+  # (string tables block by block, icon images renumbered) and stops on a resource that two
+  # scripts define differently, which the linker would drop without a word.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK
+    "${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/rcmerge.py ${CMAKE_RC_COMPILER} --")
+
   # GoogleTest from Debian's source package, built for the target.
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

@@ -23,8 +23,8 @@
 // 8904; the linker takes one block per number, so these two texts sit in free blocks.
 #define IDS_CANNOT_ADD 7331
 #define IDS_LIST_FILTER 7604
-#define IDS_POLLING_TITLE 7605
-#define IDS_FOD_TITLE 7606
+#define IDS_POLLING_TITLE 7960
+#define IDS_FOD_TITLE 7961
 #define IDS_TT_NONE 7607
 #define IDS_SELECTED_COUNT 8405
 #define IDS_OPEN_FAX_TITLE 8505

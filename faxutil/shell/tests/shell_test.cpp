@@ -614,6 +614,19 @@ TEST(ModuleState, ExportsUseTheLibrarysResourcesAndApplication) {
 }
 #endif
 
+// The library's resources come from the scripts of its parts; strings of different parts
+// that fall in one block of 16 ids must all be there (the linker used to keep one block).
+TEST(ModuleResources, StringsOfEveryPartAreLoaded) {
+  HMODULE lib = GetModuleHandleA("VLUTIL32.DLL");
+  ASSERT_NE(nullptr, lib);
+  // Pairs of ids in one block, each id from another part's script.
+  const UINT ids[] = {6000, 6003, 7100, 7103, 7300, 7304, 7600, 7602, 8200, 8206, 20016, 20017};
+  for (UINT id : ids) {
+    char text[256] = "";
+    EXPECT_GT(LoadStringA(lib, id, text, sizeof(text)), 0) << "string " << id;
+  }
+}
+
 #if VLUTIL_HAVE_SURROGATE
 #include "surrogatewnd.h"
 
