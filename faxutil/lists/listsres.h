@@ -19,14 +19,12 @@
 #define IDC_TT_OPTIONS_FIRST 5015 // 5015 ... 5023
 #define IDC_TT_LABEL_FIRST 5030  // 5030 ... 5038
 
-// The send path's and the cover page's string tables hold the 16-string blocks of 7301 and
-// 8904; the linker takes one block per number, so these two texts sit in free blocks.
-#define IDS_CANNOT_ADD 7331
+#define IDS_CANNOT_ADD 7301
 #define IDS_LIST_FILTER 7604
 #define IDS_POLLING_TITLE 7960
 #define IDS_FOD_TITLE 7961
 #define IDS_TT_NONE 7607
 #define IDS_SELECTED_COUNT 8405
 #define IDS_OPEN_FAX_TITLE 8505
-#define IDS_SELECT_FILE_TITLE 8917
+#define IDS_SELECT_FILE_TITLE 8904
 #define IDS_WINEXEC_FAILED 9300

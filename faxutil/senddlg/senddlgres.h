@@ -135,9 +135,7 @@
 #define IDS_SD_ADD_FILTER 7604
 #define IDS_SD_COL_FAX 7605
 #define IDS_SD_COL_NAME 7609
-// The logo filter of both send dialogs: string 6003 (a string in 8192-8207 beside the two
-// other tables of that block makes the linker crash).
-#define IDS_SD_LOGO_FILTER 6003
+#define IDS_SD_LOGO_FILTER 8205
 #define IDS_SD_MANUAL_ONE 8314
 #define IDS_SD_NOTHING_TO_SEND 8403
 #define IDS_SD_NO_RECIPIENT 8404

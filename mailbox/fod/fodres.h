@@ -1,6 +1,4 @@
-// Resource numbers of the fax-on-demand documents of VLMBOX32. The strings sit in blocks of
-// their own: the library's other string tables hold the blocks of the lower numbers, and the
-// linker takes one table per block.
+// Resource numbers of the fax-on-demand documents of VLMBOX32.
 #pragma once
 
 #define IDD_MBXCFG_FAX_GENERAL 136
@@ -20,22 +18,22 @@
 #define IDC_DOCNUM_CURRENT 1071
 #define IDC_DOCNUM_NEW 1072
 
-#define IDS_FOD_LIST_FILE 2401        // "%s%08lX.TTL"
-#define IDS_FOD_COL_NAME 2402
-#define IDS_FOD_COL_SIZE 2403
-#define IDS_FOD_COL_NUMBER 2404
-#define IDS_FOD_COL_SEND_AS 2405
-#define IDS_FOD_CAB_NAME 2406
-#define IDS_FOD_CAB_SIZE 2407
-#define IDS_FOD_CAB_TYPE 2408
-#define IDS_FOD_FAX 2409
-#define IDS_FOD_DATA_FILE 2410
-#define IDS_FOD_SIZE_K 2411
-#define IDS_FOD_ONE_PAGE 2412
-#define IDS_FOD_PAGES 2413
-#define IDS_FOD_NUMBER_TAKEN 2414
-#define IDS_FOD_ERROR_CAPTION 2415
-#define IDS_FOD_CANNOT_LOAD 2416
-#define IDS_FOD_LOAD_CAPTION 2417
-#define IDS_FOD_FILTER 2418
-#define IDS_FOD_ATTACH_TITLE 2419
+#define IDS_FOD_LIST_FILE 131        // "%s%08lX.TTL"
+#define IDS_FOD_COL_NAME 132
+#define IDS_FOD_COL_SIZE 133
+#define IDS_FOD_COL_NUMBER 134
+#define IDS_FOD_COL_SEND_AS 137
+#define IDS_FOD_CAB_NAME 139
+#define IDS_FOD_CAB_SIZE 140
+#define IDS_FOD_CAB_TYPE 141
+#define IDS_FOD_FAX 142
+#define IDS_FOD_DATA_FILE 143
+#define IDS_FOD_SIZE_K 156
+#define IDS_FOD_ONE_PAGE 157
+#define IDS_FOD_PAGES 158
+#define IDS_FOD_NUMBER_TAKEN 249
+#define IDS_FOD_ERROR_CAPTION 262
+#define IDS_FOD_CANNOT_LOAD 226
+#define IDS_FOD_LOAD_CAPTION 267
+#define IDS_FOD_FILTER 222
+#define IDS_FOD_ATTACH_TITLE 223
