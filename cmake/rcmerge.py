@@ -33,7 +33,7 @@ def align4(n):
     return (n + 3) & ~3
 
 
-def read_id(data, pos):
+def _unused_read_id(data, pos):
     if struct.unpack_from("<H", data, pos)[0] == 0xFFFF:
         return struct.unpack_from("<H", data, pos + 2)[0], pos + 4
     chars = []
@@ -70,19 +70,40 @@ class Resource:
         return out + b"\0" * (align4(len(out)) - len(out))
 
 
-def read_res(path, origin):
+def read_coff(path, origin):
+    """The resources of a compiled resource object, read from its .rsrc section (the
+    resource compiler's own conversion back to a resource file drops the languages)."""
     data = open(path, "rb").read()
-    pos, items = 0, []
-    while pos + 8 <= len(data):
-        size, header_size = struct.unpack_from("<II", data, pos)
-        rtype, p = read_id(data, pos + 8)
-        name, p = read_id(data, p)
-        p = align4(p)
-        _, flags, lang, version, characteristics = struct.unpack_from("<IHHII", data, p)
-        body = data[pos + header_size:pos + header_size + size]
-        if size or rtype != 0:
-            items.append(Resource(rtype, name, lang, flags, version, characteristics, body, origin))
-        pos = align4(pos + header_size + size)
+    sections = struct.unpack_from("<H", data, 2)[0]
+    optional = struct.unpack_from("<H", data, 16)[0]
+    rsrc = None
+    for i in range(sections):
+        at = 20 + optional + 40 * i
+        if data[at:at + 8].rstrip(b"\0") == b".rsrc":
+            size, pointer = struct.unpack_from("<II", data, at + 16)
+            rsrc = data[pointer:pointer + size]
+    if rsrc is None:
+        return []
+
+    def entry_id(value):
+        if value & 0x80000000:
+            at = value & 0x7FFFFFFF
+            n = struct.unpack_from("<H", rsrc, at)[0]
+            return rsrc[at + 2:at + 2 + 2 * n].decode("utf-16-le").upper()
+        return value
+
+    def entries(at):
+        named, ids = struct.unpack_from("<HH", rsrc, at + 12)
+        for i in range(named + ids):
+            yield struct.unpack_from("<II", rsrc, at + 16 + 8 * i)
+
+    items = []
+    for type_id, type_at in entries(0):
+        for name_id, name_at in entries(type_at & 0x7FFFFFFF):
+            for lang, leaf in entries(name_at & 0x7FFFFFFF):
+                offset, size = struct.unpack_from("<II", rsrc, leaf)
+                items.append(Resource(entry_id(type_id), entry_id(name_id), lang, 0x1030, 0, 0,
+                                      rsrc[offset:offset + size], origin))
     return items
 
 
@@ -161,11 +182,8 @@ def main(argv):
         stem = os.path.join(os.path.dirname(resources[0]) or ".",
                             os.path.basename(output) + ".merged")
         scripts = []
-        for index, obj in enumerate(resources):
-            res = "%s.%d.res" % (stem, index)
-            subprocess.run([windres, "-J", "coff", "-O", "res", "-i", obj, "-o", res], check=True)
-            scripts.append(read_res(res, obj))
-            os.remove(res)
+        for obj in resources:
+            scripts.append(read_coff(obj, obj))
         merged_res, merged_obj = stem + ".res", stem + ".rc.obj"
         with open(merged_res, "wb") as out:
             out.write(struct.pack("<II", 0, 32) + b"\xff\xff\0\0\xff\xff\0\0" + b"\0" * 16)
