@@ -139,14 +139,18 @@ void CGreetingPage::DoDataExchange(CDataExchange* pDX)
 
 void CGreetingPage::LoadGreetingList(const CString& path)
 {
-    m_greetings.SetPathName(path, kWavePattern);
-    if (path.IsEmpty() || m_greetings.GetCurSel() < 0) {
+    // Without a greeting (a new one is being made) the list keeps its folder's files and
+    // shows that no file is chosen.
+    if (path.IsEmpty()) {
         CString text;
-        if (path.IsEmpty())
-            text.LoadString(IDS_GREET_NEW_ENTRY);
+        text.LoadString(IDS_GREET_NEW_ENTRY);
         m_greetings.SetCurSel(-1);
         m_greetings.SetWindowText(text);
+        return;
     }
+    m_greetings.SetPathName(path, kWavePattern);
+    if (m_greetings.GetCurSel() < 0)
+        m_greetings.SetWindowText("");
 }
 
 // ---- Messages -----------------------------------------------------------------------------

@@ -15,3 +15,4 @@ BOOL CHandsetPromptDialog::Show()
     UpdateWindow();
     return TRUE;
 }
+
