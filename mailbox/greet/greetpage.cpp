@@ -155,19 +155,7 @@ void CGreetingPage::LoadGreetingList(const CString& path)
 
 // ---- Messages -----------------------------------------------------------------------------
 
-void CGreetingPage::ShowError(UINT textId, const char* argument)
-{
-    CString format, text, caption;
-    format.LoadString(textId);
-    if (argument)
-        text.Format(format, argument);
-    else
-        text = format;
-    caption.LoadString(IDS_GREET_ERROR_CAPTION);
-    MessageBox(text, caption, MB_OK | MB_ICONEXCLAMATION);
-}
-
-BOOL CGreetingPage::Ask(UINT textId, UINT captionId, const char* argument)
+int CGreetingPage::ShowMessage(UINT textId, UINT captionId, UINT type, const char* argument)
 {
     CString format, text, caption;
     format.LoadString(textId);
@@ -176,7 +164,17 @@ BOOL CGreetingPage::Ask(UINT textId, UINT captionId, const char* argument)
     else
         text = format;
     caption.LoadString(captionId);
-    return MessageBox(text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return MessageBox(text, caption, type);
+}
+
+void CGreetingPage::ShowError(UINT textId, const char* argument)
+{
+    ShowMessage(textId, IDS_GREET_ERROR_CAPTION, MB_OK | MB_ICONEXCLAMATION, argument);
+}
+
+BOOL CGreetingPage::Ask(UINT textId, UINT captionId, const char* argument)
+{
+    return ShowMessage(textId, captionId, MB_YESNO | MB_ICONQUESTION, argument) == IDYES;
 }
 
 BOOL CGreetingPage::AskDiscard()
@@ -523,12 +521,7 @@ void CGreetingPage::OnPlay()
         return;
     }
     m_bPlaying = 1;
-    SetBusyControls();
-    m_nTimer = SetTimer(kTimerId, kTimerMs, NULL);
-    if (!m_nTimer) {
-        OnStop();
-        ShowError(IDS_GREET_PLAY_TIMER);
-    }
+    WatchProgress(IDS_GREET_PLAY_TIMER);
 }
 
 void CGreetingPage::OnRecord()
@@ -575,11 +568,16 @@ void CGreetingPage::OnRecord()
     }
     m_bUnsaved = 1;
     m_bRecording = 1;
+    WatchProgress(IDS_GREET_RECORD_TIMER);
+}
+
+void CGreetingPage::WatchProgress(UINT timerFailedText)
+{
     SetBusyControls();
     m_nTimer = SetTimer(kTimerId, kTimerMs, NULL);
     if (!m_nTimer) {
         OnStop();
-        ShowError(IDS_GREET_RECORD_TIMER);
+        ShowError(timerFailedText);
     }
 }
 

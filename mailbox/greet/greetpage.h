@@ -85,6 +85,7 @@ private:
     // The recording if there is one, else the selected greeting.
     CString CurrentPath() const;
     // The message boxes of the page: an error (OK) or a question (Yes/No, TRUE for Yes).
+    int ShowMessage(UINT textId, UINT captionId, UINT type, const char* argument);
     void ShowError(UINT textId, const char* argument = nullptr);
     BOOL Ask(UINT textId, UINT captionId, const char* argument = nullptr);
     // The discard question; Yes deletes the recording.
@@ -99,6 +100,9 @@ private:
     void LoadGreetingList(const CString& path);
     BOOL IsTrackbarUsable() const { return m_nPlayDevice == GREET_DEVICE_SOUND_CARD; }
     void SetBusyControls();
+    // The page plays or records: the controls of the idle page are disabled and the timer
+    // follows the device (its failure stops at once, with this message).
+    void WatchProgress(UINT timerFailedText);
     void ShowPrompt(UINT templateId);
     void DestroyPrompt();
     void StoreDevices();
