@@ -45,6 +45,45 @@
 #define IDS_CFG_ERROR_CAPTION       154
 #define IDS_ACTION_TRANSFER         159
 
+// Greetings: the position and length shown as minutes and seconds, the questions, the file
+// dialogs, the device names of the two device lists and the page's messages.
+#define IDS_GREET_POSITION          122
+#define IDS_GREET_LENGTH            123
+#define IDS_GREET_DELETE_CONFIRM    150
+#define IDS_GREET_DELETE_CAPTION    153
+#define IDS_GREET_FILTER            227
+#define IDS_GREET_OPEN_TITLE        228
+#define IDS_GREET_CANNOT_PLAY_FILE  229
+#define IDS_GREET_DISCARD_CONFIRM   231
+#define IDS_GREET_DISCARD_CAPTION   232
+#define IDS_GREET_CREATE_FAILED     233
+#define IDS_GREET_UNTITLED          234
+#define IDS_GREET_NEW_ENTRY         235
+#define IDS_GREET_SAVE_TITLE        236
+#define IDS_GREET_SAVE_FAILED       237
+#define IDS_GREET_NOTHING_RECORDED  238
+#define IDS_GREET_RECORD_FAILED     239
+#define IDS_GREET_PLAY_FAILED       240
+#define IDS_RECORD_DEV_HANDSET      241
+#define IDS_RECORD_DEV_MODEM        242
+#define IDS_RECORD_DEV_MULTIMEDIA   243
+#define IDS_RECORD_DEV_LINE         244
+#define IDS_PLAY_DEV_HANDSET        245
+#define IDS_PLAY_DEV_MODEM          246
+#define IDS_PLAY_DEV_MULTIMEDIA     247
+#define IDS_PLAY_DEV_LINE           248
+#define IDS_GREET_NOT_FOR_LINE      252
+#define IDS_GREET_NO_MODEM_FORMAT   253
+#define IDS_GREET_MODEM_REFUSES     254
+#define IDS_GREET_NO_RECORD_DEVICE  255
+#define IDS_GREET_RECORD_TIMER      256
+#define IDS_GREET_INVALID_WAVE      257
+#define IDS_GREET_PLAY_NO_MEMORY    258
+#define IDS_GREET_NO_PLAY_DEVICE    259
+#define IDS_GREET_PLAY_TIMER        260
+#define IDS_GREET_RECORD_NO_MEMORY  261
+#define IDS_GREET_ERROR_CAPTION     264
+
 // Templates of the mailbox manager page, the add-mailbox dialog and the log-on dialog.
 #define IDD_MANAGE_MAILBOXES        129
 #define IDD_ADD_MAILBOX             130

@@ -3,6 +3,7 @@
 
 #include "mbxcfgres.h"
 #include "mbxstore.h"
+#include "greetpages.h"
 #include "notifyopt.h"
 #include "resource.h"
 
@@ -45,10 +46,7 @@ BOOL CMailboxCfgPage::OnInitDialog()
     return result;
 }
 
-namespace {
-
-// Whether a notification from a control is a change of the value it shows.
-BOOL IsValueChange(HWND control, UINT code)
+BOOL MbxIsValueChange(HWND control, UINT code)
 {
     if (control == NULL)
         return FALSE;
@@ -75,11 +73,9 @@ BOOL IsValueChange(HWND control, UINT code)
     return FALSE;
 }
 
-}  // namespace
-
 BOOL CMailboxCfgPage::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    if (m_bFilled && lParam != 0 && IsValueChange((HWND)lParam, HIWORD(wParam)))
+    if (m_bFilled && lParam != 0 && MbxIsValueChange((HWND)lParam, HIWORD(wParam)))
         SetModified(TRUE);
     return CPropertyPage::OnCommand(wParam, lParam);
 }
@@ -195,6 +191,7 @@ void CMailboxCfgDataGeneralPage::OnOK()
 
 BEGIN_MESSAGE_MAP(CMailboxCfgNotifyPage, CMailboxCfgPage)
     ON_BN_CLICKED(IDC_CFG_FAX_OPTIONS, OnFaxOptions)
+    ON_BN_CLICKED(IDC_CFG_VOICE_OPTIONS, OnVoiceOptions)
     ON_BN_CLICKED(IDC_CFG_PAGER_OPTIONS, OnPagerOptions)
 END_MESSAGE_MAP()
 
@@ -214,10 +211,6 @@ BOOL CMailboxCfgNotifyPage::OnInitDialog()
     LimitText(this, IDC_CFG_FAX_NUMBER, kNumberTyped);
     LimitText(this, IDC_CFG_VOICE_NUMBER, kNumberTyped);
     LimitText(this, IDC_CFG_PAGER_NUMBER, kNumberTyped);
-    // The voice notification options are a sheet with a greeting recorder, which this
-    // library does not offer yet.
-    if (CWnd* voiceOptions = GetDlgItem(IDC_CFG_VOICE_OPTIONS))
-        voiceOptions->EnableWindow(FALSE);
     return CMailboxCfgPage::OnInitDialog();
 }
 
@@ -257,4 +250,10 @@ void CMailboxCfgNotifyPage::OnPagerOptions()
 {
     CPagerNotifyOptionsDlg dialog(m_store, this);
     dialog.DoModal();
+}
+
+void CMailboxCfgNotifyPage::OnVoiceOptions()
+{
+    CVoiceNotifyOptionsSheet sheet(m_store, this);
+    sheet.DoModal();
 }

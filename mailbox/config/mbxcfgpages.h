@@ -10,6 +10,10 @@
 
 class CMailboxStore;
 
+// Whether a notification from a control is a change of the value it shows (typing, a check
+// box or radio button, a new selection in a list or combo box), which enables Apply.
+BOOL MbxIsValueChange(HWND control, UINT code);
+
 // A page over the store's edit record.
 class CMailboxCfgPage : public CPropertyPage
 {
@@ -87,6 +91,7 @@ protected:
     void OnOK() override;
 
     afx_msg void OnFaxOptions();
+    afx_msg void OnVoiceOptions();
     afx_msg void OnPagerOptions();
     DECLARE_MESSAGE_MAP()
 };

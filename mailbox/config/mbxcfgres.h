@@ -4,9 +4,12 @@
 
 // Templates
 #define IDD_MBXCFG_VOICE_GENERAL    131
+#define IDD_MBXCFG_GREETING         132
 #define IDD_MBXCFG_NOTIFY           133
 #define IDD_FAX_NOTIFY_OPTIONS      134
 #define IDD_MBXCFG_DATA_GENERAL     140
+#define IDD_VOICE_NOTIFY_GREETING   141
+#define IDD_MBXCFG_VOICE_GREETING   142
 #define IDD_PAGER_NOTIFY_OPTIONS    160
 
 // Bitmaps of the mailbox combo box, one per mailbox type
@@ -58,3 +61,7 @@
 // "Acción predeterminada" of the voice/fax greeting page
 #define IDC_CFG_AFTER_GREETING      1041
 #define IDC_CFG_TRANSFER_MAILBOX    6002
+
+// Voice notification options (the greeting page of their sheet)
+#define IDC_VOICEOPT_RETRIES        1050
+#define IDC_VOICEOPT_RETRIES_SPIN   1051

@@ -1,35 +1,40 @@
 // The mailbox configuration sheet.
 #include "mbxcfgsheet.h"
 
+#include "greetpages.h"
 #include "mbxcfgpages.h"
 #include "mbxstore.h"
 #include "resource.h"
 
 namespace {
 
-typedef CPropertyPage* (*PAGE_FACTORY)(CMailboxStore& store);
-
 template <class Page> CPropertyPage* Make(CMailboxStore& store) { return new Page(store); }
 
-// The pages of each kind of mailbox, in order. A slot without a factory is a page that this
-// library does not offer yet (the greeting pages and the fax-on-demand general page); the
-// sheet shows the others.
+MBX_CFG_PAGE_FACTORY g_faxOnDemandGeneralPage = nullptr;
+
+CPropertyPage* MakeFaxOnDemandGeneralPage(CMailboxStore& store)
+{
+    return g_faxOnDemandGeneralPage ? g_faxOnDemandGeneralPage(store) : nullptr;
+}
+
+// The pages of each kind of mailbox, in order. A factory may make no page (the fax-on-demand
+// general page while none is registered); the sheet shows the others.
 struct PageSlot {
-    PAGE_FACTORY make;
+    MBX_CFG_PAGE_FACTORY make;
     UINT helpContext;
 };
 
 const PageSlot kFaxOnDemandPages[] = {
-    {nullptr, 0},     // fax-on-demand general page
-    {nullptr, 6000},  // greeting page
+    {MakeFaxOnDemandGeneralPage, 0},
+    {Make<CMailboxCfgGreetingPage>, 6000},
 };
 const PageSlot kDataPages[] = {
     {Make<CMailboxCfgDataGeneralPage>, 0},
-    {nullptr, 6001},  // greeting page
+    {Make<CMailboxCfgGreetingPage>, 6001},
 };
 const PageSlot kVoicePages[] = {
     {Make<CMailboxCfgVoiceGeneralPage>, 0},
-    {nullptr, 0},  // voice/fax greeting page
+    {Make<CMailboxCfgVoiceGreetingPage>, 0},
 };
 const PageSlot kNotifyPages[] = {
     {Make<CMailboxCfgNotifyPage>, 0},
@@ -48,6 +53,8 @@ UINT TypeText(int type)
 }
 
 }  // namespace
+
+void MbxSetFaxOnDemandGeneralPage(MBX_CFG_PAGE_FACTORY factory) { g_faxOnDemandGeneralPage = factory; }
 
 CMailboxCfgSheet::CMailboxCfgSheet(CMailboxStore& store, uint32_t mailbox, CWnd* parent,
                                    UINT selectPage)
@@ -69,9 +76,9 @@ void CMailboxCfgSheet::AddPages()
 {
     auto add = [this](const PageSlot* slots, size_t count) {
         for (size_t i = 0; i < count; ++i) {
-            if (!slots[i].make)
-                continue;
             CPropertyPage* page = slots[i].make(m_store);
+            if (!page)
+                continue;
             if (slots[i].helpContext)
                 page->SetHelpID(slots[i].helpContext);
             m_ownPages.Add(page);

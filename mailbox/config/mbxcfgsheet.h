@@ -9,6 +9,14 @@
 
 class CMailboxStore;
 
+// A page of the sheet, made over the store whose edit record holds the mailbox.
+typedef CPropertyPage* (*MBX_CFG_PAGE_FACTORY)(CMailboxStore& store);
+
+// The general page of a fax-on-demand mailbox (its document list) comes with the fax-on-demand
+// documents, which register its factory here when they are linked in. Until one is
+// registered, the sheet of a fax-on-demand mailbox shows its greeting page alone.
+void MbxSetFaxOnDemandGeneralPage(MBX_CFG_PAGE_FACTORY factory);
+
 class CMailboxCfgSheet : public CPropertySheet
 {
 public:

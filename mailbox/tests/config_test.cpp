@@ -219,29 +219,28 @@ TEST_F(ConfigSheetTest, PagesAndTitleFollowTheMailboxType)
         std::vector<std::string> tabs;
     };
     const Case cases[] = {
-        {100, "Voz/fax buzón - 100", {"General", "Notificación"}},  // the default mailbox
-        {110, "Voz/fax buzón - 110", {"General", "Notificación"}},
-        {300, "Datos buzón - 300", {"General"}},
-        {999, "Voz/fax buzón - 999", {"General"}},  // cannot be read: type 0
+        {100, "Voz/fax buzón - 100", {"General", "Saludo", "Notificación"}},  // the default mailbox
+        {110, "Voz/fax buzón - 110", {"General", "Saludo", "Notificación"}},
+        {300, "Datos buzón - 300", {"General", "Saludo"}},
+        // No document page is registered: the greeting page alone, which holds no greeting
+        // the line could play, so only Cancel leaves it.
+        {200, "Fax inmediatos buzón - 200", {"Saludo"}},
+        {999, "Voz/fax buzón - 999", {"General", "Saludo"}},  // cannot be read: type 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mailbox);
         std::vector<std::string> tabs;
         ModalScript script;
+        const int button = c.mailbox == 200 ? IDCANCEL : IDOK;
         script.Then(c.title, [&](HWND sheet) {
             tabs = TabTexts(sheet);
-            vltest::Click(sheet, IDOK);
+            vltest::Click(sheet, button);
         });
-        EXPECT_EQ(RunSheet(c.mailbox, script), IDOK);
+        EXPECT_EQ(RunSheet(c.mailbox, script), button);
         EXPECT_EQ(tabs, Ansi(c.tabs));
     }
     // Nothing is written for a mailbox that could not be read.
     EXPECT_TRUE(Get(999).empty());
-
-    // A fax-on-demand mailbox has no page this library offers yet: nothing is shown.
-    CMailboxCfgSheet sheet(store, 200, NULL);
-    EXPECT_EQ(sheet.GetPageCount(), 0);
-    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
 }
 
 TEST_F(ConfigSheetTest, GeneralPageWritesTheWholeRecord)
@@ -300,7 +299,7 @@ TEST_F(ConfigSheetTest, EveryVisitedPageWritesOnOk)
 {
     ModalScript script;
     script.Then("Voz/fax buzón - 100", [&](HWND sheet) {
-        ShowPage(sheet, 1);
+        ShowPage(sheet, 2);
         Check(sheet, IDC_CFG_FAX_ENABLED, true);
         vltest::SetText(sheet, IDC_CFG_FAX_NUMBER, "0800 1234");
         vltest::SetText(sheet, IDC_CFG_PAGER_NUMBER, std::string(40, '7').c_str());
@@ -339,7 +338,7 @@ TEST_F(ConfigSheetTest, EveryChangeEnablesApplyAndApplyWrites)
              SendMessage(edit, WM_KEYUP, VK_UP, 0xC1480001);
          },
          1353, 61},
-        {"notification check box", 100, 1, [](HWND s) { vltest::Click(s, IDC_CFG_PAGER_ENABLED); }, 1304, 1},
+        {"notification check box", 100, 2, [](HWND s) { vltest::Click(s, IDC_CFG_PAGER_ENABLED); }, 1304, 1},
         {"list selection", 300, 0,
          [](HWND s) { vltest::ChooseIndex(s, IDC_CFG_DATA_PROGRAM, 1); }, 936, 1},
     };
@@ -406,7 +405,7 @@ TEST_F(ConfigSheetTest, FaxOptionsSurviveACancelledSheetPagerOptionDoesNot)
     vltest::MessageBoxRecorder boxes;
     ModalScript script;
     script.Then("Voz/fax buzón - 100", [&](HWND sheet) {
-        ShowPage(sheet, 1);
+        ShowPage(sheet, 2);
         vltest::SetText(sheet, IDC_CFG_FAX_NUMBER, "no se guarda");
         Press(sheet, IDC_CFG_FAX_OPTIONS);
     });
