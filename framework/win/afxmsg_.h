@@ -158,7 +158,7 @@
 #define ON_WM_CANCELMODE() _AFX_WM(WM_CANCELMODE, AfxSig_vv, void (AFX_MSG_CALL CWnd::*)(), OnCancelMode)
 #define ON_WM_GETDLGCODE() _AFX_WM(WM_GETDLGCODE, AfxSig_wv, UINT (AFX_MSG_CALL CWnd::*)(), OnGetDlgCode)
 #define ON_WM_COPYDATA() _AFX_WM(WM_COPYDATA, AfxSig_bWCDS, BOOL (AFX_MSG_CALL CWnd::*)(CWnd*, COPYDATASTRUCT*), OnCopyData)
-#define ON_WM_HELPINFO() _AFX_WM(WM_HELPINFO, AfxSig_bHELPINFO, BOOL (AFX_MSG_CALL CWnd::*)(HELPINFO*), OnHelpInfo)
+#define ON_WM_HELPINFO() _AFX_WM(WM_HELP, AfxSig_bHELPINFO, BOOL (AFX_MSG_CALL CWnd::*)(HELPINFO*), OnHelpInfo)
 
 // Reflected window messages, handled by the control itself
 #define ON_WM_CTLCOLOR_REFLECT() _AFX_WM(WM_CTLCOLOR + WM_REFLECT_BASE, AfxSig_hDw, HBRUSH (AFX_MSG_CALL CWnd::*)(CDC*, UINT), CtlColor)

@@ -1,10 +1,14 @@
 // Speed of the phone book at scale: books of 1,000, 10,000 and 50,000 contacts with 200
 // groups of 5 to 100 members each. Measured: opening the file, saving it, sorting the
-// records by each sort key as the lists do (through OnSortItem), 1,000 look-ups by ID, and
-// adding 100 contacts that AddRecord numbers.
+// records by each sort key as the lists do (through OnSortItem), 1,000 look-ups by ID,
+// importing the whole book's entries from a text file of record lines, and adding 100
+// contacts that AddRecord numbers.
 #include <benchmark/benchmark.h>
 
 #include "phonebook.h"
+#include <afxfile.h>
+#include "pbclipblock.h"
+#include "pbmerge.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -170,6 +174,53 @@ void BM_Lookup1000(benchmark::State& state)
     }
 }
 
+// The book's entries as a text file of record lines, written once per size.
+std::string TextFile(int contacts)
+{
+    static std::map<int, std::string> made;
+    auto found = made.find(contacts);
+    if (found != made.end())
+        return found->second;
+    CPhoneFile book;
+    Open(book, contacts);
+    const std::string path = Folder() + "/book" + std::to_string(contacts) + ".txt";
+    FILE* out = fopen(path.c_str(), "wb");
+    if (out == nullptr)
+        abort();
+    POSITION position = book.GetStartPosition();
+    while (position != nullptr) {
+        CPhoneRecordItem* record = book.GetNextRecord(position);
+        if (record->IsEntry())
+            fprintf(out, "%s\r\n", (const char*)CPhoneRecordLine::Build(*static_cast<CPhoneEntryItem*>(record)));
+    }
+    fclose(out);
+    made[contacts] = path;
+    return path;
+}
+
+// Importing the text file: into an empty book (mode 0), and into the book it came from,
+// where every entry meets its duplicate and replaces it (mode 1, the "Yes" answer).
+void BM_ImportText(benchmark::State& state)
+{
+    const int contacts = (int)state.range(0);
+    const std::string text = TextFile(contacts);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto book = std::make_unique<CPhoneFile>();
+        if (state.range(1) != 0)
+            Open(*book, contacts);
+        CStdioFile file;
+        if (!file.Open(text.c_str(), CFile::modeRead | CFile::typeText))
+            state.SkipWithError("open failed");
+        state.ResumeTiming();
+        CPhoneTextImport import;
+        benchmark::DoNotOptimize(import.Run(file, *book->GetBuffer()));
+        state.PauseTiming();
+        book.reset();
+        state.ResumeTiming();
+    }
+}
+
 void BM_Add100(benchmark::State& state)
 {
     CPhoneFile book;
@@ -209,6 +260,10 @@ void SortSizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_Load)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort)->Apply(SortSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportText)
+    ->ArgNames({"contacts", "into_itself"})
+    ->ArgsProduct({{1000, 10000, 50000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lookup1000)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 // A fixed count of rounds: taking the 100 out again between rounds (untimed) walks the
 // whole book for each of them, which would otherwise dominate the run.

@@ -1,0 +1,128 @@
+// Merging arriving entries into a phone book, and reading a text file of record lines.
+#include "pbmerge.h"
+
+#include "pbclipblock.h"
+
+#include <afxfile.h>
+
+std::string CPhoneEntryBatch::NameKey(CPhoneRecordItem& record)
+{
+    const CString text = record.GetItemText(1);
+    return std::string((const char*)text, (size_t)text.GetLength());
+}
+
+int CPhoneEntryBatch::Add(CPhoneEntryItem* entry)
+{
+    m_entries.Add(entry);
+    return m_names.insert(NameKey(*entry)).second ? 0 : 1;
+}
+
+void CPhoneEntryBatch::DeleteAll()
+{
+    for (int i = 0; i < m_entries.GetSize(); ++i)
+        delete GetAt(i);
+    m_entries.RemoveAll();
+    m_names.clear();
+}
+
+int CPhoneEntryBatch::HasDuplicateIn(CPhoneRecordList& records) const
+{
+    if (m_names.empty())
+        return 0;
+    POSITION position = records.GetStartPosition();
+    while (position != nullptr) {
+        CPhoneRecordItem* record = records.GetNextRecord(position);
+        if (record->IsEntry() && m_names.count(NameKey(*record)) != 0)
+            return 1;
+    }
+    return 0;
+}
+
+int CPhoneEntryBatch::MergeInto(CPhoneBuffer& book, Answer answer)
+{
+    // The first entry of each name in the phone book, in the record set's order; entries
+    // merged later join it, so an arriving entry also meets those merged before it.
+    std::unordered_map<std::string, CPhoneRecordItem*> first;
+    if (answer != answerNone) {
+        first.reserve((size_t)book.GetRecordList().GetCount() + (size_t)m_entries.GetSize());
+        POSITION position = book.GetStartPosition();
+        while (position != nullptr) {
+            CPhoneRecordItem* record = book.GetNextRecord(position);
+            if (record->IsEntry())
+                first.emplace(NameKey(*record), record);
+        }
+    }
+
+    int merged = 0;
+    const int count = m_entries.GetSize();
+    for (int i = 0; i < count; ++i) {
+        CPhoneEntryItem* entry = GetAt(i);
+        m_entries[i] = nullptr;
+        CPhoneRecordItem** duplicate = nullptr;
+        std::string key;
+        if (answer != answerNone) {
+            key = NameKey(*entry);
+            auto found = first.find(key);
+            if (found != first.end())
+                duplicate = &found->second;
+        }
+        if (duplicate != nullptr && answer == answerKeep) {
+            delete entry;
+            continue;
+        }
+        // In place of the duplicate: the same record ID, so the map's slot (and every group
+        // that names the ID) now holds the arriving entry; the list destroys the old one.
+        entry->SetRecordID(duplicate != nullptr ? (*duplicate)->GetRecordID() : 0);
+        book.AddRecord(entry);
+        if (entry->GetRecordID() == 0 || book.GetRecord(entry->GetRecordID()) != entry) {
+            delete entry;   // every record ID is taken
+            continue;
+        }
+        ++merged;
+        if (duplicate != nullptr)
+            *duplicate = entry;
+        else if (answer != answerNone)
+            first.emplace(key, entry);
+    }
+    m_entries.RemoveAll();
+    m_names.clear();
+    return merged;
+}
+
+namespace {
+
+int IsQuoteOpen(const CString& line)
+{
+    int quotes = 0;
+    for (const char* p = line; *p != '\0'; ++p)
+        quotes += *p == '"' ? 1 : 0;
+    return quotes % 2;
+}
+
+}  // namespace
+
+int CPhoneTextImport::Run(CStdioFile& file, CPhoneBuffer& book)
+{
+    CPhoneEntryBatch batch;
+    CPhoneEntryBatch::Answer answer = CPhoneEntryBatch::answerNone;
+    CString line, more;
+    while (file.ReadString(line)) {
+        ConvertLine(line);
+        // A quoted field left open holds a line break (a comment of several lines): the record
+        // goes on on the next line.
+        while (IsQuoteOpen(line) && file.ReadString(more)) {
+            ConvertLine(more);
+            line += "\r\n" + more;
+        }
+        CPhoneEntryItem* entry = CPhoneRecordLine::NewEntry(line);
+        if (entry->GetName(0).IsEmpty()) {
+            delete entry;
+            ThrowErrorException(VLERR_INVALID_FORMAT);
+        }
+        if (batch.Add(entry) && answer == CPhoneEntryBatch::answerNone)
+            answer = AskReplace();
+    }
+    if (answer == CPhoneEntryBatch::answerNone && batch.HasDuplicateIn(book.GetRecordList()))
+        answer = AskReplace();
+    return batch.MergeInto(book, answer);
+}

@@ -1,0 +1,82 @@
+// Entries that arrive from a text file or the clipboard and how they join a phone book.
+//
+// Two records are duplicates when they have the same record type and the same item text
+// (first name, a space, last name), compared byte for byte. Arriving entries are held in a
+// batch until every line or record is read and every question answered; only the merge
+// changes the phone book. Portable: no Windows header.
+#pragma once
+
+#include <phonebook.h>
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+class CStdioFile;
+
+class CPhoneEntryBatch
+{
+public:
+    // How entries that duplicate one of the phone book are merged.
+    enum Answer
+    {
+        answerNone = 0,   // no question was asked: every entry is added
+        answerReplace,    // "Yes": the arriving entry takes the place of the duplicate
+        answerKeep,       // "No": the arriving entry is dropped
+    };
+
+    CPhoneEntryBatch() {}
+    // Destroys the entries that were not merged.
+    ~CPhoneEntryBatch() { DeleteAll(); }
+
+    // Takes the entry; 1 when an entry added before it has the same name.
+    int Add(CPhoneEntryItem* entry);
+    int GetCount() const { return m_entries.GetSize(); }
+    CPhoneEntryItem* GetAt(int index) const { return static_cast<CPhoneEntryItem*>(m_entries[index]); }
+    void DeleteAll();
+
+    // 1 when any entry of the batch has a duplicate among the records of the phone book.
+    int HasDuplicateIn(CPhoneRecordList& records) const;
+
+    // Moves the entries into the phone book in their order (the batch is empty afterwards).
+    // With answerReplace or answerKeep, each entry is first looked up among the phone book's
+    // records, which by then hold the entries merged before it; the first duplicate found
+    // is replaced by the arriving entry, which takes over its record ID, so the groups that
+    // held the old entry hold the new one (answerReplace), or the arriving entry is dropped
+    // (answerKeep). Every other entry is added with a new record ID. Answers the number of
+    // entries added or put in place of another.
+    int MergeInto(CPhoneBuffer& book, Answer answer);
+
+    static std::string NameKey(CPhoneRecordItem& record);
+
+private:
+    CPhoneEntryBatch(const CPhoneEntryBatch&) = delete;
+    CPhoneEntryBatch& operator=(const CPhoneEntryBatch&) = delete;
+
+    CPtrArray m_entries;
+    std::unordered_set<std::string> m_names;
+};
+
+// The reading half of the text import: one record line per line of the file, whatever its
+// length (a line is never split into two records); a line that ends inside a quoted field
+// goes on with the next (a field that holds a line break, as export writes a comment of
+// several lines). Then the duplicate question and the merge.
+// The Windows side supplies the code-page conversion and the question.
+class CPhoneTextImport
+{
+public:
+    virtual ~CPhoneTextImport() {}
+
+    // Reads every line of the file, then merges the entries into the phone book. Throws: the
+    // file's errors, error 23 (VLERR_INVALID_FORMAT) for a line whose entry has neither first
+    // nor last name, and the null exception when the question was cancelled; the phone book
+    // is unchanged then. Answers the number of entries merged.
+    int Run(CStdioFile& file, CPhoneBuffer& book);
+
+protected:
+    // Converts one line as read (without its line break) to the program's character set.
+    virtual void ConvertLine(CString&) {}
+    // The duplicate question, asked once: answerReplace, answerKeep, or a thrown null
+    // exception for Cancel.
+    virtual CPhoneEntryBatch::Answer AskReplace() { return CPhoneEntryBatch::answerReplace; }
+};
