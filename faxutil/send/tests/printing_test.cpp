@@ -53,20 +53,24 @@ void WritePbm(const std::string& path, int width, int height, bool (*black)(int 
 }
 
 // The top-level windows of other processes that are dialogs with this title.
+struct ForeignFind { const char* title; std::vector<HWND> found; };
+
+BOOL CALLBACK CollectForeign(HWND w, LPARAM lp)
+{
+    ForeignFind* f = reinterpret_cast<ForeignFind*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    char text[128] = {};
+    GetWindowTextA(w, text, sizeof text);
+    if (pid != GetCurrentProcessId() && IsWindowVisible(w) && strcmp(text, f->title) == 0)
+        f->found.push_back(w);
+    return TRUE;
+}
+
 std::vector<HWND> ForeignDialogs(const char* title)
 {
-    struct Find { const char* title; std::vector<HWND> found; } find = {title, {}};
-    EnumWindows([](HWND w, LPARAM lp) -> BOOL {
-        Find* f = reinterpret_cast<Find*>(lp);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        char cls[32] = {}, text[128] = {};
-        GetClassNameA(w, cls, sizeof cls);
-        GetWindowTextA(w, text, sizeof text);
-        if (pid != GetCurrentProcessId() && IsWindowVisible(w) && strcmp(text, f->title) == 0)
-            f->found.push_back(w);
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&find));
+    ForeignFind find = {title, {}};
+    EnumWindows(CollectForeign, reinterpret_cast<LPARAM>(&find));
     return find.found;
 }
 
@@ -78,17 +82,19 @@ void CALLBACK AnswerPrintDialog(HWND, UINT, UINT_PTR, DWORD)
 }
 
 // Notepad stays open after printing: its windows that show the file are closed.
+BOOL CALLBACK CloseNotepadShowing(HWND w, LPARAM lp)
+{
+    char cls[32] = {}, text[256] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    GetWindowTextA(w, text, sizeof text);
+    if (lstrcmpiA(cls, "Notepad") == 0 && strstr(text, reinterpret_cast<const char*>(lp)))
+        PostMessageA(w, WM_CLOSE, 0, 0);
+    return TRUE;
+}
+
 void CloseNotepadsOf(const std::string& fileName)
 {
-    struct Find { std::string name; } find = {fileName};
-    EnumWindows([](HWND w, LPARAM lp) -> BOOL {
-        char cls[32] = {}, text[256] = {};
-        GetClassNameA(w, cls, sizeof cls);
-        GetWindowTextA(w, text, sizeof text);
-        if (lstrcmpiA(cls, "Notepad") == 0 && strstr(text, reinterpret_cast<Find*>(lp)->name.c_str()))
-            PostMessageA(w, WM_CLOSE, 0, 0);
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&find));
+    EnumWindows(CloseNotepadShowing, reinterpret_cast<LPARAM>(fileName.c_str()));
 }
 
 // A print association for one extension, removed again at the end.
