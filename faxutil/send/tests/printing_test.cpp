@@ -81,20 +81,32 @@ void CALLBACK AnswerPrintDialog(HWND, UINT, UINT_PTR, DWORD)
         PostMessageA(w, WM_COMMAND, IDOK, 0);
 }
 
-// Notepad stays open after printing: its windows that show the file are closed.
+// Notepad stays open after printing: its windows that show the file are closed, and waited
+// for, so that none is left to take the activation from the next test's windows.
+struct NotepadFind { const char* name; int open; };
+
 BOOL CALLBACK CloseNotepadShowing(HWND w, LPARAM lp)
 {
+    NotepadFind* f = reinterpret_cast<NotepadFind*>(lp);
     char cls[32] = {}, text[256] = {};
     GetClassNameA(w, cls, sizeof cls);
     GetWindowTextA(w, text, sizeof text);
-    if (lstrcmpiA(cls, "Notepad") == 0 && strstr(text, reinterpret_cast<const char*>(lp)))
+    if (lstrcmpiA(cls, "Notepad") == 0 && strstr(text, f->name)) {
         PostMessageA(w, WM_CLOSE, 0, 0);
+        ++f->open;
+    }
     return TRUE;
 }
 
 void CloseNotepadsOf(const std::string& fileName)
 {
-    EnumWindows(CloseNotepadShowing, reinterpret_cast<LPARAM>(fileName.c_str()));
+    for (int i = 0; i < 100; ++i) {
+        NotepadFind find = {fileName.c_str(), 0};
+        EnumWindows(CloseNotepadShowing, reinterpret_cast<LPARAM>(&find));
+        if (find.open == 0)
+            return;
+        Sleep(50);
+    }
 }
 
 // A print association for one extension, removed again at the end.
