@@ -76,14 +76,15 @@ bool RunHost(const std::string& script, const std::string& doneHostPath)
   return vltest::PumpUntil([&] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, 30000);
 }
 
-// Installs or removes the tests' printer with the same program that provisions the prefix.
-bool TestPrinter(const std::string& arguments)
+// Installs or removes the tests' printer (or, with vlfaxsetup.exe, the fax printer) with the
+// same program that provisions the prefix.
+bool TestPrinter(const std::string& arguments, const char* program = "vltestprinter.exe")
 {
   char exe[MAX_PATH];
   GetModuleFileNameA(NULL, exe, MAX_PATH);
   std::string dir(exe);
   dir = dir.substr(0, dir.find_last_of('\\') + 1);
-  std::string command = "\"" + dir + "vltestprinter.exe\" " + arguments;
+  std::string command = "\"" + dir + program + "\" " + arguments;
   STARTUPINFOA si;
   memset(&si, 0, sizeof si);
   si.cb = sizeof si;
@@ -459,6 +460,23 @@ TEST(StdPrintDialog, AVanishedPrinterOpensTheDialogWithTheDefault)
 
 // ---- the no-printer state ----
 
+// The prefix's other printer, the fax printer stand-in, goes for the test too and comes back
+// with the port command it had.
+const char kFaxPrinter[] = "\"Vellora Fax\" \"Vellora Fax Driver\" HSIFAX:";
+
+std::string FaxPrinterCommand()
+{
+  HKEY key;
+  char value[2048] = {};
+  DWORD size = sizeof value - 1;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Printing\\Spooler", 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return std::string();
+  if (RegQueryValueExA(key, "HSIFAX:", NULL, NULL, (BYTE*)value, &size) != ERROR_SUCCESS)
+    value[0] = 0;
+  RegCloseKey(key);
+  return value;
+}
+
 class NoPrinterTest : public ::testing::Test
 {
 protected:
@@ -467,12 +485,23 @@ protected:
     port = EnsureTestPrinter();
     ASSERT_FALSE(port.empty()) << "the tests' printer is not installed";
     ASSERT_TRUE(TestPrinter(std::string("remove \"") + kTestPrinter + "\""));
+    faxCommand = FaxPrinterCommand();
+    if (!faxCommand.empty())
+      ASSERT_TRUE(TestPrinter(std::string("remove ") + kFaxPrinter, "vlfaxsetup.exe"));
   }
   void TearDown() override
   {
     EXPECT_TRUE(TestPrinter(std::string("add \"") + kTestPrinter + "\" \"" + port + "\""));
+    if (!faxCommand.empty()) {
+      char exe[MAX_PATH];
+      GetModuleFileNameA(NULL, exe, MAX_PATH);
+      std::string ppd(exe);
+      ppd = ppd.substr(0, ppd.find_last_of('\\') + 1) + "vlfax.ppd";
+      EXPECT_TRUE(TestPrinter(std::string("add ") + kFaxPrinter + " \"" + faxCommand + "\" \"" + ppd + "\"",
+                              "vlfaxsetup.exe"));
+    }
   }
-  std::string port;
+  std::string port, faxCommand;
 };
 
 TEST_F(NoPrinterTest, SetupDialogOffersOnlyTheDefaultChoice)

@@ -1,0 +1,468 @@
+// The send path through the fax printer: pictures and fax documents without one-dimensional
+// coding converted by printing, a text document printed by its own program (Wine's notepad)
+// into the print-to-file target, a submission with a cover page and header lines whose pages
+// libtiff's fax2tiff decodes, and a document printed from notepad that goes through the send
+// prompt to the line.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlwapi.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "attach.h"
+#include "engineroot.h"
+#include "faxfile.h"
+#include "faxpages.h"
+#include "simapi.h"
+#include "transact.h"
+#include <cfgids.h>
+#include <fapirec.h>
+#include <vlfapi32.h>
+#include <vlpcfg.h>
+
+namespace {
+
+const char kConfigRoot[] = "Software\\VelloraTests\\SendPrinting";
+
+std::string ProgramFolder()
+{
+    char exe[MAX_PATH];
+    GetModuleFileNameA(NULL, exe, sizeof exe);
+    std::string s = exe;
+    return s.substr(0, s.find_last_of('\\') + 1);
+}
+
+// A picture in memory, rows top-down, 1 = black; written as a raw PBM.
+void WritePbm(const std::string& path, int width, int height, bool (*black)(int x, int y))
+{
+    std::string data = "P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
+    const int stride = (width + 7) / 8;
+    std::string rows(size_t(stride) * height, '\0');
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (black(x, y))
+                rows[size_t(y) * stride + x / 8] |= char(0x80 >> (x % 8));
+    std::ofstream(path, std::ios::binary) << data << rows;
+}
+
+// The top-level windows of other processes that are dialogs with this title.
+struct ForeignFind { const char* title; std::vector<HWND> found; };
+
+BOOL CALLBACK CollectForeign(HWND w, LPARAM lp)
+{
+    ForeignFind* f = reinterpret_cast<ForeignFind*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    char text[128] = {};
+    GetWindowTextA(w, text, sizeof text);
+    if (pid != GetCurrentProcessId() && IsWindowVisible(w) && strcmp(text, f->title) == 0)
+        f->found.push_back(w);
+    return TRUE;
+}
+
+std::vector<HWND> ForeignDialogs(const char* title)
+{
+    ForeignFind find = {title, {}};
+    EnumWindows(CollectForeign, reinterpret_cast<LPARAM>(&find));
+    return find.found;
+}
+
+// Wine's notepad prints from its command line only after its Print dialog: the user's OK.
+void CALLBACK AnswerPrintDialog(HWND, UINT, UINT_PTR, DWORD)
+{
+    for (HWND w : ForeignDialogs("Print"))
+        PostMessageA(w, WM_COMMAND, IDOK, 0);
+}
+
+// Notepad stays open after printing: its windows that show the file are closed, and waited
+// for, so that none is left to take the activation from the next test's windows.
+struct NotepadFind { const char* name; int open; };
+
+BOOL CALLBACK CloseNotepadShowing(HWND w, LPARAM lp)
+{
+    NotepadFind* f = reinterpret_cast<NotepadFind*>(lp);
+    char cls[32] = {}, text[256] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    GetWindowTextA(w, text, sizeof text);
+    if (lstrcmpiA(cls, "Notepad") == 0 && strstr(text, f->name)) {
+        PostMessageA(w, WM_CLOSE, 0, 0);
+        ++f->open;
+    }
+    return TRUE;
+}
+
+void CloseNotepadsOf(const std::string& fileName)
+{
+    for (int i = 0; i < 100; ++i) {
+        NotepadFind find = {fileName.c_str(), 0};
+        EnumWindows(CloseNotepadShowing, reinterpret_cast<LPARAM>(&find));
+        if (find.open == 0)
+            return;
+        Sleep(50);
+    }
+}
+
+// A print association for one extension, removed again at the end.
+struct PrintVerb
+{
+    PrintVerb(const char* extension, const std::string& command) : ext(extension)
+    {
+        RegSetValueA(HKEY_CLASSES_ROOT, ext.c_str(), REG_SZ, "VlPrintTest.Document", 0);
+        RegSetValueA(HKEY_CLASSES_ROOT, "VlPrintTest.Document\\shell\\print\\command", REG_SZ, command.c_str(), 0);
+    }
+    ~PrintVerb()
+    {
+        RegDeleteKeyA(HKEY_CLASSES_ROOT, ext.c_str());
+        for (const char* key : {"\\shell\\print\\command", "\\shell\\print", "\\shell", ""})
+            RegDeleteKeyA(HKEY_CLASSES_ROOT, (std::string("VlPrintTest.Document") + key).c_str());
+    }
+    std::string ext;
+};
+
+// Waits until no process of that program runs any more (at most a minute).
+bool WaitForProgramEnd(const char* exeName)
+{
+    for (int round = 0; round < 600; ++round) {
+        HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        PROCESSENTRY32 pe = {};
+        pe.dwSize = sizeof pe;
+        bool running = false;
+        for (BOOL ok = Process32First(snap, &pe); ok && !running; ok = Process32Next(snap, &pe))
+            running = lstrcmpiA(pe.szExeFile, exeName) == 0;
+        CloseHandle(snap);
+        if (!running)
+            return true;
+        Sleep(100);
+    }
+    return false;
+}
+
+// The calls that reached the far end: each call's folder and its CALL.TXT.
+struct Call { std::string folder, text; };
+std::vector<Call> Calls(const std::string& outgoing)
+{
+    std::vector<Call> calls;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((outgoing + "CALL*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return calls;
+    do {
+        const std::string folder = outgoing + fd.cFileName + "\\";
+        const std::string text = vltest::ReadHostFile(folder + "CALL.TXT");
+        if (!text.empty())
+            calls.push_back({folder, text});
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    return calls;
+}
+
+std::vector<std::string> Files(const std::string& pattern)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(pattern.c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do
+            names.push_back(fd.cFileName);
+        while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class SendPrinting : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { vltest::UseOwnEngineRoot("vlsend"); }
+
+    void SetUp() override
+    {
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, kConfigRoot);
+        SetEnvironmentVariableA("VL_CONFIG_ROOT", kConfigRoot);
+        work = dir.W("work") + "\\";
+        CreateDirectoryA(work.c_str(), nullptr);
+        SetConfigString(CFGSTR_WORK_DIR, work.c_str(), 0);
+        SetConfigString(CFGSTR_DOCUMENT_DIR, (dir.win + "\\").c_str(), 0);
+        SetConfigString(CFGSTR_DEFAULT_COVER, "", 0);
+        SetConfigString(CFGSTR_LINESTEWARD_COMMAND, "Z:\\bin\\true", 0);
+        char device[256] = {};
+        GetProfileStringA("windows", "device", "", device, sizeof device);
+        savedDevice = device;
+    }
+    void TearDown() override
+    {
+        WriteProfileStringA("windows", "device", savedDevice.empty() ? nullptr : savedDevice.c_str());
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, kConfigRoot);
+        SetEnvironmentVariableA("VL_CONFIG_ROOT", NULL);
+    }
+    // The decoded page, checked for bad rows.
+    vltest::Bitmap Decoded(const std::string& document, unsigned page, int lpi)
+    {
+        vltest::Bitmap b;
+        std::string report;
+        EXPECT_TRUE(vltest::DecodeWithFax2Tiff(dir, document, page, lpi, b, &report)) << document << " " << report;
+        return b;
+    }
+
+    // The line steward of the tests sends what is queued to the line's outgoing folder, which
+    // starts empty.
+    std::string UseLineSteward()
+    {
+        SetConfigString(CFGSTR_LINESTEWARD_COMMAND, (ProgramFolder() + "vlsend_steward.exe").c_str(), 0);
+        char outgoing[MAX_PATH] = {};
+        EXPECT_GE(SimGetFolder(0, outgoing, sizeof outgoing), 0);
+        std::error_code ec;
+        std::filesystem::remove_all(outgoing, ec);
+        return outgoing;
+    }
+    std::vector<Call> WaitForCalls(const std::string& outgoing, size_t count)
+    {
+        std::vector<Call> calls;
+        for (int i = 0; i < 600 && calls.size() < count; ++i) {
+            Sleep(100);
+            calls = Calls(outgoing);
+        }
+        return calls;
+    }
+
+    vltest::HostDir dir{"vlsendprint"};
+    std::string work, savedDevice;
+};
+
+// ---------------------------------------------------------------- conversion rows
+
+bool Checks(int x, int y) { return ((x / 16) + (y / 20)) % 2 == 0 || (y >= 100 && y < 104); }
+
+TEST_F(SendPrinting, PicturesAreConvertedThroughTheFaxPrinter)
+{
+    const int width = 640, height = 200;
+    WritePbm(dir.W("source.pbm"), width, height, Checks);
+    std::string out;
+    ASSERT_EQ(vltest::RunHost(dir, "ppmtobmp " + dir.U("source.pbm") + " >" + dir.U("pic.bmp") + " && ppmtopcx " +
+                                       dir.U("source.pbm") + " >" + dir.U("pic.pcx"), &out), 0) << out;
+    for (const char* name : {"pic.bmp", "pic.pcx"}) {
+        // The source as netpbm reads it.
+        const std::string reader = name[4] == 'b' ? "bmptopnm " : "pcxtoppm ";
+        ASSERT_EQ(vltest::RunHost(dir, reader + dir.U(name) + " | ppmtopgm | pgmtopbm -threshold >" +
+                                           dir.U(std::string(name) + ".pbm"), &out), 0) << out;
+        vltest::Bitmap source;
+        ASSERT_TRUE(vltest::ReadPbm(dir.W(std::string(name) + ".pbm"), source));
+        ASSERT_EQ(source.width, width);
+
+        CAttachmentItem item(dir.W(name).c_str());
+        item.m_nResolution = 1;
+        item.m_nFormats = 1;
+        item.Convert(nullptr);
+        ASSERT_TRUE(CPathString(item.GetPath()).HasExtension("FAX")) << (const char*)item.GetPath();
+        EXPECT_EQ(item.GetPageCount(), 1);
+        const vltest::Bitmap page = Decoded((const char*)item.GetPath(), 1, 196);
+        ASSERT_EQ(page.width, 1728);
+        // The picture's pels are the printer's dots, 204 to the inch both ways: across they
+        // are the fax pels, down each fax line takes 204 / 196 of a picture row. Lines
+        // whose neighbourhood in the picture is alike must equal that picture row.
+        long compared = 0, differing = 0;
+        for (int r = 0; r < page.height; ++r) {
+            const double s = r * 204.0 / 196.0;
+            const int lo = int(s - 0.75), hi = int(s + 0.75);
+            if (hi >= height) {
+                EXPECT_EQ(page.Black(0, r, 1728, r + 1), 0) << name << " below the picture, line " << r;
+                continue;
+            }
+            bool alike = lo >= 0;
+            for (int y = lo; alike && y < hi; ++y)
+                for (int x = 0; alike && x < width; ++x)
+                    alike = source.At(x, y) == source.At(x, y + 1);
+            if (!alike)
+                continue;
+            for (int x = 0; x < 1728; ++x) {
+                ++compared;
+                differing += page.At(x, r) != (x < width && source.At(x, int(s)));
+            }
+        }
+        EXPECT_GT(compared, 1728L * 150) << name;
+        EXPECT_EQ(differing, 0) << name;
+    }
+}
+
+TEST_F(SendPrinting, FaxDocumentWithoutOneDimensionalCodingIsRecodedPageByPage)
+{
+    // Three pages of the two-dimensional kind only; page n has n black lines at its top,
+    // pels 100 to 100 + 10n.
+    const std::string source = dir.W("zwei.fax");
+    {
+        CFaxFile doc;
+        ASSERT_TRUE(doc.Open(source.c_str(), 1));
+        SIZE res = {204, 98};
+        doc.SetResolution(res);
+        doc.SetFormats(CFaxFile::format2D);
+        for (int p = 1; p <= 3; ++p) {
+            ASSERT_TRUE(doc.OpenPage((unsigned short)p, 1));
+            for (int y = 0; y < 40; ++y) {
+                int black[] = {0, 100, 100 + 10 * p, 1728};
+                int white[] = {0, 1728};
+                doc.WritePageLine(y < p ? black : white, y < p ? 3 : 1);
+            }
+            ASSERT_TRUE(doc.ClosePage());
+        }
+        ASSERT_TRUE(doc.Close());
+    }
+    CAttachmentItem item(source.c_str());
+    ASSERT_EQ(item.m_nFormats, CFaxFile::format2D);
+    item.Convert(nullptr);
+    const std::string target = (const char*)item.GetPath();
+    ASSERT_NE(target, source);
+    EXPECT_TRUE(item.m_nFormats & CFaxFile::format1D);
+    EXPECT_EQ(item.GetPageCount(), 3);
+    CFaxFile out;
+    ASSERT_TRUE(out.Open(target.c_str(), 0));
+    EXPECT_TRUE(out.GetFormats() & CFaxFile::format1D);
+    EXPECT_EQ(out.GetResolution().cy, 98);
+    out.Close();
+    for (int p = 1; p <= 3; ++p) {
+        const vltest::Bitmap page = Decoded(target, (unsigned)p, 98);
+        const long ink = page.Black(0, 0, 1728, page.height);
+        EXPECT_GT(page.Black(100, 0, 100 + 10 * p, p + 1), 0) << "page " << p;
+        EXPECT_EQ(ink, page.Black(98, 0, 102 + 10 * p, p + 2)) << "page " << p << ": ink only where the source has it";
+    }
+}
+
+TEST_F(SendPrinting, TextDocumentIsPrintedByItsOwnProgramIntoTheTarget)
+{
+    PrintVerb verb(".vlnote", "notepad.exe /p \"%1\"");
+    const std::string text = dir.W("lettera.vlnote");
+    std::ofstream(text, std::ios::binary) << "Prima riga\r\nSeconda riga\r\nTerza riga\r\nQuarta riga\r\n";
+    UINT_PTR timer = SetTimer(NULL, 0, 200, AnswerPrintDialog);
+    CAttachmentItem item(text.c_str());
+    bool converted = true;
+    try {
+        item.Convert(nullptr);
+    } catch (CException* e) {
+        converted = false;
+        e->Delete();
+    }
+    KillTimer(NULL, timer);
+    CloseNotepadsOf("lettera.vlnote");
+    ASSERT_TRUE(converted);
+    const std::string target = (const char*)item.GetPath();
+    EXPECT_EQ(CString(target.c_str()).Left((int)work.size()).CompareNoCase(work.c_str()), 0) << target;
+    EXPECT_EQ(item.GetPageCount(), 1);
+    EXPECT_EQ(UtilFindPrintToFileWindow(), (HWND)NULL) << "the handshake is complete";
+    char device[256] = {};
+    GetProfileStringA("windows", "device", "", device, sizeof device);
+    EXPECT_EQ(std::string(device), savedDevice) << "the default printer is back";
+    // The page shows the four lines between notepad's header and footer.
+    const vltest::Bitmap page = Decoded(target, 1, 196);
+    EXPECT_EQ(page.InkBands(), 6);
+}
+
+// ---------------------------------------------------------------- submission and printing
+
+TEST_F(SendPrinting, CoverPageAndHeaderLinesAreSentAsPagesThatDecode)
+{
+    const std::string outgoing = UseLineSteward();
+    // A two-page letter in the work folder, where the cover document goes too.
+    const std::string letter = work + "lettera.fax";
+    {
+        CFaxFile doc;
+        ASSERT_TRUE(doc.Open(letter.c_str(), 1));
+        SIZE res = {204, 196};
+        doc.SetResolution(res);
+        doc.SetFormats(CFaxFile::format1D);
+        for (int p = 1; p <= 2; ++p) {
+            ASSERT_TRUE(doc.OpenPage((unsigned short)p, 1));
+            for (int y = 0; y < 2156; ++y) {
+                int text[] = {0, 300, 900, 1728};
+                int white[] = {0, 1728};
+                const bool ink = y >= 600 && y < 1200 && (y / 20) % 2 == 0;
+                doc.WritePageLine(ink ? text : white, ink ? 3 : 1);
+            }
+            ASSERT_TRUE(doc.ClosePage());
+        }
+        ASSERT_TRUE(doc.Close());
+    }
+    PFAXTRANSACTION t = TransCreate();
+    ASSERT_TRUE(TransAttachFile(t, letter.c_str(), 0, 0, 0));
+    ASSERT_TRUE(TransAddRecipient(t, "5550150"));
+    TransSetOption(t, 1, 1);   // cover page
+    TransSetOption(t, 3, 1);   // header lines
+    TransSetString(t, 101, "Promemoria per la prova");
+    TransSetString(t, 103, "Ufficio prove");
+    TransSetString(t, 104, "Pagine di prova");
+    ASSERT_GE(TransSubmitTask(t, NULL), 0);
+
+    const std::vector<Call> calls = WaitForCalls(outgoing, 1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NE(calls[0].text.find("Number=5550150"), std::string::npos) << calls[0].text;
+    EXPECT_NE(calls[0].text.find("Pages=3"), std::string::npos) << calls[0].text;
+    // The cover page and the letter's pages as the far end got them.
+    const std::vector<std::string> covers = Files(calls[0].folder + "CV*.001");
+    ASSERT_EQ(covers.size(), 1u);
+    const vltest::Bitmap cover = Decoded(calls[0].folder + covers[0].substr(0, covers[0].size() - 4) + ".FAX", 1, 196);
+    EXPECT_GE(cover.InkBands(), 5) << "the cover page shows its texts";
+    for (unsigned p = 1; p <= 2; ++p)
+        EXPECT_EQ(Decoded(calls[0].folder + "lettera.fax", p, 196).InkBands(), 15) << "page " << p;
+    // The header documents of the letter: a line of ink at the top of each page only.
+    const std::vector<std::string> headers = Files(work + "PG*.FAX");
+    ASSERT_EQ(headers.size(), 1u);
+    for (unsigned p = 1; p <= 2; ++p) {
+        const vltest::Bitmap header = Decoded(work + headers[0], p, 196);
+        EXPECT_GT(header.Black(0, 0, 1728, 98), 0) << "page " << p;
+        EXPECT_EQ(header.Black(0, 98, 1728, header.height), 0) << "page " << p;
+    }
+    EXPECT_TRUE(WaitForProgramEnd("vlsend_steward.exe"));
+}
+
+TEST_F(SendPrinting, DocumentPrintedFromNotepadGoesThroughTheSendPromptToTheLine)
+{
+    const std::string outgoing = UseLineSteward();
+    // The fax printer is the default printer; the send dialog of the printer's driver side is
+    // the tests' stand-in.
+    WriteProfileStringA("windows", "device", "Vellora Fax,Vellora Fax Driver,COM1:");
+    SetEnvironmentVariableA("VL_FAXPRN_SEND_DIALOG", (ProgramFolder() + "vlsend_dialog.dll").c_str());
+    const std::string text = dir.W("promemoria.txt");
+    std::ofstream(text, std::ios::binary) << "Riunione alle dieci\r\nSala grande\r\nPortare i conti\r\n";
+    // Started from the host's shell as a user would start it, with this test's environment,
+    // which the printer's port hands on to the driver side (Wine's spooler runs the port with
+    // the environment the printing program was started with).
+    const char* loader = sizeof(void*) == 8 ? "/usr/lib/wine/wine64" : "/usr/lib/wine/wine";
+    ASSERT_EQ(vltest::RunHost(dir, std::string(loader) + " notepad.exe /p '" + text + "' >/dev/null 2>&1 &"), 0);
+    SetEnvironmentVariableA("VL_FAXPRN_SEND_DIALOG", NULL);
+
+    // The user prints, then types the recipient into the send dialog and sends.
+    bool sent = false;
+    std::vector<Call> calls;
+    for (int i = 0; i < 600 && calls.empty(); ++i) {
+        Sleep(100);
+        AnswerPrintDialog(NULL, 0, 0, 0);
+        if (!sent) {
+            for (HWND prompt : ForeignDialogs("Invia fax (prova)")) {
+                HWND number = FindWindowExA(prompt, NULL, "EDIT", NULL);
+                if (number && SendMessageA(number, WM_SETTEXT, 0, (LPARAM) "5550199")) {
+                    PostMessageA(prompt, WM_COMMAND, IDOK, 0);
+                    sent = true;
+                }
+            }
+        }
+        calls = Calls(outgoing);
+    }
+    CloseNotepadsOf("promemoria.txt");
+    EXPECT_TRUE(sent) << "the send prompt opened";
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NE(calls[0].text.find("Number=5550199"), std::string::npos) << calls[0].text;
+    EXPECT_NE(calls[0].text.find("Pages=1"), std::string::npos) << calls[0].text;
+    // The page shows the three lines between notepad's header and footer.
+    const std::vector<std::string> pages = Files(calls[0].folder + "*.001");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(Decoded(calls[0].folder + pages[0].substr(0, pages[0].size() - 4) + ".FAX", 1, 196).InkBands(), 5);
+    EXPECT_TRUE(WaitForProgramEnd("vlsend_steward.exe"));
+}
+
+}  // namespace
