@@ -392,34 +392,30 @@ CDataFilter* CFaxPage::OpenDataFilter(int index) {
   return d;
 }
 
-void CFaxPage::ImportFormat(CFile* source, CFormat* pSourceFormat, int index, CTransferProgress* pProgress) {
-  CFile* f = CreateFormatStream(index);
-  if (f == NULL) AfxThrowFileException(CFileException::invalidFile);
+void CFaxPage::TransferThrough(CFile* stream, CFile* target, CFormat* pTargetFormat, CFile* source,
+                               CFormat* pSourceFormat, CTransferProgress* pProgress) {
+  if (stream == NULL) AfxThrowFileException(CFileException::invalidFile);
   try {
-    CFormat* own = GetFormat(index);
-    m_pDoc->TransferImage(f, own, source, pSourceFormat ? pSourceFormat : own, pProgress);
-    f->Close();
+    m_pDoc->TransferImage(target, pTargetFormat, source, pSourceFormat, pProgress);
+    stream->Close();
   } catch (CException*) {
-    f->Abort();
-    delete f;
+    stream->Abort();
+    delete stream;
     throw;
   }
-  delete f;
+  delete stream;
+}
+
+void CFaxPage::ImportFormat(CFile* source, CFormat* pSourceFormat, int index, CTransferProgress* pProgress) {
+  CFile* f = CreateFormatStream(index);
+  CFormat* own = GetFormat(index);
+  TransferThrough(f, f, own, source, pSourceFormat ? pSourceFormat : own, pProgress);
 }
 
 void CFaxPage::ExportFormat(CFile* target, CFormat* pTargetFormat, int index, CTransferProgress* pProgress) {
   CFile* f = OpenFormatStream(index);
-  if (f == NULL) AfxThrowFileException(CFileException::invalidFile);
-  try {
-    CFormat* own = GetFormat(index);
-    m_pDoc->TransferImage(target, pTargetFormat ? pTargetFormat : own, f, own, pProgress);
-    f->Close();
-  } catch (CException*) {
-    f->Abort();
-    delete f;
-    throw;
-  }
-  delete f;
+  CFormat* own = GetFormat(index);
+  TransferThrough(f, target, pTargetFormat ? pTargetFormat : own, f, own, pProgress);
 }
 
 SIZE CFaxPage::GetPageSize(int index) {

@@ -181,6 +181,9 @@ class CFaxPage : public CObject {
 
  private:
   CFile* StreamFile(int index, BOOL bCreate);
+  // Transfers between the files and closes the page's stream file (aborts it on failure).
+  void TransferThrough(CFile* stream, CFile* target, CFormat* pTargetFormat, CFile* source,
+                       CFormat* pSourceFormat, CTransferProgress* pProgress);
   void Adopt(CObject* pObject);
 
   CFaxDoc* m_pDoc;

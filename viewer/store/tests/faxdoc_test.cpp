@@ -297,3 +297,23 @@ TEST_F(Store, MarkupIsStoredLoadedAndCopiedWithItsPage) {
   }
   EXPECT_EQ(p->GetObjectCount(), 2);
 }
+
+TEST_F(Store, AFailedImportPassesItsErrorOnAndLeavesThePageUsable) {
+  std::unique_ptr<CFormat> fmt(NewFaxFormat(1, 1728, 196, 3));
+  const std::vector<uint8_t> data = EncodePage(MarkedPage(1728, 3), 1, 196);
+  CFaxPage* p = NewPage(data, fmt.get());
+  doc->InsertPage(-1, p);
+  CFaxT6Format t6;
+  t6.SetSize(1728, 3);
+  MemInput in(data);
+  try {
+    p->ImportFormat(&in.file, &t6, 0, NULL);
+    FAIL() << "no exception";
+  } catch (CArchiveException* e) {
+    EXPECT_EQ(e->m_cause, 5);
+    e->Delete();
+  }
+  MemInput again(data);
+  p->ImportFormat(&again.file, NULL, 0, NULL);
+  EXPECT_EQ(Export(p, 0), data);
+}
