@@ -36,19 +36,15 @@ std::vector<StoredEntry> CReceivedStore::ReadAll(uint32_t handle) {
   return entries;
 }
 
-bool CReceivedStore::Count(uint32_t handle, Counts* counts) {
-  *counts = Counts{};
+bool CReceivedStore::CountMessages(uint32_t handle, lcd::MessageCounts* counts) {
+  *counts = lcd::MessageCounts{};
   CQueueLock lock(handle, FAPI_QUEUE_RECEIVED);
   bool any = lock.Count() == 0;
   for (uint32_t i = 0; i < lock.Count(); ++i) {
     FAPI_MESSAGE_ENTRY e;
     if (FapiQueueRead(handle, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, int32_t(i), &e, sizeof e) != 0) continue;
     any = true;
-    ++counts->items;
-    if (!IsNew(e)) continue;
-    ++counts->newItems;
-    if (IsFaxKind(e.Kind)) ++counts->newFaxes;
-    if (e.Kind == FAPI_KIND_VOICE) ++counts->newVoice;
+    counts->Add(e);
   }
   return any;
 }

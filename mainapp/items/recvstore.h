@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lcdtext.h"
 #include "msgentry.h"
 
 namespace items {
@@ -48,10 +49,10 @@ class CReceivedStore {
   // is skipped and counts for nothing.
   static std::vector<StoredEntry> ReadAll(uint32_t handle);
 
-  // New items (neither seen nor printed) and new faxes among them, from the entries that
-  // could be read. false when the store could not be read at all (the counts are then 0).
-  struct Counts { unsigned items = 0, newItems = 0, newFaxes = 0, newVoice = 0; };
-  static bool Count(uint32_t handle, Counts* counts);
+  // The display's counts of new and old faxes and voice messages, from the entries that
+  // could be read: an entry whose read failed counts for nothing. false when entries were
+  // there and none could be read.
+  static bool CountMessages(uint32_t handle, lcd::MessageCounts* counts);
 
   // Sets (set) or clears the mask in the flags of the entry with the item's id and kind. The
   // entry is read again under the lock and only its flags byte changes, so nothing another

@@ -126,6 +126,10 @@ TEST_F(ItemsTest, ItemsDeliveredByAnotherProcessReadWithTheirTexts) {
   EXPECT_TRUE(Exists((const char*)fax.GetFilePath()));
   EXPECT_TRUE(Exists(std::string((const char*)fax.GetFilePath().Left(fax.GetFilePath().GetLength() - 3)) + "001"));
   EXPECT_EQ(CReceivedStore::ReadAll(20).size(), 2u);  // a mailbox's handle sees its own items
+  lcd::MessageCounts counts;
+  ASSERT_TRUE(CReceivedStore::CountMessages(0, &counts));
+  EXPECT_EQ(counts.newVoice, 1u);  // the data file and the call are not counted
+  EXPECT_EQ(counts.newFaxes, 1u);
   EXPECT_EQ(CReceivedStore::ReadAll(30).size(), 2u);
 
   CInboxItem voice(20, all[0].entry, nullptr, nullptr), package(20, all[1].entry, nullptr, nullptr),
