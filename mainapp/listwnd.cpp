@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "cextstr.h"
+#include "inboxwnd.h"
 #include "mainapp.h"
 #include "resource.h"
 
@@ -14,6 +15,15 @@ CListWindow::CListWindow(const char* kind, CWnd* notify)
     : m_pszKind(kind), m_hNotify(notify != NULL ? notify->GetSafeHwnd() : NULL) {}
 
 CListWindow* CListWindow::Open(const char* kind, CWnd* notify) {
+  if (strcmp(kind, kInBoxUIProperty) == 0) {
+    CInboxWindow* inbox = new CInboxWindow(notify);
+    if (!inbox->CreateWindowOf()) {
+      delete inbox;
+      return NULL;
+    }
+    inbox->ShowWindow(SW_SHOW);
+    return inbox;
+  }
   CListWindow* w = new CListWindow(kind, notify);
   if (!w->Create(IDD_LIST_WINDOW, NULL)) {
     delete w;
@@ -40,7 +50,7 @@ BOOL CListWindow::OnInitDialog() {
       ::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCE(IDI_MAINAPP), IMAGE_ICON, 16, 16, 0));
   SetIcon(icon, TRUE);
   SetIcon(icon, FALSE);
-  CenterWindow();
+  if (strcmp(m_pszKind, kInBoxUIProperty) != 0) CenterWindow();
   return TRUE;
 }
 

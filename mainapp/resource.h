@@ -102,3 +102,18 @@
 #define IDS_SENDLOG_TITLE        302
 #define IDS_TAB_SPEEDDIAL        304
 #define IDS_TAB_PHONEBOOK        305
+
+// The inbox window.
+#define IDD_INBOX                113
+#define IDC_INBOX_MAILBOX        1001
+#define IDC_INBOX_MAILBOX_LABEL  1002
+#define IDC_INBOX_LIST           1003
+#define IDS_COL_TYPE             225
+#define IDS_COL_DATE             226
+#define IDS_SHOWN_OF             233
+#define IDS_ALL_MAILBOXES        528
+#define IDS_COL_USERID           61967
+#define IDS_COL_LENGTH           61968
+#define IDS_COL_NAME             61973
+#define IDS_COL_NUMBER           61974
+#define IDB_MAILBOX_ITEM         218

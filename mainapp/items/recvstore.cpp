@@ -1,0 +1,184 @@
+#include "recvstore.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "cfgids.h"
+#include "faxfile.h"
+#include "vlfapi32.h"
+#include "vlpcfg.h"
+
+namespace items {
+
+CQueueLock::CQueueLock(uint32_t handle, int32_t queue) : m_handle(handle), m_queue(queue) {
+  while (FapiQueueLock(m_handle, m_queue, &m_count) != 0) FapiSleep(100);
+}
+
+CQueueLock::~CQueueLock() {
+  uint32_t count = 0;
+  FapiQueueUnlock(m_handle, m_queue, &count);
+}
+
+std::string CReceivedStore::Folder() {
+  std::string folder = (const char*)GetConfigString(CFGSTR_RECEIVE_DIR, 0);
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
+std::vector<StoredEntry> CReceivedStore::ReadAll(uint32_t handle) {
+  std::vector<StoredEntry> entries;
+  CQueueLock lock(handle, FAPI_QUEUE_RECEIVED);
+  for (uint32_t i = 0; i < lock.Count(); ++i) {
+    StoredEntry s{i, {}};
+    if (FapiQueueRead(handle, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, int32_t(i), &s.entry, sizeof s.entry) == 0)
+      entries.push_back(s);
+  }
+  return entries;
+}
+
+bool CReceivedStore::CountMessages(uint32_t handle, lcd::MessageCounts* counts) {
+  *counts = lcd::MessageCounts{};
+  CQueueLock lock(handle, FAPI_QUEUE_RECEIVED);
+  bool any = lock.Count() == 0;
+  for (uint32_t i = 0; i < lock.Count(); ++i) {
+    FAPI_MESSAGE_ENTRY e;
+    if (FapiQueueRead(handle, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, int32_t(i), &e, sizeof e) != 0) continue;
+    any = true;
+    counts->Add(e);
+  }
+  return any;
+}
+
+int CReceivedStore::SetFlags(uint32_t handle, const FAPI_MESSAGE_ENTRY& item, uint8_t mask, bool set,
+                             uint8_t* flags) {
+  if (handle == 0xFFFFFFFFu) return 0;
+  CQueueLock lock(handle, FAPI_QUEUE_RECEIVED);
+  for (uint32_t i = 0; i < lock.Count(); ++i) {
+    FAPI_MESSAGE_ENTRY e;
+    if (FapiQueueRead(handle, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, int32_t(i), &e, sizeof e) != 0) continue;
+    if (!SameItem(e, item)) continue;
+    e.Flags = set ? uint8_t(e.Flags | mask) : uint8_t(e.Flags & ~mask);
+    const int32_t r = FapiQueueWrite(handle, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, int32_t(i), &e, sizeof e);
+    if (r < 0) return r;
+    if (flags) *flags = e.Flags;
+    return 1;
+  }
+  return 0;
+}
+
+int CReceivedStore::Delete(uint32_t handle, const FAPI_MESSAGE_ENTRY& item) {
+  if (handle == 0xFFFFFFFFu) return 0;
+  int removed = 0;
+  {
+    CQueueLock lock(handle, FAPI_QUEUE_RECEIVED);
+    for (uint32_t i = 0; i < lock.Count();) {
+      FAPI_MESSAGE_ENTRY e;
+      if (FapiQueueRead(handle, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, int32_t(i), &e, sizeof e) == 0 &&
+          SameItem(e, item) && FapiQueueDelete(handle, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, int32_t(i)) >= 0) {
+        lock.Removed();
+        ++removed;
+      } else {
+        ++i;
+      }
+    }
+  }
+  CFaxFile::Remove(FilePath(item).c_str());
+  return removed;
+}
+
+std::string CReceivedStore::FreeCopyName(const std::string& folder) {
+  for (int n = 0; n < 1000; ++n) {
+    char name[16];
+    snprintf(name, sizeof name, "RECV%03i", n);
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + name + ".*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return name;
+    FindClose(h);
+  }
+  return "";
+}
+
+namespace {
+
+// Copies source to a new file target (refused when target exists) in 1024-byte blocks; a
+// target left incomplete is removed.
+bool CopyBlocks(const std::string& source, const std::string& target) {
+  HANDLE in = CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (in == INVALID_HANDLE_VALUE) return false;
+  HANDLE out = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  if (out == INVALID_HANDLE_VALUE) {
+    CloseHandle(in);
+    return false;
+  }
+  bool ok = true;
+  for (;;) {
+    char block[1024];
+    DWORD got = 0, put = 0;
+    if (!ReadFile(in, block, sizeof block, &got, nullptr)) { ok = false; break; }
+    if (got == 0) break;
+    if (!WriteFile(out, block, got, &put, nullptr) || put != got) { ok = false; break; }
+  }
+  CloseHandle(in);
+  CloseHandle(out);
+  if (!ok) DeleteFileA(target.c_str());
+  return ok;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string Page(const std::string& document, unsigned page) {
+  return (const char*)CFaxFile::PageFileName(document.c_str(), page);
+}
+
+// Removes a copied document and its page files from page 1 until one is missing.
+void RemoveCopy(const std::string& target, bool fax) {
+  DeleteFileA(target.c_str());
+  if (!fax) return;
+  for (unsigned p = 1; p < 1000 && DeleteFileA(Page(target, p).c_str()); ++p) {
+  }
+}
+
+}  // namespace
+
+int CReceivedStore::CopyToMailbox(const FAPI_MESSAGE_ENTRY& item, const std::string& sourcePath, uint32_t mailbox) {
+  std::string folder = sourcePath.substr(0, sourcePath.find_last_of("\\/:") + 1);
+  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+  const std::string base = FreeCopyName(folder);
+  if (base.empty()) return 0;
+  const std::string target = folder + base + "." + KindExtension(item.Kind);
+  if (!CopyBlocks(sourcePath, target)) return 0;
+
+  const bool fax = IsFaxKind(item.Kind);
+  if (fax) {
+    for (unsigned p = 1; p < 1000; ++p) {
+      if (item.PageCount && p > item.PageCount) break;
+      const std::string from = Page(sourcePath, p);
+      if (!Exists(from)) {
+        if (item.PageCount == 0) break;
+        RemoveCopy(target, true);
+        return 0;
+      }
+      if (!CopyBlocks(from, Page(target, p))) {
+        RemoveCopy(target, true);
+        return 0;
+      }
+    }
+  }
+
+  FAPI_MESSAGE_ENTRY copy = item;
+  SetBaseName(copy, base);
+  copy.Mailbox = mailbox;
+  copy.Flags |= FAPI_MSG_COPY;
+  int32_t r;
+  {
+    CQueueLock lock(0, FAPI_QUEUE_RECEIVED);
+    r = FapiQueueWrite(mailbox, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, -1, &copy, sizeof copy);
+  }
+  if (r < 0) {
+    RemoveCopy(target, fax);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace items

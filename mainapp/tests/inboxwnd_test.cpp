@@ -1,0 +1,151 @@
+// The inbox window over the received-items store: the mailbox selection with its password
+// check, the display limit, and the settings kept in the registry.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "cfgids.h"
+#include "inboxwnd.h"
+#include "mainapp.h"
+#include "mainenv.h"
+#include "recvstore.h"
+#include "simapi.h"
+#include "vlfapi32.h"
+#include "vlpcfg.h"
+
+namespace {
+
+class InboxWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    maintest::ResetConfig();
+    vltest::UseOwnEngineRoot("vlmain-inbox");
+    char folder[MAX_PATH] = {};
+    ASSERT_EQ(SimGetFolder(1, folder, sizeof folder), 0);
+    SetConfigString(CFGSTR_RECEIVE_DIR, folder, 0);
+    Empty();
+    SetPrivateConfigString(HKEY_LOCAL_MACHINE, kViewMessageKey, "Mailbox", "0");  // All Mailboxes
+  }
+  void TearDown() override {
+    if (inbox_ && ::IsWindow(hwnd_)) inbox_->DestroyWindow();
+    Empty();
+  }
+  static void Empty() {
+    items::CQueueLock lock(0, FAPI_QUEUE_RECEIVED);
+    for (uint32_t n = lock.Count(); n > 0; --n) FapiQueueDelete(0, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, 0);
+  }
+  CInboxWindow* Open() {
+    inbox_ = static_cast<CInboxWindow*>(CListWindow::Open(kInBoxUIProperty, NULL));
+    hwnd_ = inbox_ ? inbox_->m_hWnd : NULL;
+    return inbox_;
+  }
+  void Close() {
+    inbox_->DestroyWindow();
+    inbox_ = nullptr;
+  }
+  std::string Title() { return vltest::GetText(hwnd_); }
+
+  CInboxWindow* inbox_ = nullptr;
+  HWND hwnd_ = NULL;
+};
+
+// A selection whose password check refuses, as the log-on does when the user cancels.
+class RefusedSelection : public CMailboxSelection {
+ public:
+  using CMailboxSelection::CMailboxSelection;
+  int asked = 0;
+
+ protected:
+  int CheckPassword(long) override { return ++asked, 0; }
+};
+
+TEST_F(InboxWindowTest, ListsAtMostAHundredAndCountsTheRest) {
+  for (int i = 0; i < 150; ++i) ASSERT_GT(SimDeliver(FAPI_KIND_CALL, nullptr, 20, "Caller", "555", "", 0), 0);
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(inbox_->GetSelection().GetMailbox(), 0);
+  EXPECT_EQ(inbox_->GetList().GetCount(), 100);
+  EXPECT_EQ(Title().find("Inbox (100 of 150 shown)"), 0u) << Title();
+  // The combo holds "All Mailboxes" first, selected.
+  CMailboxComboBox& combo = inbox_->GetCombo();
+  ASSERT_GE(combo.GetCurSel(), 0);
+  EXPECT_EQ(combo.GetItemNumber(combo.GetCurSel()), 0);
+  EXPECT_EQ(combo.GetItem(0)->GetItemText(0), "All Mailboxes");
+  maintest::Shot(hwnd_, "inbox_all_mailboxes");
+}
+
+TEST_F(InboxWindowTest, ChangesInTheStoreAreFollowedInPlace) {
+  ASSERT_GT(SimDeliver(FAPI_KIND_CALL, nullptr, 20, "First", "1", "", 0), 0);
+  ASSERT_GT(SimDeliver(FAPI_KIND_CALL, nullptr, 0, "Nobody's", "2", "", 0), 0);
+  ASSERT_TRUE(Open());
+  ASSERT_EQ(inbox_->GetList().GetCount(), 2);
+  CDataListItem* first = nullptr;
+  for (int i = 0; i < 2; ++i)
+    if (static_cast<CMessageItem*>(inbox_->GetList().GetItem(i))->GetName() == "First") first = inbox_->GetList().GetItem(i);
+  ASSERT_TRUE(first);
+  auto all = items::CReceivedStore::ReadAll(0);
+  static_cast<CMessageItem*>(first)->SetFlags(FAPI_MSG_SEEN, TRUE);
+  {
+    items::CQueueLock lock(0, FAPI_QUEUE_RECEIVED);
+    ASSERT_EQ(FapiQueueDelete(0, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, 1), 0);
+  }
+  inbox_->Refresh();
+  ASSERT_EQ(inbox_->GetList().GetCount(), 1);
+  EXPECT_EQ(inbox_->GetList().GetItem(0), first);  // the same item, updated
+  EXPECT_EQ(static_cast<CMessageItem*>(first)->GetRecord().Flags, FAPI_MSG_SEEN);
+}
+
+TEST_F(InboxWindowTest, ARefusedPasswordReadsNothing) {
+  ASSERT_GT(SimDeliver(FAPI_KIND_CALL, nullptr, 20, "Private", "1", "", 0), 0);
+  ASSERT_TRUE(Open());
+  ASSERT_EQ(inbox_->GetList().GetCount(), 1);
+
+  RefusedSelection refused(inbox_, &inbox_->GetCombo(), &inbox_->GetList());
+  inbox_->GetSelection().Clear();
+  refused.SelectMailbox(20);
+  EXPECT_EQ(refused.asked, 1);
+  EXPECT_EQ(refused.GetMailbox(), -1);
+  EXPECT_EQ(inbox_->GetCombo().GetCurSel(), -1);
+  // A refresh, however it is reached, lists nothing without the password.
+  int shown = -1, total = -1;
+  refused.Refresh(&shown, &total);
+  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(refused.GetItemCount(), 0);
+  EXPECT_EQ(inbox_->GetList().GetCount(), 0);
+}
+
+TEST_F(InboxWindowTest, SortOrderWidthsPlacementAndMailboxAreKept) {
+  ASSERT_TRUE(Open());
+  int order = 0x8000 | colName;
+  inbox_->GetList().SetSortOrder(&order, 1);
+  int widths[colCount] = {500, 348, 348, 276, 400, 260};
+  inbox_->GetList().SetFieldWidths(widths, colCount);
+  inbox_->SetWindowPos(NULL, 40, 50, 640, 300, SWP_NOZORDER);
+  Close();
+  EXPECT_EQ(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kViewMessageKey, "Sort", 0), unsigned(0x8000 | colName));
+  EXPECT_EQ(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, "Phone\\ViewMessage\\Widths", "00", 0), 500u);
+  EXPECT_EQ(std::string(GetPrivateConfigString(HKEY_LOCAL_MACHINE, kViewMessageKey, "Mailbox", "")), "0");
+  const std::string placement = (const char*)GetPrivateConfigString(HKEY_LOCAL_MACHINE, "Phone\\ViewMessage\\Placement", "00", "");
+  EXPECT_NE(placement.find(",40,680,50,350"), std::string::npos) << placement;
+
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(inbox_->GetList().GetCurrentSortOrder(), 0x8000 | colName);
+  int again[colCount] = {};
+  inbox_->GetList().GetFieldWidths(again, colCount);
+  EXPECT_EQ(again[0], 500);
+  CRect r;
+  inbox_->GetWindowRect(&r);
+  EXPECT_EQ(r, CRect(40, 50, 680, 350));
+}
+
+TEST_F(InboxWindowTest, WithoutAPlaceTheWindowIsCentredAt700By350) {
+  ASSERT_TRUE(Open());
+  CRect r, screen;
+  inbox_->GetWindowRect(&r);
+  EXPECT_EQ(r.Width(), 700);
+  EXPECT_EQ(r.Height(), 350);
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &screen, 0);
+  EXPECT_LE(abs(r.CenterPoint().x - screen.CenterPoint().x), 1);
+}
+
+}  // namespace
