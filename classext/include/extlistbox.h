@@ -94,6 +94,10 @@ protected:
   int MapColumnToSort(int column);
   void ScrollHorizontally(int code, int thumb);
   int FieldPos(int i) const { return (int)m_FieldPos[i]; }
+  // The divider (1 .. fields-1) whose grip holds the client point, or 0.
+  int DividerAt(CPoint point) const;
+  // Where the mouse is, in client coordinates (the desktop's cursor).
+  virtual CPoint GetMousePos();
 
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -657,26 +657,38 @@ BOOL CExtListBox::SetPopUpMenu(UINT menuID)
 
 // ---- dividers and title clicks
 
-BOOL CExtListBox::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
+int CExtListBox::DividerAt(CPoint point) const
+{
+  if (point.y < 0 || point.y >= m_nTitleHeight || point.x <= 0 || point.x >= m_ListRect.right)
+    return 0;
+  for (int i = 1; i < m_FieldPos.GetSize(); ++i)
+  {
+    const int x = FieldPos(i) - m_nScrollOffset;
+    if (point.x >= x - 2 && point.x <= x)
+      return i;
+  }
+  return 0;
+}
+
+CPoint CExtListBox::GetMousePos()
 {
   CPoint point;
   ::GetCursorPos(&point);
   ScreenToClient(&point);
-  if (point.y >= 0 && point.y < m_nTitleHeight && point.x > 0 && point.x < m_ListRect.right)
+  return point;
+}
+
+// The cursor shows the column cursor over a divider and throughout a drag. Only the shape
+// depends on where the mouse is now: a drag starts from the point of the press itself, since
+// the mouse may have moved on (or another program may have moved it) since the press.
+BOOL CExtListBox::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
+{
+  if (m_bTracking || DividerAt(GetMousePos()) > 0)
   {
-    for (int i = 0; i < m_FieldPos.GetSize(); ++i)
-    {
-      const int x = FieldPos(i) - m_nScrollOffset;
-      if (point.x >= x - 2 && point.x <= x)
-      {
-        HCURSOR cursor = ::LoadCursor(CextModule(), MAKEINTRESOURCE(kColumnCursor));
-        ::SetCursor(cursor ? cursor : ::LoadCursor(NULL, IDC_SIZEWE));
-        m_nTrackIndex = i;
-        return TRUE;
-      }
-    }
+    HCURSOR cursor = ::LoadCursor(CextModule(), MAKEINTRESOURCE(kColumnCursor));
+    ::SetCursor(cursor ? cursor : ::LoadCursor(NULL, IDC_SIZEWE));
+    return TRUE;
   }
-  m_nTrackIndex = 0;
   return CWnd::OnSetCursor(wnd, hitTest, message);
 }
 
@@ -695,8 +707,10 @@ void CExtListBox::UpdateTrackPos()
 
 void CExtListBox::OnLButtonDown(UINT flags, CPoint point)
 {
-  if (m_nTrackIndex >= 1 && m_nTrackIndex < m_FieldPos.GetSize())
+  const int divider = DividerAt(point);
+  if (divider > 0)
   {
+    m_nTrackIndex = divider;
     m_nTrackPos = FieldPos(m_nTrackIndex) - m_nScrollOffset;
     m_bTracking = TRUE;
     SetCapture();

@@ -54,6 +54,16 @@ protected:
   }
 };
 
+// The list with the mouse where the test puts it rather than where the desktop has it.
+class CMouseList : public CExtListBox
+{
+public:
+  CPoint m_Mouse{-100, -100};
+
+protected:
+  CPoint GetMousePos() override { return m_Mouse; }
+};
+
 class ExtListBoxTest : public ::testing::Test
 {
 protected:
@@ -114,6 +124,16 @@ protected:
     dc.SelectObject(old);
     return tm.tmAveCharWidth;
   }
+  // Where divider i (1 = between the first two columns) lies in the title row.
+  CPoint Divider(int i)
+  {
+    int w[3];
+    list.GetFieldWidths(w, 3);
+    int pos = 0;
+    for (int k = 0; k < i; ++k)
+      pos += ::MulDiv(w[k], AveCharWidth(), 20);
+    return CPoint(pos - 1, list.GetTitleHeight() / 2);
+  }
   void ClickTitle(int x)
   {
     const LPARAM at = MAKELPARAM(x, list.GetTitleHeight() / 2);
@@ -124,7 +144,7 @@ protected:
   int ids[3] = {IDS_EXT_NAME, IDS_EXT_NUMBER, IDS_EXT_CITY};
   CExtListTitle title{ids, 3};
   CHost host;
-  CExtListBox list;
+  CMouseList list;
   std::vector<std::unique_ptr<CRow>> rows;
 };
 
@@ -201,35 +221,31 @@ TEST_F(ExtListBoxTest, WidthsComeBackAndDividersDragWithinTheirLimits)
   for (int i = 0; i < 3; ++i)
     EXPECT_NEAR(given[i], widths[i], 20) << "apart from rounding, column " << i;
   EXPECT_EQ(3, list.GetFieldWidths(NULL, 0));
-  const int ave = AveCharWidth();
   const int total = list.GetTotalWidth();
 
   // Dragging a divider past its left neighbour leaves that column 4 pixels wide; the
-  // columns to its right keep their widths.
+  // columns to its right keep their widths. The drag is driven by the messages alone, while
+  // the desktop's mouse (shared with other programs) is somewhere else: a press on a divider
+  // starts the drag wherever the mouse has gone since, and a cursor query from elsewhere
+  // during the drag does not end it.
   struct Drag { int divider; int toX; };
   const Drag drags[] = {{2, 1}, {1, -50}};
   for (const Drag& d : drags) {
     SCOPED_TRACE(d.divider);
     int w[3];
     list.GetFieldWidths(w, 3);
-    int pos = 0;
-    for (int i = 0; i < d.divider; ++i)
-      pos += ::MulDiv(w[i], ave, 20);
-    const CPoint divider(pos - 1, list.GetTitleHeight() / 2);
-    // Hovering the divider (the cursor is asked for where the mouse is) arms the drag.
-    CPoint screen = divider;
-    list.ClientToScreen(&screen);
-    ::SetCursorPos(screen.x, screen.y);
-    list.SendMessage(WM_SETCURSOR, (WPARAM)list.m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-    EXPECT_EQ(::LoadCursor(::GetModuleHandleA("VLCEXT32.dll"), MAKEINTRESOURCE(75)), ::GetCursor());
+    const CPoint divider = Divider(d.divider);
+    list.m_Mouse = CPoint(-100, -100);
+    list.SendMessage(WM_SETCURSOR, (WPARAM)list.m_hWnd, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
     list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(divider.x, divider.y));
     EXPECT_EQ(list.m_hWnd, ::GetCapture());
     list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(d.toX & 0xFFFF, divider.y));
+    list.SendMessage(WM_SETCURSOR, (WPARAM)list.m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(d.toX & 0xFFFF, divider.y));
     EXPECT_EQ(NULL, ::GetCapture());
     int after[3];
     list.GetFieldWidths(after, 3);
-    EXPECT_EQ(::MulDiv(4, 20, ave), after[d.divider - 1]);
+    EXPECT_EQ(::MulDiv(4, 20, AveCharWidth()), after[d.divider - 1]);
     for (int i = d.divider; i < 3; ++i)
       EXPECT_EQ(w[i], after[i]) << "column " << i << " keeps its width";
   }
@@ -238,17 +254,42 @@ TEST_F(ExtListBoxTest, WidthsComeBackAndDividersDragWithinTheirLimits)
   // Cancel mode ends a drag and changes nothing.
   int w[3];
   list.GetFieldWidths(w, 3);
-  CPoint screen(::MulDiv(w[0], ave, 20) - 1, list.GetTitleHeight() / 2);
-  list.ClientToScreen(&screen);
-  ::SetCursorPos(screen.x, screen.y);
-  list.SendMessage(WM_SETCURSOR, (WPARAM)list.m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-  list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
-  list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 3));
+  const CPoint first = Divider(1);
+  list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first.x, first.y));
+  EXPECT_EQ(list.m_hWnd, ::GetCapture());
+  list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(first.x + 200, first.y));
   list.SendMessage(WM_CANCELMODE);
   EXPECT_EQ(NULL, ::GetCapture());
   int kept[3];
   list.GetFieldWidths(kept, 3);
   EXPECT_EQ(std::vector<int>(w, w + 3), std::vector<int>(kept, kept + 3));
+
+  // A press in a title away from any divider starts no drag.
+  list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first.x - 20, first.y));
+  EXPECT_EQ(NULL, ::GetCapture());
+  list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(first.x - 20, first.y));
+}
+
+TEST_F(ExtListBoxTest, CursorOverADividerIsTheColumnCursor)
+{
+  // The list asks where the mouse is; here it is told, so no other program can move it.
+  const HCURSOR column = ::LoadCursor(::GetModuleHandleA("VLCEXT32.dll"), MAKEINTRESOURCE(75));
+  ASSERT_TRUE(column);
+  const CPoint divider = Divider(1);
+  struct Case { CPoint at; bool onDivider; };
+  const Case cases[] = {
+      {divider, true},
+      {divider + CPoint(-10, 0), false},
+      {CPoint(divider.x, list.GetTitleHeight() + 5), false},   // below the titles
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
+    list.m_Mouse = c.at;
+    ::SetCursor(::LoadCursor(NULL, IDC_ARROW));
+    const LRESULT answer = list.SendMessage(WM_SETCURSOR, (WPARAM)list.m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(c.onDivider, answer != 0);
+    EXPECT_EQ(c.onDivider, ::GetCursor() == column);
+  }
 }
 
 TEST_F(ExtListBoxTest, TitleClicksSortAndReverse)
