@@ -52,6 +52,10 @@ private:
   HDC m_hJobDC;
 };
 
+// Places a status window as the job-status dialog opens: centred on its owner when the owner
+// is visible, else centred across the screen and a little above the middle of its height.
+CEXT_API void PlaceJobStatusWindow(CWnd* wnd);
+
 class CEXT_API CJobStatusDialog : public CDialog
 {
 public:

@@ -137,22 +137,27 @@ BOOL CJobStatusDialog::Create()
   return TRUE;
 }
 
-BOOL CJobStatusDialog::OnInitDialog()
+void PlaceJobStatusWindow(CWnd* wnd)
 {
   // Centred on a visible owner; without one, centred across the screen and vertically a
   // little above the middle of its work height.
-  HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+  HWND owner = ::GetWindow(wnd->m_hWnd, GW_OWNER);
   if (owner && ::IsWindowVisible(owner) && !::IsIconic(owner))
   {
-    CenterWindow(CWnd::FromHandle(owner));
-    return TRUE;
+    wnd->CenterWindow(CWnd::FromHandle(owner));
+    return;
   }
   CRect rect;
-  GetWindowRect(&rect);
+  wnd->GetWindowRect(&rect);
   const int x = (::GetSystemMetrics(SM_CXSCREEN) - rect.Width()) / 2;
   const int y = (::GetSystemMetrics(SM_CYFULLSCREEN) - rect.Height()) / 2 -
                 ::GetSystemMetrics(SM_CYCAPTION) / 2 - ::GetSystemMetrics(SM_CYICON);
-  SetWindowPos(NULL, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  wnd->SetWindowPos(NULL, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BOOL CJobStatusDialog::OnInitDialog()
+{
+  PlaceJobStatusWindow(this);
   return TRUE;
 }
 

@@ -400,7 +400,7 @@ extern "C" int32_t ENGAPI FapiSubmitTask(const FAPI_TASK* record)
     Engine& e = Engine::Get();
     if (record->EventType == FAPI_EVENT_RECEIVE_NOW || record->EventType == FAPI_EVENT_TAKE_OVER_CALL) {
         if (!e.OpenerAlive()) return t.Done(FAPI_ERR_NOT_OPEN);
-        InterlockedExchange(&g_receiveNow, 1);
+        InterlockedExchange(&e.S().receiveNow, 1);
         e.UpdateStatus([](FAPI_STATUS& s) {
             s.LineState = FAPI_LINE_RECEIVING;
             s.Activity = FAPI_ACT_CONNECTING;
@@ -471,7 +471,7 @@ extern "C" int32_t ENGAPI FapiSubmitCallTask(uint32_t line, const FAPI_TASK* rec
         s.LineState = FAPI_LINE_RECEIVING;
         s.Activity = FAPI_ACT_CONNECTED;
     });
-    InterlockedExchange(&g_receiveNow, 1);
+    InterlockedExchange(&e.S().receiveNow, 1);
     return t.Done(0);
 }
 

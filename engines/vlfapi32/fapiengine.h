@@ -54,6 +54,9 @@ struct SharedState {
     // program has read it; statusSeen is the status counter as of the last read.
     volatile LONG holdSteps;
     volatile LONG statusSeen;
+    // A reception asked for by any process (receive now, or a call handed over); the worker
+    // of the process that opened the engine serves it.
+    volatile LONG receiveNow;
 };
 
 class Engine {
@@ -136,7 +139,5 @@ int32_t ServePoll(Engine& e);
 int32_t StoreReceived(int32_t kind, const char* source, uint32_t mailbox, const char* name, const char* number,
                       const char* remoteId, int32_t result);
 
-// Receive-now requests of FapiSubmitTask (event type 2) are served by the worker.
-extern volatile LONG g_receiveNow;
 
 }  // namespace fapi

@@ -16,8 +16,6 @@
 
 namespace fapi {
 
-volatile LONG g_receiveNow = 0;
-
 namespace {
 
 std::map<int16_t, DWORD> g_nextTry;  // handle -> tick of the next attempt (worker thread only)
@@ -361,7 +359,7 @@ int32_t ServePoll(Engine& e)
 
 bool WorkOnce(Engine& e)
 {
-    if (InterlockedExchange(&g_receiveNow, 0)) {
+    if (InterlockedExchange(&e.S().receiveNow, 0)) {
         ReceiveNow(e);
         return true;
     }

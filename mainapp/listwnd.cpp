@@ -1,0 +1,60 @@
+#include "listwnd.h"
+
+#include <string.h>
+
+#include "cextstr.h"
+#include "mainapp.h"
+#include "resource.h"
+
+BEGIN_MESSAGE_MAP(CListWindow, CDialog)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CListWindow::CListWindow(const char* kind, CWnd* notify)
+    : m_pszKind(kind), m_hNotify(notify != NULL ? notify->GetSafeHwnd() : NULL) {}
+
+CListWindow* CListWindow::Open(const char* kind, CWnd* notify) {
+  CListWindow* w = new CListWindow(kind, notify);
+  if (!w->Create(IDD_LIST_WINDOW, NULL)) {
+    delete w;
+    return NULL;
+  }
+  w->ShowWindow(SW_SHOW);
+  return w;
+}
+
+UINT CListWindow::GetNotifyNumber() const {
+  if (strcmp(m_pszKind, kInBoxUIProperty) == 0) return 113;
+  if (strcmp(m_pszKind, kOutBoxUIProperty) == 0) return 1506;
+  return 1505;
+}
+
+BOOL CListWindow::OnInitDialog() {
+  CDialog::OnInitDialog();
+  MarkWindowOfKind(m_hWnd, m_pszKind);
+  UINT title = IDS_SENDLOG_TITLE;
+  if (strcmp(m_pszKind, kInBoxUIProperty) == 0) title = IDS_INBOX_TITLE;
+  else if (strcmp(m_pszKind, kOutBoxUIProperty) == 0) title = IDS_OUTBOX_TITLE;
+  SetWindowText(CResString(title) + " - " + MainProcess().title);
+  HICON icon = static_cast<HICON>(
+      ::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCE(IDI_MAINAPP), IMAGE_ICON, 16, 16, 0));
+  SetIcon(icon, TRUE);
+  SetIcon(icon, FALSE);
+  CenterWindow();
+  return TRUE;
+}
+
+void CListWindow::OnDestroy() {
+  if (m_hNotify != NULL && ::IsWindow(m_hNotify))
+    ::SendMessageA(m_hNotify, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, GetNotifyNumber()),
+                   reinterpret_cast<LPARAM>(m_hWnd));
+  CDialog::OnDestroy();
+}
+
+void CListWindow::PostNcDestroy() {
+  CWinThread* thread = AfxGetThread();
+  bool main = thread != NULL && thread->m_pMainWnd == this;
+  if (main) thread->m_pMainWnd = NULL;
+  delete this;
+  if (main) ::PostQuitMessage(0);
+}

@@ -1,0 +1,4 @@
+// The application object of VLMAIN32.
+#include "mainapp.h"
+
+CMainApp theApp;

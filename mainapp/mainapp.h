@@ -1,0 +1,58 @@
+// The main application VLMAIN32: its application object, the window kinds that decide which
+// window becomes the main window, the search for a window of a kind, and the process-wide
+// objects the windows share (locale formats, printer set-up, program titles).
+#pragma once
+
+#include <afxwin.h>
+
+#include "cextlocale.h"
+#include "stdprint.h"
+#include "stdwinapp.h"
+
+// The window kinds: the name of the window property (followed by the product identity code)
+// that the program's top-level windows carry.
+extern const char kMainUIProperty[];     // "MainUIProperty"
+extern const char kSendLogUIProperty[];  // "SendLogUIProperty"
+extern const char kOutBoxUIProperty[];   // "OutBoxUIProperty"
+extern const char kInBoxUIProperty[];    // "InBoxUIProperty"
+extern const char kAutoLoad[];           // "AutoLoad"
+
+// The kind a command line names: "/sendlog", "/outbox", "/inbox" and "/auto" compared
+// case-sensitively with the start of the line; anything else is the main window's kind.
+const char* WindowKindFromCommandLine(const char* commandLine);
+
+// The property name of a kind: the kind followed by the product identity code.
+CString KindPropertyName(const char* kind);
+// The first top-level window that carries the property of kind, or null.
+HWND FindWindowOfKind(const char* kind);
+// Marks a window with the property of kind (a zero-filled movable block holding the name),
+// unless it carries it already. FALSE when the property could not be set.
+BOOL MarkWindowOfKind(HWND window, const char* kind);
+
+// Objects every window of the program uses; they live as long as the process.
+struct CMainProcess {
+  CLocale locale;
+  CPrintSetup printSetup;
+  CString title;        // product name and edition: the caption of the main window
+  CString markedTitle;  // the registered product name and edition: shown in the About box
+  const char* kind = kMainUIProperty;
+};
+CMainProcess& MainProcess();
+// Builds the two titles from the product texts.
+void BuildProgramTitles();
+
+class CMainApp : public CStdWinApp {
+ public:
+  CMainApp();
+  BOOL InitInstance() override;
+
+  // Creates the main window of the current kind and makes it the main window.
+  BOOL CreateMainWindow();
+
+ protected:
+  afx_msg void OnAppAbout();
+  DECLARE_MESSAGE_MAP()
+};
+
+// Shows the About box of the program, owned by parent.
+void ShowAboutBox(CWnd* parent);

@@ -1,0 +1,295 @@
+// The main window: its button bar with and without the voice features, the bar's toggles,
+// its place on the screen, automatic answering, the host programs and the manual reception
+// that starts the line steward.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <thread>
+#include <string>
+
+#include <cfgids.h>
+#include <vlfapi32.h>
+#include <vlpcfg.h>
+
+#include "guitest.h"
+#include "mainapp.h"
+#include "mainenv.h"
+#include "mainframe.h"
+#include "resource.h"
+#include "scratchdir.h"
+#include "simapi.h"
+#include "utilshell.h"
+
+namespace {
+
+// The message boxes a recorder saw. The recorder also reports the main window (a dialog)
+// when it takes the activation back from a box; only the boxes count here.
+std::vector<vltest::MessageBoxRecorder::Box> Boxes(const vltest::MessageBoxRecorder& r) {
+  std::vector<vltest::MessageBoxRecorder::Box> boxes;
+  for (const auto& b : r.Boxes())
+    if (b.caption != "Vellora Liaison") boxes.push_back(b);
+  return boxes;
+}
+
+const char kPosition[] = "Phone\\MainWindow\\Position";
+
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    maintest::ResetConfig();
+    root_ = vltest::UseOwnEngineRoot("vlmain-window");
+    BuildProgramTitles();
+    ASSERT_TRUE(vltest::WaitForDesktop());
+  }
+  void TearDown() override { Close(); }
+
+  CMainFrameDialog* Open() {
+    frame_ = new CMainFrameDialog;
+    if (!frame_->Create()) {
+      delete frame_;
+      frame_ = NULL;
+    }
+    hwnd_ = frame_ != NULL ? frame_->GetSafeHwnd() : NULL;
+    vltest::Pump();
+    return frame_;
+  }
+  void Close() {
+    if (hwnd_ != NULL && IsWindow(hwnd_)) SendMessageA(hwnd_, WM_CLOSE, 0, 0);
+    hwnd_ = NULL;
+    frame_ = NULL;
+    vltest::Pump();
+  }
+  void Command(UINT id) { SendMessageA(hwnd_, WM_COMMAND, id, 0); }
+  CRect WindowRect() {
+    CRect r;
+    GetWindowRect(hwnd_, &r);
+    return r;
+  }
+  UINT LastButton() {
+    CButtonBar& bar = frame_->GetButtonBar();
+    TBBUTTON b = {};
+    bar.GetButton(bar.GetButtonCount() - 1, &b);
+    return UINT(b.idCommand);
+  }
+
+  std::string root_;
+  CMainFrameDialog* frame_ = NULL;
+  HWND hwnd_ = NULL;
+};
+
+TEST_F(MainWindow, ButtonBarHoldsTheMailboxButtonOnlyWithVoiceFeatures) {
+  const struct { unsigned long voice; int count; UINT last; } cases[] = {
+      {0, 9, ID_BAR_CONFIG}, {1, 10, ID_BAR_MAILBOX}, {2, 10, ID_BAR_MAILBOX}};
+  for (const auto& c : cases) {
+    SetConfigOption(CFG_VOICE_FEATURES, c.voice, 0);
+    ASSERT_NE(Open(), (CMainFrameDialog*)NULL);
+    EXPECT_EQ(frame_->GetButtonBar().GetButtonCount(), c.count) << "option 1300 = " << c.voice;
+    EXPECT_EQ(LastButton(), c.last) << "option 1300 = " << c.voice;
+    EXPECT_EQ(vltest::GetText(hwnd_), "Vellora Liaison");
+    maintest::Shot(hwnd_, c.voice ? "main-voice" : "main-fax-only");
+    // The menu offers the mailbox items with the voice features only.
+    HMENU options = GetSubMenu(GetMenu(hwnd_), 2);
+    SendMessageA(hwnd_, WM_INITMENUPOPUP, (WPARAM)options, 2);
+    EXPECT_EQ(GetMenuState(options, ID_CONFIG_MAILBOXES, MF_BYCOMMAND) != (UINT)-1, c.voice != 0);
+    Close();
+  }
+}
+
+TEST_F(MainWindow, TurningTheBarOffMovesThePanelUpAndShrinksTheWindow) {
+  ASSERT_NE(Open(), (CMainFrameDialog*)NULL);
+  const int barHeight = frame_->GetButtonBar().GetBarHeight();
+  EXPECT_EQ(barHeight, 38 + 8);
+  const CRect before = WindowRect();
+  CRect panel;
+  frame_->GetPanel().GetWindowRect(&panel);
+  ScreenToClient(hwnd_, &panel.TopLeft());
+  EXPECT_EQ(panel.TopLeft(), CPoint(10, barHeight + 10));
+
+  Command(ID_VIEW_BUTTONBAR);
+  frame_->GetPanel().GetWindowRect(&panel);
+  ScreenToClient(hwnd_, &panel.TopLeft());
+  EXPECT_EQ(panel.TopLeft(), CPoint(10, 10));
+  EXPECT_EQ(WindowRect().Height(), before.Height() - barHeight);
+  EXPECT_EQ(WindowRect().Width(), before.Width());
+  EXPECT_FALSE(IsWindowVisible(frame_->GetButtonBar().GetSafeHwnd()));
+  maintest::Shot(hwnd_, "main-no-bar");
+  EXPECT_EQ(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, "Phone", "ButtonBarEnabled", 7), 0u);
+
+  // Small icons: 22-pixel buttons, and the setting is kept.
+  Command(ID_VIEW_BUTTONBAR);
+  Command(ID_VIEW_LARGEICONS);
+  EXPECT_EQ(frame_->GetButtonBar().GetBarHeight(), 22 + 8);
+  EXPECT_EQ(WindowRect().Height(), before.Height() - 16);
+  EXPECT_EQ(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, "Phone", "LargeIconsEnabled", 7), 0u);
+  maintest::Shot(hwnd_, "main-small-icons");
+  Close();
+  ASSERT_NE(Open(), (CMainFrameDialog*)NULL);
+  EXPECT_EQ(frame_->GetButtonBar().GetBarHeight(), 22 + 8);
+}
+
+TEST_F(MainWindow, KeepsItsPlaceOnTheScreen) {
+  ASSERT_NE(Open(), (CMainFrameDialog*)NULL);
+  const CRect first = WindowRect();
+  SetWindowPos(hwnd_, NULL, 37, 41, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  Close();
+  EXPECT_EQ(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kPosition, "XOrigin", 0), 37u);
+  EXPECT_EQ(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kPosition, "YOrigin", 0), 41u);
+  EXPECT_EQ(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kPosition, "CenterFlag", 7), 0u);
+
+  ASSERT_NE(Open(), (CMainFrameDialog*)NULL);
+  EXPECT_EQ(WindowRect().TopLeft(), CPoint(37, 41));
+  Close();
+
+  // A place entirely off the screen leaves the window where the dialog manager put it.
+  SetPrivateConfigOption(HKEY_LOCAL_MACHINE, kPosition, "XOrigin", 30000);
+  SetPrivateConfigOption(HKEY_LOCAL_MACHINE, kPosition, "YOrigin", 30000);
+  ASSERT_NE(Open(), (CMainFrameDialog*)NULL);
+  EXPECT_EQ(WindowRect().TopLeft(), first.TopLeft());
+  Close();
+
+  // The centre flag centres the window even with a stored place.
+  SetPrivateConfigOption(HKEY_LOCAL_MACHINE, kPosition, "XOrigin", 37);
+  SetPrivateConfigOption(HKEY_LOCAL_MACHINE, kPosition, "CenterFlag", 1);
+  ASSERT_NE(Open(), (CMainFrameDialog*)NULL);
+  const CRect r = WindowRect();
+  CRect work(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_NEAR(r.CenterPoint().x, work.CenterPoint().x, 2);
+  EXPECT_NEAR(r.CenterPoint().y, work.CenterPoint().y, 40);
+}
+
+TEST_F(MainWindow, AutoAnswerTogglesTheOptionAndTellsTheOtherPrograms) {
+  ASSERT_NE(Open(), (CMainFrameDialog*)NULL);
+  ASSERT_EQ(GetConfigOption(CFG_AUTO_ANSWER, 1), 1u);
+  DWORD stamp = 0;
+  FaxStatusUpdated(2, &stamp);
+  HMENU phone = GetSubMenu(GetMenu(hwnd_), 1);
+  SendMessageA(hwnd_, WM_INITMENUPOPUP, (WPARAM)phone, 1);
+  EXPECT_TRUE(GetMenuState(phone, ID_AUTO_ANSWER, MF_BYCOMMAND) & MF_CHECKED);
+
+  Command(ID_AUTO_ANSWER);
+  EXPECT_EQ(GetConfigOption(CFG_AUTO_ANSWER, 1), 0u);
+  EXPECT_EQ(FaxStatusUpdated(2, &stamp), 1);
+  SendMessageA(hwnd_, WM_INITMENUPOPUP, (WPARAM)phone, 1);
+  EXPECT_FALSE(GetMenuState(phone, ID_AUTO_ANSWER, MF_BYCOMMAND) & MF_CHECKED);
+  Command(ID_AUTO_ANSWER);
+  EXPECT_EQ(GetConfigOption(CFG_AUTO_ANSWER, 1), 1u);
+}
+
+// A host program whose path holds blanks gets its quoted path as its command line, so it
+// reads no arguments from the pieces of its own path.
+TEST_F(MainWindow, HostProgramsStartFromTheirConfiguredPath) {
+  vltest::ScratchDir dir("vlmain-hosts");
+  const std::string folder = dir.Path().string() + "\\Host Programs";
+  CreateDirectoryA(folder.c_str(), NULL);
+  const std::string program = folder + "\\config manager.exe";
+  ASSERT_TRUE(CopyFileA((maintest::BinFolder() + "mainapp_cmdecho.exe").c_str(), program.c_str(), FALSE));
+  const std::string out = dir.Path().string() + "\\echo.txt";
+  SetEnvironmentVariableA("VL_CMDECHO_OUT", out.c_str());
+
+  const struct { int string; UINT command; } programs[] = {
+      {CFGSTR_CONFIG_PROGRAM, ID_BAR_CONFIG}, {CFGSTR_SEND_FAX_PROGRAM, ID_SEND_FAX},
+      {CFGSTR_MAILBOX_PROGRAM, ID_CONFIG_MAILBOXES}, {CFGSTR_PHONEBOOK_PROGRAM, ID_BAR_PHONEBOOK}};
+  ASSERT_NE(Open(), (CMainFrameDialog*)NULL);
+  for (const auto& p : programs) {
+    DeleteFileA(out.c_str());
+    SetConfigString(p.string, program.c_str(), 0);
+    vltest::MessageBoxRecorder boxes;
+    Command(p.command);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return GetFileAttributesA(out.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000));
+    vltest::PumpFor(200);
+    std::ifstream f(out);
+    int words = 0;
+    std::string line;
+    f >> words;
+    std::getline(f, line);
+    std::getline(f, line);
+    EXPECT_EQ(words, 1) << line;
+    EXPECT_EQ(line, "\"" + program + "\"");
+    EXPECT_TRUE(Boxes(boxes).empty());
+  }
+  SetEnvironmentVariableA("VL_CMDECHO_OUT", NULL);
+}
+
+TEST_F(MainWindow, AHostProgramThatIsMissingIsReported) {
+  const struct { int string; UINT command; const char* text; } cases[] = {
+      {CFGSTR_SEND_FAX_PROGRAM, ID_BAR_SEND, "Vellora was unable to find Send a Fax."},
+      {CFGSTR_CONFIG_PROGRAM, ID_CONFIG_PROGRAM, "Vellora was unable to find Configuration Manager."},
+      {CFGSTR_MAILBOX_PROGRAM, ID_BAR_MAILBOX, "Vellora Liaison was unable to find Mailbox Manager."},
+      {CFGSTR_PHONEBOOK_PROGRAM, ID_FILE_PHONEBOOK, "Vellora was unable to find Phonebook."}};
+  ASSERT_NE(Open(), (CMainFrameDialog*)NULL);
+  for (const auto& c : cases) {
+    for (const char* path : {"", "C:\\no such folder\\no such program.exe"}) {
+      SetConfigString(c.string, path, 0);
+      vltest::MessageBoxRecorder boxes;
+      Command(c.command);
+      ASSERT_EQ(Boxes(boxes).size(), 1u) << c.text;
+      EXPECT_EQ(Boxes(boxes)[0].caption, "Error");
+      EXPECT_EQ(Boxes(boxes)[0].text, c.text);
+    }
+  }
+}
+
+// Manual reception with no engine: the line steward is started, and the reception waits
+// until the engine is up and then runs.
+TEST_F(MainWindow, ManualReceiveStartsTheLineStewardAndReceivesOnceTheEngineIsUp) {
+  ASSERT_NE(FapiGetState(NULL, 0, 0), 0) << "no process holds the engine";
+  const std::string log = root_ + "calls.log";
+  SimSetLog(log.c_str());
+  SetConfigString(CFGSTR_LINESTEWARD_COMMAND, ("\"" + maintest::BinFolder() + "vlengstart.exe\"").c_str(), 0);
+  ASSERT_NE(Open(), (CMainFrameDialog*)NULL);
+  EXPECT_FALSE(frame_->GetButtonBar().IsButtonEnabled(ID_BAR_RECEIVE));
+
+  vltest::MessageBoxRecorder boxes;
+  Command(ID_BAR_RECEIVE);
+  EXPECT_TRUE(Boxes(boxes).empty());
+  EXPECT_TRUE(frame_->GetPanel().HasPendingReceive());
+  ASSERT_TRUE(vltest::PumpUntil([&] { return !frame_->GetPanel().HasPendingReceive(); }, 30000));
+  EXPECT_EQ(FapiGetState(NULL, 0, 0), 0);
+  SimSetLog(NULL);
+  std::ifstream f(log);
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("FapiSubmitTask("), std::string::npos) << text;
+
+  // Once the engine is idle again, Receive Fax Now is offered again.
+  EXPECT_TRUE(vltest::PumpUntil([&] { return frame_->GetButtonBar().IsButtonEnabled(ID_BAR_RECEIVE) != 0; }, 10000));
+
+  HWND starter = FindWindowA("VelloraEngineStarter", NULL);
+  ASSERT_NE(starter, (HWND)NULL);
+  PostMessageA(starter, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return FapiGetState(NULL, 0, 0) != 0; }, 20000));
+}
+
+TEST_F(MainWindow, ManualReceiveWithoutALineStewardIsReportedAndStaysPending) {
+  SetConfigString(CFGSTR_LINESTEWARD_COMMAND, "", 0);
+  ASSERT_NE(Open(), (CMainFrameDialog*)NULL);
+  vltest::MessageBoxRecorder boxes;
+  Command(ID_MANUAL_RECEIVE);
+  ASSERT_EQ(Boxes(boxes).size(), 1u);
+  EXPECT_EQ(Boxes(boxes)[0].caption, "Error");
+  EXPECT_EQ(Boxes(boxes)[0].text,
+            "Vellora was unable to find Vellora LineSteward.  LineSteward is necessary for the operation of this function.");
+  EXPECT_TRUE(frame_->GetPanel().HasPendingReceive());
+  EXPECT_FALSE(frame_->GetButtonBar().IsButtonEnabled(ID_BAR_RECEIVE));
+}
+
+// A ring restores the minimised window once; it is restored again only after a new ring.
+TEST_F(MainWindow, ARingRestoresTheWindowOnce) {
+  SetConfigOption(CFG_RING_POPUP, 1, 0);
+  ASSERT_NE(Open(), (CMainFrameDialog*)NULL);
+  ShowWindow(hwnd_, SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(hwnd_));
+  std::thread ring([] { SimRing("Ann Caller", "5551234", 1, 3, 1500); });
+  EXPECT_TRUE(vltest::PumpUntil([&] { return !IsIconic(hwnd_); }, 10000));
+  ShowWindow(hwnd_, SW_MINIMIZE);
+  vltest::PumpFor(2000);
+  EXPECT_TRUE(IsIconic(hwnd_)) << "restored again while the same call rang";
+  ring.join();
+  vltest::PumpFor(1500);
+  std::thread again([] { SimRing("Ann Caller", "5551234", 1, 1, 1500); });
+  EXPECT_TRUE(vltest::PumpUntil([&] { return !IsIconic(hwnd_); }, 10000));
+  again.join();
+}
+
+}  // namespace
