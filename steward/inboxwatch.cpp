@@ -10,6 +10,11 @@
 #include <vlmbox.h>
 #include <vlpcfg.h>
 
+#include <filflt.h>
+#include <faxprint.h>
+#include <printjob.h>
+#include <stdprint.h>
+
 #include "resource.h"
 
 CString CInboxEntry::GetFilePath(const CString& folder) const
@@ -26,7 +31,7 @@ CString CInboxEntry::GetFilePath(const CString& folder) const
 CInboxWatcher::CInboxWatcher(CStewardEngine* engine)
     : m_engine(engine ? *engine : CStewardEngine::Default()), m_pWindow(nullptr), m_bVoice(0), m_stamp(0),
       m_bNewItems(0), m_nextSound(0), m_bBlink(0), m_timer(0), m_bLight(0), m_bSnapshot(0), m_bDiffPending(0),
-      m_hSound(nullptr)
+      m_hSound(nullptr), m_bPrinting(0)
 {
     m_bVoice = m_engine.Option(CFG_VOICE_FEATURES) != 0;
     m_bSnapshot = TakeSnapshot();
@@ -88,6 +93,7 @@ void CInboxWatcher::Tick()
             if (Diff()) {
                 m_bDiffPending = 0;
                 SendNotifications();
+                PrintNew();
             }
         }
     }
@@ -396,3 +402,103 @@ void CInboxWatcher::StopBlinking()
 // The light is switched by synthesized presses of the key, which leave the Num Lock and Caps
 // Lock states alone: nothing needs to be put back between the presses.
 void CInboxWatcher::OnLightTimer() {}
+
+// ---------------------------------------------------------------- automatic printing
+
+namespace {
+
+// The parts of "device,driver,port".
+void SplitDeviceNames(const CString& names, CString& device, CString& port)
+{
+    int first = names.Find(',');
+    device = first < 0 ? names : names.Left(first);
+    int last = names.ReverseFind(',');
+    port = last > first ? names.Mid(last + 1) : CString();
+}
+
+CString FileName(const CString& path)
+{
+    int slash = path.ReverseFind('\\');
+    return slash < 0 ? path : path.Mid(slash + 1);
+}
+
+}  // namespace
+
+void CInboxWatcher::PrintFailure(const CString& path, const CGlbExc& error)
+{
+    if (error.m_nKind == CGlbExc::none || error.m_nValue == 0)
+        return;
+    CAnsiString text;
+    text.Format(IDS_CANT_PRINT, (const char*)path, (const char*)CErrorException::GetErrorString(unsigned(error.m_nValue)));
+    CWnd* owner = AfxGetMainWnd();
+    ::MessageBoxA(owner ? owner->m_hWnd : nullptr, text, CResString(IDS_PRINTER_ERROR_CAPTION),
+                  MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CInboxWatcher::PrintNew()
+{
+    if (m_bPrinting || m_print.empty() || !m_engine.Option(CFG_AUTO_PRINT_RECEIVED))
+        return;
+    m_bPrinting = 1;
+    CWnd* owner = AfxGetMainWnd();
+    CStdPrintDialog setup(1, 1310732, nullptr);
+    HDC dc = nullptr;
+    if (setup.SetDeviceNames(m_engine.ConfigString(CFGSTR_AUTO_PRINT_PRINTER)))
+        dc = setup.CreatePrinterDC();
+    if (!dc) {
+        ::MessageBoxA(owner ? owner->m_hWnd : nullptr, CResString(IDS_PRINTER_PROBLEM),
+                      CResString(IDS_PRINTER_ERROR_CAPTION), MB_OK | MB_ICONEXCLAMATION);
+        m_print.clear();
+        m_bPrinting = 0;
+        return;
+    }
+    CString device, port;
+    SplitDeviceNames(setup.GetDeviceNames(), device, port);
+    CFilPrn printer(dc);
+    CJobStatusDialog progress(IDD_PRINT_PROGRESS, owner);
+    CAnsiString line;
+    line.Format(IDS_PRINTER_ON_PORT, (const char*)device, (const char*)port);
+    progress.ShowStatusText(IDC_PRINT_PRINTER, line);
+
+    while (!m_print.empty()) {
+        const CString path = m_print.front();
+        m_print.erase(m_print.begin());
+        CFilFlt file;
+        CGlbExc error;
+        const CString name = FileName(path);
+        BOOL ok = file.Open(path, nullptr, error) != 0;
+        const int pages = ok ? int(file.GetPageCount()) : 0;
+        CAnsiString status;
+        if (ok) {
+            status.Format(IDS_PRINT_STATUS, (const char*)name, pages == 0 ? 0 : 1, pages);
+            progress.ShowStatusText(IDC_PRINT_STATUS, status);
+            CAnsiString document;
+            document.Format("%s%s", (const char*)CResString(IDS_PRINT_DOCUMENT), (const char*)name);
+            ok = printer.StartJob(document, error) != 0;
+        }
+        for (int page = 1; ok && page <= pages; ++page) {
+            status.Format(IDS_PRINT_STATUS, (const char*)name, page, pages);
+            progress.ShowStatusText(IDC_PRINT_STATUS, status);
+            ok = file.SetPage(unsigned(page), error) != 0;
+            if (ok) {
+                printer.SetJobWnd(progress.m_hWnd);
+                ok = printer.PrintPage(&file, error) != 0;
+            }
+            if (ok && progress.IsCancelled(1))
+                ok = FALSE, error = CGlbExc();
+        }
+        if (ok) {
+            printer.EndJob();
+            file.Close();
+            continue;
+        }
+        printer.AbortJob();
+        if (file.IsOpen())
+            file.Close();
+        PrintFailure(path, error);
+        m_print.clear();
+    }
+    if (progress.m_hWnd)
+        progress.DestroyWindow();
+    m_bPrinting = 0;
+}

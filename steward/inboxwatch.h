@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <errexc.h>
+
 #include "stwengine.h"
 
 // One mailbox's counts for the notification's summary.
@@ -56,6 +58,7 @@ public:
     int IsBlinking() const { return m_timer != 0; }
     UINT_PTR GetTimerId() const { return m_timer; }
     size_t PendingNotifications() const { return m_notify.size(); }
+    size_t PendingPrints() const { return m_print.size(); }
     size_t KnownItems() const { return m_map.size(); }
 
     enum { lightTimerId = 2000, lightTimerPeriod = 350 };
@@ -95,6 +98,8 @@ private:
     int Diff();
     BOOL WantsNotification(const CInboxEntry& e);
     void SendNotifications();
+    void PrintNew();
+    void PrintFailure(const CString& path, const CGlbExc& error);
     INBOX_COUNTS CountMailbox(long mailbox);
     void Signal();
     void StartBlinking();
@@ -115,4 +120,5 @@ private:
     int m_bSnapshot;      // the first look at the store was taken
     int m_bDiffPending;   // the store changed but could not be read yet
     HANDLE m_hSound;      // the thread playing the sound, while it plays
+    int m_bPrinting;      // PrintNew pumps messages: a tick meanwhile must not print again
 };

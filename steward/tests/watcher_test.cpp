@@ -306,3 +306,82 @@ TEST_F(Watcher, CallRecordsAreNotNew)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- automatic printing
+
+#include <faxfile.h>
+#include <guitest.h>
+#include <testprinter.h>
+
+#include "stewtest.h"
+
+namespace {
+
+void MakeFax(const std::string& path, int pages)
+{
+    CFaxFile doc;
+    ASSERT_TRUE(doc.Open(path.c_str(), 1));
+    SIZE res = {204, 98};
+    doc.SetResolution(res);
+    doc.SetFormats((unsigned short)CFaxFile::format1D);
+    for (int p = 1; p <= pages; ++p) {
+        ASSERT_TRUE(doc.OpenPage((unsigned short)p, 1));
+        for (int y = 0; y < 40; ++y) {
+            int black[] = {0, 100, 100 + 10 * p, 1728};
+            doc.WritePageLine(black, y < p ? 3 : 0);
+        }
+        ASSERT_TRUE(doc.ClosePage());
+    }
+    ASSERT_TRUE(doc.Close());
+}
+
+int PostScriptPages(const std::string& text)
+{
+    int pages = 0;
+    for (size_t at = text.find("%%Page:"); at != std::string::npos; at = text.find("%%Page:", at + 1))
+        ++pages;
+    return pages;
+}
+
+TEST_F(Watcher, PrintsNewFaxesOnTheChosenPrinter)
+{
+    const std::string port = vltest::TestPrinterPort();
+    if (port.empty())
+        GTEST_SKIP() << "the tests' printer is not installed";
+    char tmp[MAX_PATH];
+    GetTempPathA(sizeof tmp, tmp);
+    const std::string folder = std::string(tmp) + "vlstwd-print\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    MakeFax(folder + "RX000001.FAX", 2);
+    MakeFax(folder + "RX000002.FAX", 1);
+    MakeFax(folder + "RX000003.FAX", 1);
+    e.strings[CFGSTR_RECEIVE_DIR] = folder;
+    e.options[CFG_AUTO_PRINT_RECEIVED] = 1;
+    e.strings[CFGSTR_AUTO_PRINT_PRINTER] = std::string(vltest::TestPrinterName()) + ",wineps.drv," + port;
+    CTestWatcher w(&e);
+    DeleteFileA(port.c_str());
+    Arrive(Item(1, 0, 20, "RX000001"));
+    Arrive(Item(2, 0, 20, "RX000002", 0, FAPI_MSG_COPY));   // a copy is not printed
+    Arrive(Item(3, 0, 20, "RX000003", 2));                  // a failed fax is not printed
+    w.Tick();
+    EXPECT_EQ(w.PendingPrints(), 0u);
+    EXPECT_TRUE(vltest::PumpUntil([&] { return PostScriptPages(stwtest::ReadAll(port)) >= 2; }, 10000));
+    EXPECT_EQ(PostScriptPages(stwtest::ReadAll(port)), 2);
+}
+
+TEST_F(Watcher, PrinterThatCannotBeSetUpDropsTheList)
+{
+    e.options[CFG_AUTO_PRINT_RECEIVED] = 1;
+    e.strings[CFGSTR_AUTO_PRINT_PRINTER] = "No Such Printer,nodriver.drv,LPT9:";
+    CTestWatcher w(&e);
+    vltest::MessageBoxRecorder boxes;
+    Arrive(Item(1, 0, 20, "RX000001"));
+    Arrive(Item(2, 0, 20, "RX000002"));
+    w.Tick();
+    EXPECT_EQ(w.PendingPrints(), 0u);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "There is a printing problem. The printer reported an error.");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Printer Error");
+}
+
+}  // namespace
