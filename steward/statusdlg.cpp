@@ -190,6 +190,7 @@ BEGIN_MESSAGE_MAP(CStatusDlg, CDialog)
     ON_WM_PAINT()
     ON_MESSAGE(WM_QUERYDRAGICON, OnQueryDragIcon)
     ON_WM_WININICHANGE()
+    ON_WM_ENDSESSION()
     ON_MESSAGE(WM_USER, OnTrayNotify)
     ON_BN_CLICKED(IDC_HANGUP, OnHangup)
     ON_BN_CLICKED(IDC_DETAILS, OnDetails)
@@ -726,6 +727,14 @@ void CStatusDlg::OnWinIniChange(LPCTSTR section)
         m_locale.Initialize();
         FaxUpdateStatus(2);
     }
+}
+
+// The session ends: the steward closes as a quiet close does, so its place is kept and the
+// engine is closed.
+void CStatusDlg::OnEndSession(BOOL ending)
+{
+    if (ending)
+        CloseSteward(FALSE);
 }
 
 void CStatusDlg::OnDestroy()

@@ -120,6 +120,7 @@ protected:
     afx_msg LRESULT OnQueryDragIcon(WPARAM, LPARAM);
     afx_msg void OnWinIniChange(LPCTSTR section);
     afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnEndSession(BOOL ending);
     afx_msg void OnHangup();
     afx_msg void OnDetails();
     DECLARE_MESSAGE_MAP()

@@ -378,6 +378,21 @@ TEST_F(StatusWindow, ExitAsksFirst)
     EXPECT_EQ(::FindWindowA(nullptr, "CallMonitorWindow"), nullptr);
 }
 
+TEST_F(StatusWindow, EndOfTheSessionClosesQuietly)
+{
+    Open();
+    ::SetWindowPos(hwnd, nullptr, 60, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    vltest::MessageBoxRecorder boxes;
+    dlg->SendMessage(WM_ENDSESSION, FALSE);
+    EXPECT_TRUE(::IsWindow(hwnd));
+    dlg->SendMessage(WM_ENDSESSION, TRUE);
+    EXPECT_FALSE(::IsWindow(hwnd));
+    dlg = nullptr;
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(engine.Count("Close"), 1);
+    EXPECT_EQ(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, "LineSteward\\MainWindow\\Position", "XOrigin", 0), 60u);
+}
+
 TEST_F(StatusWindow, EscapeHidesTheWindow)
 {
     Open();
