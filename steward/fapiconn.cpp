@@ -178,18 +178,8 @@ void CCallMonitorWnd::RunRingProgram()
     caption.Format(IDS_RING_CAPTION, (const char*)m_engine.ProductString(PROD_NAME),
                    (const char*)m_engine.ProductString(PROD_EDITION));
     CString program = m_engine.ConfigString(CFGSTR_RING_POPUP_PROGRAM);
-    if (!program.IsEmpty()) {
-        STARTUPINFOA si;
-        memset(&si, 0, sizeof si);
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi;
-        if (CreateProcessA(program, nullptr, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &si,
-                           &pi)) {
-            CloseHandle(pi.hThread);
-            CloseHandle(pi.hProcess);
-            return;
-        }
-    }
+    if (!program.IsEmpty() && StewardStartProcess(program, nullptr))
+        return;
     CAnsiString text;
     text.Format(IDS_RING_PROGRAM_MISSING, (const char*)program);
     m_bFailureShown = 1;

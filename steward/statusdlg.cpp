@@ -504,46 +504,19 @@ void CStatusDlg::RunLaunchEntry(int n)
 
 void CStatusDlg::RunLaunchFile(const CString& file)
 {
-    STARTUPINFOA si;
-    memset(&si, 0, sizeof si);
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi;
-    BOOL ok;
-    if (!file.IsEmpty() && file[0] == '"') {
-        CString line = file;   // the system may write into the command line
-        ok = ::CreateProcessA(nullptr, line.GetBuffer(0), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
-                              nullptr, &si, &pi);
-        line.ReleaseBuffer();
-    } else {
-        ok = ::CreateProcessA(file, nullptr, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &si,
-                              &pi);
-    }
-    if (ok) {
-        ::CloseHandle(pi.hThread);
-        ::CloseHandle(pi.hProcess);
-    } else {
+    // A text in quotes is a whole command line; any other text is the program's path.
+    BOOL ok = !file.IsEmpty() && file[0] == '"' ? StewardStartProcess(nullptr, file) : StewardStartProcess(file, nullptr);
+    if (!ok)
         ShowError(IDS_CANNOT_LOAD, file, IDS_LOAD_ERROR_CAPTION);
-    }
 }
 
 void CStatusDlg::RunConfigProgram(int stringId)
 {
     CString program = m_engine.ConfigString(stringId);
-    if (program.IsEmpty()) {
+    if (program.IsEmpty())
         ShowError(IDS_CONFIG_MISSING, nullptr, IDS_LOAD_ERROR_CAPTION);
-        return;
-    }
-    STARTUPINFOA si;
-    memset(&si, 0, sizeof si);
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi;
-    if (::CreateProcessA(program, nullptr, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &si,
-                         &pi)) {
-        ::CloseHandle(pi.hThread);
-        ::CloseHandle(pi.hProcess);
-    } else {
+    else if (!StewardStartProcess(program, nullptr))
         ShowError(IDS_CANNOT_LOAD, program, IDS_LOAD_ERROR_CAPTION);
-    }
 }
 
 void CStatusDlg::ToggleOption(int id)

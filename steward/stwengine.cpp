@@ -64,3 +64,21 @@ CStewardEngine& CStewardEngine::Default()
     static CStewardEngine engine;
     return engine;
 }
+
+BOOL StewardStartProcess(const char* application, const char* commandLine)
+{
+    STARTUPINFOA si;
+    memset(&si, 0, sizeof si);
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi;
+    CString line = commandLine ? commandLine : "";   // the system may write into the command line
+    BOOL ok = ::CreateProcessA(application, commandLine ? line.GetBuffer(0) : nullptr, nullptr, nullptr, FALSE,
+                               NORMAL_PRIORITY_CLASS, nullptr, nullptr, &si, &pi);
+    if (commandLine)
+        line.ReleaseBuffer();
+    if (ok) {
+        ::CloseHandle(pi.hThread);
+        ::CloseHandle(pi.hProcess);
+    }
+    return ok;
+}

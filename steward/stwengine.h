@@ -9,6 +9,11 @@
 #include <fapirec.h>
 #include <voxrec.h>
 
+// Starts a program with normal priority and the default start-up information without waiting
+// for it: application is the program's path (null: the first word of commandLine), commandLine
+// the whole command line (null: none). FALSE when the system refused.
+BOOL StewardStartProcess(const char* application, const char* commandLine);
+
 class CStewardEngine
 {
 public:
