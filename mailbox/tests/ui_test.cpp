@@ -137,6 +137,7 @@ protected:
         Put(PatternRecord(200, 2, "Documentos"));
         Put(PatternRecord(300, 3, "Datos"));
         ASSERT_EQ(Peer({db, "default", "100"}), 0);
+        SetConfigString(CFGSTR_LINESTEWARD_COMMAND, "Z:\\no-line-steward\\VLSTWD32.exe", 0);  // none to start here
         LoadLibraryNow();
     }
 
