@@ -96,6 +96,7 @@ TEST_F(WindowsTest, LogOnKeepsAskingUntilThePasswordIsRight)
 
 TEST_F(WindowsTest, SupervisorLogOnGuardsTheManager)
 {
+    SetConfigString(CFGSTR_LINESTEWARD_COMMAND, "Z:\\no-line-steward\\VLSTWD32.exe", 0);  // none to start here
     SetConfigOption(CFG_SUPERVISOR_PASSWORD_ON, 1, 0);
     SetConfigString(CFGSTR_SUPERVISOR_PASSWORD, Scrambled("2468").c_str(), 0);
     UpdateConfig();
@@ -137,6 +138,7 @@ protected:
         Put(PatternRecord(200, 2, "Documentos"));
         Put(PatternRecord(300, 3, "Datos"));
         ASSERT_EQ(Peer({db, "default", "100"}), 0);
+        SetConfigString(CFGSTR_LINESTEWARD_COMMAND, "Z:\\no-line-steward\\VLSTWD32.exe", 0);  // none to start here
         LoadLibraryNow();
     }
 

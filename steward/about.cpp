@@ -1,0 +1,185 @@
+#include "about.h"
+
+#include <cextstr.h>
+#include <vlpcfg.h>
+
+#include "resource.h"
+
+// ---------------------------------------------------------------- CAboutDlg
+
+CAboutDlg* CAboutDlg::s_pAbout = nullptr;
+
+BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUT, nullptr)
+{
+    LoadTexts();
+    LoadOwner();
+}
+
+void CAboutDlg::LoadTexts()
+{
+    const int ids[] = {PROD_NAME, PROD_NAME_REGISTERED, PROD_VERSION, PROD_RELEASE_DATE, PROD_RELEASE_LABEL,
+                       PROD_IDENTITY_CODE};
+    for (int i = 0; i < 6; ++i)
+        m_text[i] = GetProductString(ids[i]);
+}
+
+static CString ReadValue(HKEY key, const char* name)
+{
+    DWORD type = 0, size = 0;
+    if (::RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ || size == 0)
+        return CString();
+    CString text;
+    char* p = text.GetBuffer(int(size));
+    DWORD got = size;
+    LONG rc = ::RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(p), &got);
+    p[rc == ERROR_SUCCESS && got <= size ? (got ? got - 1 : 0) : 0] = '\0';
+    text.ReleaseBuffer();
+    return text;
+}
+
+void CAboutDlg::LoadOwner()
+{
+    const char* path = (::GetVersion() & 0x80000000u) ? "Software\\Microsoft\\Windows\\CurrentVersion"
+                                                       : "Software\\Microsoft\\Windows NT\\CurrentVersion";
+    HKEY key = nullptr;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return;
+    m_text[6] = ReadValue(key, "RegisteredOwner");
+    m_text[7] = ReadValue(key, "RegisteredOrganization");
+    ::RegCloseKey(key);
+}
+
+BOOL CAboutDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CResString title(IDS_APP_TITLE);
+    CAnsiString caption, marked;
+    caption.Format(IDS_ABOUT_CAPTION, (const char*)m_text[0], (const char*)title);
+    marked.Format(IDS_ABOUT_TITLE_FORMAT, (const char*)m_text[1], (const char*)title);
+    SetWindowText(caption);
+    SetDlgItemText(IDC_ABOUT_TITLE, marked);
+    const int ids[] = {IDC_ABOUT_VERSION, IDC_ABOUT_DATE, IDC_ABOUT_LABEL, IDC_ABOUT_IDENTITY, IDC_ABOUT_OWNER,
+                       IDC_ABOUT_ORGANIZATION};
+    for (int i = 0; i < 6; ++i)
+        SetDlgItemText(ids[i], m_text[i + 2]);
+    return TRUE;
+}
+
+void CAboutDlg::OnDestroy()
+{
+    ::WinHelpA(m_hWnd, nullptr, HELP_QUIT, 0);
+    CDialog::OnDestroy();
+}
+
+void CAboutDlg::Show()
+{
+    if (!s_pAbout)
+        s_pAbout = new CAboutDlg;
+    if (s_pAbout->IsOpen()) {
+        ::SetForegroundWindow(s_pAbout->m_hWnd);
+        return;
+    }
+    s_pAbout->DoModal();
+}
+
+void CAboutDlg::Discard()
+{
+    delete s_pAbout;
+    s_pAbout = nullptr;
+}
+
+// ---------------------------------------------------------------- CSplashDlg
+
+CSplashDlg* CSplashDlg::s_pSplash = nullptr;
+static CString g_productLibrary = "VLPROD32.DLL";
+
+BEGIN_MESSAGE_MAP(CSplashDlg, CDialog)
+    ON_WM_CTLCOLOR()
+    ON_WM_HELPINFO()
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+CSplashDlg::CSplashDlg() : m_hTop(nullptr), m_hBottom(nullptr), m_hWhite(nullptr) {}
+
+CSplashDlg::~CSplashDlg()
+{
+    if (m_hTop)
+        ::DeleteObject(m_hTop);
+    if (m_hBottom)
+        ::DeleteObject(m_hBottom);
+    if (m_hWhite)
+        ::DeleteObject(m_hWhite);
+    if (s_pSplash == this)
+        s_pSplash = nullptr;
+}
+
+void CSplashDlg::SetProductLibrary(const char* name) { g_productLibrary = name ? name : "VLPROD32.DLL"; }
+
+BOOL CSplashDlg::LoadBitmaps()
+{
+    HINSTANCE library = ::LoadLibraryA(g_productLibrary);
+    if (!library)
+        return FALSE;
+    HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(library);
+    m_hTop = (HBITMAP)::LoadImageA(library, MAKEINTRESOURCEA(pictureTop), IMAGE_BITMAP, 0, 0, 0);
+    m_hBottom = (HBITMAP)::LoadImageA(library, MAKEINTRESOURCEA(pictureBottom), IMAGE_BITMAP, 0, 0, 0);
+    AfxSetResourceHandle(previous);
+    ::FreeLibrary(library);
+    return m_hTop && m_hBottom;
+}
+
+void CSplashDlg::ShowSplash(BOOL allowed)
+{
+    if (!allowed || s_pSplash)
+        return;
+    CSplashDlg* splash = new CSplashDlg;
+    if (!splash->LoadBitmaps()) {
+        delete splash;
+        return;
+    }
+    s_pSplash = splash;
+    if (!splash->Create(IDD_SPLASH, nullptr)) {
+        delete splash;
+        return;
+    }
+    splash->UpdateWindow();
+    splash->ShowWindow(SW_SHOW);
+}
+
+BOOL CSplashDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_hWhite = ::CreateSolidBrush(RGB(255, 255, 255));
+    ::SendDlgItemMessageA(m_hWnd, IDC_SPLASH_TOP, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)m_hTop);
+    ::SendDlgItemMessageA(m_hWnd, IDC_SPLASH_BOTTOM, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)m_hBottom);
+    SetTimer(timerId, timerPeriod);
+    return TRUE;
+}
+
+HBRUSH CSplashDlg::OnCtlColor(CDC* pDC, CWnd*, UINT nCtlColor)
+{
+    if (nCtlColor == CTLCOLOR_STATIC)
+        ::SetBkMode(pDC->m_hDC, TRANSPARENT);
+    return m_hWhite;
+}
+
+BOOL CSplashDlg::OnHelpInfo(HELPINFO*) { return TRUE; }
+
+void CSplashDlg::OnTimer(UINT_PTR id)
+{
+    if (id != timerId) {
+        CDialog::OnTimer(id);
+        return;
+    }
+    KillTimer(timerId);
+    DestroyWindow();
+    if (CWnd* main = AfxGetMainWnd())
+        main->RedrawWindow();
+}
+
+void CSplashDlg::PostNcDestroy() { delete this; }
