@@ -222,9 +222,8 @@ TEST_F(ConfigSheetTest, PagesAndTitleFollowTheMailboxType)
         {100, "Voz/fax buzón - 100", {"General", "Saludo", "Notificación"}},  // the default mailbox
         {110, "Voz/fax buzón - 110", {"General", "Saludo", "Notificación"}},
         {300, "Datos buzón - 300", {"General", "Saludo"}},
-        // No document page is registered: the greeting page alone, which holds no greeting
-        // the line could play, so only Cancel leaves it.
-        {200, "Fax inmediatos buzón - 200", {"Saludo"}},
+        // The fax-on-demand documents' general page, then the greeting page.
+        {200, "Fax inmediatos buzón - 200", {"General", "Saludo"}},
         {999, "Voz/fax buzón - 999", {"General", "Saludo"}},  // cannot be read: type 0
     };
     for (const Case& c : cases) {
