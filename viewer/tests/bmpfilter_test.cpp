@@ -87,7 +87,7 @@ Page ReadImage(const std::vector<uint8_t>& bytes) {
 
 TEST(BmpFilter, PaletteOrderDecidesTheValueOfWhite) {
   for (bool whiteFirst : {true, false}) {
-    BmpSpec s;
+    BmpLayout s;
     s.width = 16;
     s.height = 1;
     s.palette = whiteFirst ? std::vector<uint32_t>{0xFFFFFF, 0} : std::vector<uint32_t>{0, 0xFFFFFF};
@@ -104,7 +104,7 @@ TEST(BmpFilter, PaletteOrderDecidesTheValueOfWhite) {
 
 TEST(BmpFilter, HeadersOfOtherFormsAndRowOrders) {
   // 1730 pixels: the last boundary is the width rounded up to whole bytes.
-  BmpSpec wide;
+  BmpLayout wide;
   wide.width = 1730;
   wide.height = 1;
   {
@@ -126,7 +126,7 @@ TEST(BmpFilter, HeadersOfOtherFormsAndRowOrders) {
     bool topDown;
   } cases[] = {{40, false}, {40, true}, {108, false}, {124, true}, {12, false}};
   for (const Case& c : cases) {
-    BmpSpec s;
+    BmpLayout s;
     s.width = pg.width;
     s.height = pg.height;
     s.headerSize = c.headerSize;
@@ -139,22 +139,22 @@ TEST(BmpFilter, HeadersOfOtherFormsAndRowOrders) {
 TEST(BmpFilter, RefusesWhatIsNotATwoLevelOneBitImage) {
   struct Case {
     const char* what;
-    BmpSpec spec;
+    BmpLayout layout;
     bool opens;  // the header is taken; the data filter still refuses the format
   };
-  BmpSpec eight;
+  BmpLayout eight;
   eight.bits = 8;
   eight.palette.assign(256, 0x808080);
-  BmpSpec true24;
+  BmpLayout true24;
   true24.bits = 24;
   true24.palette.clear();
-  BmpSpec four;  // four bits per pixel with only two colours in its table
+  BmpLayout four;  // four bits per pixel with only two colours in its table
   four.bits = 4;
   const Case cases[] = {{"8-bit 256 colours", eight, false},
                         {"24-bit", true24, true},
                         {"4-bit two colours", four, true}};
   for (const Case& c : cases) {
-    MemInput in(MakeBmp(c.spec));
+    MemInput in(MakeBmp(c.layout));
     CBmpFileFilter f;
     bool opened = false;
     try {
@@ -176,7 +176,7 @@ TEST(BmpFilter, RefusesWhatIsNotATwoLevelOneBitImage) {
 }
 
 TEST(BmpFilter, BrokenHeadersAreRefusedWithoutReadingPastThem) {
-  BmpSpec s;
+  BmpLayout s;
   const std::vector<uint8_t> good = MakeBmp(s);
   struct Case {
     const char* what;

@@ -7,7 +7,7 @@
 
 namespace viewtest {
 
-struct BmpSpec {
+struct BmpLayout {
   int width = 8, height = 2, bits = 1;
   std::vector<uint32_t> palette = {0xFFFFFF, 0x000000};  // 0x00BBGGRR
   bool topDown = false;
@@ -27,7 +27,7 @@ inline void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 
 inline int BmpStride(int width, int bits) { return ((width * bits + 31) / 32) * 4; }
 
-inline std::vector<uint8_t> MakeBmp(const BmpSpec& s) {
+inline std::vector<uint8_t> MakeBmp(const BmpLayout& s) {
   const int entry = s.headerSize == 12 ? 3 : 4;
   const size_t table = s.palette.size() * size_t(entry);
   const size_t offset = 14 + size_t(s.headerSize) + table;

@@ -201,7 +201,7 @@ TEST(OpenFromBytes, AnyInputIsReadOrRefusedCleanly) {
   const Page pg = CornerPage(64);
   seeds.push_back(EncodePage(pg, 1, 196));
   seeds.push_back(EncodePage(pg, 2, 98));
-  seeds.push_back(MakeBmp(BmpSpec{}));
+  seeds.push_back(MakeBmp(BmpLayout{}));
   {
     CObList list;
     CTextObject* t = new CTextObject;

@@ -11,8 +11,8 @@ using namespace viewtest;
 namespace {
 
 // A bitmap of any depth with pseudo-random pixels.
-BmpSpec RandomSpec(int width, int height, int bits, uint32_t seed) {
-  BmpSpec s;
+BmpLayout RandomLayout(int width, int height, int bits, uint32_t seed) {
+  BmpLayout s;
   s.width = width;
   s.height = height;
   s.bits = bits;
@@ -29,7 +29,7 @@ BmpSpec RandomSpec(int width, int height, int bits, uint32_t seed) {
   return s;
 }
 
-void LoadSpec(CDib& dib, const BmpSpec& s) {
+void LoadSpec(CDib& dib, const BmpLayout& s) {
   const std::vector<uint8_t> b = MakeBmp(s);
   dib.LoadPackedDib(b.data() + 14, b.size() - 14);
 }
@@ -74,19 +74,19 @@ TEST(Dib, PaletteColoursAddBlackAndWhiteWhenMissing) {
       {{0, 0x808080}, {0, 0x808080, 0xFFFFFF}},
   };
   for (const Case& c : cases) {
-    BmpSpec s;
+    BmpLayout s;
     s.palette = c.table;
     CDib dib;
     LoadSpec(dib, s);
     EXPECT_EQ(c.want, dib.GetPaletteColours());
   }
   CDib rgb;
-  LoadSpec(rgb, RandomSpec(4, 4, 24, 1));
+  LoadSpec(rgb, RandomLayout(4, 4, 24, 1));
   EXPECT_TRUE(rgb.GetPaletteColours().empty());
 }
 
 TEST(Dib, ColourCountZeroMeansTheDepthsTable) {
-  BmpSpec s = RandomSpec(10, 3, 4, 9);
+  BmpLayout s = RandomLayout(10, 3, 4, 9);
   s.clrUsed = 0;  // sixteen entries follow all the same
   CDib dib;
   LoadSpec(dib, s);
@@ -101,7 +101,7 @@ TEST(Dib, RotationIsAbsoluteAndTurnsEveryDepthPixelForPixel) {
     SCOPED_TRACE(bits);
     const int w = 13, h = 7;
     CDib dib;
-    LoadSpec(dib, RandomSpec(w, h, bits, uint32_t(bits)));
+    LoadSpec(dib, RandomLayout(w, h, bits, uint32_t(bits)));
     const std::vector<uint32_t> start = Pixels(dib);
     auto at = [&](int x, int y) { return start[size_t(y) * w + x]; };
     ASSERT_TRUE(dib.Rotate(1));
@@ -124,7 +124,7 @@ TEST(Dib, RotationIsAbsoluteAndTurnsEveryDepthPixelForPixel) {
 
 TEST(Dib, PageSizedRotationAndDepthsThatDoNotTurn) {
   CDib page;
-  LoadSpec(page, RandomSpec(1728, 2156, 1, 5));
+  LoadSpec(page, RandomLayout(1728, 2156, 1, 5));
   ASSERT_TRUE(page.Rotate(1));
   EXPECT_EQ(2156, page.GetWidth());
   EXPECT_EQ(1728, page.GetHeight());
@@ -132,7 +132,7 @@ TEST(Dib, PageSizedRotationAndDepthsThatDoNotTurn) {
   EXPECT_EQ(DWORD(40 + 8 + 272 * 1728), page.GetSize());
 
   CDib sixteen;
-  LoadSpec(sixteen, RandomSpec(5, 3, 16, 2));
+  LoadSpec(sixteen, RandomLayout(5, 3, 16, 2));
   const std::vector<uint8_t> before(sixteen.GetBlock(), sixteen.GetBlock() + sixteen.GetSize());
   EXPECT_FALSE(sixteen.Rotate(1));
   EXPECT_EQ(0, sixteen.GetRotation());
@@ -141,7 +141,7 @@ TEST(Dib, PageSizedRotationAndDepthsThatDoNotTurn) {
 }
 
 TEST(Dib, TopDownImagesAreHeldBottomUp) {
-  BmpSpec s = RandomSpec(9, 4, 8, 3);
+  BmpLayout s = RandomLayout(9, 4, 8, 3);
   CDib up;
   LoadSpec(up, s);
   s.topDown = true;
@@ -153,7 +153,7 @@ TEST(Dib, TopDownImagesAreHeldBottomUp) {
 
 TEST(Dib, StoredImagesLoadBackByteForByte) {
   CDib dib;
-  LoadSpec(dib, RandomSpec(300, 200, 8, 4));  // over one 32768-byte piece
+  LoadSpec(dib, RandomLayout(300, 200, 8, 4));  // over one 32768-byte piece
   ASSERT_TRUE(dib.Rotate(1));
   const std::vector<uint8_t> stored = Store(dib);
   ASSERT_EQ(size_t(7 + dib.GetSize()), stored.size());
@@ -203,7 +203,7 @@ TEST(Dib, StoredImagesLoadBackByteForByte) {
 
 TEST(Dib, FilesAndPackedBlocksAreCheckedBeforeReading) {
   vltest::ScratchDir dir("vlview");
-  const std::vector<uint8_t> good = MakeBmp(RandomSpec(33, 9, 4, 8));
+  const std::vector<uint8_t> good = MakeBmp(RandomLayout(33, 9, 4, 8));
   WriteBytes(dir.File("good.bmp"), good);
   CDib dib;
   dib.LoadFile(dir.File("good.bmp").c_str());
@@ -219,7 +219,7 @@ TEST(Dib, FilesAndPackedBlocksAreCheckedBeforeReading) {
   notBm[0] = 'X';
   std::vector<uint8_t> cut(good.begin(), good.begin() + 100);
   std::vector<uint8_t> core = MakeBmp([] {
-    BmpSpec s;
+    BmpLayout s;
     s.headerSize = 12;
     return s;
   }());

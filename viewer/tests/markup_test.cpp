@@ -43,7 +43,7 @@ std::vector<uint8_t> Store(const CObList& list) {
 }
 
 CDib* SmallDib() {
-  BmpSpec s;
+  BmpLayout s;
   s.width = 4;
   s.height = 1;
   s.rows = {{0x50}};
