@@ -6,6 +6,8 @@
 #include <shlwapi.h>
 #include <string>
 
+#include "configroot.h"
+
 #if defined(VLMBOX_HAVE_CRYPT)
 #include "cextstr.h"
 #endif
@@ -16,11 +18,7 @@ const char kConfigRoot[] = "Software\\Halvern Systems\\Vellora Liaison\\4.5 Test
 
 inline void UseTestConfig() { SetEnvironmentVariableA("VL_CONFIG_ROOT", kConfigRoot); }
 
-inline void ResetConfig()
-{
-    UseTestConfig();
-    SHDeleteKeyA(HKEY_LOCAL_MACHINE, kConfigRoot);
-}
+inline void ResetConfig() { vltest::UsePrivateConfig(kConfigRoot); }
 
 // The supervisor password as the configuration stores it.
 inline std::string Scrambled(const char* text)

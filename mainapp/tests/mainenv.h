@@ -8,16 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "configroot.h"
 #include "engineroot.h"
 
 namespace maintest {
 
 const char kConfigRoot[] = "Software\\Halvern Systems\\Vellora Liaison\\4.5 Tests\\vlmain32";
 
-inline void ResetConfig() {
-  SetEnvironmentVariableA("VL_CONFIG_ROOT", kConfigRoot);
-  SHDeleteKeyA(HKEY_LOCAL_MACHINE, kConfigRoot);
-}
+inline void ResetConfig() { vltest::UsePrivateConfig(kConfigRoot); }
 
 inline std::string BinFolder() {
   char exe[MAX_PATH];

@@ -65,6 +65,7 @@ inline int Peer(const std::vector<std::string>& args)
 #include <phonebook.h>
 #include <vlpcfg.h>
 
+#include "configroot.h"
 #include "guitest.h"
 #include "scratchdir.h"
 #include "textfit.h"
@@ -234,8 +235,7 @@ class DialogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetEnvironmentVariableA("VL_CONFIG_ROOT", kConfigRoot);
-        SHDeleteKeyA(HKEY_LOCAL_MACHINE, kConfigRoot);
+        vltest::UsePrivateConfig(kConfigRoot);
         dir = std::make_unique<vltest::ScratchDir>("vlpbui");
         SetConfigString(CFGSTR_DATA_DIR, (dir->Path().string() + "\\").c_str(), 0);
         office = dir->File("Office.pbk");
