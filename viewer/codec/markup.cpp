@@ -261,6 +261,8 @@ CTextObject::CTextObject() : m_crText(0), m_nPointSize(0) {
   memset(&m_font, 0, sizeof m_font);
 #if AFX_WINDOWS_TREE
   m_pLastView = NULL;
+  m_pEdit = NULL;
+  m_bEditing = FALSE;
 #endif
 }
 
@@ -1044,5 +1046,136 @@ void CBitmapObject::Draw(const CMarkupView* pv, CDC* dc) {
   }
   dc->SetStretchBltMode(oldStretch);
   if (oldPal != NULL) dc->SelectPalette(oldPal, TRUE);
+}
+
+// ------------------------------------------------------------------------ in-place editing
+
+void (*CAnnotationObject::s_pfnObjectChanged)(CAnnotationObject*) = NULL;
+
+BOOL CAnnotationObject::BeginEdit(const CMarkupView*) { return FALSE; }
+void CAnnotationObject::EndEdit() {}
+CWnd* CAnnotationObject::GetEditWindow() const { return NULL; }
+
+BEGIN_MESSAGE_MAP(CTextObject, CRectangleObject)
+  ON_COMMAND(57643, OnEditUndo)
+  ON_UPDATE_COMMAND_UI(57643, OnUpdateEditUndo)
+  ON_COMMAND(57635, OnEditCut)
+  ON_UPDATE_COMMAND_UI(57635, OnUpdateEditSelection)
+  ON_COMMAND(57634, OnEditCopy)
+  ON_UPDATE_COMMAND_UI(57634, OnUpdateEditSelection)
+  ON_COMMAND(57632, OnEditClear)
+  ON_UPDATE_COMMAND_UI(57632, OnUpdateEditSelection)
+  ON_COMMAND(57637, OnEditPaste)
+  ON_UPDATE_COMMAND_UI(57637, OnUpdateEditPaste)
+END_MESSAGE_MAP()
+
+CTextObject::~CTextObject() {
+  if (m_pEdit != NULL) {
+    m_pEdit->DestroyWindow();
+    delete m_pEdit;
+  }
+}
+
+void CTextObject::DrawHandles(const CMarkupView* pv, CDC* dc) {
+  if (!m_bEditing) CRectangleObject::DrawHandles(pv, dc);
+}
+
+void CTextObject::Compensate(int delta) {
+  if (m_points.size() < 2 || m_pLastView == NULL || delta == 0) return;
+  Invalidate(m_pLastView);
+  const POINT p = GetPoint(1);
+  m_points[1] = PackPoint(p.x + 2 * delta, p.y + 2 * delta);
+}
+
+void CTextObject::SetNoOutline(int noOutline) {
+  noOutline = noOutline ? 1 : 0;
+  if (noOutline == m_bNoOutline) return;
+  const int width = m_wLineWidthX;
+  m_bNoOutline = BYTE(noOutline);
+  Compensate(noOutline ? -width : width);
+}
+
+void CTextObject::SetLineWidth(int width) {
+  const int old = m_wLineWidthX;
+  CRectangleObject::SetLineWidth(width);
+  if (!m_bNoOutline) Compensate(width - old);
+}
+
+BOOL CTextObject::BeginEdit(const CMarkupView* pv) {
+  CWnd* view = pv->GetViewWindow();
+  if (view->GetSafeHwnd() == NULL || m_bEditing) return FALSE;
+  CRect box = GetWindowBox(pv);
+  if (!m_bNoOutline) {
+    const CSize w = GetScaledLineWidth(pv);
+    box.DeflateRect(w.cx, w.cy);
+  }
+  if ((pv->GetViewRotation() - m_nRotation) & 1) {
+    // Turned against the view: the box turns about its centre and stays inside the view.
+    const CPoint c = box.CenterPoint();
+    box = CRect(c.x - box.Height() / 2, c.y - box.Width() / 2, c.x - box.Height() / 2 + box.Height(),
+                c.y - box.Width() / 2 + box.Width());
+    CRect client;
+    view->GetClientRect(&client);
+    if (box.right > client.right) box.OffsetRect(client.right - box.right, 0);
+    if (box.bottom > client.bottom) box.OffsetRect(0, client.bottom - box.bottom);
+    if (box.left < client.left) box.OffsetRect(client.left - box.left, 0);
+    if (box.top < client.top) box.OffsetRect(0, client.top - box.top);
+  }
+  CEdit* edit = new CEdit;
+  if (!edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_WANTRETURN | ES_AUTOVSCROLL | ES_MULTILINE, box, view, 1)) {
+    delete edit;
+    return FALSE;
+  }
+  m_pEdit = edit;
+  m_bEditing = TRUE;
+  m_pLastView = pv;
+  Invalidate(pv);
+  LOGFONT lf = m_font;
+  lf.lfHeight = pv->ScaleLength(m_font.lfHeight);
+  lf.lfEscapement = lf.lfOrientation = 0;
+  m_editFont.DeleteObject();
+  m_editFont.CreateFontIndirect(&lf);
+  edit->SetFont(&m_editFont);
+  edit->SetWindowText(m_strText);
+  edit->SetFocus();
+  return TRUE;
+}
+
+void CTextObject::EndEdit() {
+  if (!m_bEditing || m_pEdit == NULL) return;
+  m_pEdit->GetWindowText(m_strText);
+  m_pEdit->DestroyWindow();
+  delete m_pEdit;
+  m_pEdit = NULL;
+  m_editFont.DeleteObject();
+  m_bEditing = FALSE;
+  if (s_pfnObjectChanged != NULL) s_pfnObjectChanged(this);
+}
+
+CWnd* CTextObject::GetEditWindow() const { return m_bEditing ? m_pEdit : NULL; }
+
+void CTextObject::OnEditUndo() {
+  if (m_pEdit != NULL) m_pEdit->SendMessage(EM_UNDO);
+}
+void CTextObject::OnUpdateEditUndo(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pEdit != NULL && m_pEdit->CanUndo()); }
+void CTextObject::OnEditCut() {
+  if (m_pEdit != NULL) m_pEdit->SendMessage(WM_CUT);
+}
+void CTextObject::OnEditCopy() {
+  if (m_pEdit != NULL) m_pEdit->SendMessage(WM_COPY);
+}
+void CTextObject::OnEditClear() {
+  if (m_pEdit != NULL) m_pEdit->SendMessage(WM_CLEAR);
+}
+void CTextObject::OnUpdateEditSelection(CCmdUI* pCmdUI) {
+  int a = 0, b = 0;
+  if (m_pEdit != NULL) m_pEdit->GetSel(a, b);
+  pCmdUI->Enable(m_pEdit != NULL && a != b);
+}
+void CTextObject::OnEditPaste() {
+  if (m_pEdit != NULL) m_pEdit->SendMessage(WM_PASTE);
+}
+void CTextObject::OnUpdateEditPaste(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(m_pEdit != NULL && ::IsClipboardFormatAvailable(CF_TEXT));
 }
 #endif

@@ -116,6 +116,14 @@ class CAnnotationObject : public CAnnotationBase {
   // relative to the pasted group's corner) at the visible top-left of this view.
   virtual void PlaceRotated(const CMarkupView* pv, int sourceRotation);
 
+  // In-place editing (text objects): FALSE, nothing and NULL for the others.
+  virtual BOOL BeginEdit(const CMarkupView* pv);
+  virtual void EndEdit();
+  virtual CWnd* GetEditWindow() const;
+  // Told when an object changed in a way its views must show (a text after editing); the
+  // document layer tells every view of the object's document.
+  static void (*s_pfnObjectChanged)(CAnnotationObject* pObject);
+
   // The window box: the first two points mapped, normalised, right and bottom + 1.
   CRect GetWindowBox(const CMarkupView* pv) const;
   // The line widths in window pixels, exchanged when the view is turned an odd number of
@@ -224,8 +232,35 @@ class CTextObject : public CRectangleObject {
   virtual BOOL SetTextColor(COLORREF colour) override;
   virtual BOOL SetPointSize(int size) override;
 #if AFX_WINDOWS_TREE
+  virtual ~CTextObject();
   virtual void Draw(const CMarkupView* pv, CDC* dc) override;
+  virtual void DrawHandles(const CMarkupView* pv, CDC* dc) override;
+  // The box grows or shrinks with the outline so that the text area stays the same.
+  virtual void SetNoOutline(int noOutline) override;
+  virtual void SetLineWidth(int width) override;
+  virtual BOOL BeginEdit(const CMarkupView* pv) override;
+  virtual void EndEdit() override;
+  virtual CWnd* GetEditWindow() const override;
+  BOOL IsEditing() const { return m_bEditing; }
   const CMarkupView* m_pLastView;  // not stored
+  CEdit* m_pEdit;
+  CFont m_editFont;
+  BOOL m_bEditing;
+
+ protected:
+  // Moves the second point by twice the change of the outline's room.
+  void Compensate(int delta);
+  afx_msg void OnEditUndo();
+  afx_msg void OnUpdateEditUndo(CCmdUI* pCmdUI);
+  afx_msg void OnEditCut();
+  afx_msg void OnEditCopy();
+  afx_msg void OnEditClear();
+  afx_msg void OnUpdateEditSelection(CCmdUI* pCmdUI);
+  afx_msg void OnEditPaste();
+  afx_msg void OnUpdateEditPaste(CCmdUI* pCmdUI);
+  DECLARE_MESSAGE_MAP()
+
+ public:
 #endif
   void SetText(LPCTSTR text) { m_strText = text; }
   const CString& GetText() const { return m_strText; }

@@ -182,3 +182,42 @@ TEST_F(MarkupDraw, TextIsDrawnInsideItsBox) {
 }
 
 }  // namespace
+
+namespace {
+
+CAnnotationObject* g_changed = nullptr;
+void RecordChange(CAnnotationObject* o) { g_changed = o; }
+
+TEST_F(MarkupDraw, TextBoxKeepsItsTextAreaAndEditsInPlace) {
+  CTextObject t;
+  t.m_font.lfHeight = -12;
+  t.SetLineWidth(1);
+  t.AddPoint(10, 10);
+  t.AddPoint(80, 40);
+  t.SetLineWidth(3);  // never drawn: nothing to keep yet
+  EXPECT_EQ(t.GetPoint(1).x, 80);
+  Canvas c(120, 60);
+  t.Draw(&pv, &c.dc);
+  t.SetLineWidth(5);  // two more pixels of outline on each side
+  EXPECT_EQ(t.GetPoint(1).x, 84);
+  EXPECT_EQ(t.GetPoint(1).y, 44);
+  t.SetNoOutline(1);
+  EXPECT_EQ(t.GetPoint(1).x, 74);
+
+  t.SetText("first");
+  ASSERT_TRUE(t.BeginEdit(&pv));
+  ASSERT_NE(t.GetEditWindow(), nullptr);
+  EXPECT_EQ(t.GetEditWindow()->GetParent()->GetSafeHwnd(), host.wnd.GetSafeHwnd());
+  CString text;
+  t.GetEditWindow()->GetWindowText(text);
+  EXPECT_EQ(text, CString("first"));
+  t.GetEditWindow()->SetWindowText(_T("second line"));
+  CAnnotationObject::s_pfnObjectChanged = RecordChange;
+  t.EndEdit();
+  CAnnotationObject::s_pfnObjectChanged = nullptr;
+  EXPECT_EQ(t.GetText(), CString("second line"));
+  EXPECT_EQ(t.GetEditWindow(), nullptr);
+  EXPECT_EQ(g_changed, &t);
+}
+
+}  // namespace
