@@ -3,6 +3,7 @@
 #pragma once
 
 #include "afxwin.h"
+#include "afxext.h"
 
 #include <mutex>
 #include <unordered_map>

@@ -104,7 +104,32 @@
 #define AFX_IDP_FILE_EXCEPTION_FIRST 0xF0E0
 #define AFX_IDP_ARCHIVE_EXCEPTION_FIRST 0xF0F0
 
-// Window ids.
+// File dialog titles and filters, document names, printing.
+#define AFX_IDS_OPENFILE 0xF000
+#define AFX_IDS_SAVEFILE 0xF001
+#define AFX_IDS_ALLFILTER 0xF002
+#define AFX_IDS_UNTITLED 0xF003
+#define AFX_IDS_SAVEFILECOPY 0xF004
+#define AFX_IDS_PRINTONPORT 0xF040
+#define AFX_IDS_PRINTPAGENUM 0xF043
+#define AFX_IDS_PRINTDEFAULTEXT 0xF044
+#define AFX_IDS_PRINTDEFAULT 0xF045
+// The prompts of the standard indicators and of the standard commands' tool tips.
+#define AFX_IDS_SCSIZE 0xEF00
+
+// The framework's printing dialog (while pages print, with Cancel) and its controls.
+#define AFX_IDD_PRINTDLG 30721
+#define AFX_IDC_PRINT_DOCNAME 30724
+#define AFX_IDC_PRINT_PRINTERNAME 30725
+#define AFX_IDC_PRINT_PORTNAME 30726
+#define AFX_IDC_PRINT_PAGENUM 30727
+
+// Window ids. Control bars take ids from AFX_IDW_CONTROLBAR_FIRST; the toolbar and the status
+// bar share their ids with the commands that show and hide them.
+#define AFX_IDW_CONTROLBAR_FIRST 0xE800
+#define AFX_IDW_CONTROLBAR_LAST 0xE8FF
+#define AFX_IDW_TOOLBAR 0xE800
+#define AFX_IDW_STATUS_BAR 0xE801
 #define AFX_IDW_PANE_FIRST 0xE900
 #define AFX_IDW_PANE_LAST 0xE9FF
 

@@ -47,6 +47,9 @@ class CScrollBar;
 class CDataExchange;
 class CDynLinkLibrary;
 struct CCreateContext;
+class CRecentFileList;
+class CPrintDialog;
+class CFrameWnd;
 
 /////////////////////////////////////////////////////////////////////////////
 // Module state: which module's resources, application object and instance handle the
@@ -685,8 +688,37 @@ class AFX_API CWnd : public CCmdTarget {
 
 /////////////////////////////////////////////////////////////////////////////
 // Frame windows: a top-level window with a menu, accelerators and command routing to the
-// application. (Control bars, views and documents build on it.)
+// active view and the application; it lays out its control bars around the view and shows
+// menu and button prompts on its status bar.
 
+class CView;
+class CDocument;
+class CDocTemplate;
+class CControlBar;
+
+// What a frame being created from a document template is to hold.
+struct CCreateContext {
+  CRuntimeClass* m_pNewViewClass = NULL;
+  CDocument* m_pCurrentDoc = NULL;
+  CDocTemplate* m_pNewDocTemplate = NULL;
+  CView* m_pLastView = NULL;
+  CFrameWnd* m_pCurrentFrame = NULL;
+};
+
+// Frame window styles (the class-specific low word of a frame's style).
+#define FWS_ADDTOTITLE 0x00008000L   // the document's title goes into the caption
+#define FWS_PREFIXTITLE 0x00004000L  // "document - application" (else "application - document")
+#define FWS_SNAPTOBARS 0x00002000L
+
+// WM_SIZEPARENT's parameter: each visible control bar takes its strip of m_rect.
+struct AFX_SIZEPARENTPARAMS {
+  HDWP hDWP;
+  RECT rect;
+  SIZE sizeTotal;
+  BOOL bStretch;
+};
+
+// How a frame shows its title and prompts while it has none of its own.
 class AFX_API CFrameWnd : public CWnd {
   DECLARE_DYNCREATE(CFrameWnd)
  public:
@@ -698,21 +730,81 @@ class AFX_API CFrameWnd : public CWnd {
                       const RECT& rect = rectDefault, CWnd* pParentWnd = NULL, LPCTSTR lpszMenuName = NULL,
                       DWORD dwExStyle = 0, CCreateContext* pContext = NULL);
   // Creates the frame with the menu, accelerators, icon and title (string) of nIDResource.
-  virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW, CWnd* pParentWnd = NULL,
-                         CCreateContext* pContext = NULL);
+  virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE | FWS_PREFIXTITLE,
+                         CWnd* pParentWnd = NULL, CCreateContext* pContext = NULL);
   BOOL LoadAccelTable(LPCTSTR lpszResourceName);
 
   BOOL m_bAutoMenuEnable;  // menu items without a handler are disabled
   HACCEL m_hAccelTable;
+  CString m_strTitle;      // the application's part of the caption
+  UINT m_nIDHelp;          // the resource the frame was loaded from
+  UINT m_nIdleFlags;
+  enum IdleFlags { idleMenu = 1, idleTitle = 2, idleNotify = 4, idleLayout = 8 };
+
+  // Views and documents
+  CView* GetActiveView() const { return m_pViewActive; }
+  void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
+  virtual CDocument* GetActiveDocument();
+  // Creates the view of pContext as a child with the id (AFX_IDW_PANE_FIRST for the frame's pane).
+  CWnd* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
+  // Sets the active view when there is none, sends the initial update to the views and shows
+  // the frame (the application's show command for the main window's first showing).
+  void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
+  virtual void ActivateFrame(int nCmdShow = -1);
+  virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
+  void UpdateFrameTitleForDocument(LPCTSTR lpszDocName);
+  CString GetTitle() const { return m_strTitle; }
+  void SetTitle(LPCTSTR lpszTitle) { m_strTitle = lpszTitle; }
+
+  // Control bars and layout
+  virtual void RecalcLayout(BOOL bNotify = TRUE);
+  void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+  CControlBar* GetControlBar(UINT nID);
+  void DelayRecalcLayout(BOOL bNotify = TRUE) { (void)bNotify; m_nIdleFlags |= idleLayout; }
+
+  // Prompts on the status bar (the child with id AFX_IDW_STATUS_BAR).
+  virtual void GetMessageString(UINT nID, CString& rMessage) const;
+  void SetMessageText(LPCTSTR lpszText);
+  void SetMessageText(UINT nID);
+  CWnd* GetMessageBar();
+  UINT m_nIDTracking;      // the command whose prompt shows (0 none)
+  UINT m_nIDLastMessage;
+
+  // The frame is closing: may it? (the document may refuse)
+  BOOL m_bInRecalcLayout;
 
   virtual BOOL PreTranslateMessage(MSG* pMsg) override;
   virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   virtual void PostNcDestroy() override;
+  virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
+  virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
  protected:
+  CView* m_pViewActive;
+  int OnCreateHelper(LPCREATESTRUCT lpcs, CCreateContext* pContext);
+
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnClose();
+  afx_msg void OnDestroy();
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
   afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+  afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
+  afx_msg void OnDropFiles(HDROP hDropInfo);
   afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM);
+  afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPopMessageString(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSizeParent(WPARAM, LPARAM) { return 0; }
+  afx_msg LRESULT OnDDEInitiate(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDDEExecute(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDDETerminate(WPARAM wParam, LPARAM lParam);
+  afx_msg BOOL OnToolTipText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnUpdateKeyIndicator(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
+  afx_msg BOOL OnBarCheck(UINT nID);
   DECLARE_MESSAGE_MAP()
 };
 
@@ -850,6 +942,43 @@ class AFX_API CWinApp : public CWinThread {
   BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
   void ParseCommandLine(CCommandLineInfo& rCmdInfo);
 
+  // Documents: the templates (owned, deleted with the application), new and open, the
+  // recent-file list, the shell's DDE open conversation and the printer choice.
+  void AddDocTemplate(CDocTemplate* pTemplate);
+  POSITION GetFirstDocTemplatePosition() const { return m_templateList.GetHeadPosition(); }
+  CDocTemplate* GetNextDocTemplate(POSITION& pos) const { return (CDocTemplate*)m_templateList.GetNext(pos); }
+  int GetOpenDocumentCount();
+  virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName);
+  virtual void AddToRecentFileList(LPCTSTR lpszPathName);
+  // The file dialog of Open and Save As with the templates' filters; FALSE on cancel.
+  virtual BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                                CDocTemplate* pTemplate);
+  BOOL SaveAllModified();
+  void CloseAllDocuments(BOOL bEndSession);
+  // Reads (and SaveStdProfileSettings writes) the recent-file list of nMaxMRU entries.
+  void LoadStdProfileSettings(UINT nMaxMRU = 4);
+  void SaveStdProfileSettings();
+  CRecentFileList* m_pRecentFileList;
+  // Answers the shell's DDE conversation (application: the module's base name, topic "system").
+  void EnableShellOpen();
+  ATOM m_atomApp;
+  ATOM m_atomSystemTopic;
+  // "[open("path")]" and "[print("path")]" commands; TRUE when the command was understood.
+  virtual BOOL OnDDECommand(LPTSTR lpszCommand);
+
+  // Printing: the chosen printer (device mode and names, owned by the application).
+  HGLOBAL m_hDevMode;
+  HGLOBAL m_hDevNames;
+  // Shows the print dialog on the application's printer choice and keeps the choice made.
+  virtual INT_PTR DoPrintDialog(CPrintDialog* pPD);
+  BOOL GetPrinterDeviceDefaults(PRINTDLG* pPrintDlg);
+  // Makes the printer of these names and settings the application's choice (the handles are taken).
+  void SelectPrinter(HANDLE hDevNames, HANDLE hDevMode, BOOL bFreeOld = TRUE);
+  // Chooses a printer by name (with its driver's default settings); FALSE when unknown.
+  BOOL SelectPrinter(LPCTSTR lpszPrinterName);
+  void UpdatePrinterSelection(BOOL bForceDefaults);
+  BOOL CreatePrinterDC(CDC& dc);
+
   virtual BOOL InitApplication();
   virtual BOOL InitInstance() override;
   virtual int ExitInstance() override;
@@ -866,8 +995,14 @@ class AFX_API CWinApp : public CWinThread {
   afx_msg void OnHelp();
   afx_msg void OnHelpIndex();
   afx_msg void OnHelpUsing();
+  afx_msg void OnFileNew();
+  afx_msg void OnFileOpen();
+  afx_msg void OnFilePrintSetup();
+  afx_msg void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
+  afx_msg BOOL OnOpenRecentFile(UINT nID);
 
  protected:
+  CPtrList m_templateList;
   DECLARE_MESSAGE_MAP()
 };
 
@@ -1666,3 +1801,282 @@ class AFX_API CScrollBar : public CWnd {
 AFX_API BOOL AFXAPI AfxSetClipboardData(CWnd* pOwner, UINT nFormat, CSharedFile& file);
 // Copies the clipboard's data of nFormat into the file; FALSE when there is none.
 AFX_API BOOL AFXAPI AfxGetClipboardData(CWnd* pOwner, UINT nFormat, CSharedFile& file);
+
+/////////////////////////////////////////////////////////////////////////////
+// Documents and views. A document holds the data and the list of its views; a view shows it
+// in a child of a frame; a document template ties a document class, a frame class and a view
+// class to one resource (menu, accelerators, icon and the document strings).
+
+class AFX_API CDocument : public CCmdTarget {
+  DECLARE_DYNAMIC(CDocument)
+ public:
+  CDocument();
+  virtual ~CDocument();
+
+  const CString& GetTitle() const { return m_strTitle; }
+  virtual void SetTitle(LPCTSTR lpszTitle);
+  const CString& GetPathName() const { return m_strPathName; }
+  // The path of the document's file; the title becomes its file name, and the path joins
+  // the recent-file list when bAddToMRU.
+  virtual void SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU = TRUE);
+  CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
+
+  virtual BOOL IsModified() { return m_bModified; }
+  virtual void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
+
+  // Views
+  virtual POSITION GetFirstViewPosition() const { return m_viewList.GetHeadPosition(); }
+  virtual CView* GetNextView(POSITION& rPosition) const { return (CView*)m_viewList.GetNext(rPosition); }
+  void AddView(CView* pView);
+  void RemoveView(CView* pView);
+  // Tells every view but pSender of a change (CView::OnUpdate with the hint).
+  void UpdateAllViews(CView* pSender, LPARAM lHint = 0L, CObject* pHint = NULL);
+  void SendInitialUpdate();
+
+  // Operations of the document's life
+  virtual void DeleteContents();
+  virtual BOOL OnNewDocument();
+  virtual BOOL OnOpenDocument(LPCTSTR lpszPathName);
+  // Writes the document to a new file beside the target and puts it in the target's place
+  // only when the whole document was written, so a failed save never destroys the old file.
+  virtual BOOL OnSaveDocument(LPCTSTR lpszPathName);
+  virtual void OnCloseDocument();
+  virtual void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault);
+  virtual CFile* GetFile(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError);
+  virtual void ReleaseFile(CFile* pFile, BOOL bAbort);
+  // Asks "Save changes to %1?" for a modified document: Yes saves, No goes on, Cancel stops.
+  virtual BOOL SaveModified();
+  virtual BOOL CanCloseFrame(CFrameWnd* pFrame);
+  virtual void PreCloseFrame(CFrameWnd* pFrame);
+  // Save (lpszPathName given) or Save As (NULL: asks for the name); bReplace makes the new
+  // name the document's.
+  virtual BOOL DoSave(LPCTSTR lpszPathName, BOOL bReplace = TRUE);
+  virtual BOOL DoFileSave();
+  virtual void OnChangedViewList();
+  virtual void UpdateFrameCounts();
+  virtual void OnIdle() {}
+
+  virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+  BOOL m_bAutoDelete;  // deleted when its last view goes
+  BOOL m_bEmbedded;
+
+ protected:
+  friend class CDocTemplate;
+  CString m_strTitle;
+  CString m_strPathName;
+  CDocTemplate* m_pDocTemplate;
+  CPtrList m_viewList;
+  BOOL m_bModified;
+
+  afx_msg void OnFileClose();
+  afx_msg void OnFileSave();
+  afx_msg void OnFileSaveAs();
+  DECLARE_MESSAGE_MAP()
+};
+
+// What a print job is at: the dialog, the page range, the page printing now and its rectangle.
+class AFX_API CPrintInfo {
+ public:
+  CPrintInfo();
+  ~CPrintInfo();
+  CPrintInfo(const CPrintInfo&) = delete;
+  CPrintInfo& operator=(const CPrintInfo&) = delete;
+
+  CPrintDialog* m_pPD;       // the print dialog (owned)
+  BOOL m_bDirect;            // print without the dialog, on the application's printer
+  BOOL m_bPreview;
+  BOOL m_bContinuePrinting;  // OnPrepareDC clears it to end the job
+  UINT m_nCurPage;
+  UINT m_nNumPreviewPages;
+  CString m_strPageDesc;
+  LPVOID m_lpUserData;
+  CRect m_rectDraw;          // the printable area of the page, in logical units
+
+  void SetMinPage(UINT nMinPage);
+  void SetMaxPage(UINT nMaxPage);
+  UINT GetMinPage() const;
+  UINT GetMaxPage() const;
+  // The range the user chose (the whole document unless a range was given).
+  UINT GetFromPage() const;
+  UINT GetToPage() const;
+  // Replaces the print dialog by pPD (taken); its page range is kept.
+  void ReplacePrintDialog(CPrintDialog* pPD);
+};
+
+class AFX_API CView : public CWnd {
+  DECLARE_DYNAMIC(CView)
+ public:
+  virtual ~CView();
+  CDocument* GetDocument() const { return m_pDocument; }
+  CFrameWnd* GetParentFrame() const;
+
+  virtual void OnDraw(CDC* pDC) = 0;
+  virtual void OnInitialUpdate();
+  virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
+  virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = NULL);
+  virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
+  virtual void OnActivateFrame(UINT nState, CFrameWnd* pFrameWnd) { (void)nState; (void)pFrameWnd; }
+  virtual BOOL IsSelected(const CObject* pDocItem) const { (void)pDocItem; return FALSE; }
+
+  // Printing: OnPreparePrinting calls DoPreparePrinting (the dialog, the printer DC); then
+  // OnBeginPrinting, for each page OnPrepareDC and OnPrint (which calls OnDraw), OnEndPrinting.
+  virtual BOOL OnPreparePrinting(CPrintInfo* pInfo);
+  BOOL DoPreparePrinting(CPrintInfo* pInfo);
+  virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
+  virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+  virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+
+  virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  virtual void PostNcDestroy() override;
+  // Scrolling a view that scrolls (CScrollView answers); FALSE when nothing moved.
+  virtual BOOL OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll = TRUE);
+  virtual BOOL OnScrollBy(CSize sizeScroll, BOOL bDoScroll = TRUE);
+
+ protected:
+  CView();
+  friend class CDocument;
+  CDocument* m_pDocument;
+
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+  afx_msg void OnDestroy();
+  afx_msg void OnPaint();
+  afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg LRESULT OnInitialUpdateMsg(WPARAM, LPARAM);
+  afx_msg void OnFilePrint();
+  DECLARE_MESSAGE_MAP()
+};
+
+// A view larger than its window: scroll bars appear only in the directions where the total
+// size exceeds the client area; positions are 32-bit (the scroll bars' tracking position).
+class AFX_API CScrollView : public CView {
+  DECLARE_DYNAMIC(CScrollView)
+ public:
+  static const SIZE sizeDefault;  // page and line sizes chosen from the total size
+
+  // nMapMode: MM_TEXT or a fixed mapping mode; sizes in its logical units.
+  void SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizePage = sizeDefault,
+                      const SIZE& sizeLine = sizeDefault);
+  void GetDeviceScrollSizes(int& nMapMode, SIZE& sizeTotal, SIZE& sizePage, SIZE& sizeLine) const;
+  CSize GetTotalSize() const { return m_totalLog; }
+  CPoint GetScrollPosition() const;        // logical units
+  CPoint GetDeviceScrollPosition() const;  // pixels
+  void ScrollToPosition(POINT pt);         // logical units
+  void FillOutsideRect(CDC* pDC, CBrush* pBrush);
+  int GetScrollLimit(int nBar);  // the highest position of SB_HORZ or SB_VERT
+
+  virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = NULL) override;
+  virtual BOOL OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll = TRUE) override;
+  virtual BOOL OnScrollBy(CSize sizeScroll, BOOL bDoScroll = TRUE) override;
+
+ protected:
+  CScrollView();
+  virtual ~CScrollView();
+  int m_nMapMode;
+  CSize m_totalLog;
+  CSize m_totalDev;
+  CSize m_pageDev;
+  CSize m_lineDev;
+  BOOL m_bInsideUpdate;
+
+  void ScrollToDevicePosition(POINT ptDev);
+  void UpdateBars();
+  // The client size with no scroll bars shown, and the size of the bars.
+  BOOL GetTrueClientSize(CSize& size, CSize& sizeSb);
+  void GetScrollBarSizes(CSize& sizeSb);
+  int GetTrackPos(int nBar);
+
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+  DECLARE_MESSAGE_MAP()
+};
+
+class AFX_API CDocTemplate : public CCmdTarget {
+  DECLARE_DYNAMIC(CDocTemplate)
+ public:
+  enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
+  enum Confidence { noAttempt, maybeAttemptForeign, maybeAttemptNative, yesAttemptForeign, yesAttemptNative, yesAlreadyOpen };
+
+  virtual ~CDocTemplate();
+  // The substring of the template's string (its resource id) at the index, "\n"-separated.
+  virtual BOOL GetDocString(CString& rString, DocStringIndex index) const;
+  virtual void LoadTemplate();
+
+  virtual POSITION GetFirstDocPosition() const = 0;
+  virtual CDocument* GetNextDoc(POSITION& rPos) const = 0;
+  virtual void AddDocument(CDocument* pDoc);
+  virtual void RemoveDocument(CDocument* pDoc);
+  virtual CDocument* CreateNewDocument();
+  virtual CFrameWnd* CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther);
+  virtual void InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL bMakeVisible = TRUE);
+  virtual BOOL SaveAllModified();
+  virtual void CloseAllDocuments(BOOL bEndSession);
+  // NULL: a new document.
+  virtual CDocument* OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible = TRUE) = 0;
+  virtual void SetDefaultTitle(CDocument* pDocument) = 0;
+  virtual Confidence MatchDocType(LPCTSTR lpszPathName, CDocument*& rpDocMatch);
+  virtual void OnIdle();
+
+  UINT m_nIDResource;
+  CRuntimeClass* m_pDocClass;
+  CRuntimeClass* m_pFrameClass;
+  CRuntimeClass* m_pViewClass;
+  CString m_strDocStrings;
+
+ protected:
+  CDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass, CRuntimeClass* pViewClass);
+};
+
+// One document at a time: opening another reuses the document object and its frame.
+class AFX_API CSingleDocTemplate : public CDocTemplate {
+  DECLARE_DYNAMIC(CSingleDocTemplate)
+ public:
+  CSingleDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass, CRuntimeClass* pViewClass);
+  virtual ~CSingleDocTemplate();
+
+  virtual POSITION GetFirstDocPosition() const override;
+  virtual CDocument* GetNextDoc(POSITION& rPos) const override;
+  virtual void AddDocument(CDocument* pDoc) override;
+  virtual void RemoveDocument(CDocument* pDoc) override;
+  virtual CDocument* OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible = TRUE) override;
+  virtual void SetDefaultTitle(CDocument* pDocument) override;
+
+ protected:
+  CDocument* m_pOnlyDoc;
+};
+
+// The most recently used files, kept in the profile section as "File1", "File2", ...
+class AFX_API CRecentFileList {
+ public:
+  CRecentFileList(UINT nStart, LPCTSTR lpszSection, LPCTSTR lpszEntryFormat, int nSize, int nMaxDispLen = 40);
+  virtual ~CRecentFileList();
+  CRecentFileList(const CRecentFileList&) = delete;
+  CRecentFileList& operator=(const CRecentFileList&) = delete;
+
+  int GetSize() const { return m_nSize; }
+  CString& operator[](int nIndex) { return m_arrNames[nIndex]; }
+  // Puts the path first (an equal path, by case-insensitive comparison, moves up).
+  virtual void Add(LPCTSTR lpszPathName);
+  virtual void Remove(int nIndex);
+  // The menu text of an entry: the path shortened to the display length.
+  virtual BOOL GetDisplayName(CString& strName, int nIndex, LPCTSTR lpszCurDir, int nCurDir, BOOL bAtLeastName = TRUE) const;
+  // Replaces the menu item of the first entry's command by one item per entry ("&1 name").
+  virtual void UpdateMenu(CCmdUI* pCmdUI);
+  virtual void ReadList();
+  virtual void WriteList();
+
+ protected:
+  CString* m_arrNames;
+  CString m_strSectionName;
+  CString m_strEntryFormat;
+  UINT m_nStart;
+  int m_nSize;
+  int m_nMaxDisplayLength;
+};
+
+// The printer-selection part of a print job without a view: the abort procedure's state.
+AFX_API BOOL CALLBACK AfxAbortProc(HDC hDC, int nCode);

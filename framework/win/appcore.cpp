@@ -327,12 +327,15 @@ BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
   ON_COMMAND(ID_HELP, OnHelp)
   ON_COMMAND(ID_HELP_INDEX, OnHelpIndex)
   ON_COMMAND(ID_HELP_USING, OnHelpUsing)
+  ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
+  ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentFile)
 END_MESSAGE_MAP()
 
 CWinApp::CWinApp(LPCTSTR lpszAppName)
     : m_pszAppName(DupString(lpszAppName)), m_hInstance(NULL), m_hPrevInstance(NULL), m_lpCmdLine(NULL), m_nCmdShow(SW_SHOWNORMAL),
       m_pszExeName(NULL), m_pszHelpFilePath(NULL), m_pszProfileName(NULL), m_pszRegistryKey(NULL),
-      m_nWaitCursorCount(0), m_hcurWaitCursorRestore(NULL) {
+      m_nWaitCursorCount(0), m_hcurWaitCursorRestore(NULL), m_pRecentFileList(NULL), m_atomApp(0),
+      m_atomSystemTopic(0), m_hDevMode(NULL), m_hDevNames(NULL) {
   // The application object is a static object of its module: the module holding it owns it.
   HMODULE hModule = ModuleOfAddress(this);
   if (hModule == NULL) hModule = ::GetModuleHandle(NULL);
@@ -355,6 +358,13 @@ CWinApp::~CWinApp() {
     pModuleState->m_lpszCurrentAppName = NULL;
   }
   m_hThread = NULL;  // the pseudo handle of the main thread is not closed
+  while (!m_templateList.IsEmpty()) delete (CDocTemplate*)m_templateList.RemoveHead();
+  delete m_pRecentFileList;
+  m_pRecentFileList = NULL;
+  if (m_hDevMode != NULL) ::GlobalFree(m_hDevMode);
+  if (m_hDevNames != NULL) ::GlobalFree(m_hDevNames);
+  if (m_atomApp != 0) ::GlobalDeleteAtom(m_atomApp);
+  if (m_atomSystemTopic != 0) ::GlobalDeleteAtom(m_atomSystemTopic);
   FreeString(m_pszAppName);
   FreeString(m_pszExeName);
   FreeString(m_pszHelpFilePath);
@@ -720,9 +730,31 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
 }
 
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
-  // Documents arrive with the document/view classes; without them every command succeeds
-  // except an unregistration, which there is nothing to do for either.
   switch (rCmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+      // A program without templates has nothing to make.
+      if (GetFirstDocTemplatePosition() == NULL) return TRUE;
+      if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, NULL, NULL)) OnFileNew();
+      return m_pMainWnd != NULL;
+    case CCommandLineInfo::FileOpen:
+      return OpenDocumentFile(rCmdInfo.m_strFileName) != NULL;
+    case CCommandLineInfo::FilePrint:
+    case CCommandLineInfo::FilePrintTo: {
+      m_nCmdShow = SW_HIDE;
+      if (rCmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo && !SelectPrinter(rCmdInfo.m_strPrinterName))
+        return FALSE;
+      CDocument* pDoc = OpenDocumentFile(rCmdInfo.m_strFileName);
+      if (pDoc == NULL) return FALSE;
+      POSITION pos = pDoc->GetFirstViewPosition();
+      if (pos != NULL) pDoc->GetNextView(pos)->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+      // Printing from the command line ends the program.
+      if (m_pMainWnd != NULL) m_pMainWnd->SendMessage(WM_CLOSE);
+      return FALSE;
+    }
+    case CCommandLineInfo::FileDDE:
+      // The shell sends the command by DDE: wait hidden.
+      m_nCmdShow = SW_HIDE;
+      return TRUE;
     case CCommandLineInfo::AppUnregister:
       return FALSE;
     default:

@@ -112,7 +112,9 @@ void CStreamFile::Close() { Abort(); }
 
 // -------------------------------------------------------------------------- CCompDocument
 
-CCompDocument::CCompDocument() : m_bCompoundFile(1), m_bAutoDelete(FALSE), m_lpRootStg(NULL), m_bModified(FALSE) {}
+IMPLEMENT_DYNAMIC(CCompDocument, CDocument)
+
+CCompDocument::CCompDocument() : m_bCompoundFile(1), m_lpRootStg(NULL) {}
 
 CCompDocument::~CCompDocument() { ReleaseRoot(); }
 
@@ -121,11 +123,8 @@ void CCompDocument::ReleaseRoot() {
   m_lpRootStg = NULL;
 }
 
-void CCompDocument::UpdateAllViews(CObject*, LPARAM, CObject*) {}
-
 BOOL CCompDocument::OnNewDocument() {
-  DeleteContents();
-  SetModifiedFlag(FALSE);
+  if (!CDocument::OnNewDocument()) return FALSE;
   ReleaseRoot();
   IStorage* stg = NULL;
   const HRESULT hr = StgCreateDocfile(NULL,
@@ -141,14 +140,17 @@ BOOL CCompDocument::OnNewDocument() {
 }
 
 void CCompDocument::OnCloseDocument() {
+  // The framework's closing must not delete the document before the storage is released.
   const BOOL autoDelete = m_bAutoDelete;
   m_bAutoDelete = FALSE;
-  DeleteContents();
+  CDocument::OnCloseDocument();
   ReleaseRoot();
   if (autoDelete) delete this;
 }
 
 // -------------------------------------------------------------------------------- CFaxDoc
+
+IMPLEMENT_DYNCREATE(CFaxDoc, CCompDocument)
 
 CFaxDoc::CFaxDoc() : m_nNextPage(1), m_pFileFilter(NULL) {}
 

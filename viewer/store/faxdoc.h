@@ -4,7 +4,7 @@
 // stream in that storage ("Format n"). Copied pages share the storage of their source.
 #pragma once
 
-#include <afx.h>
+#include <afxwin.h>
 #include <objbase.h>
 
 #include "filter.h"
@@ -65,32 +65,28 @@ class CMarkupHint : public CObject {
   CObject* m_pObject;
 };
 
-// A document that keeps its pages in a working store. The view side of the document comes
-// with the document/view classes: UpdateAllViews is where the views are told of changes.
-class CCompDocument : public CObject {
+// A document that keeps its pages in a working store: the framework's document with a root
+// storage of its own, created new for every new document and released when it closes.
+class CCompDocument : public CDocument {
+  DECLARE_DYNAMIC(CCompDocument)
  public:
   CCompDocument();
   virtual ~CCompDocument();
 
-  virtual BOOL OnNewDocument();
-  virtual void OnCloseDocument();
-  virtual void DeleteContents() {}
-  virtual void UpdateAllViews(CObject* pSender, LPARAM lHint = 0, CObject* pHint = NULL);
+  virtual BOOL OnNewDocument() override;
+  virtual void OnCloseDocument() override;
 
-  BOOL IsModified() const { return m_bModified; }
-  void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
   IStorage* GetRootStorage() const { return m_lpRootStg; }
 
   int m_bCompoundFile;
-  BOOL m_bAutoDelete;
 
  protected:
   void ReleaseRoot();
   IStorage* m_lpRootStg;
-  BOOL m_bModified;
 };
 
 class CFaxDoc : public CCompDocument {
+  DECLARE_DYNCREATE(CFaxDoc)
  public:
   CFaxDoc();
   virtual ~CFaxDoc();

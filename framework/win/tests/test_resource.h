@@ -48,3 +48,9 @@
 #define IDC_KEYS_LOUD 2302
 #define IDC_KEYS_REMIND 2303
 #define IDC_KEYS_CODE 2304
+
+// The document/view tests: one template resource (string, menu, toolbar, bitmap).
+#define IDR_MEMO 310
+#define ID_MEMO_MARK 40201
+#define ID_MEMO_COUNT 40202
+#define IDS_MEMO_PAGE 3010

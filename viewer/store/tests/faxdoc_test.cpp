@@ -23,11 +23,12 @@ struct Hint {
   int source;
 };
 
-// A document that records what it tells its views.
-class TestDoc : public CFaxDoc {
+// A view without a window that records what the document tells it.
+class HintView : public CView {
  public:
-  std::vector<Hint> hints;
-  void UpdateAllViews(CObject*, LPARAM lHint, CObject* pHint) override {
+  std::vector<Hint>* hints = nullptr;
+  void OnDraw(CDC*) override {}
+  void OnUpdate(CView*, LPARAM lHint, CObject* pHint) override {
     Hint h = {lHint, -2, -2};
     if (CPageHint* p = dynamic_cast<CPageHint*>(pHint)) {
       h.index = p->m_nIndex;
@@ -35,7 +36,19 @@ class TestDoc : public CFaxDoc {
     } else if (CMarkupHint* m = dynamic_cast<CMarkupHint*>(pHint)) {
       h.index = m->m_nIndex;
     }
-    hints.push_back(h);
+    hints->push_back(h);
+  }
+};
+
+// A document whose view records the hints.
+class TestDoc : public CFaxDoc {
+ public:
+  std::vector<Hint> hints;
+  HintView view;
+  TestDoc() {
+    m_bAutoDelete = FALSE;
+    view.hints = &hints;
+    AddView(&view);
   }
 };
 
