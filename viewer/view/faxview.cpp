@@ -37,8 +37,6 @@ void NotifyObjectChanged(CAnnotationObject* o) {
 BEGIN_MESSAGE_MAP(CFaxView, CScrollView)
   ON_WM_ERASEBKGND()
   ON_WM_SIZE()
-  ON_WM_CREATE()
-  ON_WM_DESTROY()
   ON_WM_HSCROLL()
   ON_WM_VSCROLL()
   ON_MESSAGE(WM_RENDER_SLICE, OnRenderSlice)
@@ -92,17 +90,6 @@ CFaxView::~CFaxView() { DeletePageViews(); }
 BOOL CFaxView::PreCreateWindow(CREATESTRUCT& cs) {
   cs.style |= WS_CLIPCHILDREN;
   return CScrollView::PreCreateWindow(cs);
-}
-
-int CFaxView::OnCreate(LPCREATESTRUCT lpcs) {
-  if (CScrollView::OnCreate(lpcs) == -1) return -1;
-  if (CRenderThread* rt = CRenderThread::GetCurrent()) rt->AddClient(this);
-  return 0;
-}
-
-void CFaxView::OnDestroy() {
-  if (CRenderThread* rt = CRenderThread::GetCurrent()) rt->RemoveClient(this);
-  CScrollView::OnDestroy();
 }
 
 CFaxDoc* CFaxView::GetFaxDoc() const { return dynamic_cast<CFaxDoc*>(GetDocument()); }

@@ -93,6 +93,19 @@ void CRenderThread::RemoveClient(CWnd* pWnd) {
 }
 
 LRESULT CRenderThread::OnRenderSlice(WPARAM, LPARAM) {
+  // Every view of every document of every template, in the framework's order.
+  if (CWinApp* app = AfxGetApp()) {
+    for (POSITION tp = app->GetFirstDocTemplatePosition(); tp != NULL;) {
+      CDocTemplate* tmpl = app->GetNextDocTemplate(tp);
+      for (POSITION dp = tmpl->GetFirstDocPosition(); dp != NULL;) {
+        CDocument* doc = tmpl->GetNextDoc(dp);
+        for (POSITION vp = doc->GetFirstViewPosition(); vp != NULL;) {
+          CView* view = doc->GetNextView(vp);
+          if (view->GetSafeHwnd() != NULL && view->SendMessage(WM_RENDER_SLICE) != 0) return 1;
+        }
+      }
+    }
+  }
   for (INT_PTR i = 0; i < m_clients.GetSize(); ++i) {
     CWnd* pWnd = static_cast<CWnd*>(m_clients[i]);
     if (pWnd->GetSafeHwnd() != NULL && pWnd->SendMessage(WM_RENDER_SLICE) != 0) return 1;

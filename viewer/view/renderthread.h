@@ -24,7 +24,7 @@ class CRenderThread : public CWnd {
   // event and destroys the window.
   void Destroy();
 
-  // Windows asked for slices, in order (the views of the open documents).
+  // Windows asked for slices after the views of the application's documents.
   void AddClient(CWnd* pWnd);
   void RemoveClient(CWnd* pWnd);
 
@@ -36,7 +36,8 @@ class CRenderThread : public CWnd {
   static void (*s_pfnSetBusyCursor)(BOOL busy);
 
  protected:
-  // Asks every client for a slice; 1 at the first that reports more work.
+  // Asks every view of the open documents, then every client, for a slice; 1 at the first
+  // that reports more work.
   virtual LRESULT OnRenderSlice(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 

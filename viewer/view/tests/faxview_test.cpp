@@ -143,3 +143,35 @@ TEST_F(FaxViewTest, RendersInTheBackgroundThroughSliceRequests) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FaxViewTest, TheRenderingThreadRendersTheViewsOfOpenDocumentsInTheBackground) {
+  static CSingleDocTemplate* tmpl = [] {
+    CSingleDocTemplate* t =
+        new CSingleDocTemplate(1, RUNTIME_CLASS(CCompDocument), RUNTIME_CLASS(CFrameWnd), RUNTIME_CLASS(CFaxView));
+    AfxGetApp()->AddDocTemplate(t);
+    return t;
+  }();
+  Open(2, 600, 300, 700, 500);
+  tmpl->AddDocument(&doc.doc);
+  CRenderThread rt;
+  ASSERT_TRUE(rt.Create());
+  view->SetZoom(1, 1);
+  frame->ShowWindow(SW_SHOW);
+  view->UpdateWindow();  // the paint makes the bitmaps and kicks the thread
+  CPageView* pv = view->GetPageView(0);
+  for (int i = 0; i < 20000 && pv->IsPending(); ++i) {
+    MSG msg;
+    while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE)) ::DispatchMessage(&msg);
+    ::MsgWaitForMultipleObjects(0, NULL, FALSE, 5, QS_ALLINPUT);
+  }
+  EXPECT_FALSE(pv->IsPending());
+  ASSERT_GT(pv->GetDisplayFilter()->LockBits(), 0);
+  EXPECT_EQ(pv->GetDisplayFilter()->GetPixel(30, 10), 1);
+  pv->GetDisplayFilter()->UnlockBits();
+  rt.Destroy();
+  tmpl->RemoveDocument(&doc.doc);
+}
+
+}  // namespace
