@@ -1,6 +1,9 @@
 #include "markup.h"
 
+#include <math.h>
 #include <string.h>
+
+#include <algorithm>
 
 IMPLEMENT_SERIAL(CAnnotationObject, CAnnotationBase, 0)
 IMPLEMENT_SERIAL(CLineObject, CAnnotationObject, 0)
@@ -254,7 +257,14 @@ void CRoundRectObject::CopyTo(CAnnotationObject* other) const {
 
 // ------------------------------------------------------------------------------------ text
 
-CTextObject::CTextObject() : m_crText(0), m_nPointSize(0) { memset(&m_font, 0, sizeof m_font); }
+CTextObject::CTextObject() : m_crText(0), m_nPointSize(0) {
+  memset(&m_font, 0, sizeof m_font);
+#if AFX_WINDOWS_TREE
+  m_pLastView = NULL;
+  m_pEdit = NULL;
+  m_bEditing = FALSE;
+#endif
+}
 
 void CTextObject::Serialize(CArchive& ar) {
   CAnnotationObject::Serialize(ar);
@@ -321,7 +331,11 @@ BOOL CTextObject::SetPointSize(int size) {
 
 // -------------------------------------------------------------------------------- pictures
 
-CBitmapObject::CBitmapObject() : m_wSizing(0), m_wTransparent(1), m_crTransparent(0xFFFFFF), m_pImage(NULL) {}
+CBitmapObject::CBitmapObject() : m_wSizing(0), m_wTransparent(1), m_crTransparent(0xFFFFFF), m_pImage(NULL) {
+#if AFX_WINDOWS_TREE
+  m_pLastView = NULL;
+#endif
+}
 CBitmapObject::~CBitmapObject() { CImageHolder::Release(m_pImage); }
 
 void CBitmapObject::SetImage(CDib* dib) {
@@ -482,3 +496,686 @@ void LoadMarkupList(CFile* file, CObList& objects) {
 void DeleteMarkupList(CObList& objects) {
   while (!objects.IsEmpty()) delete objects.RemoveHead();
 }
+
+#if AFX_WINDOWS_TREE
+// ------------------------------------------------------------ drawing and hit testing on screen
+
+namespace {
+
+const int kHandleHalf = 2;  // handles are 5 x 5 window pixels centred on their point
+
+CRect MappedBounds(const CAnnotationObject* o, const CMarkupView* pv) {
+  const RECT b = o->GetBounds();
+  const CPoint a = pv->MapPageToClient(CPoint(b.left, b.top)), c = pv->MapPageToClient(CPoint(b.right, b.bottom));
+  CRect r(a, c);
+  r.NormalizeRect();
+  r.right += 1;
+  r.bottom += 1;
+  return r;
+}
+
+// Mapped points of the object.
+std::vector<POINT> WindowPoints(const CAnnotationObject* o, const CMarkupView* pv) {
+  std::vector<POINT> out;
+  out.reserve(size_t(o->GetPointCount()));
+  for (int i = 0; i < o->GetPointCount(); ++i) out.push_back(pv->MapPageToClient(o->GetPoint(i)));
+  return out;
+}
+
+CRect HandleSquare(POINT p) {
+  return CRect(p.x - kHandleHalf, p.y - kHandleHalf, p.x + kHandleHalf + 1, p.y + kHandleHalf + 1);
+}
+
+}  // namespace
+
+CSize CAnnotationObject::GetScaledLineWidth(const CMarkupView* pv) const {
+  const int wx = pv->ScaleLength(m_wLineWidthX), wy = pv->ScaleLength(m_wLineWidthY);
+  return (pv->GetViewRotation() & 1) ? CSize(wy, wx) : CSize(wx, wy);
+}
+
+CRect CAnnotationObject::GetWindowBox(const CMarkupView* pv) const {
+  if (m_points.size() < 2) return MappedBounds(this, pv);
+  const CPoint a = pv->MapPageToClient(GetPoint(0)), b = pv->MapPageToClient(GetPoint(1));
+  CRect r(a, b);
+  r.NormalizeRect();
+  r.right += 1;
+  r.bottom += 1;
+  return r;
+}
+
+RECT CAnnotationObject::GetViewBounds(const CMarkupView* pv) const { return MappedBounds(this, pv); }
+
+RECT CLineObject::GetViewBounds(const CMarkupView* pv) const {
+  CRect r = MappedBounds(this, pv);
+  if (m_bArrow) {
+    const int w = pv->ScaleLength(m_wArrowWidth);
+    r.InflateRect(w, w);
+  }
+  const CSize w = GetScaledLineWidth(pv);
+  r.InflateRect((w.cx + 1) / 2, (w.cy + 1) / 2);
+  return r;
+}
+
+RECT CFreehandObject::GetViewBounds(const CMarkupView* pv) const {
+  CRect r = MappedBounds(this, pv);
+  const CSize w = GetScaledLineWidth(pv);
+  r.InflateRect((w.cx + 1) / 2, (w.cy + 1) / 2);
+  return r;
+}
+
+RECT CPolygonObject::GetViewBounds(const CMarkupView* pv) const {
+  CRect r = MappedBounds(this, pv);
+  const CSize w = GetScaledLineWidth(pv);
+  r.InflateRect((w.cx + 1) / 2, (w.cy + 1) / 2);
+  return r;
+}
+
+void CAnnotationObject::DrawShape(const CMarkupView*, CDC*) {}
+
+void CAnnotationObject::Draw(const CMarkupView* pv, CDC* dc) {
+  const CSize w = GetScaledLineWidth(pv);
+  CPen pen(m_bNoOutline ? PS_NULL : PS_INSIDEFRAME, w.cx, m_crLine);
+  CBrush brush;
+  if (m_bNoFill)
+    brush.CreateStockObject(HOLLOW_BRUSH);
+  else
+    brush.CreateSolidBrush(m_crFill);
+  CPen* oldPen = dc->SelectObject(&pen);
+  CBrush* oldBrush = dc->SelectObject(&brush);
+  DrawShape(pv, dc);
+  dc->SelectObject(oldBrush);
+  dc->SelectObject(oldPen);
+  if (m_bNoFill) brush.Detach();  // a stock object is never deleted
+}
+
+void CLineObject::DrawShape(const CMarkupView* pv, CDC* dc) {
+  if (m_points.size() < 2) return;
+  const CPoint a = pv->MapPageToClient(GetPoint(0)), b = pv->MapPageToClient(GetPoint(1));
+  dc->MoveTo(a);
+  dc->LineTo(b);
+  // A thin line's end pixel is drawn too.
+  if (m_wLineWidthX <= 1 && m_wLineWidthY <= 1) dc->LineTo(b.x + 1, b.y + 1);
+  if (!m_bArrow) return;
+  const int dx = b.x - a.x, dy = b.y - a.y;
+  const int len = int(sqrt(double(dx) * dx + double(dy) * dy));
+  if (len == 0) return;
+  const int W = pv->ScaleLength(m_wArrowWidth), L = pv->ScaleLength(m_wArrowLength);
+  POINT tri[3];
+  tri[0] = b;
+  tri[1].x = b.x + ::MulDiv(W, dy, len) - ::MulDiv(L, dx, len);
+  tri[1].y = b.y - ::MulDiv(W, dx, len) - ::MulDiv(L, dy, len);
+  tri[2].x = b.x - ::MulDiv(W, dy, len) - ::MulDiv(L, dx, len);
+  tri[2].y = b.y + ::MulDiv(W, dx, len) - ::MulDiv(L, dy, len);
+  dc->Polygon(tri, 3);
+}
+
+void CRectangleObject::DrawShape(const CMarkupView* pv, CDC* dc) { dc->Rectangle(GetWindowBox(pv)); }
+
+void CRoundRectObject::DrawShape(const CMarkupView* pv, CDC* dc) {
+  const CRect r = GetWindowBox(pv);
+  int cw = pv->ScaleLength(m_wCornerWidth), ch = pv->ScaleLength(m_wCornerHeight);
+  if (pv->GetViewRotation() & 1) std::swap(cw, ch);
+  dc->RoundRect(r.left, r.top, r.right, r.bottom, cw, ch);
+}
+
+void CEllipseObject::DrawShape(const CMarkupView* pv, CDC* dc) { dc->Ellipse(GetWindowBox(pv)); }
+
+void CFreehandObject::DrawShape(const CMarkupView* pv, CDC* dc) {
+  std::vector<POINT> pts = WindowPoints(this, pv);
+  if (!pts.empty()) dc->Polyline(pts.data(), int(pts.size()));
+}
+
+void CPolygonObject::DrawShape(const CMarkupView* pv, CDC* dc) {
+  std::vector<POINT> pts = WindowPoints(this, pv);
+  if (pts.size() >= 3)
+    dc->Polygon(pts.data(), int(pts.size()));
+  else if (!pts.empty())
+    dc->Polyline(pts.data(), int(pts.size()));
+}
+
+void CAnnotationObject::DrawTracking(const CMarkupView* pv, CDC* dc) {
+  const int oldRop = dc->SetROP2(R2_NOT);
+  CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
+  const CSize w = GetScaledLineWidth(pv);
+  CPen pen(PS_SOLID, w.cx, RGB(0, 0, 0));
+  CPen* oldPen = dc->SelectObject(&pen);
+  DrawShape(pv, dc);
+  dc->SelectObject(oldPen);
+  dc->SelectObject(oldBrush);
+  dc->SetROP2(oldRop);
+}
+
+void CAnnotationObject::DrawTrackingVertex(const CMarkupView* pv, CDC* dc, int) { DrawTracking(pv, dc); }
+
+namespace {
+
+void DrawSegments(const CMarkupView* pv, CDC* dc, const CAnnotationObject* o, const std::vector<int>& idx) {
+  const int oldRop = dc->SetROP2(R2_NOT);
+  const CSize w = o->GetScaledLineWidth(pv);
+  CPen pen(PS_SOLID, w.cx, RGB(0, 0, 0));
+  CPen* oldPen = dc->SelectObject(&pen);
+  std::vector<POINT> pts;
+  for (int i : idx) pts.push_back(pv->MapPageToClient(o->GetPoint(i)));
+  if (!pts.empty()) dc->Polyline(pts.data(), int(pts.size()));
+  dc->SelectObject(oldPen);
+  dc->SetROP2(oldRop);
+}
+
+}  // namespace
+
+void CFreehandObject::DrawTrackingVertex(const CMarkupView* pv, CDC* dc, int i) {
+  const int n = GetPointCount();
+  if (i < 0 || i >= n) return;
+  DrawSegments(pv, dc, this, {std::max(i - 1, 0), i, std::min(i + 1, n - 1)});
+}
+
+void CPolygonObject::DrawTrackingVertex(const CMarkupView* pv, CDC* dc, int i) {
+  const int n = GetPointCount();
+  if (i < 0 || i >= n) return;
+  std::vector<int> idx = {(i + n - 1) % n, i};
+  if (n > 2) idx.push_back((i + 1) % n);
+  DrawSegments(pv, dc, this, idx);
+}
+
+void CAnnotationObject::DrawHandles(const CMarkupView* pv, CDC* dc) {
+  for (int i = 0; i < GetHandleCount(); ++i) {
+    const CRect r = HandleSquare(pv->MapPageToClient(GetHandle(i)));
+    dc->InvertRect(&r);
+  }
+}
+
+int CAnnotationObject::HitHandle(const CMarkupView* pv, POINT p) {
+  for (int i = 0; i < GetHandleCount(); ++i)
+    if (HandleSquare(pv->MapPageToClient(GetHandle(i))).PtInRect(p)) return i;
+  return -1;
+}
+
+BOOL CAnnotationObject::SetHandleCursor(const CMarkupView* pv, int i) {
+  if (i < 0 || i >= GetHandleCount()) return FALSE;
+  const CPoint p = pv->MapPageToClient(GetHandle(i));
+  const CRect box = GetWindowBox(pv);
+  const int col = p.x <= box.left ? 0 : p.x >= box.right - 1 ? 2 : 1;
+  const int row = p.y <= box.top ? 0 : p.y >= box.bottom - 1 ? 2 : 1;
+  UINT id;
+  LPCTSTR fallback;
+  if (col != 1 && row != 1) {
+    id = (col == row) ? 30983 : 30984;  // top-left or bottom-right; top-right or bottom-left
+    fallback = col == row ? IDC_SIZENWSE : IDC_SIZENESW;
+  } else if (col == 1) {
+    id = 30985, fallback = IDC_SIZENS;
+  } else {
+    id = 30986, fallback = IDC_SIZEWE;
+  }
+  HCURSOR h = AfxGetApp() != NULL ? AfxGetApp()->LoadCursor(id) : NULL;
+  ::SetCursor(h != NULL ? h : ::LoadCursor(NULL, fallback));
+  return TRUE;
+}
+
+BOOL CLineObject::SetHandleCursor(const CMarkupView*, int i) {
+  if (i < 0 || i >= GetHandleCount()) return FALSE;
+  HCURSOR h = AfxGetApp() != NULL ? AfxGetApp()->LoadCursor(30987) : NULL;
+  ::SetCursor(h != NULL ? h : ::LoadCursor(NULL, IDC_CROSS));
+  return TRUE;
+}
+
+void CAnnotationObject::Invalidate(const CMarkupView* pv) {
+  CWnd* wnd = pv->GetViewWindow();
+  if (wnd->GetSafeHwnd() == NULL) return;
+  CRect r = GetViewBounds(pv);
+  r.InflateRect(2, 2);
+  wnd->InvalidateRect(&r, TRUE);
+}
+
+RECT CAnnotationObject::GetHitRect(POINT p) const {
+  const int g = m_bNoFill ? 1 : 0;
+  return CRect(p.x - g, p.y - g, p.x + g + 1, p.y + g + 1);
+}
+
+RECT CLineObject::GetHitRect(POINT p) const { return CRect(p.x - 1, p.y - 1, p.x + 2, p.y + 2); }
+
+RECT CFreehandObject::GetHitRect(POINT p) const { return CRect(p.x - 1, p.y - 1, p.x + 2, p.y + 2); }
+
+BOOL CAnnotationObject::HitTest(const CMarkupView* pv, POINT p) {
+  // Every object is hit inside its outline, as if it were filled.
+  const BYTE noFill = m_bNoFill;
+  m_bNoFill = 0;
+  CRect hit(GetHitRect(p)), bounds(GetViewBounds(pv)), r;
+  BOOL found = FALSE;
+  if (r.IntersectRect(&hit, &bounds)) {
+    CDC mem;
+    CBitmap bits;
+    if (mem.CreateCompatibleDC(NULL) && bits.CreateBitmap(r.Width(), r.Height(), 1, 1, NULL)) {
+      CBitmap* old = mem.SelectObject(&bits);
+      mem.PatBlt(0, 0, r.Width(), r.Height(), WHITENESS);
+      mem.SetViewportOrg(-r.left, -r.top);
+      const CSize w = GetScaledLineWidth(pv);
+      CPen pen(m_bNoOutline ? PS_NULL : PS_INSIDEFRAME, w.cx, RGB(0, 0, 0));
+      CBrush brush(RGB(0, 0, 0));
+      CPen* oldPen = mem.SelectObject(&pen);
+      CBrush* oldBrush = mem.SelectObject(&brush);
+      DrawShape(pv, &mem);
+      mem.SelectObject(oldBrush);
+      mem.SelectObject(oldPen);
+      mem.SetViewportOrg(0, 0);
+      for (int y = 0; y < r.Height() && !found; ++y)
+        for (int x = 0; x < r.Width() && !found; ++x)
+          if (mem.GetPixel(x, y) == RGB(0, 0, 0)) found = TRUE;
+      mem.SelectObject(old);
+    }
+  }
+  m_bNoFill = noFill;
+  return found;
+}
+
+BOOL CAnnotationObject::RealizePalette(CDC*, BOOL, int*) { return FALSE; }
+
+BOOL CBitmapObject::RealizePalette(CDC* dc, BOOL background, int* pChanged) {
+  CPalette* pal = m_pImage != NULL ? m_pImage->GetPalette() : NULL;
+  if (pal == NULL || pal->GetSafeHandle() == NULL) return FALSE;
+  CPalette* old = dc->SelectPalette(pal, background);
+  const UINT n = dc->RealizePalette();
+  if (pChanged != NULL) *pChanged = int(n);
+  dc->SelectPalette(old, TRUE);
+  return TRUE;
+}
+
+void CAnnotationObject::PlaceRotated(const CMarkupView* pv, int sourceRotation) {
+  const int turns = (pv->GetViewRotation() - sourceRotation) & 3;
+  m_nRotation = BYTE((m_nRotation + turns) & 3);
+  const CPoint A = pv->GetVisibleTopLeftPage();
+  const CSize page = pv->GetPageSize();
+  const int W = page.cx, H = page.cy;
+  const RECT before = GetBounds();
+  for (DWORD& p : m_points) {
+    const int x = PointX(p), y = PointY(p);
+    switch (turns) {
+      case 1: p = PackPoint(y, H - x - 1); break;
+      case 2: p = PackPoint(W - x - 1, H - y - 1); break;
+      case 3: p = PackPoint(W - y - 1, x); break;
+      default: break;
+    }
+  }
+  const RECT mapped = GetBounds();
+  CPoint tl;
+  switch (turns) {
+    case 1: tl = CPoint(A.x + before.top, A.y + 1 - before.right); break;
+    case 2: tl = CPoint(A.x + 1 - before.right, A.y + 1 - before.bottom); break;
+    case 3: tl = CPoint(A.x + 1 - before.bottom, A.y + before.left); break;
+    default: tl = CPoint(A.x + before.left, A.y + before.top); break;
+  }
+  // Lines and freehand shapes keep their drawn direction; only the place moves.
+  const RECT target = {tl.x, tl.y, tl.x + (mapped.right - mapped.left), tl.y + (mapped.bottom - mapped.top)};
+  SetBounds(target);
+  if (IsBox() && m_points.size() >= 2) {
+    const RECT b = GetBounds();
+    m_points[0] = PackPoint(b.left, b.top);
+    m_points[1] = PackPoint(b.right, b.bottom);
+  }
+}
+
+void CBitmapObject::PlaceRotated(const CMarkupView* pv, int sourceRotation) {
+  CAnnotationObject::PlaceRotated(pv, sourceRotation);
+  if (m_pImage != NULL) m_pImage->Rotate(pv->GetViewRotation());
+}
+
+void CHighlightObject::PlaceRotated(const CMarkupView* pv, int sourceRotation) {
+  CAnnotationObject::PlaceRotated(pv, sourceRotation);
+  if (m_pCarrier != NULL) m_pCarrier->Rotate(pv->GetViewRotation());
+}
+
+void CHighlightObject::Draw(const CMarkupView* pv, CDC* dc) {
+  const int old = dc->SetROP2(m_wMode == 1 ? R2_MERGEPEN : R2_MASKPEN);
+  CAnnotationObject::Draw(pv, dc);
+  dc->SetROP2(old);
+}
+
+namespace {
+
+BOOL IsBreak(TCHAR c) { return c == '\r' || c == '\n'; }
+
+}  // namespace
+
+void CTextObject::Draw(const CMarkupView* pv, CDC* dc) {
+  CAnnotationObject::Draw(pv, dc);
+  m_pLastView = pv;
+  if (m_strText.IsEmpty() || m_points.size() < 2) return;
+  const int saved = dc->SaveDC();
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextColor(m_crText);
+  const int t = (pv->GetViewRotation() - m_nRotation) & 3;
+  LOGFONT shown = m_font;
+  shown.lfHeight = pv->ScaleLength(m_font.lfHeight);
+  if (m_font.lfHeight < 0 && shown.lfHeight == 0) shown.lfHeight = -1;
+  shown.lfEscapement = shown.lfOrientation = ((-t) & 3) * 900;
+  CFont display, reference;
+  display.CreateFontIndirect(&shown);
+  reference.CreateFontIndirect(&m_font);
+
+  // The window box and the page box (the same points rotated as shown, without zoom).
+  CRect wbox = GetWindowBox(pv);
+  const CPoint pa = pv->MapPageToClientUnzoomed(GetPoint(0)), pb = pv->MapPageToClientUnzoomed(GetPoint(1));
+  CRect pbox(pa, pb);
+  pbox.NormalizeRect();
+  pbox.right += 1;
+  pbox.bottom += 1;
+  if (!m_bNoOutline) {
+    const CSize w = GetScaledLineWidth(pv);
+    wbox.DeflateRect(w.cx, w.cy);
+    const int ux = (pv->GetViewRotation() & 1) ? m_wLineWidthY : m_wLineWidthX;
+    const int uy = (pv->GetViewRotation() & 1) ? m_wLineWidthX : m_wLineWidthY;
+    pbox.DeflateRect(ux, uy);
+  }
+  wbox.DeflateRect(2, 2);
+  pbox.DeflateRect(2, 2);
+  dc->IntersectClipRect(&wbox);
+  const int pageAvail = (t & 1) ? pbox.Height() : pbox.Width();
+  const int winAvail = (t & 1) ? wbox.Height() : wbox.Width();
+
+  CFont* old = dc->SelectObject(&reference);
+  TEXTMETRIC tmRef, tmShown;
+  dc->GetTextMetrics(&tmRef);
+  const TCHAR sep = tmRef.tmBreakChar ? TCHAR(tmRef.tmBreakChar) : TCHAR(' ');
+  const int refHeight = dc->GetTextExtent(_T("ABC"), 3).cy;
+  dc->SelectObject(&display);
+  dc->GetTextMetrics(&tmShown);
+  const int shownHeight = dc->GetTextExtent(_T("abc"), 3).cy;
+
+  // Start corner and the direction in which lines advance, by the relative turn.
+  CPoint pos;
+  CSize advance;
+  switch (t) {
+    case 1: pos = CPoint(wbox.right, wbox.top), advance = CSize(-1, 0); break;
+    case 2: pos = CPoint(wbox.right, wbox.bottom), advance = CSize(0, -1); break;
+    case 3: pos = CPoint(wbox.left, wbox.bottom), advance = CSize(1, 0); break;
+    default: pos = CPoint(wbox.left, wbox.top), advance = CSize(0, 1); break;
+  }
+
+  const CString& s = m_strText;
+  const int n = s.GetLength();
+  int i = 0;
+  auto pageWidth = [&](int from, int to) {
+    dc->SelectObject(&reference);
+    return to > from ? dc->GetTextExtent(LPCTSTR(s) + from, to - from).cx : 0;
+  };
+  for (int guard = 0; i < n && guard <= n; ++guard) {
+    while (i < n && s[i] == sep) ++i;
+    if (i >= n) break;
+    // Take words while they fit.
+    const int start = i;
+    int end = i, words = 0, measure = 0;
+    for (;;) {
+      int j = end;
+      while (j < n && s[j] == sep) ++j;
+      int k = j;
+      while (k < n && s[k] != sep && !IsBreak(s[k])) ++k;
+      const int m = pageWidth(start, k);
+      ++words;
+      if (m > pageAvail && words > 1) {
+        --words;  // the line ends before the word that overflowed
+        break;
+      }
+      end = k;
+      measure = m;
+      if (m > pageAvail) {
+        // A single word too long for the box is cut to what fits, one character at least.
+        while (end - start > 1 && pageWidth(start, end) > pageAvail) --end;
+        measure = pageWidth(start, end);
+        break;
+      }
+      if (m >= pageAvail || k >= n || IsBreak(s[k])) break;
+    }
+    const int len = end - start;
+    if (len > 0) {
+      dc->SelectObject(&display);
+      const int winMeasure = dc->GetTextExtent(LPCTSTR(s) + start, len).cx;
+      int breaks = 0;
+      for (int k = start; k < end; ++k)
+        if (s[k] == sep) ++breaks;
+      if (words > 1 && breaks > 0) {
+        // The window line keeps the page layout's proportions at every zoom.
+        const int slack = pv->ScaleLength(pageAvail - measure);
+        ::SetTextJustification(dc->GetSafeHdc(), std::max(0, winAvail - winMeasure - slack), breaks);
+      }
+      dc->TextOut(pos.x, pos.y, LPCTSTR(s) + start, len);
+      ::SetTextJustification(dc->GetSafeHdc(), 0, 0);
+    }
+    i = end;
+    // Line breaks: CR or LF each count one; one directly followed by another is taken with it.
+    int count = 0;
+    while (i < n && s[i] == sep) ++i;
+    while (i < n && IsBreak(s[i])) {
+      ++count;
+      i += (i + 1 < n && IsBreak(s[i + 1])) ? 2 : 1;
+    }
+    if (count == 0) count = 1;
+    const int step = count * (len > 0 ? tmShown.tmHeight : shownHeight);
+    pos.x += advance.cx * step;
+    pos.y += advance.cy * step;
+    (void)refHeight;
+  }
+  dc->SelectObject(old);
+  dc->RestoreDC(saved);
+}
+
+void CBitmapObject::Draw(const CMarkupView* pv, CDC* dc) {
+  CAnnotationObject::Draw(pv, dc);
+  m_pLastView = pv;
+  if (m_pImage == NULL || m_pImage->IsEmpty()) return;
+  CPalette* pal = m_pImage->GetPalette();
+  CPalette* oldPal = NULL;
+  if (pal != NULL && pal->GetSafeHandle() != NULL) {
+    oldPal = dc->SelectPalette(pal, TRUE);
+    dc->RealizePalette();
+  }
+  m_pImage->Rotate(pv->GetViewRotation());
+  CRect dest = GetWindowBox(pv);
+  if (!m_bNoOutline) {
+    const CSize w = GetScaledLineWidth(pv);
+    dest.DeflateRect(std::max<int>(w.cx, 1), std::max<int>(w.cy, 1));
+  }
+  const int iw = m_pImage->GetWidth(), ih = m_pImage->GetHeight();
+  CRect src(0, 0, iw, ih);  // top-down image coordinates
+  const int rot = pv->GetViewRotation() & 3;
+  if (m_wSizing == 0 || m_wSizing == 1) {
+    CSize size;
+    if (m_wSizing == 0) {
+      // Natural size, cropped to the box (in page pixels).
+      const RECT b = GetBounds();
+      const int lw = m_bNoOutline ? 0 : 2 * m_wLineWidthX, lh = m_bNoOutline ? 0 : 2 * m_wLineWidthY;
+      CSize box(b.right - b.left - lw + 1, b.bottom - b.top - lh + 1);
+      if (rot & 1) std::swap(box.cx, box.cy);
+      src.right = std::min<int>(iw, box.cx);
+      src.bottom = std::min<int>(ih, box.cy);
+      size = CSize(pv->ScaleLength(src.Width()), pv->ScaleLength(src.Height()));
+    } else {
+      // Fit inside the box, keeping the image's proportions.
+      size = dest.Size();
+      if (iw > 0 && ih > 0) {
+        if ((long long)dest.Width() * ih > (long long)dest.Height() * iw)
+          size.cx = ::MulDiv(dest.Height(), iw, ih);
+        else
+          size.cy = ::MulDiv(dest.Width(), ih, iw);
+      }
+    }
+    size.cx = std::min<int>(size.cx, dest.Width());
+    size.cy = std::min<int>(size.cy, dest.Height());
+    // The shrunk picture stays at the corner where the page's top-left corner is shown.
+    switch (rot) {
+      case 1: dest = CRect(dest.right - size.cx, dest.top, dest.right, dest.top + size.cy); break;
+      case 2: dest = CRect(dest.right - size.cx, dest.bottom - size.cy, dest.right, dest.bottom); break;
+      case 3: dest = CRect(dest.left, dest.bottom - size.cy, dest.left + size.cx, dest.bottom); break;
+      default: dest = CRect(dest.left, dest.top, dest.left + size.cx, dest.top + size.cy); break;
+    }
+  }
+  const int oldStretch = dc->SetStretchBltMode(COLORONCOLOR);
+  const BYTE* block = m_pImage->GetBlock();
+  const int headerSize = m_pImage->GetHeaderSize(), colours = m_pImage->GetColourCount();
+  std::vector<BYTE> info(block, block + headerSize + size_t(colours) * 4);
+  const BYTE* bits = m_pImage->GetBits();
+  // Source rectangles of a bottom-up image are counted from its bottom row.
+  const int srcY = ih - src.bottom;
+  auto blt = [&](DWORD rop) {
+    ::StretchDIBits(dc->GetSafeHdc(), dest.left, dest.top, dest.Width(), dest.Height(), src.left, srcY, src.Width(),
+                    src.Height(), bits, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, rop);
+  };
+  BOOL transparent = FALSE;
+  if (m_wTransparent && colours > 0) {
+    for (int k = 0; k < colours; ++k)
+      if (RGB(info[headerSize + 4 * k + 2], info[headerSize + 4 * k + 1], info[headerSize + 4 * k]) == m_crTransparent)
+        transparent = TRUE;
+  }
+  if (transparent) {
+    const std::vector<BYTE> table(info.begin() + headerSize, info.end());
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int k = 0; k < colours; ++k) {
+        BYTE* e = &info[size_t(headerSize + 4 * k)];
+        const BOOL isTransparent = RGB(table[4 * k + 2], table[4 * k + 1], table[4 * k]) == m_crTransparent;
+        if (pass == 0) {
+          const BYTE v = isTransparent ? 255 : 0;
+          e[0] = e[1] = e[2] = v;
+        } else if (isTransparent) {
+          e[0] = e[1] = e[2] = 0;
+        } else {
+          e[0] = table[4 * k], e[1] = table[4 * k + 1], e[2] = table[4 * k + 2];
+        }
+      }
+      blt(pass == 0 ? SRCAND : SRCPAINT);
+    }
+  } else {
+    blt(SRCCOPY);
+  }
+  dc->SetStretchBltMode(oldStretch);
+  if (oldPal != NULL) dc->SelectPalette(oldPal, TRUE);
+}
+
+// ------------------------------------------------------------------------ in-place editing
+
+void (*CAnnotationObject::s_pfnObjectChanged)(CAnnotationObject*) = NULL;
+
+BOOL CAnnotationObject::BeginEdit(const CMarkupView*) { return FALSE; }
+void CAnnotationObject::EndEdit() {}
+CWnd* CAnnotationObject::GetEditWindow() const { return NULL; }
+
+BEGIN_MESSAGE_MAP(CTextObject, CRectangleObject)
+  ON_COMMAND(57643, OnEditUndo)
+  ON_UPDATE_COMMAND_UI(57643, OnUpdateEditUndo)
+  ON_COMMAND(57635, OnEditCut)
+  ON_UPDATE_COMMAND_UI(57635, OnUpdateEditSelection)
+  ON_COMMAND(57634, OnEditCopy)
+  ON_UPDATE_COMMAND_UI(57634, OnUpdateEditSelection)
+  ON_COMMAND(57632, OnEditClear)
+  ON_UPDATE_COMMAND_UI(57632, OnUpdateEditSelection)
+  ON_COMMAND(57637, OnEditPaste)
+  ON_UPDATE_COMMAND_UI(57637, OnUpdateEditPaste)
+END_MESSAGE_MAP()
+
+CTextObject::~CTextObject() {
+  if (m_pEdit != NULL) {
+    m_pEdit->DestroyWindow();
+    delete m_pEdit;
+  }
+}
+
+void CTextObject::DrawHandles(const CMarkupView* pv, CDC* dc) {
+  if (!m_bEditing) CRectangleObject::DrawHandles(pv, dc);
+}
+
+void CTextObject::Compensate(int delta) {
+  if (m_points.size() < 2 || m_pLastView == NULL || delta == 0) return;
+  Invalidate(m_pLastView);
+  const POINT p = GetPoint(1);
+  m_points[1] = PackPoint(p.x + 2 * delta, p.y + 2 * delta);
+}
+
+void CTextObject::SetNoOutline(int noOutline) {
+  noOutline = noOutline ? 1 : 0;
+  if (noOutline == m_bNoOutline) return;
+  const int width = m_wLineWidthX;
+  m_bNoOutline = BYTE(noOutline);
+  Compensate(noOutline ? -width : width);
+}
+
+void CTextObject::SetLineWidth(int width) {
+  const int old = m_wLineWidthX;
+  CRectangleObject::SetLineWidth(width);
+  if (!m_bNoOutline) Compensate(width - old);
+}
+
+BOOL CTextObject::BeginEdit(const CMarkupView* pv) {
+  CWnd* view = pv->GetViewWindow();
+  if (view->GetSafeHwnd() == NULL || m_bEditing) return FALSE;
+  CRect box = GetWindowBox(pv);
+  if (!m_bNoOutline) {
+    const CSize w = GetScaledLineWidth(pv);
+    box.DeflateRect(w.cx, w.cy);
+  }
+  if ((pv->GetViewRotation() - m_nRotation) & 1) {
+    // Turned against the view: the box turns about its centre and stays inside the view.
+    const CPoint c = box.CenterPoint();
+    box = CRect(c.x - box.Height() / 2, c.y - box.Width() / 2, c.x - box.Height() / 2 + box.Height(),
+                c.y - box.Width() / 2 + box.Width());
+    CRect client;
+    view->GetClientRect(&client);
+    if (box.right > client.right) box.OffsetRect(client.right - box.right, 0);
+    if (box.bottom > client.bottom) box.OffsetRect(0, client.bottom - box.bottom);
+    if (box.left < client.left) box.OffsetRect(client.left - box.left, 0);
+    if (box.top < client.top) box.OffsetRect(0, client.top - box.top);
+  }
+  CEdit* edit = new CEdit;
+  if (!edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_WANTRETURN | ES_AUTOVSCROLL | ES_MULTILINE, box, view, 1)) {
+    delete edit;
+    return FALSE;
+  }
+  m_pEdit = edit;
+  m_bEditing = TRUE;
+  m_pLastView = pv;
+  Invalidate(pv);
+  LOGFONT lf = m_font;
+  lf.lfHeight = pv->ScaleLength(m_font.lfHeight);
+  lf.lfEscapement = lf.lfOrientation = 0;
+  m_editFont.DeleteObject();
+  m_editFont.CreateFontIndirect(&lf);
+  edit->SetFont(&m_editFont);
+  edit->SetWindowText(m_strText);
+  edit->SetFocus();
+  return TRUE;
+}
+
+void CTextObject::EndEdit() {
+  if (!m_bEditing || m_pEdit == NULL) return;
+  m_pEdit->GetWindowText(m_strText);
+  m_pEdit->DestroyWindow();
+  delete m_pEdit;
+  m_pEdit = NULL;
+  m_editFont.DeleteObject();
+  m_bEditing = FALSE;
+  if (s_pfnObjectChanged != NULL) s_pfnObjectChanged(this);
+}
+
+CWnd* CTextObject::GetEditWindow() const { return m_bEditing ? m_pEdit : NULL; }
+
+void CTextObject::OnEditUndo() {
+  if (m_pEdit != NULL) m_pEdit->SendMessage(EM_UNDO);
+}
+void CTextObject::OnUpdateEditUndo(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pEdit != NULL && m_pEdit->CanUndo()); }
+void CTextObject::OnEditCut() {
+  if (m_pEdit != NULL) m_pEdit->SendMessage(WM_CUT);
+}
+void CTextObject::OnEditCopy() {
+  if (m_pEdit != NULL) m_pEdit->SendMessage(WM_COPY);
+}
+void CTextObject::OnEditClear() {
+  if (m_pEdit != NULL) m_pEdit->SendMessage(WM_CLEAR);
+}
+void CTextObject::OnUpdateEditSelection(CCmdUI* pCmdUI) {
+  int a = 0, b = 0;
+  if (m_pEdit != NULL) m_pEdit->GetSel(a, b);
+  pCmdUI->Enable(m_pEdit != NULL && a != b);
+}
+void CTextObject::OnEditPaste() {
+  if (m_pEdit != NULL) m_pEdit->SendMessage(WM_PASTE);
+}
+void CTextObject::OnUpdateEditPaste(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(m_pEdit != NULL && ::IsClipboardFormatAvailable(CF_TEXT));
+}
+#endif

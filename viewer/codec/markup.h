@@ -26,6 +26,30 @@ struct LOGFONT {
 };
 #endif
 
+#if AFX_WINDOWS_TREE
+// How a page view shows a page: what markup objects need to draw, hit-test and place
+// themselves on screen. Page points are mapped through the page view's zoom and rotation.
+class CMarkupView {
+ public:
+  virtual ~CMarkupView() {}
+  virtual CPoint MapPageToClient(POINT p) const = 0;
+  // Rotated as shown, without zoom (text lines are laid out in page units).
+  virtual CPoint MapPageToClientUnzoomed(POINT p) const = 0;
+  virtual int GetViewRotation() const = 0;
+  // A length in page pixels as window pixels.
+  virtual int ScaleLength(int v) const = 0;
+  virtual CWnd* GetViewWindow() const = 0;
+  // The page point shown at the window's top-left corner, clamped to the page.
+  virtual CPoint GetVisibleTopLeftPage() const = 0;
+  virtual CSize GetPageSize() const = 0;
+};
+
+// Declares the drawing members a shape class overrides.
+#  define MARKUP_SHAPE_MEMBERS() virtual void DrawShape(const CMarkupView* pv, CDC* dc) override;
+#else
+#  define MARKUP_SHAPE_MEMBERS()
+#endif
+
 // A page point as the objects store it: (y << 16) | (x & 0xFFFF), both signed 16-bit.
 inline DWORD PackPoint(int x, int y) { return (DWORD(WORD(y)) << 16) | WORD(x); }
 inline int PointX(DWORD p) { return (SHORT)LOWORD(p); }
@@ -74,6 +98,39 @@ class CAnnotationObject : public CAnnotationBase {
   virtual void MoveHandle(int i, POINT p);
   virtual BOOL IsBox() const;
 
+#if AFX_WINDOWS_TREE
+  // Drawing, handles and hit testing on a page view.
+  virtual RECT GetViewBounds(const CMarkupView* pv) const;
+  virtual void DrawShape(const CMarkupView* pv, CDC* dc);
+  virtual void Draw(const CMarkupView* pv, CDC* dc);
+  virtual void DrawTracking(const CMarkupView* pv, CDC* dc);
+  virtual void DrawTrackingVertex(const CMarkupView* pv, CDC* dc, int i);
+  virtual void DrawHandles(const CMarkupView* pv, CDC* dc);
+  virtual BOOL SetHandleCursor(const CMarkupView* pv, int i);
+  virtual int HitHandle(const CMarkupView* pv, POINT windowPoint);
+  virtual void Invalidate(const CMarkupView* pv);
+  virtual RECT GetHitRect(POINT windowPoint) const;
+  virtual BOOL HitTest(const CMarkupView* pv, POINT windowPoint);
+  virtual BOOL RealizePalette(CDC* dc, BOOL background, int* pChanged);
+  // Places an object pasted from a view turned `sourceRotation` quarter turns (its points
+  // relative to the pasted group's corner) at the visible top-left of this view.
+  virtual void PlaceRotated(const CMarkupView* pv, int sourceRotation);
+
+  // In-place editing (text objects): FALSE, nothing and NULL for the others.
+  virtual BOOL BeginEdit(const CMarkupView* pv);
+  virtual void EndEdit();
+  virtual CWnd* GetEditWindow() const;
+  // Told when an object changed in a way its views must show (a text after editing); the
+  // document layer tells every view of the object's document.
+  static void (*s_pfnObjectChanged)(CAnnotationObject* pObject);
+
+  // The window box: the first two points mapped, normalised, right and bottom + 1.
+  CRect GetWindowBox(const CMarkupView* pv) const;
+  // The line widths in window pixels, exchanged when the view is turned an odd number of
+  // quarter turns.
+  CSize GetScaledLineWidth(const CMarkupView* pv) const;
+#endif
+
   void AddPoint(int x, int y) { m_points.push_back(PackPoint(x, y)); }
   int GetPointCount() const { return (int)m_points.size(); }
   POINT GetPoint(int i) const;
@@ -100,6 +157,12 @@ class CLineObject : public CAnnotationObject {
   virtual POINT GetHandle(int i) const override;
   virtual void MoveHandle(int i, POINT p) override;
   virtual BOOL IsBox() const override { return FALSE; }
+#if AFX_WINDOWS_TREE
+  virtual RECT GetViewBounds(const CMarkupView* pv) const override;
+  virtual RECT GetHitRect(POINT windowPoint) const override;
+  virtual BOOL SetHandleCursor(const CMarkupView* pv, int i) override;
+#endif
+  MARKUP_SHAPE_MEMBERS()
 
   BYTE m_bArrow;
   WORD m_wArrowWidth;   // half-width
@@ -115,6 +178,7 @@ class CRectangleObject : public CAnnotationObject {
   // Sets the two points to a box of r's size placed so that r's top-left corner is the corner
   // shown top-left in a view turned by `rotation` quarter turns.
   void SetRotatedBox(const RECT& r, int rotation);
+  MARKUP_SHAPE_MEMBERS()
 };
 
 class CRoundRectObject : public CRectangleObject {
@@ -122,6 +186,7 @@ class CRoundRectObject : public CRectangleObject {
  public:
   CRoundRectObject();
   virtual void Serialize(CArchive& ar) override;
+  MARKUP_SHAPE_MEMBERS()
   WORD m_wCornerWidth, m_wCornerHeight;
 
  protected:
@@ -130,14 +195,29 @@ class CRoundRectObject : public CRectangleObject {
 
 class CEllipseObject : public CRectangleObject {
   DECLARE_SERIAL(CEllipseObject)
+ public:
+  MARKUP_SHAPE_MEMBERS()
 };
 
 class CFreehandObject : public CAnnotationObject {
   DECLARE_SERIAL(CFreehandObject)
+ public:
+#if AFX_WINDOWS_TREE
+  virtual RECT GetViewBounds(const CMarkupView* pv) const override;
+  virtual RECT GetHitRect(POINT windowPoint) const override;
+  virtual void DrawTrackingVertex(const CMarkupView* pv, CDC* dc, int i) override;
+#endif
+  MARKUP_SHAPE_MEMBERS()
 };
 
 class CPolygonObject : public CAnnotationObject {
   DECLARE_SERIAL(CPolygonObject)
+ public:
+#if AFX_WINDOWS_TREE
+  virtual RECT GetViewBounds(const CMarkupView* pv) const override;
+  virtual void DrawTrackingVertex(const CMarkupView* pv, CDC* dc, int i) override;
+#endif
+  MARKUP_SHAPE_MEMBERS()
 };
 
 class CTextObject : public CRectangleObject {
@@ -151,6 +231,37 @@ class CTextObject : public CRectangleObject {
   virtual BOOL SetFont(const LOGFONT& font) override;
   virtual BOOL SetTextColor(COLORREF colour) override;
   virtual BOOL SetPointSize(int size) override;
+#if AFX_WINDOWS_TREE
+  virtual ~CTextObject();
+  virtual void Draw(const CMarkupView* pv, CDC* dc) override;
+  virtual void DrawHandles(const CMarkupView* pv, CDC* dc) override;
+  // The box grows or shrinks with the outline so that the text area stays the same.
+  virtual void SetNoOutline(int noOutline) override;
+  virtual void SetLineWidth(int width) override;
+  virtual BOOL BeginEdit(const CMarkupView* pv) override;
+  virtual void EndEdit() override;
+  virtual CWnd* GetEditWindow() const override;
+  BOOL IsEditing() const { return m_bEditing; }
+  const CMarkupView* m_pLastView;  // not stored
+  CEdit* m_pEdit;
+  CFont m_editFont;
+  BOOL m_bEditing;
+
+ protected:
+  // Moves the second point by twice the change of the outline's room.
+  void Compensate(int delta);
+  afx_msg void OnEditUndo();
+  afx_msg void OnUpdateEditUndo(CCmdUI* pCmdUI);
+  afx_msg void OnEditCut();
+  afx_msg void OnEditCopy();
+  afx_msg void OnEditClear();
+  afx_msg void OnUpdateEditSelection(CCmdUI* pCmdUI);
+  afx_msg void OnEditPaste();
+  afx_msg void OnUpdateEditPaste(CCmdUI* pCmdUI);
+  DECLARE_MESSAGE_MAP()
+
+ public:
+#endif
   void SetText(LPCTSTR text) { m_strText = text; }
   const CString& GetText() const { return m_strText; }
 
@@ -188,6 +299,12 @@ class CBitmapObject : public CRectangleObject {
   virtual BOOL GetSizingMode(int* pMode) const override;
   virtual BOOL SetSizingMode(int mode) override;
   virtual BOOL HasImage() const override { return TRUE; }
+#if AFX_WINDOWS_TREE
+  virtual void Draw(const CMarkupView* pv, CDC* dc) override;
+  virtual BOOL RealizePalette(CDC* dc, BOOL background, int* pChanged) override;
+  virtual void PlaceRotated(const CMarkupView* pv, int sourceRotation) override;
+  const CMarkupView* m_pLastView;  // not stored
+#endif
   // Takes a new image (raising its count) in place of the one held.
   void SetImage(CDib* dib);
   CDib* GetImage() const { return m_pImage; }
@@ -214,6 +331,10 @@ class CHighlightObject : public CRectangleObject {
   // Also the first palette entry of the colour carrier, and the fill colour.
   virtual BOOL SetHighlightColor(COLORREF colour) override;
   void SetCarrier(CDib* dib);
+#if AFX_WINDOWS_TREE
+  virtual void Draw(const CMarkupView* pv, CDC* dc) override;
+  virtual void PlaceRotated(const CMarkupView* pv, int sourceRotation) override;
+#endif
   CDib* GetCarrier() const { return m_pCarrier; }
 
   COLORREF m_crHighlight;

@@ -1,0 +1,149 @@
+// Rendering a 20-page fine-resolution fax (1728 x 2286 pels a page, two-dimensionally coded)
+// into screen bitmaps at 1/1 and 1/2 (without and with anti-aliasing), as the viewer's page
+// views do: T.4 decoding, run scaling and the display filter's bitmap. The comparison is
+// ImageMagick converting the same pages (one 20-page Group 3 TIFF) into bitmaps at the same
+// sizes. The target: the viewer in a third of ImageMagick's time or less.
+//   view_render_bench
+// (BM_ImageMagick mode 0 is 1/1, mode 1 the sampled 1/2, mode 2 the filtered 1/2.)
+#include <benchmark/benchmark.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dispfilter.h"
+#include "pagegeom.h"
+#include "pagescale.h"
+#include "t4codec.h"
+#include "t4filter.h"
+#include "t4pages.h"
+
+using t4test::Page;
+
+namespace {
+
+constexpr int kPages = 20, kWidth = 1728, kHeight = 2286;
+
+struct Document {
+  std::vector<Page> pages;
+  std::vector<std::vector<uint8_t>> coded;  // T.4 two-dimensional, one per page
+  std::string tiff;                          // the same pages for ImageMagick
+};
+
+std::vector<uint8_t> Encode(const Page& pg) {
+  CMemFile mem(1 << 16);
+  CFax2DFormat f;
+  f.SetResolution(204, 196);
+  f.SetSize(pg.width, pg.height);
+  CFax2DDataFilter d;
+  d.AttachData(&f, &mem, CFile::modeCreate | CFile::modeReadWrite, FALSE);
+  d.BeginWrite(pg.width + 2);
+  for (int y = 0; y < pg.height; ++y) {
+    const int n = T4RowToLine(pg.Row(y), pg.width, false, d.m_pBoundary);
+    for (int i = 0; i <= n; ++i) d.m_pValue[i] = i & 1;
+    d.m_nRunCount = n + 1;
+    d.WriteLine();
+  }
+  d.Detach();
+  std::vector<uint8_t> out(mem.GetLength());
+  mem.SeekToBegin();
+  mem.Read(out.data(), UINT(out.size()));
+  return out;
+}
+
+const Document& GetDocument() {
+  static Document doc;
+  if (!doc.pages.empty()) return doc;
+  for (int i = 0; i < kPages; ++i) {
+    const uint32_t seed = 100 + i;
+    doc.pages.push_back(i % 4 == 3 ? t4test::MakeHalftonePage(kWidth, kHeight, true, seed)
+                                   : t4test::MakeTextPage(kWidth, kHeight, true, seed));
+    doc.coded.push_back(Encode(doc.pages.back()));
+  }
+  char dir[] = "/tmp/vlrenderXXXXXX";
+  if (mkdtemp(dir) == nullptr) return doc;
+  doc.tiff = std::string(dir) + "/fax.tif";
+  TIFF* tif = TIFFOpen(doc.tiff.c_str(), "w");
+  for (const Page& pg : doc.pages) {
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(pg.width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(pg.height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(pg.height));
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 204.0);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 196.0);
+    TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, uint32_t(GROUP3OPT_FILLBITS | GROUP3OPT_2DENCODING));
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+    TIFFWriteEncodedStrip(tif, 0, const_cast<uint8_t*>(pg.bits.data()), tmsize_t(pg.bits.size()));
+    TIFFWriteDirectory(tif);
+  }
+  TIFFClose(tif);
+  return doc;
+}
+
+// One page into a new screen bitmap, as a page view renders it (without the slices' pauses).
+size_t RenderPage(const std::vector<uint8_t>& coded, int num, int den, BOOL aa) {
+  CMemFile mem(const_cast<BYTE*>(coded.data()), UINT(coded.size()));
+  CFax2DFormat f;
+  f.SetResolution(204, 196);
+  f.SetSize(kWidth, kHeight);
+  CFax2DDataFilter src;
+  src.AttachData(&f, &mem, CFile::modeRead, FALSE);
+  CPageGeometry geo;
+  geo.SetNaturalSize(kWidth, kHeight);
+  geo.SetZoomFactor(num, den);
+  std::unique_ptr<CDisplayFilter> disp(NewDisplayFilter(aa && num < den, 0));
+  const CSize out = geo.GetOutputSize();
+  RECT r = {0, 0, out.cx, out.cy};
+  disp->CreateBits(&r);
+  src.BeginRead();
+  disp->BeginWrite(src.m_nRunCapacity);
+  CPageScaler s;
+  s.m_pSource = &src;
+  s.m_pDisplay = disp.get();
+  s.m_nNum = num;
+  s.m_nDen = den;
+  s.m_bAntiAlias = aa;
+  s.m_nOutputWidth = out.cx;
+  s.m_rcPending = CRect(0, 0, out.cx, out.cy);
+  while (!s.RenderTo(s.m_rcPending.bottom)) {
+  }
+  disp->EndWrite();
+  src.Detach();
+  return disp->GetImageSize();
+}
+
+void BM_Viewer(benchmark::State& state) {
+  const Document& doc = GetDocument();
+  const int den = int(state.range(0));
+  const BOOL aa = state.range(1) != 0;
+  for (auto _ : state)
+    for (const auto& page : doc.coded) benchmark::DoNotOptimize(RenderPage(page, 1, den, aa));
+  state.counters["pages"] = kPages;
+}
+BENCHMARK(BM_Viewer)->ArgNames({"den", "aa"})->Args({1, 0})->Args({2, 0})->Args({2, 1})->Unit(benchmark::kMillisecond);
+
+// ImageMagick reading the same 20 pages and writing them as bitmaps: at 1/1 as they are, at
+// 1/2 by sampling (as the reduction without anti-aliasing) or by its resize filter into grey
+// levels (as the anti-aliased one).
+void BM_ImageMagick(benchmark::State& state) {
+  const Document& doc = GetDocument();
+  const int mode = int(state.range(0));
+  const std::string out = doc.tiff + ".out.bmp";
+  const char* op = mode == 0 ? "" : mode == 1 ? " -sample 50%" : " -resize 50% -colorspace Gray";
+  const std::string cmd = "convert '" + doc.tiff + "'" + op + " 'BMP3:" + out + "' 2>/dev/null";
+  for (auto _ : state)
+    if (std::system(cmd.c_str()) != 0) state.SkipWithError("convert failed");
+  state.counters["pages"] = kPages;
+}
+BENCHMARK(BM_ImageMagick)->ArgName("mode")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();
