@@ -87,7 +87,7 @@ bool HostCommand::Start(const std::string& command)
             "PATH=/usr/local/bin:/usr/bin:/bin; export PATH\n"
             "( exec %s ) </dev/null >/dev/null 2>&1 &\n"
             "echo $! >%s.tmp; mv %s.tmp %s\n"
-            "wait $!\n"
+            "wait $! 2>/dev/null\n"
             "echo $? >%s.tmp; mv %s.tmp %s\n",
             command.c_str(), ShellQuoted(pid).c_str(), ShellQuoted(pid).c_str(), ShellQuoted(pid).c_str(),
             ShellQuoted(rc).c_str(), ShellQuoted(rc).c_str(), ShellQuoted(rc).c_str());

@@ -122,8 +122,14 @@ class TestEngine : public COcrEngine {
     if (d != NULL && cancelAt == whileFeeding) ClickCancel();
   }
   int Recognize() override {
-    if (cancelAt == whileRecognising) ClickCancel();
+    // Cancel once the recogniser has had time to start on the page.
+    UINT_PTR timer = 0;
+    if (cancelAt == whileRecognising) {
+      s_cancelTarget = dialog != NULL ? dialog->GetSafeHwnd() : NULL;
+      timer = ::SetTimer(NULL, 0, 400, &TestEngine::CancelLater);
+    }
     const int ok = COcrEngine::Recognize();
+    if (timer != 0) ::KillTimer(NULL, timer);
     if (ok && dialog != NULL)
       progressAfterPage.push_back(dialog->GetBar().GetPos() * 100 / std::max(1, dialog->GetBar().GetMax()));
     return ok;
@@ -138,11 +144,28 @@ class TestEngine : public COcrEngine {
   }
 
  private:
+  static HWND s_cancelTarget;
+  static void CALLBACK CancelLater(HWND, UINT, UINT_PTR, DWORD) {
+    if (s_cancelTarget != NULL) ::PostMessage(s_cancelTarget, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    s_cancelTarget = NULL;
+  }
   void ClickCancel() {
     if (dialog != NULL && dialog->GetSafeHwnd() != NULL)
       ::PostMessage(dialog->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   }
 };
+
+HWND TestEngine::s_cancelTarget = NULL;
+
+// The engine's temporary files of a page (the picture handed to the recogniser, its text).
+int EngineTempFiles() {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path())) {
+    const std::string name = e.path().filename().string();
+    if ((name.rfind("vlo", 0) == 0 || name.rfind("vlh", 0) == 0) && name.find(".tmp") != std::string::npos) ++n;
+  }
+  return n;
+}
 
 class OcrTest : public ::testing::Test {
  protected:
@@ -274,6 +297,7 @@ TEST_F(OcrTest, CancelEndsQuietlyWhileFeedingOrRecognisingAndTheEngineIsClosed) 
     EXPECT_EQ(calls.back().entry, "LiCloseLib") << at;
     EXPECT_FALSE(engine.IsLoaded());
     EXPECT_TRUE(owner.IsWindowEnabled());
+    EXPECT_EQ(EngineTempFiles(), 0) << "the stopped recognition left its files";
   }
 }
 
