@@ -92,6 +92,7 @@ CProgressDialog::CProgressDialog(UINT nIDTemplate, CWnd* pParent)
     : CDialog(nIDTemplate, pParent),
       m_nIDTemplate(nIDTemplate),
       m_pOwner(NULL),
+      m_bOwnerWasEnabled(FALSE),
       m_bCancelled(0),
       m_nRange(0),
       m_nPos(0),
@@ -106,6 +107,8 @@ int CProgressDialog::Create() {
   if (!CDialog::Create(m_nIDTemplate, m_pOwner)) return 0;
   if (m_pOwner != NULL && m_pOwner->GetSafeHwnd() != NULL) {
     m_pOwner->UpdateWindow();
+    // An owner that something else disabled (a scanner's window over it) stays disabled.
+    m_bOwnerWasEnabled = m_pOwner->IsWindowEnabled();
     m_pOwner->EnableWindow(FALSE);
     EnableWindow(TRUE);
   }
@@ -193,8 +196,8 @@ void CProgressDialog::OnCancel() { m_bCancelled = 1; }
 void CProgressDialog::OnOK() {}
 
 void CProgressDialog::Close() {
-  if (m_pOwner != NULL && m_pOwner->GetSafeHwnd() != NULL && ::IsWindow(m_pOwner->GetSafeHwnd()))
-    m_pOwner->EnableWindow(TRUE);
+  if (m_pOwner != NULL && m_bOwnerWasEnabled && ::IsWindow(m_pOwner->GetSafeHwnd())) m_pOwner->EnableWindow(TRUE);
+  m_bOwnerWasEnabled = FALSE;
   m_pOwner = NULL;
   if (m_hWnd != NULL) DestroyWindow();
 }

@@ -57,7 +57,8 @@ class CProgressDialog : public CDialog, public CTransferProgress {
   // Pumps the waiting messages when asked; answers whether Cancel was pressed.
   int CheckCancel(BOOL bPump = TRUE);
   BOOL IsCancelled() override { return CheckCancel(TRUE); }
-  // Enables the owner again and destroys the dialog (the destructor does it too).
+  // Gives the owner its input back (unless it had none before) and destroys the dialog
+  // (the destructor does it too).
   void Close();
 
   CProgressBar& GetBar() { return m_bar; }
@@ -72,6 +73,7 @@ class CProgressDialog : public CDialog, public CTransferProgress {
 
   UINT m_nIDTemplate;
   CWnd* m_pOwner;
+  BOOL m_bOwnerWasEnabled;
   int m_bCancelled;
   int m_nRange;
   int m_nPos;

@@ -75,6 +75,17 @@ TEST(ProgressDialog, DisablesItsOwnerUntilClosedAndCancelOnlySetsTheFlag) {
   EXPECT_TRUE(owner.wnd.IsWindowEnabled());
 }
 
+TEST(ProgressDialog, AnOwnerDisabledBeforeStaysDisabled) {
+  OwnerWindow owner;
+  owner.wnd.EnableWindow(FALSE);  // as under a scanner's own window
+  {
+    CProgressDialog dialog(IDD_CONVERTING, &owner.wnd);
+    ASSERT_TRUE(dialog.Create());
+    dialog.Close();
+  }
+  EXPECT_FALSE(owner.wnd.IsWindowEnabled());
+}
+
 TEST(ProgressDialog, EscapeCancelsAndEnterDoesNot) {
   OwnerWindow owner;
   CProgressDialog dialog(IDD_PRINTING, &owner.wnd);
