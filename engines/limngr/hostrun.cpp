@@ -1,0 +1,154 @@
+#include "hostrun.h"
+
+#include <stdio.h>
+
+namespace limngr {
+
+namespace {
+
+bool StartShell(const std::string& arguments)
+{
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi;
+    std::string line = "/bin/sh " + arguments;
+    if (!CreateProcessA("Z:\\bin\\sh", &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+        return false;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return true;
+}
+
+std::string ReadSmall(const std::string& path)
+{
+    char text[32] = {};
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, NULL,
+                              OPEN_EXISTING, 0, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::string();
+    DWORD got = 0;
+    ReadFile(file, text, sizeof text - 1, &got, NULL);
+    CloseHandle(file);
+    return std::string(text, got);
+}
+
+}  // namespace
+
+std::string HostName(const std::string& path)
+{
+    typedef char*(CDECL * UnixNameFn)(LPCWSTR);
+    static UnixNameFn toUnix =
+        (UnixNameFn)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
+    if (toUnix == NULL)
+        return std::string();
+    WCHAR wide[MAX_PATH * 2];
+    if (!MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH * 2))
+        return std::string();
+    char* name = toUnix(wide);
+    if (name == NULL)
+        return std::string();
+    std::string result = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+std::string ShellQuoted(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+HostCommand::~HostCommand()
+{
+    Cleanup();
+}
+
+bool HostCommand::Start(const std::string& command)
+{
+    Cleanup();
+    char temp[MAX_PATH], base[MAX_PATH];
+    if (!GetTempPathA(sizeof temp, temp) || !GetTempFileNameA(temp, "vlh", 0, base))
+        return false;
+    m_base = base;
+    m_script = m_base + ".sh";
+    m_rcFile = m_base + ".rc";
+    m_pidFile = m_base + ".pid";
+    const std::string rc = HostName(m_rcFile), pid = HostName(m_pidFile), script = HostName(m_script);
+    if (rc.empty() || pid.empty() || script.empty())
+        return false;
+    FILE* f = fopen(m_script.c_str(), "wb");
+    if (f == NULL)
+        return false;
+    // The command runs in the background so that its process number can be kept for a
+    // kill; the exit code and the number are renamed into place once complete.
+    fprintf(f,
+            "PATH=/usr/local/bin:/usr/bin:/bin; export PATH\n"
+            "( exec %s ) </dev/null >/dev/null 2>&1 &\n"
+            "echo $! >%s.tmp; mv %s.tmp %s\n"
+            "wait $! 2>/dev/null\n"
+            "echo $? >%s.tmp; mv %s.tmp %s\n",
+            command.c_str(), ShellQuoted(pid).c_str(), ShellQuoted(pid).c_str(), ShellQuoted(pid).c_str(),
+            ShellQuoted(rc).c_str(), ShellQuoted(rc).c_str(), ShellQuoted(rc).c_str());
+    fclose(f);
+    // The command line is split into words by the Windows rules: double quotes.
+    if (!StartShell("\"" + script + "\"")) {
+        Cleanup();
+        return false;
+    }
+    return true;
+}
+
+int HostCommand::Wait(const std::function<bool(DWORD)>& tick, DWORD limitMs)
+{
+    if (m_rcFile.empty())
+        return -1;
+    const DWORD start = GetTickCount();
+    bool killed = false;
+    for (;;) {
+        if (GetFileAttributesA(m_rcFile.c_str()) != INVALID_FILE_ATTRIBUTES)
+            break;
+        const DWORD waited = GetTickCount() - start;
+        if (!killed && (waited > limitMs || (tick && !tick(waited)))) {
+            Kill();
+            killed = true;
+        }
+        if (killed && waited > limitMs + 10000)
+            return -1;  // the script itself is gone
+        Sleep(50);
+    }
+    const std::string text = ReadSmall(m_rcFile);
+    if (killed || text.empty())
+        return -1;
+    return atoi(text.c_str());
+}
+
+void HostCommand::Kill()
+{
+    // The process number appears as soon as the command has started.
+    for (int i = 0; i < 100 && GetFileAttributesA(m_pidFile.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
+        Sleep(20);
+    const int pid = atoi(ReadSmall(m_pidFile).c_str());
+    if (pid > 1) {
+        char arguments[64];
+        snprintf(arguments, sizeof arguments, "-c \"kill %d\"", pid);
+        StartShell(arguments);
+    }
+}
+
+void HostCommand::Cleanup()
+{
+    if (m_base.empty())
+        return;
+    DeleteFileA(m_script.c_str());
+    DeleteFileA(m_rcFile.c_str());
+    DeleteFileA(m_pidFile.c_str());
+    DeleteFileA(m_base.c_str());
+    m_base.clear();
+    m_rcFile.clear();
+    m_pidFile.clear();
+    m_script.clear();
+}
+
+}  // namespace limngr
