@@ -104,10 +104,6 @@
 #define IDS_TAB_PHONEBOOK        305
 
 // The inbox window.
-#define IDD_INBOX                113
-#define IDC_INBOX_MAILBOX        1001
-#define IDC_INBOX_MAILBOX_LABEL  1002
-#define IDC_INBOX_LIST           1003
 #define IDS_COL_TYPE             225
 #define IDS_COL_DATE             226
 #define IDS_SHOWN_OF             233

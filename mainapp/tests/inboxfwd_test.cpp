@@ -1,0 +1,178 @@
+// Forwarding received items into other mailboxes from the inbox: the sheet lists the other
+// voice/fax mailboxes, and moving two items to two mailboxes leaves four copies marked as
+// copies and no originals.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cfgids.h"
+#include "guitest.h"
+#include "inbox/inboxres.h"
+#include "inboxwnd.h"
+#include "mainapp.h"
+#include "mainenv.h"
+#include "mbxlink.h"
+#include "modalscript.h"
+#include "recvstore.h"
+#include "simapi.h"
+#include "testfiles.h"
+#include "vlfapi32.h"
+#include "vlpcfg.h"
+#include "vlvox32.h"
+
+namespace {
+
+const uint32_t kOwn = 7101, kFirst = 7102, kSecond = 7103;
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Adds (or removes) voice/fax mailboxes in the mailbox database the mailbox library uses.
+class MailboxSeed {
+ public:
+  MailboxSeed() {
+    CString folder = GetConfigString(CFGSTR_DATA_DIR, 0);
+    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != '\\') folder += "\\";
+    CreateDirectoryA(folder, NULL);
+    db_ = std::string((const char*)folder) + "DEFAULT.MBX";
+  }
+  bool Put(uint32_t number, int type, const char* name) {
+    if (!Open()) return false;
+    MAILBOX_RECORD r = {};
+    r.Size = sizeof r;
+    VoxGetMailboxDefaults(type, &r, sizeof r);
+    r.Size = sizeof r;
+    r.Type = (int16_t)type;
+    r.Number = number;
+    strncpy(r.Name, name, sizeof r.Name - 1);
+    r.PasswordRequired = 0;
+    VoxUpdateMailbox(&r);
+    VoxCloseMailboxStore();
+    return true;
+  }
+  void Remove(uint32_t number) {
+    if (!Open()) return;
+    VoxDeleteMailbox(number);
+    VoxCloseMailboxStore();
+  }
+
+ private:
+  bool Open() {
+    for (int i = 0; i < 2000; ++i) {
+      const int32_t r = VoxOpenMailboxStore(0, 0, db_.c_str());
+      if (r == 0) return true;
+      if (r != 3) return false;
+      Sleep(1);
+    }
+    return false;
+  }
+  std::string db_;
+};
+
+class InboxForwarding : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    maintest::ResetConfig();
+    vltest::UseOwnEngineRoot("vlmain-inboxfwd");
+  }
+  void SetUp() override {
+    maintest::ResetConfig();
+    char folder[MAX_PATH] = {};
+    ASSERT_EQ(SimGetFolder(1, folder, sizeof folder), 0);
+    SetConfigString(CFGSTR_RECEIVE_DIR, folder, 0);
+    Empty();
+    ASSERT_TRUE(seed_.Put(kOwn, 1, "Own Box"));
+    ASSERT_EQ(mbx::GetMailboxType(kOwn), 1);
+    char own[16];
+    snprintf(own, sizeof own, "%lu", (unsigned long)kOwn);
+    SetPrivateConfigString(HKEY_LOCAL_MACHINE, kViewMessageKey, "Mailbox", own);
+  }
+  void TearDown() override {
+    if (inbox_ && ::IsWindow(inbox_->m_hWnd)) inbox_->DestroyWindow();
+    Empty();
+    for (uint32_t n : {kOwn, kFirst, kSecond}) seed_.Remove(n);
+  }
+  static void Empty() {
+    for (const items::StoredEntry& e : items::CReceivedStore::ReadAll(0)) items::CReceivedStore::Delete(0, e.entry);
+  }
+  void Open() {
+    inbox_ = static_cast<CInboxWindow*>(CListWindow::Open(kInBoxUIProperty, NULL));
+    ASSERT_TRUE(inbox_);
+    ASSERT_EQ(inbox_->GetSelection().GetMailbox(), (long)kOwn);
+  }
+  UINT ForwardState() {
+    CMenu* file = inbox_->GetMenu()->GetSubMenu(0);
+    inbox_->SendMessage(WM_INITMENUPOPUP, (WPARAM)file->m_hMenu, 0);
+    return file->GetMenuState(ID_INBOX_FORWARD, MF_BYCOMMAND);
+  }
+  void SelectAll() {
+    CSortedListBox& list = inbox_->GetList();
+    for (int i = 0; i < list.GetCount(); ++i) list.SelectItem(i, TRUE);
+  }
+
+  MailboxSeed seed_;
+  CInboxWindow* inbox_ = nullptr;
+};
+
+TEST_F(InboxForwarding, WithoutAnotherVoiceFaxMailboxForwardingIsDisabled) {
+  ASSERT_TRUE(seed_.Put(kFirst, 2, "Fax on Demand"));  // not a voice/fax mailbox
+  ASSERT_GT(SimDeliver(FAPI_KIND_CALL, nullptr, kOwn, "Caller", "1", "", 0), 0);
+  Open();
+  SelectAll();
+  EXPECT_TRUE(ForwardState() & MF_GRAYED);
+  ASSERT_TRUE(seed_.Put(kSecond, 1, "Other"));
+  EXPECT_FALSE(ForwardState() & MF_GRAYED);
+}
+
+TEST_F(InboxForwarding, MovingTwoItemsToTwoMailboxesLeavesFourCopiesAndNoOriginals) {
+  ASSERT_TRUE(seed_.Put(kFirst, 1, "Alpha"));
+  ASSERT_TRUE(seed_.Put(kSecond, 1, "Beta"));
+  char tmp[MAX_PATH];
+  GetTempPathA(sizeof tmp, tmp);
+  const std::string wave = std::string(tmp) + "vlfwd.wav";
+  vltest::WriteText(wave, std::string("RIFF\x24\0\0\0WAVEfmt ", 16) + std::string(28, '\0'));
+  ASSERT_GT(SimDeliver(FAPI_KIND_VOICE, wave.c_str(), kOwn, "Voice", "1", "", 0), 0);
+  ASSERT_GT(SimDeliver(FAPI_KIND_VOICE, wave.c_str(), kOwn, "Voice 2", "2", "", 0), 0);
+  Open();
+  ASSERT_EQ(inbox_->GetList().GetCount(), 2);
+  std::vector<std::string> originals;
+  for (CInboxItem* i : inbox_->ListedItems()) originals.push_back((const char*)i->GetFilePath());
+  SelectAll();
+
+  int rows = -1;
+  bool okEnabled = false;
+  vltest::ModalScript forward;
+  forward.Then("Forward Received Faxes and Messages", [&](HWND sheet) {
+    HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+    HWND list = vltest::Control(page, IDC_FORWARD_LIST);
+    rows = (int)ListView_GetItemCount(list);
+    for (int r = 0; r < rows; ++r) ListView_SetItemState(list, r, LVIS_SELECTED, LVIS_SELECTED);
+    vltest::Click(page, IDC_FORWARD_MOVE);
+    maintest::Shot(sheet, "inbox_forward_sheet");
+    okEnabled = IsWindowEnabled(GetDlgItem(sheet, IDOK)) != 0;
+    PropSheet_PressButton(sheet, PSBTN_OK);
+  });
+  vltest::MessageBoxRecorder boxes;
+  ASSERT_TRUE(forward.Play([&] { inbox_->ForwardToMailboxes(); }));
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(rows, 2);  // the own mailbox is not offered
+  EXPECT_TRUE(okEnabled);
+
+  std::vector<std::pair<uint32_t, uint8_t>> copies;
+  for (const items::StoredEntry& e : items::CReceivedStore::ReadAll(0)) {
+    copies.push_back({e.entry.Mailbox, e.entry.Flags});
+    EXPECT_TRUE(Exists(items::CReceivedStore::FilePath(e.entry))) << items::BaseName(e.entry);
+  }
+  std::sort(copies.begin(), copies.end());
+  const std::vector<std::pair<uint32_t, uint8_t>> expected = {
+      {kFirst, FAPI_MSG_COPY}, {kFirst, FAPI_MSG_COPY}, {kSecond, FAPI_MSG_COPY}, {kSecond, FAPI_MSG_COPY}};
+  EXPECT_EQ(copies, expected);
+  for (const std::string& path : originals) EXPECT_FALSE(Exists(path)) << path;
+  EXPECT_EQ(inbox_->GetList().GetCount(), 0);
+  EXPECT_EQ(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kViewMessageKey, "Forward Operation", 0), 1u);
+}
+
+}  // namespace

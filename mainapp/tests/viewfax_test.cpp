@@ -1,0 +1,203 @@
+// Handing faxes to the viewer: the first View starts the viewer's program with "/s" and the
+// quoted document, the next reaches the running viewer by DDE; the chooser of a task's
+// documents. The viewer is a recording stand-in (mainapp_viewerstandin).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cfgids.h"
+#include "faxfile.h"
+#include "guitest.h"
+#include "inbox/inboxres.h"
+#include "inbox/viewfax.h"
+#include "inboxwnd.h"
+#include "mainapp.h"
+#include "mainenv.h"
+#include "recvstore.h"
+#include "simapi.h"
+#include "testfiles.h"
+#include "vlfapi32.h"
+#include "vlpcfg.h"
+
+namespace {
+
+TEST(ViewerCommand, ThePathIsQuotedWhereTheCommandsSyntaxWouldCutIt) {
+  const struct {
+    const char* path;
+    const char* command;
+    const char* line;
+  } cases[] = {
+      {"C:\\FAX\\RECV001.FAX", "open(C:\\FAX\\RECV001.FAX,)", "VLVIEW32.exe /s \"C:\\FAX\\RECV001.FAX\""},
+      {"C:\\My Faxes\\a.FAX", "open(C:\\My Faxes\\a.FAX,)", "VLVIEW32.exe /s \"C:\\My Faxes\\a.FAX\""},
+      {"C:\\in,out\\a.FAX", "open(\"C:\\in,out\\a.FAX\",)", "VLVIEW32.exe /s \"C:\\in,out\\a.FAX\""},
+      {"C:\\x (2)\\a.FAX", "open(\"C:\\x (2)\\a.FAX\",)", "VLVIEW32.exe /s \"C:\\x (2)\\a.FAX\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(std::string((const char*)ViewerOpenCommand(c.path)), c.command) << c.path;
+    EXPECT_EQ(std::string((const char*)ViewerCommandLine("VLVIEW32.exe", c.path)), c.line) << c.path;
+  }
+  // A program in a folder with blanks is quoted too.
+  EXPECT_EQ(std::string((const char*)ViewerCommandLine("C:\\Program Files\\V\\VLVIEW32.exe", "a.fax")),
+            "\"C:\\Program Files\\V\\VLVIEW32.exe\" /s \"a.fax\"");
+}
+
+class ViewerHandOff : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    maintest::ResetConfig();
+    vltest::UseOwnEngineRoot("vlmain-viewfax");
+  }
+  void SetUp() override {
+    maintest::ResetConfig();
+    char folder[MAX_PATH] = {};
+    ASSERT_EQ(SimGetFolder(1, folder, sizeof folder), 0);
+    SetConfigString(CFGSTR_RECEIVE_DIR, folder, 0);
+    SetPrivateConfigString(HKEY_LOCAL_MACHINE, kViewMessageKey, "Mailbox", "0");
+    Empty();
+    char tmp[MAX_PATH];
+    GetTempPathA(sizeof tmp, tmp);
+    log_ = std::string(tmp) + "vlviewer-" + std::to_string(GetCurrentProcessId()) + ".log";
+    DeleteFileA(log_.c_str());
+    SetEnvironmentVariableA("VL_VIEWER_LOG", log_.c_str());
+    SetConfigString(CFGSTR_VIEWER_PROGRAM, (maintest::BinFolder() + "mainapp_viewerstandin.exe").c_str(), 0);
+  }
+  void TearDown() override {
+    if (inbox_ && ::IsWindow(hwnd_)) inbox_->DestroyWindow();
+    EndViewers();
+    Empty();
+    SetEnvironmentVariableA("VL_VIEWER_LOG", nullptr);
+  }
+  static void Empty() {
+    for (const items::StoredEntry& e : items::CReceivedStore::ReadAll(0)) items::CReceivedStore::Delete(0, e.entry);
+  }
+  std::vector<std::string> Lines(const char* kind) {
+    std::vector<std::string> out;
+    std::istringstream in(vltest::ReadText(log_));
+    std::string line;
+    const std::string prefix = std::string(kind) + " ";
+    while (std::getline(in, line))
+      if (line.compare(0, prefix.size(), prefix) == 0) out.push_back(line.substr(prefix.size()));
+    return out;
+  }
+  void EndViewers() {
+    for (const std::string& start : Lines("start")) {
+      HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, (DWORD)strtoul(start.c_str(), nullptr, 10));
+      if (!p) continue;
+      TerminateProcess(p, 0);
+      WaitForSingleObject(p, 5000);
+      CloseHandle(p);
+    }
+  }
+  void MakeFax(const std::string& path) {
+    CFaxFile doc;
+    ASSERT_TRUE(doc.Open(path.c_str(), 1));
+    SIZE res = {204, 98};
+    doc.SetResolution(res);
+    doc.SetImageWidth(1728);
+    ASSERT_TRUE(doc.OpenPage(1, 1));
+    int white[] = {0, 1728};
+    doc.WritePageLine(white, 1);
+    doc.SetPageHeight(1);
+    ASSERT_TRUE(doc.ClosePage());
+    ASSERT_TRUE(doc.Close());
+  }
+  CInboxItem* Listed(const std::string& name) {
+    for (CInboxItem* i : inbox_->ListedItems())
+      if (std::string((const char*)i->GetName()) == name) return i;
+    return nullptr;
+  }
+  void SelectOnly(CInboxItem* item) {
+    CSortedListBox& list = inbox_->GetList();
+    for (int i = 0; i < list.GetCount(); ++i) list.SelectItem(i, list.GetItem(i) == item);
+  }
+
+  std::string log_;
+  CInboxWindow* inbox_ = nullptr;
+  HWND hwnd_ = NULL;
+};
+
+TEST_F(ViewerHandOff, TheFirstViewStartsTheViewerAndTheNextReachesItByDde) {
+  char tmp[MAX_PATH];
+  GetTempPathA(sizeof tmp, tmp);
+  for (const char* name : {"one", "two"}) {
+    const std::string source = std::string(tmp) + "vlview-" + name + ".fax";
+    MakeFax(source);
+    ASSERT_GT(SimDeliver(FAPI_KIND_FAX, source.c_str(), 20, name, "1", "", 0), 0);
+  }
+  inbox_ = static_cast<CInboxWindow*>(CListWindow::Open(kInBoxUIProperty, NULL));
+  ASSERT_TRUE(inbox_);
+  hwnd_ = inbox_->m_hWnd;
+  CInboxItem* one = Listed("one");
+  CInboxItem* two = Listed("two");
+  ASSERT_TRUE(one && two);
+  const std::string first = (const char*)one->GetFilePath();
+  const std::string second = (const char*)two->GetFilePath();
+
+  SelectOnly(one);
+  inbox_->ViewSelected();
+  ASSERT_TRUE(vltest::PumpUntil([&] { return !Lines("ready").empty(); }, 20000));
+  const std::vector<std::string> starts = Lines("start");
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_NE(starts[0].find(" /s \"" + first + "\""), std::string::npos) << starts[0];
+  EXPECT_EQ(one->GetRecord().Flags & FAPI_MSG_SEEN, FAPI_MSG_SEEN);
+
+  SelectOnly(two);
+  inbox_->ViewSelected();
+  EXPECT_TRUE(vltest::PumpUntil([&] { return !Lines("execute").empty(); }, 10000));
+  EXPECT_EQ(Lines("execute"), std::vector<std::string>{"open(" + second + ",)"});
+  EXPECT_EQ(Lines("start").size(), 1u);  // no second viewer
+}
+
+TEST_F(ViewerHandOff, OnlyFaxDocumentsAreHandedOnAndAMissingViewerIsReported) {
+  vltest::MessageBoxRecorder boxes;
+  EXPECT_FALSE(OpenFaxInViewer(NULL, "C:\\pictures\\page.BMP"));
+  SetConfigString(CFGSTR_VIEWER_PROGRAM, "C:\\nowhere\\noviewer.exe", 0);
+  EXPECT_FALSE(OpenFaxInViewer(NULL, "C:\\faxes\\page.FAX"));
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "Only fax files can be viewed");
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Error");
+  EXPECT_EQ(boxes.Boxes()[1].text, "Unable to open the viewer.");
+  EXPECT_TRUE(Lines("start").empty());
+}
+
+TEST_F(ViewerHandOff, TheChooserViewsTheDocumentPickedAndStaysOpen) {
+  const std::vector<CString> paths = {"C:\\Faxes\\COVER.FAX", "C:\\Faxes\\in,voice (2)\\LETTER.FAX",
+                                      "C:\\Faxes\\ANNEX.FAX"};
+  CWnd* owner = AfxGetMainWnd();
+  CViewFaxDialog chooser(&paths, owner);
+  ASSERT_TRUE(chooser.CreateChooser());
+  chooser.ShowWindow(SW_SHOW);
+  HWND d = chooser.m_hWnd;
+  HWND list = vltest::Control(d, IDC_VIEWFAX_LIST);
+  ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 3);
+  char text[64] = {};
+  SendMessageA(list, LB_GETTEXT, 1, (LPARAM)text);
+  EXPECT_STREQ(text, "LETTER");
+  EXPECT_FALSE(IsWindowEnabled(vltest::Control(d, IDC_VIEWFAX_VIEW)));
+  {
+    vltest::MessageBoxRecorder boxes;
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_VIEWFAX_VIEW, BN_CLICKED), 0);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Nothing Selected");
+  }
+  SendMessageA(list, LB_SETCURSEL, 1, 0);
+  SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_VIEWFAX_LIST, LBN_SELCHANGE), (LPARAM)list);
+  EXPECT_TRUE(IsWindowEnabled(vltest::Control(d, IDC_VIEWFAX_VIEW)));
+  maintest::Shot(d, "inbox_view_fax_chooser");
+  vltest::Click(d, IDC_VIEWFAX_VIEW);
+  ASSERT_TRUE(vltest::PumpUntil([&] { return !Lines("ready").empty(); }, 20000));
+  EXPECT_EQ(std::string((const char*)chooser.GetChosenPath()), (const char*)paths[1]);
+  ASSERT_EQ(Lines("start").size(), 1u);
+  EXPECT_NE(Lines("start")[0].find(" /s \"C:\\Faxes\\in,voice (2)\\LETTER.FAX\""), std::string::npos);
+  // Again: the running viewer gets the path whole, quoted for its parser.
+  vltest::Click(d, IDC_VIEWFAX_VIEW);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return !Lines("execute").empty(); }, 10000));
+  EXPECT_EQ(Lines("execute"), std::vector<std::string>{"open(\"C:\\Faxes\\in,voice (2)\\LETTER.FAX\",)"});
+  EXPECT_TRUE(IsWindow(d));
+  chooser.DestroyWindow();
+}
+
+}  // namespace
