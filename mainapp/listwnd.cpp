@@ -6,6 +6,7 @@
 #include "inboxwnd.h"
 #include "mainapp.h"
 #include "outbox/outboxwnd.h"
+#include "sendlog/sendlogwnd.h"
 #include "resource.h"
 
 BEGIN_MESSAGE_MAP(CListWindow, CDialog)
@@ -26,6 +27,7 @@ CListWindow* CListWindow::Open(const char* kind, CWnd* notify) {
     return inbox;
   }
   if (strcmp(kind, kOutBoxUIProperty) == 0) return COutboxWindow::Open(notify);
+  if (strcmp(kind, kSendLogUIProperty) == 0) return CSendLogWindow::Open(notify);
   CListWindow* w = new CListWindow(kind, notify);
   if (!w->Create(IDD_LIST_WINDOW, NULL)) {
     delete w;

@@ -162,7 +162,6 @@ BEGIN_MESSAGE_MAP(COutboxWindow, CTaskListWindow)
   ON_COMMAND(ID_OUTBOX_ASCENDING, OnAscending)
   ON_COMMAND(ID_OUTBOX_DESCENDING, OnDescending)
   ON_COMMAND(ID_OUTBOX_EXIT, OnCloseCommand)
-  ON_COMMAND(ID_TASK_HELP, OnHelpTopics)
   ON_COMMAND(ID_OUTBOX_ABOUT, OnAbout)
   ON_LBN_DBLCLK(IDC_TASK_LIST, OnListDblClk)
 END_MESSAGE_MAP()
@@ -329,9 +328,4 @@ void COutboxWindow::OnAscending() { SetDescending(FALSE); }
 void COutboxWindow::OnDescending() { SetDescending(TRUE); }
 void COutboxWindow::OnListDblClk() { EditSelected(); }
 
-void COutboxWindow::OnHelpTopics() {
-  CWinApp* app = AfxGetApp();
-  ::WinHelpA(m_hWnd, app != NULL ? app->m_pszHelpFilePath : NULL, HELP_FINDER, 0);
-}
 
-void COutboxWindow::OnAbout() { ShowAboutBox(this); }

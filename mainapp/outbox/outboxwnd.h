@@ -70,8 +70,6 @@ class COutboxWindow : public CTaskListWindow {
   afx_msg void OnSort(UINT id);
   afx_msg void OnAscending();
   afx_msg void OnDescending();
-  afx_msg void OnHelpTopics();
-  afx_msg void OnAbout();
   afx_msg void OnListDblClk();
   DECLARE_MESSAGE_MAP()
 };

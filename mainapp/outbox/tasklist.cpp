@@ -165,6 +165,7 @@ BEGIN_MESSAGE_MAP(CTaskListWindow, CListWindow)
   ON_COMMAND(ID_TASK_CLOSE, OnCloseCommand)
   ON_BN_CLICKED(IDC_TASK_CLOSE, OnCloseCommand)
   ON_LBN_SELCHANGE(IDC_TASK_LIST, OnListSelChange)
+  ON_COMMAND(ID_TASK_HELP, OnHelpTopics)
 END_MESSAGE_MAP()
 
 CTaskListWindow::CTaskListWindow(const Shape& shape, CWnd* notify)
@@ -476,6 +477,13 @@ void CTaskListWindow::OnRefreshCommand() {
 void CTaskListWindow::OnCloseCommand() { DestroyWindow(); }
 
 void CTaskListWindow::OnListSelChange() { UpdateControls(); }
+
+void CTaskListWindow::OnHelpTopics() {
+  CWinApp* app = AfxGetApp();
+  ::WinHelpA(m_hWnd, app != NULL ? app->m_pszHelpFilePath : NULL, HELP_FINDER, 0);
+}
+
+void CTaskListWindow::OnAbout() { ShowAboutBox(this); }
 
 void CTaskListWindow::OnDestroy() {
   KillTimer(kTimerID);

@@ -131,6 +131,8 @@ class CTaskListWindow : public CListWindow {
   afx_msg void OnRefreshCommand();
   afx_msg void OnCloseCommand();
   afx_msg void OnListSelChange();
+  afx_msg void OnHelpTopics();
+  afx_msg void OnAbout();
   DECLARE_MESSAGE_MAP()
 
   Shape m_Shape;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "outbox/tasklist.h"
-#include "jobstatus.h"
 
 enum SendLogColumn {
   slRecipient = 0, slNumber, slDate, slUserId, slStatus, slPages, slDuration, slSpeed, slColumnCount
@@ -28,10 +27,6 @@ class CSendLogItem : public CTaskItem {
 // The documents of a task: the cover-page document (work folder) first, then the
 // attachments in order. Empty when the task cannot be retrieved.
 std::vector<CString> TaskDocuments(int handle, BOOL* retrieved = nullptr);
-
-// Where page p (from 1) of a task's pages lies: the document index and its page (from 1),
-// given the page counts of the task's documents in order; FALSE beyond the last document.
-BOOL LocateTaskPage(const std::vector<unsigned>& pageCounts, unsigned page, size_t* document, unsigned* documentPage);
 
 class CSendLogWindow : public CTaskListWindow {
  public:
@@ -65,7 +60,5 @@ class CSendLogWindow : public CTaskListWindow {
   afx_msg void OnSort(UINT id);
   afx_msg void OnAscending();
   afx_msg void OnDescending();
-  afx_msg void OnHelpTopics();
-  afx_msg void OnAbout();
   DECLARE_MESSAGE_MAP()
 };

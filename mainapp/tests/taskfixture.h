@@ -39,6 +39,8 @@ struct TaskSpec {
   BYTE ecm = 0, coding = 0;
   short connectTime = 0;
   unsigned short speed = 0;
+  // Without a job file, the send path rebuilds a retrieved task from its record.
+  bool writeJobFile = true;
 };
 
 class TaskQueueTest : public ::testing::Test {
@@ -94,7 +96,7 @@ class TaskQueueTest : public ::testing::Test {
     task.SetSendTime(FapiMakeTime(9, 30));
     const int handle = FapiSubmitTask(task.GetRecord());
     EXPECT_GT(handle, 0);
-    WriteJobFile(spec.jobFile);
+    if (spec.writeJobFile) WriteJobFile(spec.jobFile);
     return handle;
   }
   void WriteJobFile(const char* name) {
