@@ -5,6 +5,8 @@
 #include "cextstr.h"
 #include "inboxwnd.h"
 #include "mainapp.h"
+#include "outbox/outboxwnd.h"
+#include "sendlog/sendlogwnd.h"
 #include "resource.h"
 
 BEGIN_MESSAGE_MAP(CListWindow, CDialog)
@@ -24,6 +26,8 @@ CListWindow* CListWindow::Open(const char* kind, CWnd* notify) {
     inbox->ShowWindow(SW_SHOW);
     return inbox;
   }
+  if (strcmp(kind, kOutBoxUIProperty) == 0) return COutboxWindow::Open(notify);
+  if (strcmp(kind, kSendLogUIProperty) == 0) return CSendLogWindow::Open(notify);
   CListWindow* w = new CListWindow(kind, notify);
   if (!w->Create(IDD_LIST_WINDOW, NULL)) {
     delete w;

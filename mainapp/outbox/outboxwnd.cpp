@@ -1,0 +1,331 @@
+#include "outboxwnd.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "cextstr.h"
+#include "cfgids.h"
+#include "utilshell.h"
+#include "mainapp.h"
+#include "outboxres.h"
+#include "transact.h"
+#include "vlfapi32.h"
+#include "vlpcfg.h"
+
+namespace {
+
+CString Res(UINT id) {
+  CString s;
+  s.LoadString(id);
+  return s;
+}
+
+int g_outboxTitles[obColumnCount] = {IDS_OUTBOX_RECIPIENT, IDS_OUTBOX_FAX_NUMBER, IDS_TASK_DATE, IDS_TASK_STATUS,
+                                     IDS_TASK_PAGES};
+const int kOutboxWidths[obColumnCount] = {544, 408, 424, 496, 212};
+
+const CTaskListWindow::Shape kOutboxShape = {
+    kOutBoxUIProperty, "Phone\\OutBox", IDS_OUTBOX_CAPTION, obColumnCount, g_outboxTitles, kOutboxWidths,
+    obDate,            IDI_OUTBOX,      IDR_OUTBOX_ACCEL,   IDR_OUTBOX_POPUP, IDC_TASK_PROPERTIES, FALSE};
+
+}  // namespace
+
+// ---- COutboxItem ----
+
+CString COutboxItem::GetStatusText() const {
+  const BYTE status = GetStatus();
+  char text[256];
+  switch (status) {
+    case FAPI_TASK_SENDING: return Res(IDS_OUTBOX_SENDING);
+    case FAPI_TASK_PROCESSING: return Res(IDS_OUTBOX_PROCESSING);
+    case FAPI_TASK_ON_HOLD: return Res(IDS_OUTBOX_ON_HOLD);
+    case FAPI_TASK_RETRY_LIMIT:
+      snprintf(text, sizeof text, Res(IDS_OUTBOX_RETRY_LIMIT), (int)m_Task.GetAttemptsCount());
+      return text;
+    default: break;
+  }
+  const BYTE result = m_Task.GetResultCode();
+  if (status == FAPI_TASK_FAILED || status >= 8) {
+    // A result without a text of its own reads "Failed"; a known one "Failed: <result>".
+    if (ResultText(result) == Res(IDS_RESULT_FAILED)) return Res(IDS_OUTBOX_FAILED);
+    snprintf(text, sizeof text, Res(IDS_OUTBOX_FAILED_WITH), (const char*)ResultText(result));
+    return text;
+  }
+  const int attempts = m_Task.GetAttemptsCount();
+  if (attempts > 0) {
+    snprintf(text, sizeof text, Res(IDS_OUTBOX_TRY), attempts);
+    return ResultText(result) + " (" + text + ")";
+  }
+  return Res(IDS_OUTBOX_READY);
+}
+
+CString COutboxItem::GetDocumentText() const {
+  const unsigned files = m_Task.GetRecord() ? m_Task.GetFilesCount() : 0;
+  if (files >= 2) return Res(IDS_OUTBOX_MULTIPLE);
+  if (files == 1) {
+    if (m_Task.GetEventType() == FAPI_EVENT_POLL_ONLY) return Res(IDS_OUTBOX_POLL_ONLY);
+    const FILEENTRY* file = m_Task.GetFileEntry(0);
+    if (file == nullptr) return CString();
+    CString path = FieldText(file->Path, sizeof file->Path);
+    const int slash = path.ReverseFind('\\');
+    return slash >= 0 ? path.Mid(slash + 1) : path;
+  }
+  return Res(IDS_OUTBOX_COVERSHEET);
+}
+
+CString COutboxItem::GetColumnText(int column) {
+  switch (column) {
+    case obRecipient: return GetRecipientText();
+    case obNumber: return GetNumberText();
+    case obDate: return GetDateText() + "  " + GetTimeText();
+    case obStatus: return GetStatusText();
+    case obPages: return GetPagesText();
+  }
+  return CString();
+}
+
+CString COutboxItem::GetSortText(int sortKey, int) {
+  const int column = sortKey & 0x7FFF;
+  if (column == obRecipient) return GetDocumentText();
+  if (column == obDate) return GetDateText() + GetTimeText();
+  return GetColumnText(column);
+}
+
+int COutboxItem::OnSortItem(CDataListItem* otherItem, int sortKey, int) {
+  COutboxItem* other = static_cast<COutboxItem*>(otherItem);
+  const int column = sortKey & 0x7FFF;
+  int r = 0;
+  if (column == obDate) {
+    const long long a = GetSendStamp(), b = other->GetSendStamp();
+    r = a < b ? -1 : a > b ? 1 : 0;
+  } else if (column == obPages) {
+    const unsigned a = m_Task.GetPageCount(), b = other->m_Task.GetPageCount();
+    r = a < b ? -1 : a > b ? 1 : 0;
+  } else {
+    r = strcmp(GetColumnText(column), other->GetColumnText(column));
+  }
+  return (sortKey & 0x8000) ? -r : r;
+}
+
+template <class Change>
+BOOL COutboxItem::ChangeTask(Change change) {
+  uint32_t count = 0;
+  if (FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &count) != 0) return FALSE;
+  BOOL done = FALSE;
+  if (Reload()) {
+    change(m_Task);
+    done = m_Task.UpdateTask() != 0;
+    if (!done) Reload();  // the copy shows what the queue holds
+  }
+  FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &count);
+  return done;
+}
+
+BOOL COutboxItem::Hold() {
+  return ChangeTask([](CFAPI_Task& task) {
+    if (task.GetStatus() != FAPI_TASK_ON_HOLD) task.SetStatus(FAPI_TASK_ON_HOLD);
+  });
+}
+
+BOOL COutboxItem::Release() {
+  return ChangeTask([](CFAPI_Task& task) {
+    if (task.GetStatus() == FAPI_TASK_ON_HOLD) task.SetStatus(FAPI_TASK_READY);
+  });
+}
+
+BOOL COutboxItem::SendNow(const CTime& when, int retryLimit) {
+  return ChangeTask([&](CFAPI_Task& task) {
+    FAPI_DATE date = FapiMakeDate((unsigned)when.GetYear(), (unsigned)when.GetMonth(), (unsigned)when.GetDay());
+    // A task locked for editing keeps its year one ahead.
+    if (task.IsLocked()) date = CFAPI_Task::ShiftYear(date, +1);
+    task.SetSendDate(date);
+    task.SetSendTime(FapiMakeTime((unsigned)when.GetHour(), (unsigned)when.GetMinute()));
+    if (task.GetAttemptsCount() > retryLimit) task.SetAttemptsCount(0);
+    task.SetStatus(FAPI_TASK_READY);
+  });
+}
+
+// ---- COutboxWindow ----
+
+BEGIN_MESSAGE_MAP(COutboxWindow, CTaskListWindow)
+  ON_WM_INITMENUPOPUP()
+  ON_COMMAND(ID_OUTBOX_PROPERTIES, OnProperties)
+  ON_COMMAND(ID_OUTBOX_PROPERTIES2, OnProperties)
+  ON_BN_CLICKED(IDC_TASK_PROPERTIES, OnProperties)
+  ON_COMMAND(ID_OUTBOX_DELETE, OnDelete)
+  ON_COMMAND(ID_OUTBOX_DELETE2, OnDelete)
+  ON_BN_CLICKED(IDC_TASK_DELETE, OnDelete)
+  ON_COMMAND(ID_OUTBOX_HOLD, OnHold)
+  ON_COMMAND(ID_OUTBOX_SEND_NOW, OnSendNow)
+  ON_COMMAND(ID_OUTBOX_OFFLINE, OnOffline)
+  ON_COMMAND_RANGE(ID_OUTBOX_SORT_FIRST, ID_OUTBOX_SORT_FIRST + obColumnCount - 1, OnSort)
+  ON_COMMAND(ID_OUTBOX_ASCENDING, OnAscending)
+  ON_COMMAND(ID_OUTBOX_DESCENDING, OnDescending)
+  ON_COMMAND(ID_OUTBOX_EXIT, OnCloseCommand)
+  ON_COMMAND(ID_OUTBOX_ABOUT, OnAbout)
+  ON_LBN_DBLCLK(IDC_TASK_LIST, OnListDblClk)
+END_MESSAGE_MAP()
+
+COutboxWindow::COutboxWindow(CWnd* notify) : CTaskListWindow(kOutboxShape, notify) {}
+
+BOOL COutboxWindow::CreateWindowOf() {
+  CWaitCursor wait;
+  return Create(IDD_OUTBOX, NULL);
+}
+
+COutboxWindow* COutboxWindow::Open(CWnd* notify) {
+  COutboxWindow* outbox = new COutboxWindow(notify);
+  if (!outbox->CreateWindowOf()) {
+    delete outbox;
+    return NULL;
+  }
+  outbox->ShowWindow(SW_SHOW);
+  return outbox;
+}
+
+BOOL COutboxWindow::OnInitDialog() {
+  CTaskListWindow::OnInitDialog();
+  return TRUE;
+}
+
+BOOL COutboxWindow::IsListed(BYTE status, BOOL) {
+  return status == FAPI_TASK_READY || status == FAPI_TASK_SENDING || status == FAPI_TASK_ON_HOLD ||
+         status == FAPI_TASK_FAILED || status == FAPI_TASK_RETRY_LIMIT;
+}
+
+BOOL COutboxWindow::IsJobFileDone(BYTE status) {
+  // Processing (2) and the second ready state (5) are still to be sent: their job files stay.
+  return status == FAPI_TASK_SENT || status >= 8;
+}
+
+CTaskItem* COutboxWindow::CreateItem(int handle) { return new COutboxItem(handle); }
+
+std::vector<COutboxItem*> COutboxWindow::SelectedOwnTasks() {
+  std::vector<COutboxItem*> own;
+  for (CTaskItem* item : GetSelectedItems())
+    if (item->IsOwn()) own.push_back(static_cast<COutboxItem*>(item));
+  return own;
+}
+
+void COutboxWindow::HoldSelected() {
+  const std::vector<COutboxItem*> own = SelectedOwnTasks();
+  bool allHeld = !own.empty();
+  for (COutboxItem* item : own)
+    if (item->GetStatus() != FAPI_TASK_ON_HOLD) allHeld = false;
+  for (COutboxItem* item : own) allHeld ? item->Release() : item->Hold();
+  Refresh();
+}
+
+void COutboxWindow::SendSelectedNow() {
+  const int retryLimit = (int)GetConfigOption(CFG_SEND_RETRIES, 0);
+  const CTime now = CTime::GetCurrentTime();
+  for (COutboxItem* item : SelectedOwnTasks()) {
+    if (item->GetStatus() == FAPI_TASK_SENDING) continue;
+    item->SendNow(now, retryLimit);
+    FapiBumpCounter(FAPI_COUNTER_STATUS);
+  }
+  Refresh();
+}
+
+void COutboxWindow::EditSelected() {
+  const std::vector<CTaskItem*> selected = GetSelectedItems();
+  if (selected.size() != 1) return;
+  CTaskItem* item = selected[0];
+  if (!item->IsOwn()) {
+    MessageBoxOf(IDS_OUTBOX_NOT_OURS, MB_ICONEXCLAMATION | MB_OK);
+    return;
+  }
+  // The lock keeps the engine from starting the task while it is edited.
+  if (!item->GetTask().Lock(1)) {
+    MessageBoxOf(IDS_OUTBOX_CANT_EDIT_SENDING, MB_ICONEXCLAMATION | MB_OK);
+    return;
+  }
+  const int oldHandle = item->GetHandle();
+  TransDelete(TransCreate());  // clears a stale print-to-file handshake window
+  PFAXTRANSACTION transaction = TransRetrieveTask(oldHandle);
+  BOOL replaced = FALSE;
+  if (transaction == nullptr) {
+    ::MessageBeep(0);
+  } else if (TransEditPrompt(transaction, NULL) != nullptr) {
+    const int result = TransSubmitTask(transaction, NULL);  // frees the transaction
+    transaction = nullptr;
+    if (result >= 0) {
+      replaced = TRUE;
+      if (result != oldHandle) {
+        const int index = m_List.FindItem(item, -1);
+        if (index >= 0) m_List.DeleteItem(index);
+        m_items.erase((WORD)oldHandle);
+        delete item;
+        item = nullptr;
+        Refresh();
+        if (CTaskItem* fresh = FindItem(result)) {
+          const int at = m_List.FindItem(fresh, -1);
+          if (at >= 0) m_List.SelectItem(at, TRUE);
+        }
+      }
+      FapiBumpCounter(FAPI_COUNTER_STATUS);
+      UpdateControls();
+    }
+  }
+  if (!replaced && item != nullptr) item->GetTask().Lock(0);
+  if (transaction != nullptr) TransDelete(transaction);
+}
+
+void COutboxWindow::ToggleOffline() {
+  SetConfigOption(CFG_WORK_OFFLINE, GetConfigOption(CFG_WORK_OFFLINE, 0) ? 0 : 1, 0);
+  UpdateConfig();
+  FaxUpdateStatus(2);
+}
+
+void COutboxWindow::PrepareMenu(CMenu* menu) {
+  const std::vector<CTaskItem*> selected = GetSelectedItems();
+  const std::vector<COutboxItem*> own = SelectedOwnTasks();
+  int held = 0;
+  bool sending = false;
+  for (COutboxItem* item : own) {
+    if (item->GetStatus() == FAPI_TASK_ON_HOLD) ++held;
+    if (item->GetStatus() == FAPI_TASK_SENDING) sending = true;
+  }
+  const bool holdEnabled = !selected.empty() && !own.empty() && !sending && (held == 0 || held == (int)own.size());
+  menu->EnableMenuItem(ID_OUTBOX_HOLD, MF_BYCOMMAND | (holdEnabled ? MF_ENABLED : MF_GRAYED));
+  menu->CheckMenuItem(ID_OUTBOX_HOLD,
+                      MF_BYCOMMAND | (!own.empty() && held == (int)own.size() ? MF_CHECKED : MF_UNCHECKED));
+  const UINT one = selected.size() == 1 ? MF_ENABLED : MF_GRAYED;
+  menu->EnableMenuItem(ID_OUTBOX_PROPERTIES, MF_BYCOMMAND | one);
+  menu->EnableMenuItem(ID_OUTBOX_PROPERTIES2, MF_BYCOMMAND | one);
+  const UINT any = m_List.GetCount() > 0 ? MF_ENABLED : MF_GRAYED;
+  menu->EnableMenuItem(ID_OUTBOX_DELETE, MF_BYCOMMAND | any);
+  menu->EnableMenuItem(ID_OUTBOX_DELETE2, MF_BYCOMMAND | any);
+  const bool singleSending = selected.size() == 1 && selected[0]->GetStatus() == FAPI_TASK_SENDING;
+  menu->EnableMenuItem(ID_OUTBOX_SEND_NOW,
+                       MF_BYCOMMAND | (!selected.empty() && !singleSending ? MF_ENABLED : MF_GRAYED));
+  menu->CheckMenuItem(ID_OUTBOX_OFFLINE,
+                      MF_BYCOMMAND | (GetConfigOption(CFG_WORK_OFFLINE, 0) ? MF_CHECKED : MF_UNCHECKED));
+  ::SetMenuDefaultItem(menu->m_hMenu, ID_OUTBOX_PROPERTIES2, FALSE);
+  ::SetMenuDefaultItem(menu->m_hMenu, ID_OUTBOX_PROPERTIES, FALSE);
+  PrepareSortItems(menu, ID_OUTBOX_SORT_FIRST, ID_OUTBOX_ASCENDING, ID_OUTBOX_DESCENDING);
+  PrepareAboutItem(menu, ID_OUTBOX_ABOUT);
+}
+
+void COutboxWindow::UpdateControls() {
+  if (CWnd* properties = GetDlgItem(IDC_TASK_PROPERTIES)) properties->EnableWindow(m_List.GetSelCount() == 1);
+  if (CWnd* remove = GetDlgItem(IDC_TASK_DELETE)) remove->EnableWindow(m_List.GetCount() > 0);
+  FocusCloseWhenEmpty();
+}
+
+void COutboxWindow::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) {
+  CTaskListWindow::OnInitMenuPopup(popup, index, sysMenu);
+  if (!sysMenu) PrepareMenu(popup);
+}
+
+void COutboxWindow::OnProperties() { EditSelected(); }
+void COutboxWindow::OnDelete() { DeleteTasks(); }
+void COutboxWindow::OnHold() { HoldSelected(); }
+void COutboxWindow::OnSendNow() { SendSelectedNow(); }
+void COutboxWindow::OnOffline() { ToggleOffline(); }
+void COutboxWindow::OnSort(UINT id) { SortByColumn((int)(id - ID_OUTBOX_SORT_FIRST)); }
+void COutboxWindow::OnAscending() { SetDescending(FALSE); }
+void COutboxWindow::OnDescending() { SetDescending(TRUE); }
+void COutboxWindow::OnListDblClk() { EditSelected(); }
+
+

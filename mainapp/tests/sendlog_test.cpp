@@ -1,0 +1,242 @@
+// The send log over the engine's scheduled queue: the sent tasks with the result of their
+// transmission, sorting, printing the log and the documents on the tests' printer (read back
+// by Ghostscript and pdftotext), and resending through the send dialog.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "faxpages.h"
+#include "mainapp.h"
+#include "outbox/outboxres.h"
+#include "sendlog/sendlogwnd.h"
+#include "stdprint.h"
+#include "taskfixture.h"
+#include "testprinter.h"
+
+namespace {
+
+class SendLogTest : public tasktest::TaskQueueTest {
+ protected:
+  void TearDown() override {
+    if (log_ && ::IsWindow(hwnd_)) log_->DestroyWindow();
+    TaskQueueTest::TearDown();
+  }
+  tasktest::TaskSpec Sent() {
+    tasktest::TaskSpec spec;
+    spec.status = FAPI_TASK_SENT;
+    spec.result = FAPI_RESULT_SENT;
+    spec.attempts = 1;
+    spec.writeJobFile = false;
+    return spec;
+  }
+  CSendLogWindow* Open() {
+    log_ = static_cast<CSendLogWindow*>(CListWindow::Open(kSendLogUIProperty, NULL));
+    hwnd_ = log_ ? log_->m_hWnd : NULL;
+    return log_;
+  }
+  CSendLogItem* Row(int handle) { return static_cast<CSendLogItem*>(log_->FindItem(handle)); }
+  void Select(std::initializer_list<int> handles) {
+    CSortedListBox& list = log_->GetList();
+    for (int i = 0; i < list.GetCount(); ++i) list.SelectItem(i, FALSE);
+    for (int h : handles) list.SelectItem(list.FindItem(Row(h), -1), TRUE);
+  }
+  static HDC TestPrinterDC() {
+    CStdPrintDialog dialog(TRUE);
+    if (!dialog.SetDeviceNames(NULL)) return NULL;
+    return dialog.CreatePrinterDC();
+  }
+  // What the tests' printer printed, as text (pages split by form feeds), and its page count.
+  std::string Printed(const vltest::HostDir& dir, int* pages = nullptr) {
+    std::string out;
+    const std::string port = vltest::TestPrinterPort();
+    EXPECT_EQ(vltest::RunHost(dir, "ps2pdf '" + port + "' " + dir.U("out.pdf") + " && pdftotext -layout " +
+                                       dir.U("out.pdf") + " " + dir.U("out.txt") + " && pdfinfo " + dir.U("out.pdf") +
+                                       " | sed -n 's/^Pages: *//p' > " + dir.U("pages.txt")),
+              0);
+    if (pages) *pages = atoi(vltest::ReadHostFile(dir.W("pages.txt")).c_str());
+    return vltest::ReadHostFile(dir.W("out.txt"));
+  }
+  void ClearPrinter() { DeleteFileA(("Z:" + vltest::TestPrinterPort()).c_str()); }
+  static int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+
+  CSendLogWindow* log_ = nullptr;
+  HWND hwnd_ = NULL;
+};
+
+TEST_F(SendLogTest, ColumnsTellTheResultOfEachTransmission) {
+  struct Case {
+    BYTE status, ecm, coding;
+    const char* remoteId;
+    short connect;
+    unsigned short speed;
+    const char* statusText;
+    const char* userId;
+    const char* duration;
+    const char* speedText;
+  } cases[] = {
+      {FAPI_TASK_SENT, 1, 2, " REMOTE 1 ", 65, 14400, "Sent (ECM/2D)", "REMOTE 1", "1:05", "14400"},
+      {FAPI_TASK_SENT, 1, 0, "", 3661, 9600, "Sent (ECM)", "G3 Fax", "01:01:01", "9600"},
+      {FAPI_TASK_SENT, 0, 2, "X", 0, 9600, "Sent (2D)", "X", "0:00", ""},
+      {FAPI_TASK_SENT, 0, 0, "", 10, 0, "Sent", "G3 Fax", "0:10", ""},
+  };
+  std::vector<int> handles;
+  for (const Case& c : cases) {
+    tasktest::TaskSpec spec = Sent();
+    spec.status = c.status;
+    spec.ecm = c.ecm;
+    spec.coding = c.coding;
+    spec.remoteId = c.remoteId;
+    spec.connectTime = c.connect;
+    spec.speed = c.speed;
+    handles.push_back(Submit(spec));
+  }
+  tasktest::TaskSpec waiting = Sent();
+  waiting.status = FAPI_TASK_READY;
+  const int notSent = Submit(waiting);
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(Row(notSent), nullptr);
+  for (size_t i = 0; i < handles.size(); ++i) {
+    CSendLogItem* row = Row(handles[i]);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(std::string(row->GetColumnText(slStatus)), cases[i].statusText) << i;
+    EXPECT_EQ(std::string(row->GetColumnText(slUserId)), cases[i].userId) << i;
+    EXPECT_EQ(std::string(row->GetColumnText(slDuration)), cases[i].duration) << i;
+    EXPECT_EQ(std::string(row->GetColumnText(slSpeed)), cases[i].speedText) << i;
+  }
+  // A listed task stays listed whatever becomes of it; it then reads as failed.
+  SetStatus(handles[0], FAPI_TASK_FAILED);
+  log_->Refresh();
+  ASSERT_TRUE(Row(handles[0]));
+  EXPECT_EQ(std::string(Row(handles[0])->GetColumnText(slStatus)), "Failed");
+  EXPECT_EQ(std::string(Row(handles[0])->GetColumnText(slRecipient)), "Ann Smith");
+  EXPECT_EQ(vltest::GetText(hwnd_), "Send Log");
+  maintest::Shot(hwnd_, "sendlog");
+}
+
+TEST_F(SendLogTest, PagesSortAsTextAndSpeedAsANumber) {
+  tasktest::TaskSpec spec = Sent();
+  spec.pages = 9;
+  spec.connectTime = 30;
+  spec.speed = 9600;
+  const int nine = Submit(spec);
+  spec.pages = 10;
+  spec.speed = 14400;
+  const int ten = Submit(spec);
+  spec.speed = 0;
+  const int none = Submit(spec);
+  ASSERT_TRUE(Open());
+  CSendLogItem *a = Row(nine), *b = Row(ten), *c = Row(none);
+  EXPECT_GT(a->OnSortItem(b, slPages, 0), 0);  // "10" before "9"
+  EXPECT_LT(a->OnSortItem(b, slSpeed, 0), 0);  // 9600 before 14400
+  EXPECT_LT(c->OnSortItem(a, slSpeed, 0), 0);  // no speed first
+  EXPECT_GT(c->OnSortItem(a, slSpeed | 0x8000, 0), 0);
+}
+
+TEST_F(SendLogTest, PrintLogPrintsTheSelectedEntries) {
+  std::vector<int> handles;
+  char last[16];
+  for (int i = 0; i < 10; ++i) {
+    tasktest::TaskSpec spec = Sent();
+    snprintf(last, sizeof last, "Person%02d", i);
+    spec.last = last;
+    handles.push_back(Submit(spec));
+  }
+  ASSERT_TRUE(Open());
+  Select({handles[2], handles[5], handles[7]});
+  ClearPrinter();
+  HDC dc = TestPrinterDC();
+  ASSERT_TRUE(dc);
+  log_->PrintLog(dc, "printer", TRUE);
+  vltest::HostDir dir("sendlog-print");
+  const std::string text = Printed(dir);
+  EXPECT_EQ(Count(text, "Recipient: Ann"), 3) << text;
+  EXPECT_EQ(Count(text, "Person02"), 1);
+  EXPECT_EQ(Count(text, "Person05"), 1);
+  EXPECT_EQ(Count(text, "Person07"), 1);
+  EXPECT_EQ(Count(text, "Person03"), 0);
+  EXPECT_EQ(Count(text, "Status: Sent"), 3);
+  EXPECT_EQ(Count(text, "Speed:"), 3);
+  // Eight lines per entry, an empty line between entries.
+  const std::vector<CString> lines = CSendLogWindow::EntryLines(Row(handles[2]));
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(std::string(lines[0]), "Recipient: Ann Person02");
+  EXPECT_EQ(std::string(lines[1]), "Number: 5551234");
+  EXPECT_EQ(std::string(lines[3]), "User ID: G3 Fax");
+}
+
+TEST_F(SendLogTest, APageRangeAppliesToTheDocumentItLiesIn) {
+  WriteFaxDocument("FIRST.FAX", 2);
+  WriteFaxDocument("SECOND.FAX", 3);
+  tasktest::TaskSpec spec = Sent();
+  spec.files = {"FIRST.FAX", "SECOND.FAX"};
+  spec.pages = 5;
+  const int task = Submit(spec);
+  ASSERT_TRUE(Open());
+  Select({task});
+  const std::vector<CString> documents = TaskDocuments(task);
+  ASSERT_EQ(documents.size(), 2u);
+  EXPECT_EQ(std::string(documents[1]), work_ + "SECOND.FAX");
+
+  vltest::HostDir dir("sendlog-range");
+  int pages = 0;
+  ClearPrinter();
+  log_->PrintDocuments(TestPrinterDC(), "printer", 0, 0);
+  Printed(dir, &pages);
+  EXPECT_EQ(pages, 5);
+  // Pages 3 and 4 of the task are the second document's first two.
+  ClearPrinter();
+  log_->PrintDocuments(TestPrinterDC(), "printer", 3, 4);
+  Printed(dir, &pages);
+  EXPECT_EQ(pages, 2);
+}
+
+TEST_F(SendLogTest, ADataFileIsSkippedWithANotice) {
+  WriteFaxDocument("FIRST.FAX", 1);
+  tasktest::TaskSpec spec = Sent();
+  spec.files = {"FIRST.FAX", "DATA.BFT"};
+  const int task = Submit(spec);
+  ASSERT_TRUE(Open());
+  Select({task});
+  vltest::MessageBoxRecorder boxes;
+  ClearPrinter();
+  log_->PrintDocuments(TestPrinterDC(), "printer", 0, 0);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "One of the attached files was a Data file, which cannot be printed");
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Error");
+  vltest::HostDir dir("sendlog-data");
+  int pages = 0;
+  Printed(dir, &pages);
+  EXPECT_EQ(pages, 1);
+}
+
+int g_wizard = -1;
+int g_attachments = 0;
+
+TEST_F(SendLogTest, ResendOffersTheSendDialogWithTheTasksDocumentsAndRecipients) {
+  WriteFaxDocument("FIRST.FAX", 1);
+  tasktest::TaskSpec spec = Sent();
+  spec.files = {"FIRST.FAX"};
+  const int task = Submit(spec);
+  ASSERT_TRUE(Open());
+  Select({task});
+  TransSetSendDialog([](CFaxTransaction* t, HWND, int wizard, int) {
+    g_wizard = wizard;
+    g_attachments = t->m_Attachments.GetCount();
+    return 1;
+  });
+  vltest::MessageBoxRecorder boxes;
+  log_->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TASK_RESEND, BN_CLICKED),
+                    (LPARAM)log_->GetDlgItem(IDC_TASK_RESEND)->m_hWnd);
+  EXPECT_EQ(g_wizard, 0);
+  EXPECT_EQ(g_attachments, 1);
+  items::CQueueLock lock(0, FAPI_QUEUE_SCHEDULED);
+  EXPECT_EQ(lock.Count(), 2u);  // the sent task and the new one
+}
+
+}  // namespace
