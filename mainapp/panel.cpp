@@ -10,11 +10,15 @@
 #include "pleasewait.h"
 #include "cextstr.h"
 #include "resource.h"
+#include "phoneres.h"
+#include <cfgids.h>
+#include <vlpcfg.h>
 #include "utilshell.h"
 
 BEGIN_MESSAGE_MAP(CPhonePanel, CDialog)
   ON_WM_TIMER()
   ON_WM_PARENTNOTIFY()
+  ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 CPhonePanel::CPhonePanel() : m_dwPendingReceive(0), m_pszSearchKind(kMainUIProperty), m_lists(), m_pWait(NULL) {}
@@ -25,9 +29,15 @@ BOOL CPhonePanel::Create(CWnd* parent) { return CDialog::Create(IDD_PHONE_PANEL,
 
 BOOL CPhonePanel::OnInitDialog() {
   CDialog::OnInitDialog();
+  m_crBack = lcd::Colour(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, CFGKEY_PHONEBOOKUI "\\LCD", "BackgroundColor", 10));
+  m_crLarge = lcd::Colour(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, CFGKEY_PHONEBOOKUI "\\LCD", "LargeFontColor", 0));
+  m_crSmall = lcd::Colour(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, CFGKEY_PHONEBOOKUI "\\LCD", "SmallFontColor", 0));
+  m_lcdBrush.CreateSolidBrush(m_crBack);
+  m_lcd.Attach(this);
+  SetTimer(kSecondTimer, 1000, NULL);
   m_dial.Attach(IDC_DIAL_COMBO, this);
   m_dial.Load();
-  static CResString speedDial(IDS_TAB_SPEEDDIAL), phonebook(IDS_TAB_PHONEBOOK);
+  static CResString speedDial(IDS_PAGE_SPEEDDIAL), phonebook(IDS_PAGE_PHONEBOOK);
   if (m_tabs.Attach(IDC_TAB_PLACEHOLDER, this)) {
     m_tabs.AddPage(TAB_PAGE{IDD_PAGE_SPEEDDIAL, speedDial});
     m_tabs.AddPage(TAB_PAGE{IDD_PAGE_PHONEBOOK, phonebook});
@@ -49,6 +59,10 @@ void CPhonePanel::EndPendingReceive() {
 }
 
 void CPhonePanel::OnTimer(UINT_PTR id) {
+  if (id == kSecondTimer) {
+    m_lcd.Refresh();
+    return;
+  }
   if (id != kPendingTimer) {
     CDialog::OnTimer(id);
     return;
@@ -92,6 +106,7 @@ void CPhonePanel::OnParentNotify(UINT message, LPARAM lParam) {
 }
 
 void CPhonePanel::Shutdown() {
+  KillTimer(kSecondTimer);
   LineHangUp();
   EndPendingReceive();
   m_dial.Save();
@@ -102,4 +117,15 @@ void CPhonePanel::Shutdown() {
       w->DestroyWindow();
     }
   }
+}
+
+// The display's statics and the tab frame take the display's colours.
+HBRUSH CPhonePanel::OnCtlColor(CDC* dc, CWnd* wnd, UINT kind) {
+  const int id = wnd != NULL ? wnd->GetDlgCtrlID() : 0;
+  if ((id >= IDC_LCD_FRAME && id <= IDC_LCD_NUMBER)) {
+    dc->SetBkColor(m_crBack);
+    dc->SetTextColor(id == IDC_LCD_NUMBER ? m_crLarge : m_crSmall);
+    return static_cast<HBRUSH>(m_lcdBrush.GetSafeHandle());
+  }
+  return CDialog::OnCtlColor(dc, wnd, kind);
 }

@@ -6,6 +6,7 @@
 #include <afxwin.h>
 
 #include "dialcombo.h"
+#include "lcdstatic.h"
 #include "tabwnd.h"
 
 class CPleaseWaitDialog;
@@ -27,6 +28,7 @@ class CPhonePanel : public CDialog {
   CPleaseWaitDialog* GetWaitNotice() const { return m_pWait; }
   CDialComboBox& GetDialCombo() { return m_dial; }
   CTabWindow& GetTabs() { return m_tabs; }
+  CLcdDisplay& GetLcd() { return m_lcd; }
 
   // The kind the panel looks for in other copies of the program.
   void SetSearchKind(const char* kind) { m_pszSearchKind = kind; }
@@ -40,7 +42,7 @@ class CPhonePanel : public CDialog {
   void Shutdown();
 
   // A pending reception lapses after this long without a ready engine.
-  enum { kPendingLapseMs = 60000, kPendingTimer = 2001 };
+  enum { kPendingLapseMs = 60000, kPendingTimer = 2001, kSecondTimer = 2000 };
 
  protected:
   BOOL OnInitDialog() override;
@@ -48,6 +50,7 @@ class CPhonePanel : public CDialog {
   void OnCancel() override {}
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnParentNotify(UINT message, LPARAM lParam);
+  afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind);
   DECLARE_MESSAGE_MAP()
 
   int Slot(const char* kind) const;
@@ -55,6 +58,9 @@ class CPhonePanel : public CDialog {
 
   CDialComboBox m_dial;
   CTabWindow m_tabs;
+  CLcdDisplay m_lcd;
+  CBrush m_lcdBrush;
+  COLORREF m_crBack, m_crLarge, m_crSmall;
   CPleaseWaitDialog* m_pWait;
 
   DWORD m_dwPendingReceive;

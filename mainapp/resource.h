@@ -35,8 +35,8 @@
 #define IDD_WAIT_RECEIVE         2041
 #define IDD_WAIT_PLAY_HANDSET    2042
 #define IDD_WAIT_PLAY_LINE       2043
-#define IDD_PAGE_SPEEDDIAL       2400
-#define IDD_PAGE_PHONEBOOK       2401
+#define IDD_PAGE_SPEEDDIAL       111
+#define IDD_PAGE_PHONEBOOK       112
 
 // Controls.
 #define IDC_BUTTON_BAR           137
@@ -53,11 +53,9 @@
 #define IDC_WAIT_TEXT            2030
 #define IDC_DIAL_COMBO           2200
 #define IDC_TAB_PLACEHOLDER      2300
-#define IDC_PANEL_NOTE           2301
 #define IDC_LIST_NOTE            2302
-#define IDC_SPEED_FIRST          2410
-#define IDC_PHONEBOOK_LIST       2430
-#define IDC_PHONEBOOK_LABEL      2431
+#define IDC_SPEED_FIRST          2905
+#define IDC_PHONEBOOK_LIST       2603
 
 // Commands of the menu and the button bar.
 #define ID_BAR_SENDLOG           130
@@ -100,8 +98,6 @@
 #define IDS_INBOX_TITLE          300
 #define IDS_OUTBOX_TITLE         301
 #define IDS_SENDLOG_TITLE        302
-#define IDS_TAB_SPEEDDIAL        304
-#define IDS_TAB_PHONEBOOK        305
 
 // The inbox window.
 #define IDS_COL_TYPE             225

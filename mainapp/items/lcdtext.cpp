@@ -136,4 +136,11 @@ std::string CountsText(const MessageCounts& c, bool voiceFeatures, const Strings
   return Format(s(198), faxes, faxWord.c_str());
 }
 
+uint32_t Colour(unsigned long index) {
+  static const uint32_t colours[] = {0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0x808080,
+                                     0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xC0C0C0,
+                                     0xFFFFFF};
+  return index >= 1 && index <= 15 ? colours[index - 1] : 0;
+}
+
 }  // namespace lcd

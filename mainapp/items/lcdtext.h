@@ -42,4 +42,8 @@ struct MessageCounts {
 };
 std::string CountsText(const MessageCounts& c, bool voiceFeatures, const Strings& s);
 
+// The display's colour of a stored colour index (a COLORREF, 0x00BBGGRR); any index outside
+// 1-15 is black.
+uint32_t Colour(unsigned long index);
+
 }  // namespace lcd

@@ -16,6 +16,7 @@
 #include "mainenv.h"
 #include "mainframe.h"
 #include "pleasewait.h"
+#include "phoneres.h"
 #include "resource.h"
 
 namespace {
@@ -123,9 +124,10 @@ TEST_F(PanelParts, TabPagesAreBuiltFromTheirTemplatesOneAtATime) {
   ASSERT_EQ(tabs.GetPageCount(), 2);
   EXPECT_EQ(tabs.GetSelectedPage(), 0);
   std::vector<HWND> speed = tabs.GetPageControls(0);
-  ASSERT_EQ(speed.size(), 8u);
+  ASSERT_EQ(speed.size(), 16u);  // eight buttons, each with its label
   EXPECT_EQ(GetDlgCtrlID(speed[0]), IDC_SPEED_FIRST);
-  EXPECT_EQ(vltest::GetText(speed[7]), "Speed 8");
+  EXPECT_EQ(GetDlgCtrlID(speed[1]), IDC_SPEED_FIRST + 8);
+  EXPECT_EQ(GetDlgCtrlID(speed[14]), IDC_SPEED_FIRST + 7);
   EXPECT_TRUE(IsWindowVisible(speed[0]));
   EXPECT_EQ(GetParent(speed[0]), tabs.GetParent()->GetSafeHwnd());
   maintest::Shot(hwnd_, "tab-speeddial");
@@ -139,7 +141,7 @@ TEST_F(PanelParts, TabPagesAreBuiltFromTheirTemplatesOneAtATime) {
   EXPECT_TRUE(tabs.GetPageControls(0).empty());
   std::vector<HWND> book = tabs.GetPageControls(1);
   ASSERT_EQ(book.size(), 2u);
-  EXPECT_EQ(vltest::GetText(book[0]), "&Contacts:");
+  EXPECT_EQ(GetDlgCtrlID(book[1]), IDC_PHONEBOOK_LIST);
   EXPECT_TRUE(IsWindowVisible(book[1]));
   EXPECT_TRUE(GetWindowLongA(tabs.GetHeader(1)->GetSafeHwnd(), GWL_STYLE) & WS_TABSTOP);
   EXPECT_FALSE(GetWindowLongA(header0, GWL_STYLE) & WS_TABSTOP);
@@ -149,23 +151,24 @@ TEST_F(PanelParts, TabPagesAreBuiltFromTheirTemplatesOneAtATime) {
   vltest::SendKeys(tabs.GetHeader(1)->GetSafeHwnd(), "{RIGHT}");
   EXPECT_EQ(tabs.GetSelectedPage(), 0);
   speed = tabs.GetPageControls(0);
-  ASSERT_EQ(speed.size(), 8u);
-  EXPECT_EQ(vltest::GetText(speed[2]), "Speed 3");
+  ASSERT_EQ(speed.size(), 16u);
+  EXPECT_TRUE(IsWindowVisible(speed[2]));
   EXPECT_TRUE(tabs.GetPageControls(1).empty());
   // Left arrow on the first tab wraps to the last.
   vltest::SendKeys(tabs.GetHeader(0)->GetSafeHwnd(), "{LEFT}");
   EXPECT_EQ(tabs.GetSelectedPage(), 1);
 }
 
-// Tab goes from the number to the selected tab and on to the page's controls.
-TEST_F(PanelParts, TabVisitsTheNumberTheSelectedTabAndThePage) {
+// Tab goes from the panel's last control to the selected tab and on to the page's controls.
+TEST_F(PanelParts, TabVisitsTheSelectedTabAndThenThePage) {
   CPhonePanel& panel = Open();
   std::vector<HWND> stops = vltest::TabStops(hwnd_);
-  ASSERT_GE(stops.size(), 10u);
-  EXPECT_EQ(stops[0], panel.GetDlgItem(IDC_DIAL_COMBO)->GetSafeHwnd());
-  EXPECT_EQ(stops[1], panel.GetTabs().GetHeader(0)->GetSafeHwnd());
-  EXPECT_EQ(GetDlgCtrlID(stops[2]), IDC_SPEED_FIRST);
-  EXPECT_EQ(GetDlgCtrlID(stops[9]), IDC_SPEED_FIRST + 7);
+  size_t header = 0;
+  while (header < stops.size() && stops[header] != panel.GetTabs().GetHeader(0)->GetSafeHwnd()) ++header;
+  ASSERT_LT(header + 8, stops.size());
+  EXPECT_EQ(GetDlgCtrlID(stops[header - 1]), IDC_MICROPHONE_LEVEL);
+  EXPECT_EQ(GetDlgCtrlID(stops[header + 1]), IDC_SPEED_FIRST);
+  EXPECT_EQ(GetDlgCtrlID(stops[header + 8]), IDC_SPEED_FIRST + 7);
 }
 
 TEST_F(PanelParts, TabsTellTheOwnerWhichPageGoesAndComes) {
