@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,4 +115,66 @@ TEST_F(FodPageTest, EachKeyOnTheAddButtonAddsOnce)
     }
 }
 
+// Answers every file dialog of this title that opens with the name, once each, from a thread
+// timer: the dialogs run their own modal loops inside the page's commands.
+class FileDialogAnswerer
+{
+public:
+    FileDialogAnswerer(const char* titleUtf8, std::string name) : title_(Ansi(titleUtf8)), name_(std::move(name))
+    {
+        current_ = this;
+        timer_ = SetTimer(nullptr, 0, 40, &FileDialogAnswerer::Tick);
+    }
+    ~FileDialogAnswerer()
+    {
+        KillTimer(nullptr, timer_);
+        current_ = nullptr;
+    }
+    size_t Answered() const { return answered_.size(); }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        FileDialogAnswerer* self = current_;
+        HWND dialog = self ? vltest::FindTopWindow(self->title_.c_str()) : nullptr;
+        if (!dialog || !IsWindowEnabled(dialog) ||
+            std::find(self->answered_.begin(), self->answered_.end(), dialog) != self->answered_.end())
+            return;
+        HWND edit = vltest::Control(dialog, 0x47c);  // the file name combo box
+        if (!edit)
+            edit = vltest::Control(dialog, 0x480);
+        if (!edit)
+            return;
+        self->answered_.push_back(dialog);
+        SetWindowTextA(edit, self->name_.c_str());
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    }
+    static inline FileDialogAnswerer* current_ = nullptr;
+    std::string title_, name_;
+    UINT_PTR timer_ = 0;
+    std::vector<HWND> answered_;
+};
+
+// A second press of Examinar that is already queued when the first opens its file dialog
+// reaches the button inside that dialog's modal loop: it must not open a second dialog over
+// the first, whose files would then be added twice.
+TEST_F(FodPageTest, AQueuedPressDuringTheFileDialogAddsNothingMore)
+{
+    Open();
+    Focus(IDC_FOD_BROWSE);
+    HWND browse = Item(IDC_FOD_BROWSE);
+    ASSERT_EQ(GetFocus(), browse);
+    FileDialogAnswerer answer("Adjuntar archivos", docs + "HORARIO.FAX");
+    const UINT scan = MapVirtualKeyA(VK_SPACE, 0);
+    for (int press = 0; press < 2; ++press) {
+        PostMessageA(browse, WM_KEYDOWN, VK_SPACE, 1 | (scan << 16));
+        PostMessageA(browse, WM_KEYUP, VK_SPACE, 1 | (scan << 16) | (3u << 30));
+    }
+    vltest::Pump();
+    vltest::PumpFor(300);
+    EXPECT_EQ(answer.Answered(), 1u) << "one file dialog";
+    EXPECT_EQ(Rows(IDC_FOD_LIST), 1);
+}
+
 } // namespace
+
