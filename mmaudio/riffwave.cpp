@@ -3,9 +3,11 @@
 #include <cstring>
 
 #if defined(_WIN32)
+#  include <io.h>
 #  include <share.h>
 #  define vl_fseek _fseeki64
 #else
+#  include <unistd.h>
 #  define vl_fseek fseeko
 #endif
 
@@ -122,9 +124,9 @@ bool CWaveFile::OpenWrite(const char* path)
     if (!path || std::strlen(path) >= MAX_PATH_LEN || !FileExists(path))
         return Fail(WaveFileError::CannotOpen);
 #if defined(_WIN32)
-    m_file = _fsopen(path, "w+b", _SH_DENYRW);
+    m_file = _fsopen(path, "r+b", _SH_DENYRW);
 #else
-    m_file = std::fopen(path, "w+b");
+    m_file = std::fopen(path, "r+b");
 #endif
     if (!m_file)
         return Fail(WaveFileError::CannotOpen);
@@ -300,9 +302,9 @@ bool CWaveFile::ReadFormat(void* buffer, uint16_t size)
 
 bool CWaveFile::WriteSizes()
 {
-    // RIFF size: "WAVE", the "fmt " chunk with its pad byte, the "data" chunk with its pad.
-    uint64_t riff = 4 + kChunkHeaderSize + uint64_t(m_formatChunkSize) + (m_formatChunkSize & 1) +
-                    kChunkHeaderSize + m_dataLength + (m_dataLength & 1);
+    // RIFF size: "WAVE" and every chunk up to the data (the "fmt " chunk, and those a file
+    // that is continued carried before its data), the "data" chunk with its pad byte.
+    uint64_t riff = uint64_t(m_dataStart) - kChunkHeaderSize + m_dataLength + (m_dataLength & 1);
     unsigned char size[4];
     Put32(size, uint32_t(riff));
     if (!WriteAt(4, size, 4))
@@ -317,6 +319,8 @@ bool CWaveFile::WriteHeader(const void* format, uint32_t formatSize)
         return Fail(WaveFileError::NotOpen);
     if (!format || formatSize < sizeof(WAVE_FORMAT_HEADER) || formatSize > 0xFFFF)
         return Fail(WaveFileError::BadFormat);
+    if (!Truncate(0))
+        return Fail(WaveFileError::WriteFailed);
     unsigned char head[kRiffHeaderSize + kChunkHeaderSize];
     std::memcpy(head, "RIFF", 4);
     Put32(head + 4, 0);
@@ -343,6 +347,47 @@ bool CWaveFile::WriteHeader(const void* format, uint32_t formatSize)
     return true;
 }
 
+bool CWaveFile::Truncate(uint64_t size)
+{
+    if (std::fflush(m_file) != 0)
+        return false;
+#if defined(_WIN32)
+    return _chsize_s(_fileno(m_file), (long long)size) == 0;
+#else
+    return ftruncate(fileno(m_file), (off_t)size) == 0;
+#endif
+}
+
+bool CWaveFile::KeepData(uint32_t milliseconds, uint32_t* keptMs)
+{
+    if (!m_file || !m_writable)
+        return Fail(WaveFileError::NotOpen);
+    uint32_t chunkSize = 0;
+    WAVE_FORMAT_HEADER fmt;
+    if (!FindChunks(&fmt, &chunkSize))
+        return false;
+    uint64_t keep = ByteOffset(fmt, milliseconds);
+    bool shorter = keep > m_dataLength;
+    if (shorter)
+        keep = m_dataLength;
+    m_dataLength = uint32_t(keep);
+    m_formatChunkSize = chunkSize;
+    m_readOffset = m_dataStart;
+    // The kept data, its pad byte when odd, and nothing after them.
+    static const unsigned char pad = 0;
+    uint64_t end = uint64_t(m_dataStart) + m_dataLength;
+    if (!Truncate(end) || ((m_dataLength & 1) && !WriteAt(end, &pad, 1)) || !WriteSizes())
+        return Fail(WaveFileError::WriteFailed);
+    if (keptMs) {
+        // The position asked for, or where a shorter recording ends.
+        uint64_t perSecond = uint64_t(fmt.wBitsPerSample / 8) * fmt.nChannels * fmt.nSamplesPerSec;
+        uint64_t ms = shorter && perSecond ? keep * 1000 / perSecond : milliseconds;
+        *keptMs = ms > milliseconds ? milliseconds : uint32_t(ms);
+    }
+    m_error = WaveFileError::None;
+    return true;
+}
+
 bool CWaveFile::Append(const void* data, uint32_t size)
 {
     if (!m_file || !m_writable || m_dataStart == 0)
@@ -364,6 +409,17 @@ bool CWaveFile::Append(const void* data, uint32_t size)
     return true;
 }
 
+uint64_t CWaveFile::ByteOffset(const WAVE_FORMAT_HEADER& fmt, uint32_t milliseconds)
+{
+    uint64_t frame = uint64_t(fmt.wBitsPerSample / 8) * fmt.nChannels;
+    uint64_t offset = frame * fmt.nSamplesPerSec * milliseconds / 1000;
+    // On a whole sample frame, or the channels and the bytes of a sample would swap.
+    uint64_t align = fmt.nBlockAlign ? fmt.nBlockAlign : frame;
+    if (align > 1)
+        offset -= offset % align;
+    return offset;
+}
+
 bool CWaveFile::Seek(uint32_t milliseconds)
 {
     WAVE_FORMAT_HEADER fmt;
@@ -373,13 +429,7 @@ bool CWaveFile::Seek(uint32_t milliseconds)
         m_error = why;
         return false;
     }
-    uint64_t frame = uint64_t(fmt.wBitsPerSample / 8) * fmt.nChannels;
-    uint64_t offset = frame * fmt.nSamplesPerSec * milliseconds / 1000;
-    // Start on a whole sample frame, or the channels and the bytes of a sample would swap.
-    uint64_t align = fmt.nBlockAlign ? fmt.nBlockAlign : frame;
-    if (align > 1)
-        offset -= offset % align;
-    uint64_t readOffset = uint64_t(m_dataStart) + offset;
+    uint64_t readOffset = uint64_t(m_dataStart) + ByteOffset(fmt, milliseconds);
     m_readOffset = readOffset > kMaxFileSize ? kMaxFileSize : uint32_t(readOffset);
     return true;
 }

@@ -69,8 +69,8 @@ public:
 
     // Opens for reading; refused while the object holds a file.
     bool OpenRead(const char* path);
-    // Opens an existing file for recording: truncated to zero length, opened exclusively for
-    // reading and writing. A path that does not exist fails and creates nothing.
+    // Opens an existing file for recording, exclusively for reading and writing; its contents
+    // stay until WriteHeader or KeepData. A path that does not exist fails and creates nothing.
     bool OpenWrite(const char* path);
     void Close();
     // Closes the file and deletes it (a recording whose header could not be written).
@@ -91,8 +91,14 @@ public:
     bool ReadFormat(void* buffer, uint16_t size);
 
     // Writes the header of a new file: RIFF, "fmt " with the whole format block, an empty
-    // "data" chunk. The object must have been opened with OpenWrite.
+    // "data" chunk; whatever the file held is gone. The object must have been opened with
+    // OpenWrite.
     bool WriteHeader(const void* format, uint32_t formatSize);
+    // A recording that goes on from a position of the wave file already there: keeps its data
+    // up to that position (whole sample frames; all of it when it is shorter), cuts off the
+    // rest and anything after the data chunk, and brings the sizes up to date, so that Append
+    // continues there. The milliseconds kept, in keptMs. Opened with OpenWrite.
+    bool KeepData(uint32_t milliseconds, uint32_t* keptMs);
     // Appends recorded bytes at the end of the data and brings the RIFF and "data" sizes up
     // to date; the file is complete after every call.
     bool Append(const void* data, uint32_t size);
@@ -123,6 +129,8 @@ private:
     bool ReadAt(uint64_t offset, void* buffer, uint32_t size);
     bool WriteAt(uint64_t offset, const void* buffer, uint32_t size);
     bool WriteSizes();
+    bool Truncate(uint64_t size);
+    static uint64_t ByteOffset(const WAVE_FORMAT_HEADER& format, uint32_t milliseconds);
     uint64_t NextChunk(uint64_t body, uint32_t size, uint64_t fileSize);
     uint64_t FileSize();
 
@@ -132,7 +140,7 @@ private:
     uint32_t m_dataStart;
     uint32_t m_dataLength;
     uint32_t m_readOffset;
-    uint32_t m_formatChunkSize;  // as written, for the RIFF size of a recording
+    uint32_t m_formatChunkSize;  // as written, or as found in a recording that is continued
     uint64_t m_formatOffset;      // contents of the "fmt " chunk found by FindChunks
     WAVE_FORMAT_HEADER m_format;  // as found by the last FindChunks or written by WriteHeader
     WaveFileError m_error;

@@ -61,8 +61,13 @@ public:
     // The unit the device answers positions in: TIME_SAMPLES (default) or TIME_BYTES.
     void SetPositionType(UINT type) { m_positionType = type; }
     void SetVolumeSupported(bool supported) { m_volumeSupported = supported; }
-    // Bytes the input records, repeated; empty = a generated square wave.
-    void SetRecordSource(const std::vector<unsigned char>& bytes) { m_source = bytes; }
+    // Bytes the input records from now on, from their start and repeated; empty = a generated
+    // square wave.
+    void SetRecordSource(const std::vector<unsigned char>& bytes)
+    {
+        m_source = bytes;
+        m_sourceAt = 0;
+    }
 
     // Moves both devices on to the clock's present time.
     void Pump();

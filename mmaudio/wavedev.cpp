@@ -399,10 +399,7 @@ int CWaveDevice::Play(const CAudioItem* item)
     if (!m_hOut || !m_file.OpenRead(item->pszPath))
         return AUDIO_ERR_OPEN;
 
-    uint16_t size = 0;
-    unsigned char block[kMaxFormatSize];
-    if (!m_file.GetFormatSize(&size) || size != m_nFormatSize || size > sizeof block ||
-        !m_file.ReadFormat(block, size) || std::memcmp(block, m_pFormat, size) != 0) {
+    if (!FileHasDeviceFormat()) {
         Release();
         return AUDIO_ERR_OPEN;
     }
@@ -457,13 +454,25 @@ int CWaveDevice::Record(const CAudioItem* item)
         Release();
         return AUDIO_ERR_RECORD;
     }
+    // Nothing is written before the input has said it can record the format: the file stays
+    // as it was.
     HWAVEIN query = nullptr;
-    if (!Note(m_wave.InOpen(&query, WAVE_MAPPER, Format(), nullptr, WAVE_FORMAT_QUERY)) ||
-        !m_file.WriteHeader(m_pFormat, m_nFormatSize)) {
-        m_file.CloseAndDelete();
+    if (!Note(m_wave.InOpen(&query, WAVE_MAPPER, Format(), nullptr, WAVE_FORMAT_QUERY))) {
         Release();
         return AUDIO_ERR_RECORD;
     }
+    // From a position of a recording in the device's format, the part before it stays and
+    // the new sound follows it; else the file starts again.
+    uint32_t kept = 0;
+    if (item->dwStart == 0 || !FileHasDeviceFormat() || !m_file.KeepData(item->dwStart, &kept)) {
+        kept = 0;
+        if (!m_file.WriteHeader(m_pFormat, m_nFormatSize)) {
+            m_file.CloseAndDelete();
+            Release();
+            return AUDIO_ERR_RECORD;
+        }
+    }
+    m_nStartOffset = kept;
     if (!m_file.Seek(item->dwStart)) {
         Release();
         return AUDIO_ERR_RECORD;
@@ -547,6 +556,14 @@ int CWaveDevice::Stop()
 int CWaveDevice::GetCapability(uint32_t device, uint32_t index, int32_t* out)
 {
     return QueryMciCapability(m_mci, MCI_TYPE_WAVEAUDIO, device, index, out, nullptr);
+}
+
+bool CWaveDevice::FileHasDeviceFormat()
+{
+    uint16_t size = 0;
+    unsigned char block[kMaxFormatSize];
+    return m_pFormat && m_file.GetFormatSize(&size) && size == m_nFormatSize && size <= sizeof block &&
+           m_file.ReadFormat(block, size) && std::memcmp(block, m_pFormat, size) == 0;
 }
 
 uint32_t CWaveDevice::FileDuration()

@@ -79,6 +79,8 @@ private:
     void Release();
     const WAVEFORMATEX* Format() const { return reinterpret_cast<const WAVEFORMATEX*>(m_pFormat); }
     uint32_t FileDuration();
+    // The open file's format block is the device's own.
+    bool FileHasDeviceFormat();
     // The first output the selector admits (-1 admits any) that controls volume; -1 when none.
     int FindVolumeDevice(uint32_t selector);
 

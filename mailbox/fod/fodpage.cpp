@@ -319,7 +319,7 @@ BEGIN_MESSAGE_MAP(CMailboxCfgFaxGeneralPage, CPropertyPage)
 END_MESSAGE_MAP()
 
 CMailboxCfgFaxGeneralPage::CMailboxCfgFaxGeneralPage(CMailboxStore& store)
-    : CPropertyPage(IDD_MBXCFG_FAX_GENERAL), m_store(store), m_bSaved(FALSE)
+    : CPropertyPage(IDD_MBXCFG_FAX_GENERAL), m_store(store), m_bSaved(FALSE), m_nModal(0)
 {
     m_strListFile = FodListFilePath(LoadText(IDS_FOD_LIST_FILE), MbxDataFolder(), m_store.GetEditNumber());
 }
@@ -424,6 +424,21 @@ BOOL CMailboxCfgFaxGeneralPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* 
     return CPropertyPage::OnNotify(wParam, lParam, result);
 }
 
+BOOL CMailboxCfgFaxGeneralPage::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (m_nModal > 0)
+        return TRUE;
+    return CPropertyPage::OnCommand(wParam, lParam);
+}
+
+INT_PTR CMailboxCfgFaxGeneralPage::RunModal(CDialog& dialog)
+{
+    ++m_nModal;
+    INT_PTR result = dialog.DoModal();
+    --m_nModal;
+    return result;
+}
+
 void CMailboxCfgFaxGeneralPage::AddDocument(const char* path)
 {
     if (m_documents.Add(path, 0) != nullptr) {
@@ -451,7 +466,7 @@ void CMailboxCfgFaxGeneralPage::OnBrowse()
     dialog.m_ofn.lpstrTitle = title;
     CString folder = Folder(CFGSTR_DOCUMENT_DIR);
     dialog.m_ofn.lpstrInitialDir = folder;
-    if (dialog.DoModal() != IDOK)
+    if (RunModal(dialog) != IDOK)
         return;
     POSITION pos = dialog.GetStartPosition();
     while (pos != nullptr)
@@ -479,7 +494,7 @@ void CMailboxCfgFaxGeneralPage::OnProperties()
         return;
     CFaxOnDemandItem* item = ListItem(rows[0]);
     CDocNumberDlg dialog(item->m_nNumber, m_documents.Numbers(item), this);
-    if (dialog.DoModal() != IDOK || dialog.m_nNumber == item->m_nNumber)
+    if (RunModal(dialog) != IDOK || dialog.m_nNumber == item->m_nNumber)
         return;
     item->m_nNumber = dialog.m_nNumber;
     FillList();

@@ -106,6 +106,11 @@ protected:
     void OnOK() override;
     BOOL OnApply() override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    // While one of the page's own dialogs runs, the page takes no command: a press already
+    // queued for one of its buttons reaches it inside the dialog's modal loop, and would run
+    // the command again over the open dialog.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    INT_PTR RunModal(CDialog& dialog);
 
     afx_msg void OnAdd();
     afx_msg void OnBrowse();
@@ -127,6 +132,7 @@ protected:
     CListCtrl m_List;
     CStringArray m_cabinetPaths;
     BOOL m_bSaved;
+    int m_nModal;
 };
 
 // The page as the configuration sheet makes it.

@@ -6,6 +6,7 @@
 #include "cextstr.h"
 #include "cfgids.h"
 #include "greetres.h"
+#include "greettake.h"
 #include "handsetprompt.h"
 #include "resource.h"
 #include "utilshell.h"
@@ -75,6 +76,7 @@ void CGreetingPage::Init()
     m_dwPosition = 0;
     m_pPrompt = nullptr;
     m_bDragStoppedPlay = FALSE;
+    m_dwTakeStart = 0;
 }
 
 CGreetingPage::~CGreetingPage()
@@ -198,7 +200,7 @@ void CGreetingPage::DeleteNewRecording()
     m_bUnsaved = 0;
 }
 
-BOOL CGreetingPage::MakeNewRecordingFile()
+BOOL CGreetingPage::MakeTemporaryFile(CString& path)
 {
     char folder[MAX_PATH + 1] = "";
     char name[MAX_PATH + 1] = "";
@@ -206,8 +208,22 @@ BOOL CGreetingPage::MakeNewRecordingFile()
     if (n == 0 || n >= sizeof folder || ::GetTempFileNameA(folder, "WAV", 0, name) == 0)
         return FALSE;
     // The name is in the ANSI code page already, as every file function here takes it.
-    m_strNewPath = name;
+    path = name;
     return TRUE;
+}
+
+BOOL CGreetingPage::MakeNewRecordingFile()
+{
+    return MakeTemporaryFile(m_strNewPath);
+}
+
+void CGreetingPage::JoinTake()
+{
+    if (m_strTakePath.IsEmpty())
+        return;
+    GreetJoinTake(m_strNewPath, m_strTakePath, m_dwTakeStart);
+    m_strTakePath.Empty();
+    m_dwTakeStart = 0;
 }
 
 BOOL CGreetingPage::MoveRecordingTo(const CString& target)
@@ -251,6 +267,9 @@ void CGreetingPage::ReadLength()
     unsigned long length = 0;
     if (path.IsEmpty() || !m_audio.GetDuration(AUDIO_TYPE_SOUND_CARD, &item, &length))
         length = 0;
+    // While a take runs, the voice engine measures the take alone.
+    if (m_bRecording && !m_strTakePath.IsEmpty())
+        length = RecordedPosition(length);
     m_dwLength = (uint32_t)length;
     SetDlgItemText(IDC_GREET_LENGTH, FormatTime(IDS_GREET_LENGTH, m_dwLength));
 }
@@ -559,10 +578,26 @@ void CGreetingPage::OnRecord()
         ShowError(IDS_GREET_NO_RECORD_DEVICE);
         return;
     }
+    uint32_t start = m_dwPosition <= m_dwLength ? m_dwPosition : 0;
     m_strItemPath = m_strNewPath;
-    m_item = AUDIO_ITEM_DATA{m_strItemPath, m_dwPosition <= m_dwLength ? m_dwPosition : 0, 0, 0};
+    // The sound card goes on from the position itself; the voice engine records whole files,
+    // so from a position it records a take that is joined on when the recording stops.
+    if (type != AUDIO_TYPE_SOUND_CARD && start > 0) {
+        if (!MakeTemporaryFile(m_strTakePath)) {
+            m_audio.Close();
+            ShowError(IDS_GREET_CREATE_FAILED);
+            return;
+        }
+        m_dwTakeStart = start;
+        m_strItemPath = m_strTakePath;
+    }
+    m_item = AUDIO_ITEM_DATA{m_strItemPath, start, 0, 0};
     if (!m_audio.Record(&m_item)) {
         m_audio.Close();
+        if (!m_strTakePath.IsEmpty())
+            ::DeleteFileA(m_strTakePath);
+        m_strTakePath.Empty();
+        m_dwTakeStart = 0;
         ShowError(IDS_GREET_RECORD_FAILED);
         return;
     }
@@ -589,12 +624,15 @@ void CGreetingPage::OnStop()
     }
     unsigned long position = 0;
     if (m_bRecording && m_audio.GetPosition(&position)) {
-        m_dwPosition = (uint32_t)position;
+        m_dwPosition = RecordedPosition(position);
         ShowPosition(TRUE);
     }
     m_audio.Stop();
-    if (m_bRecording)
+    if (m_bRecording) {
+        m_audio.Close();
+        JoinTake();
         ReadLength();
+    }
     if (m_dwPosition >= m_dwLength) {
         m_dwPosition = m_dwLength;
         ShowPosition(TRUE);
@@ -642,7 +680,7 @@ void CGreetingPage::OnTimer(UINT_PTR id)
         }
     } else if (m_bRecording) {
         if (m_audio.GetPosition(&position))
-            m_dwPosition = (uint32_t)position;
+            m_dwPosition = RecordedPosition(position);
         ShowPosition(TRUE);
         ReadLength();
         if (activity == 0) {
@@ -771,6 +809,11 @@ void CGreetingPage::OnDestroy()
     }
     m_audio.Stop();
     m_audio.Close();
+    // A take still running when the page goes would have been joined on stop: it belongs to
+    // the recording, which goes too.
+    if (!m_strTakePath.IsEmpty())
+        ::DeleteFileA(m_strTakePath);
+    m_strTakePath.Empty();
     m_bPlaying = 0;
     m_bRecording = 0;
     DestroyPrompt();

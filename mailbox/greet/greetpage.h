@@ -91,8 +91,14 @@ private:
     // The discard question; Yes deletes the recording.
     BOOL AskDiscard();
     void DeleteNewRecording();
+    // A fresh empty file in the temporary folder (the system makes its name).
+    static BOOL MakeTemporaryFile(CString& path);
     // A fresh empty file in the temporary folder, kept as the new recording's path.
     BOOL MakeNewRecordingFile();
+    // A take made from a position on a device of the voice engine joins the recording.
+    void JoinTake();
+    // The device's position while recording, counted from the recording's start.
+    uint32_t RecordedPosition(unsigned long devicePosition) const { return m_dwTakeStart + (uint32_t)devicePosition; }
     void ReadLength();
     void ShowPosition(BOOL moveTrackbar);
     void Enable(int id, BOOL enable);
@@ -111,6 +117,8 @@ private:
     BOOL MoveRecordingTo(const CString& target);
 
     CString m_strNewPath;
+    CString m_strTakePath;   // a take from a position on a device of the voice engine
+    uint32_t m_dwTakeStart;  // where in the recording the take begins
     int32_t m_bUnsaved;
     int32_t m_bPlaying;
     int32_t m_bRecording;

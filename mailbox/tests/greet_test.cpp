@@ -389,6 +389,81 @@ TEST_F(GreetingTest, RecordPlayAndSaveOnEveryDevice)
     }
 }
 
+// A 16-bit mono wave at 8 kHz (the modem's format) whose samples count up, unlike anything
+// the devices record.
+std::string RampWave(uint32_t milliseconds)
+{
+    std::string wave = Wave(1, 8000, 16, milliseconds);
+    for (size_t at = 44, i = 0; at + 1 < wave.size(); at += 2, ++i) {
+        uint16_t sample = (uint16_t)(i * 7 + 1);
+        wave[at] = char(sample & 0xff);
+        wave[at + 1] = char(sample >> 8);
+    }
+    return wave;
+}
+
+// Recording again from a position keeps the recording up to there and puts the new sound after
+// it, on the sound card and on every device of the voice engine alike: from the middle (the
+// trackbar moved there) and from the end (where a stopped recording leaves the position).
+TEST_F(GreetingTest, RecordingAgainFromAPositionKeepsThePartBeforeIt)
+{
+    struct Case {
+        const char* what;
+        int device;
+        DWORD recordMs;
+        int percent;  // trackbar position to go on from; -1: from where the recording stopped
+    };
+    const Case cases[] = {
+        {"sound card, middle", GREET_DEVICE_SOUND_CARD, 250, 50},
+        {"sound card, end", GREET_DEVICE_SOUND_CARD, 250, -1},
+        {"modem, middle", GREET_DEVICE_MODEM, 1300, 50},
+        {"handset, end", GREET_DEVICE_HANDSET, 1300, -1},
+        {"phone line, middle", GREET_DEVICE_PHONE_LINE, 1300, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(300, 1);
+        Choose(IDC_GREET_RECORD_DEVICE, c.device);
+        // Played on the sound card, whose trackbar moves the position.
+        Choose(IDC_GREET_PLAY_DEVICE, GREET_DEVICE_SOUND_CARD);
+        Press(IDC_GREET_NEW);
+        std::string recording = (const char*)page->GetNewRecordingPath();
+        RecordFor(c.recordMs);
+        // The first take, made recognisable: a ramp as long as the page measured it.
+        uint32_t first = page->GetLength();
+        ASSERT_GE(first, 1000u);
+        const std::string ramp = RampWave(first);
+        ASSERT_TRUE(WriteFile(recording, ramp));
+        if (c.percent >= 0) {
+            HWND trackbar = GetDlgItem(pageWnd, IDC_GREET_TRACKBAR);
+            ASSERT_TRUE(IsWindowEnabled(trackbar));
+            SendMessage(trackbar, TBM_SETPOS, TRUE, c.percent);
+            SendMessage(pageWnd, WM_HSCROLL, TB_ENDTRACK, (LPARAM)trackbar);
+        }
+        uint32_t from = page->GetPosition();
+        EXPECT_EQ(from, c.percent >= 0 ? first * c.percent / 100 : first);
+
+        RecordFor(c.recordMs);
+        EXPECT_TRUE(page->IsUnsaved());
+        std::string file = ReadFile(recording);
+        ASSERT_NE(file.find("data"), std::string::npos);
+        const std::string joined = file.substr(file.find("data") + 8);
+        const std::string before = ramp.substr(44);
+        const size_t kept = (size_t)from * 16;  // 16 bytes a millisecond
+        ASSERT_GT(joined.size(), kept);
+        EXPECT_TRUE(joined.compare(0, kept, before, 0, kept) == 0) << "the part before the position is kept";
+        EXPECT_NE(joined.substr(kept, 64), before.substr(kept, 64)) << "the new sound follows it";
+        // The host's reader agrees on the format and on the length.
+        EXPECT_EQ(Soxi(recording, "-r"), "8000");
+        EXPECT_EQ(Soxi(recording, "-b"), "16");
+        double seconds = atof(Soxi(recording, "-D").c_str());
+        EXPECT_NEAR(seconds * 1000, (double)joined.size() / 16, 1.0);
+        EXPECT_GT(seconds * 1000, from + 900.0) << "at least the second take's sound after the position";
+        EXPECT_EQ((uint32_t)seconds * 1000, page->GetLength()) << seconds << " s";
+        Close();
+    }
+}
+
 // ---- The handset prompt -------------------------------------------------------------------
 
 TEST_F(GreetingTest, HandsetPromptWhileTheEngineWaitsForTheHandset)

@@ -69,6 +69,47 @@ TEST(WaveFileWrite, RecordingIsCompleteAfterEveryBlockAndPadsOddData)
     EXPECT_EQ(reader.GetDataLength(), all.size());
 }
 
+// A recording that goes on from a position: the data before it and the chunks before the data
+// stay; the rest of the data and the chunks after it go; an odd length kept gets its pad byte,
+// which the next block writes over.
+TEST(WaveFileWrite, KeepDataCutsTheRecordingAtAPosition)
+{
+    std::string path = Scratch("keep.wav");
+    // 8-bit mono at 11025 Hz: 1 ms is 11 bytes, so an odd length.
+    const std::string head = Chunk("fmt ", FormatBody(1, 1, 11025, 8)) + Chunk("LIST", "INFOISFT\x03\0\0\0ab\0");
+    const std::string data = Samples(11025);
+    WriteBytes(path, Riff(head + Chunk("data", data) + Chunk("cue ", "1234")));
+    struct Case {
+        uint32_t ms;
+        size_t kept;
+        uint32_t keptMs;
+    } cases[] = {{1, 11, 1}, {500, 5512, 500}, {0, 0, 0}, {5000, 11025, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ms);
+        WriteBytes(path, Riff(head + Chunk("data", data) + Chunk("cue ", "1234")));
+        CWaveFile file;
+        ASSERT_TRUE(file.OpenWrite(path.c_str()));
+        uint32_t keptMs = 99;
+        ASSERT_TRUE(file.KeepData(c.ms, &keptMs));
+        EXPECT_EQ(keptMs, c.keptMs);
+        file.Close();
+        EXPECT_EQ(ReadBytes(path), Riff(head + Chunk("data", data.substr(0, c.kept))));
+    }
+    CWaveFile file;
+    ASSERT_TRUE(file.OpenWrite(path.c_str()));
+    ASSERT_TRUE(file.KeepData(1, nullptr));
+    ASSERT_TRUE(file.Append("xyz", 3));
+    file.Close();
+    EXPECT_EQ(ReadBytes(path), Riff(head + Chunk("data", data.substr(0, 11) + "xyz")));
+
+    // What is not a wave file is not continued, and stays as it was.
+    WriteBytes(path, "not a wave");
+    ASSERT_TRUE(file.OpenWrite(path.c_str()));
+    EXPECT_FALSE(file.KeepData(10, nullptr));
+    file.Close();
+    EXPECT_EQ(ReadBytes(path), "not a wave");
+}
+
 TEST(WaveFileWrite, OpenWriteNeedsAnExistingFileAndCreatesNothing)
 {
     std::string path = Scratch("missing.wav");

@@ -240,6 +240,68 @@ TEST_F(WaveDeviceTest, RecordsIntoACompleteWaveFile)
     EXPECT_EQ(device->Close(), AUDIO_OK);
 }
 
+// Recording again from a position of a recording keeps exactly what lay before it; from the
+// start, or over a file in another format, the file starts again.
+TEST_F(WaveDeviceTest, RecordingFromAPositionKeepsThePartBeforeIt)
+{
+    std::string path = Scratch("trim.wav");
+    std::vector<unsigned char> first(8 * 3000), second(8 * 3000);
+    for (size_t i = 0; i < first.size(); ++i) {
+        first[i] = (unsigned char)(i * 5);
+        second[i] = (unsigned char)(200 - i * 3);
+    }
+    ASSERT_EQ(Open(false), AUDIO_OK);
+    // Records for ms from start; the position at the end.
+    auto record = [&](const std::vector<unsigned char>& source, uint32_t start, uint32_t ms) {
+        sim.wave.SetRecordSource(source);
+        CAudioItem item = Item(path, start);
+        uint32_t position = 0;
+        EXPECT_EQ(device->Record(&item), AUDIO_OK);
+        sim.Run(ms);
+        EXPECT_EQ(device->GetPosition(&position), 1);
+        EXPECT_EQ(device->Stop(), AUDIO_OK);
+        return position;
+    };
+    struct Case {
+        const char* what;
+        uint32_t start, ms;
+        std::string expected;
+        uint32_t position;  // counted from where the recording went on
+    };
+    const std::string a(first.begin(), first.begin() + 8 * 2000);
+    const std::string b(second.begin(), second.begin() + 8 * 500);
+    const Case cases[] = {
+        {"from 1250 ms", 1250, 500, a.substr(0, 8 * 1250) + b, 1750},
+        {"from the end", 2000, 500, a + b, 2500},
+        {"past the end: all of it is kept", 2600, 500, a + b, 2500},
+        {"from the start", 0, 500, b, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(path, "");
+        EXPECT_EQ(record(first, 0, 2000), 2000u);
+        EXPECT_EQ(record(second, c.start, c.ms), c.position);
+        std::string bytes = ReadBytes(path);
+        ASSERT_GE(bytes.size(), 46u);
+        EXPECT_EQ(Le32(bytes, 42), c.expected.size());
+        EXPECT_EQ(Le32(bytes, 4), 4 + 8 + 18 + 8 + c.expected.size());
+        EXPECT_EQ(bytes.size(), 46 + c.expected.size()) << "nothing of the old tail is left";
+        EXPECT_TRUE(bytes.substr(46) == c.expected);
+    }
+
+    // A file in another format than the device's is recorded over from the start.
+    WAVE_FORMAT_HEADER other = Pcm(1, 11025, 8);
+    std::string foreign = "RIFF" + std::string(4, '\0') + "WAVEfmt " + std::string("\x12\0\0\0", 4) +
+                          std::string(reinterpret_cast<const char*>(&other), 18) + "data" +
+                          std::string("\x10\0\0\0", 4) + std::string(16, 'z');
+    WriteBytes(path, foreign);
+    record(second, 1000, 500);
+    std::string bytes = ReadBytes(path);
+    EXPECT_EQ(Le32(bytes, 42), 8u * 500);
+    EXPECT_EQ(bytes.size(), 46u + 8 * 500);
+    EXPECT_EQ(device->Close(), AUDIO_OK);
+}
+
 TEST_F(WaveDeviceTest, RecordFailuresLeaveNoStrayFiles)
 {
     std::string missing = Scratch("no-such.wav");
@@ -257,10 +319,10 @@ TEST_F(WaveDeviceTest, RecordFailuresLeaveNoStrayFiles)
     EXPECT_FALSE(Exists(missing));
     EXPECT_EQ(device->Record(nullptr), AUDIO_ERR_BAD_ARGUMENT);
 
-    // The input cannot take the format: the header is not written and the file goes.
+    // The input cannot take the format: nothing is written and the file stays as it was.
     sim.wave.FailNext("InOpen", WAVERR_BADFORMAT);
     EXPECT_EQ(device->Record(&item), AUDIO_ERR_RECORD);
-    EXPECT_FALSE(Exists(kept));
+    EXPECT_EQ(ReadBytes(kept), "keep me");
     EXPECT_EQ(Activity(), AUDIO_IDLE);
     EXPECT_EQ(sim.wave.QueuedInput(), 0u);
 }
