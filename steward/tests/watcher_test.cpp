@@ -241,6 +241,22 @@ TEST_F(Watcher, BusyStoreIsTriedAgainAtTheNextTick)
     EXPECT_EQ(w.sent.size(), 1u);
 }
 
+TEST_F(Watcher, NotificationWaitsWhileItsMailboxCannotBeCounted)
+{
+    CTestWatcher w(&e);
+    w.boxes[20] = MailboxSetup{};
+    e.busyHandles = {20};   // the mailbox's own view of the store stays locked
+    Arrive(Item(1, 0, 20, "RX000001"));
+    w.Tick();
+    EXPECT_TRUE(w.sent.empty()) << "no summary from counts that were never read";
+    EXPECT_EQ(w.PendingNotifications(), 1u);
+    e.busyHandles.clear();
+    w.Tick();
+    ASSERT_EQ(w.sent.size(), 1u);
+    EXPECT_NE(std::string((const char*)w.sent[0].summary).find(" 1 Successful Fax(es)"), std::string::npos)
+        << (const char*)w.sent[0].summary;
+}
+
 TEST_F(Watcher, ArrivalDuringACallIsHandledWhenTheLineIsIdle)
 {
     CTestWatcher w(&e);
