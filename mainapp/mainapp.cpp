@@ -153,6 +153,7 @@ BOOL CMainApp::InitInstance() {
   PauseForTests();
 
   process.locale.Initialize();
+  StartDde();
 
   free((void*)m_pszProfileName);
   m_pszProfileName = _strdup("");
@@ -165,7 +166,24 @@ BOOL CMainApp::InitInstance() {
   }
   SetHelpBaseID(kHelpBase);
 
-  return CreateMainWindow();
+  if (!CreateMainWindow()) return FALSE;
+  if (process.kind == kMainUIProperty || process.kind == kAutoLoad) m_PanelTopic.SetTopicName(m_DdeNode.GetServiceName());
+  return TRUE;
+}
+
+void CMainApp::StartDde() {
+  if (m_DdeNode.Initialize(0, 0) != DMLERR_NO_ERROR) return;  // the program runs without DDE
+  CString service;
+  service.LoadString(IDS_APP_SERVICE);
+  m_DdeNode.SetServiceName(service);
+}
+
+int CMainApp::ExitInstance() {
+  // The conversation and the names go before the node's instance ends.
+  m_PanelTopic.Disconnect();
+  m_PanelTopic.SetTopicName(nullptr);
+  m_DdeNode.Uninitialize();
+  return CStdWinApp::ExitInstance();
 }
 
 BOOL CMainApp::CreateMainWindow() {

@@ -5,6 +5,7 @@
 
 #include <afxwin.h>
 
+#include "cextdde.h"
 #include "cextlocale.h"
 #include "stdprint.h"
 #include "stdwinapp.h"
@@ -45,6 +46,10 @@ class CMainApp : public CStdWinApp {
  public:
   CMainApp();
   BOOL InitInstance() override;
+  int ExitInstance() override;
+
+  // The program's DDE node: its service is the application title (string 57344).
+  CDdeNode& GetDdeNode() { return m_DdeNode; }
 
   // Creates the main window of the current kind and makes it the main window.
   BOOL CreateMainWindow();
@@ -52,6 +57,16 @@ class CMainApp : public CStdWinApp {
  protected:
   afx_msg void OnAppAbout();
   DECLARE_MESSAGE_MAP()
+
+ private:
+  // Starts the DDE node under the application title.
+  void StartDde();
+
+  CDdeNode m_DdeNode;
+  // The phone panel's execute topic, named like the service: one conversation at a time, no
+  // execute command (every request is answered as not processed). It exists while the main
+  // window, which holds the panel, is the program's window.
+  CDdeExecServer m_PanelTopic;
 };
 
 // Shows the About box of the program, owned by parent.

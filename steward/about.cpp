@@ -157,8 +157,36 @@ BOOL CSplashDlg::OnInitDialog()
     m_hWhite = ::CreateSolidBrush(RGB(255, 255, 255));
     ::SendDlgItemMessageA(m_hWnd, IDC_SPLASH_TOP, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)m_hTop);
     ::SendDlgItemMessageA(m_hWnd, IDC_SPLASH_BOTTOM, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)m_hBottom);
+    ArrangePictures();
     SetTimer(timerId, timerPeriod);
     return TRUE;
+}
+
+// The pictures one below the other from the top left corner, the text below them, and the
+// window as wide as the wider picture, centred on the screen.
+void CSplashDlg::ArrangePictures()
+{
+    BITMAP top = {}, bottom = {};
+    ::GetObjectA(m_hTop, sizeof top, &top);
+    ::GetObjectA(m_hBottom, sizeof bottom, &bottom);
+    const int width = top.bmWidth > bottom.bmWidth ? top.bmWidth : bottom.bmWidth;
+    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    if (CWnd* w = GetDlgItem(IDC_SPLASH_TOP))
+        w->SetWindowPos(nullptr, 0, 0, top.bmWidth, top.bmHeight, flags);
+    if (CWnd* w = GetDlgItem(IDC_SPLASH_BOTTOM))
+        w->SetWindowPos(nullptr, 0, top.bmHeight, bottom.bmWidth, bottom.bmHeight, flags);
+    int height = top.bmHeight + bottom.bmHeight;
+    if (CWnd* text = GetDlgItem(IDC_SPLASH_TEXT)) {
+        CRect r;
+        text->GetWindowRect(&r);
+        const int margin = r.Height();
+        text->SetWindowPos(nullptr, margin, height + margin / 2, width - 2 * margin, r.Height(), flags);
+        height += r.Height() + margin;
+    }
+    CRect client(0, 0, width, height);
+    ::AdjustWindowRectEx(&client, DWORD(GetStyle()), FALSE, DWORD(GetExStyle()));
+    SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), flags | SWP_NOMOVE);
+    CenterWindow();
 }
 
 HBRUSH CSplashDlg::OnCtlColor(CDC* pDC, CWnd*, UINT nCtlColor)

@@ -54,6 +54,7 @@ protected:
 
 private:
     BOOL LoadBitmaps();
+    void ArrangePictures();
     HBITMAP m_hTop;
     HBITMAP m_hBottom;
     HBRUSH m_hWhite;

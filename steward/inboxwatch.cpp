@@ -9,6 +9,7 @@
 #include <vlfapi32.h>
 #include <vlmbox.h>
 #include <vlpcfg.h>
+#include <recvstore.h>
 
 #include <filflt.h>
 #include <faxprint.h>
@@ -31,7 +32,7 @@ CString CInboxEntry::GetFilePath(const CString& folder) const
 CInboxWatcher::CInboxWatcher(CStewardEngine* engine)
     : m_engine(engine ? *engine : CStewardEngine::Default()), m_pWindow(nullptr), m_bVoice(0), m_stamp(0),
       m_bNewItems(0), m_nextSound(0), m_bBlink(0), m_timer(0), m_bLight(0), m_bSnapshot(0), m_bDiffPending(0),
-      m_hSound(nullptr), m_bPrinting(0)
+      m_hSound(nullptr), m_bPrinting(0), m_bCountPending(0)
 {
     m_bVoice = m_engine.Option(CFG_VOICE_FEATURES) != 0;
     m_bSnapshot = TakeSnapshot();
@@ -49,29 +50,41 @@ CInboxWatcher::~CInboxWatcher()
 
 long CInboxWatcher::Now() const { return long(time(nullptr)); }
 
-int CInboxWatcher::Lock(uint32_t access, uint32_t& count)
+namespace {
+
+// The received-items store reached through the line steward's engine object.
+class CStewardQueues : public items::CQueueAccess
 {
-    for (int i = 0; i < lockTries; ++i) {
-        if (m_engine.QueueLock(access, FAPI_QUEUE_RECEIVED, &count) == 0)
-            return 1;
-        m_engine.Sleep(100);
+public:
+    explicit CStewardQueues(CStewardEngine& engine) : m_engine(engine) {}
+    int32_t Lock(uint32_t handle, int32_t queue, uint32_t* count) override { return m_engine.QueueLock(handle, queue, count); }
+    int32_t Read(uint32_t handle, int32_t queue, int32_t index, void* buffer, uint32_t size) override
+    {
+        return m_engine.QueueRead(handle, queue, index, buffer, size);
     }
-    return 0;
+    int32_t Unlock(uint32_t handle, int32_t queue, uint32_t* count) override { return m_engine.QueueUnlock(handle, queue, count); }
+    void Sleep(uint32_t milliseconds) override { m_engine.Sleep(milliseconds); }
+
+private:
+    CStewardEngine& m_engine;
+};
+
+}  // namespace
+
+int CInboxWatcher::ReadStore(unsigned long access, std::vector<items::StoredEntry>& entries)
+{
+    CStewardQueues queues(m_engine);
+    return items::CReceivedStore::TryReadAll(uint32_t(access), lockTries, &entries, queues) ? 1 : 0;
 }
 
 int CInboxWatcher::TakeSnapshot()
 {
-    uint32_t count = 0;
-    if (!Lock(0, count))
+    std::vector<items::StoredEntry> entries;
+    if (!ReadStore(0, entries))
         return 0;
     m_map.clear();
-    for (uint32_t i = 0; i < count; ++i) {
-        FAPI_MESSAGE_ENTRY e;
-        memset(&e, 0, sizeof e);
-        if (m_engine.QueueRead(0, FAPI_QUEUE_RECEIVED, int32_t(i), &e, sizeof e) == 0)
-            m_map[KeyOf(e)] = CInboxEntry(e);
-    }
-    m_engine.QueueUnlock(0, FAPI_QUEUE_RECEIVED, &count);
+    for (const items::StoredEntry& s : entries)
+        m_map[KeyOf(s.entry)] = CInboxEntry(s.entry);
     return 1;
 }
 
@@ -89,48 +102,32 @@ void CInboxWatcher::Tick()
             if (m_bSnapshot)
                 m_bDiffPending = 0;
         } else if (m_bDiffPending) {
-            m_bNewItems = HasNewItems();
             if (Diff()) {
                 m_bDiffPending = 0;
                 SendNotifications();
                 PrintNew();
             }
+        } else if (m_bCountPending) {
+            SendNotifications();
         }
     }
     Signal();
 }
 
-int CInboxWatcher::HasNewItems()
-{
-    uint32_t count = 0;
-    if (m_engine.QueueLock(0, FAPI_QUEUE_RECEIVED, &count) != 0)
-        return m_bNewItems;   // unknown: keep what was known
-    int found = 0;
-    for (uint32_t i = 0; i < count && !found; ++i) {
-        FAPI_MESSAGE_ENTRY e;
-        memset(&e, 0, sizeof e);
-        if (m_engine.QueueRead(0, FAPI_QUEUE_RECEIVED, int32_t(i), &e, sizeof e) != 0)
-            continue;
-        if ((e.Flags & ~FAPI_MSG_COPY) == 0 && e.Kind != FAPI_KIND_CALL)
-            found = 1;
-    }
-    m_engine.QueueUnlock(0, FAPI_QUEUE_RECEIVED, &count);
-    return found;
-}
-
 int CInboxWatcher::Diff()
 {
-    uint32_t count = 0;
-    if (!Lock(0, count))
-        return 0;
+    std::vector<items::StoredEntry> entries;
+    if (!ReadStore(0, entries))
+        return 0;   // busy: the new-items flag stays as it was known
     std::map<Key, CInboxEntry> next;
     const BOOL autoPrint = m_engine.Option(CFG_AUTO_PRINT_RECEIVED) != 0;
     const CString folder = m_engine.ConfigString(CFGSTR_RECEIVE_DIR);
-    for (uint32_t i = 0; i < count; ++i) {
-        FAPI_MESSAGE_ENTRY e;
-        memset(&e, 0, sizeof e);
-        if (m_engine.QueueRead(0, FAPI_QUEUE_RECEIVED, int32_t(i), &e, sizeof e) != 0)
-            continue;
+    int anyNew = 0;
+    for (const items::StoredEntry& s : entries) {
+        const FAPI_MESSAGE_ENTRY& e = s.entry;
+        // New: no flag but the copy bit, and not a call record.
+        if ((e.Flags & ~FAPI_MSG_COPY) == 0 && e.Kind != FAPI_KIND_CALL)
+            anyNew = 1;
         Key key = KeyOf(e);
         auto old = m_map.find(key);
         if (old != m_map.end()) {
@@ -151,7 +148,7 @@ int CInboxWatcher::Diff()
         if (autoPrint && entry.IsFax() && !entry.IsFailed())
             m_print.push_back(entry.GetFilePath(folder));
     }
-    m_engine.QueueUnlock(0, FAPI_QUEUE_RECEIVED, &count);
+    m_bNewItems = anyNew;
     m_map.swap(next);
     return 1;
 }
@@ -173,29 +170,23 @@ BOOL CInboxWatcher::WantsNotification(const CInboxEntry& e)
     return !e.IsFailed() || MailboxSetting(notifyFailEnabled, h) != 0;
 }
 
-INBOX_COUNTS CInboxWatcher::CountMailbox(long mailbox)
+int CInboxWatcher::CountMailbox(long mailbox, INBOX_COUNTS& c)
 {
-    INBOX_COUNTS c = {0, 0, 0, 0};
-    const uint32_t access = AccessHandle(mailbox);
-    uint32_t count = 0;
-    if (!Lock(access, count))
-        return c;
-    for (uint32_t i = 0; i < count; ++i) {
-        FAPI_MESSAGE_ENTRY e;
-        memset(&e, 0, sizeof e);
-        // An entry that cannot be read is not counted.
-        if (m_engine.QueueRead(access, FAPI_QUEUE_RECEIVED, int32_t(i), &e, sizeof e) != 0)
-            continue;
-        CInboxEntry entry(e);
+    c = INBOX_COUNTS{0, 0, 0, 0};
+    std::vector<items::StoredEntry> entries;
+    if (!ReadStore(AccessHandle(mailbox), entries))
+        return 0;
+    // An entry that cannot be read is not counted.
+    for (const items::StoredEntry& s : entries) {
+        CInboxEntry entry(s.entry);
         if (entry.IsFax())
-            ++(e.Result > 1 ? c.failed : c.successful);
+            ++(s.entry.Result > 1 ? c.failed : c.successful);
         else if (entry.Kind() == FAPI_KIND_DATA)
             ++c.dataFiles;
         else
             ++c.messages;
     }
-    m_engine.QueueUnlock(access, FAPI_QUEUE_RECEIVED, &count);
-    return c;
+    return 1;
 }
 
 void CInboxWatcher::SendNotifications()
@@ -215,35 +206,36 @@ void CInboxWatcher::SendNotifications()
             return;
     }
     const CString folder = m_engine.ConfigString(CFGSTR_RECEIVE_DIR);
+    m_bCountPending = 0;
     try {
         while (!m_notify.empty()) {
-            CInboxEntry q = m_notify.front();
-            m_notify.erase(m_notify.begin());
-            const long h = q.Mailbox();
+            const long h = m_notify.front().Mailbox();
+            // The summary's counts come from a read of the store: while it stays busy, the
+            // mailbox's entries wait for a later tick.
+            INBOX_COUNTS c;
+            if (!CountMailbox(h, c)) {
+                m_bCountPending = 1;
+                return;
+            }
             Notification n;
             n.mailbox = h;
             n.logo = MailboxText(notifyLogo, h);
             n.sender = MailboxText(notifySender, h);
             n.subject = MailboxText(notifySubject, h);
             const BOOL forward = MailboxSetting(forwardEnabled, h) != 0;
-            auto attach = [&](const CInboxEntry& e) {
-                if (forward && e.IsFax()) {
-                    CAnsiString path = e.GetFilePath(folder);
+            for (auto it = m_notify.begin(); it != m_notify.end();) {
+                if (it->Mailbox() != h) {
+                    ++it;
+                    continue;
+                }
+                if (forward && it->IsFax()) {
+                    CAnsiString path = it->GetFilePath(folder);
                     if (!path.IsEmpty())
                         n.files.push_back(path.MakeLower());
                 }
-            };
-            attach(q);
-            for (auto it = m_notify.begin(); it != m_notify.end();) {
-                if (it->Mailbox() == h) {
-                    attach(*it);
-                    it = m_notify.erase(it);
-                } else {
-                    ++it;
-                }
+                it = m_notify.erase(it);
             }
             n.recipient = MailboxText(notifyNumber, h);
-            INBOX_COUNTS c = CountMailbox(h);
             CAnsiString summary;
             if (m_bVoice)
                 summary.Format(IDS_INBOX_SUMMARY_VOICE, c.messages, c.successful, c.failed, c.dataFiles);

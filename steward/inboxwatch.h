@@ -13,6 +13,8 @@
 
 #include <errexc.h>
 
+#include <recvstore.h>
+
 #include "stwengine.h"
 
 // One mailbox's counts for the notification's summary.
@@ -92,15 +94,17 @@ private:
     typedef std::pair<uint16_t, int> Key;   // entry id and kind: copies share an id
     static Key KeyOf(const FAPI_MESSAGE_ENTRY& e) { return Key(e.EntryId, int8_t(e.Kind)); }
 
-    int Lock(uint32_t access, uint32_t& count);
+    // Every entry of the store as the access handle sees it, through the received-items
+    // store with a bounded lock; 0 when the store stayed busy.
+    int ReadStore(unsigned long access, std::vector<items::StoredEntry>& entries);
     int TakeSnapshot();
-    int HasNewItems();
     int Diff();
     BOOL WantsNotification(const CInboxEntry& e);
     void SendNotifications();
     void PrintNew();
     void PrintFailure(const CString& path, const CGlbExc& error);
-    INBOX_COUNTS CountMailbox(long mailbox);
+    // The mailbox's counts; 0 when the store could not be read.
+    int CountMailbox(long mailbox, INBOX_COUNTS& counts);
     void Signal();
     void StartBlinking();
     void StopBlinking();
@@ -121,4 +125,5 @@ private:
     int m_bDiffPending;   // the store changed but could not be read yet
     HANDLE m_hSound;      // the thread playing the sound, while it plays
     int m_bPrinting;      // PrintNew pumps messages: a tick meanwhile must not print again
+    int m_bCountPending;  // notifications wait for a count the busy store did not give
 };

@@ -214,6 +214,10 @@ ENG_CHECK_OFFSET(FAPI_TASK, PageCount, 52);
 #define FAPI_TASK_PAGE_MASK 0x7FFFu
 
 // PHONEENTRY: one recipient of a task (151 bytes).
+// Names without a folder in a task record (CoverFile, HeaderFile, a FILEENTRY path) are files
+// of the suite's work folder, configuration string CFGSTR_WORK_DIR. A cover file names the
+// page file of the recipient's cover page (the cover document's name with the page number as
+// extension): the engine sends that page first, then the task's documents.
 struct PHONEENTRY {
     char FaxNumber[30];
     char FirstName[25];

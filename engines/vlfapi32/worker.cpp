@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <map>
 
+#include "cfgids.h"
+#include "cfgstore.h"
 #include "fapiengine.h"
 #include "monitor.h"
 #include "simapi.h"
@@ -65,6 +67,37 @@ std::vector<std::string> PagesOf(const std::string& doc)
     return pages;
 }
 
+// A name without a folder in a task record (a recipient's cover file, a document path) is a
+// file of the suite's work folder, configuration string CFGSTR_WORK_DIR: the fax utility
+// library writes its cover, header and converted documents there and names them bare where
+// the record has room for a name only.
+std::string InWorkFolder(const std::string& name)
+{
+    if (name.empty() || name.find_first_of("\\/:") != std::string::npos) return name;
+    std::string folder = vlcfg::GetString(CFGSTR_WORK_DIR);
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    return folder + name;
+}
+
+// A recipient's cover file names the page file of that recipient's cover page (the cover
+// document's name with the page number as extension): that page alone is sent. A name
+// that is no page file is a document of its own.
+bool IsPageFile(const std::string& path)
+{
+    size_t dot = path.find_last_of('.');
+    size_t slash = path.find_last_of("\\/");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || path.size() - dot != 4) return false;
+    for (size_t i = dot + 1; i < path.size(); ++i)
+        if (path[i] < '0' || path[i] > '9') return false;
+    return path.compare(dot + 1, 3, "000") != 0;
+}
+
+std::vector<std::string> PagesToSend(const std::string& doc, bool cover)
+{
+    if (cover && IsPageFile(doc)) return {doc};
+    return PagesOf(doc);
+}
+
 std::string Reverse(std::string s)
 {
     std::reverse(s.begin(), s.end());
@@ -73,7 +106,8 @@ std::string Reverse(std::string s)
 
 // The far end: the documents land in the line's outgoing folder, one folder per call,
 // with CALL.TXT recording number, pages and time.
-void DeliverCall(Engine& e_, int16_t handle, const std::string& number, const std::vector<std::string>& docs, uint16_t pages)
+void DeliverCall(Engine& e_, int16_t handle, const std::string& number, const std::vector<std::string>& docs,
+                 bool cover, uint16_t pages)
 {
     std::string out = e_.OutgoingFolder();
     std::string folder;
@@ -86,8 +120,9 @@ void DeliverCall(Engine& e_, int16_t handle, const std::string& number, const st
         }
     }
     if (folder.empty() || !eng::MakeFolders(folder)) return;
-    for (const auto& d : docs) {
-        for (const auto& p : PagesOf(d)) {
+    for (size_t i = 0; i < docs.size(); ++i) {
+        const std::string& d = docs[i];
+        for (const auto& p : PagesToSend(d, cover && i == 0)) {
             std::string name = p.substr(p.find_last_of("\\/") + 1);
             eng::CopyOneFile(p, folder + name);
         }
@@ -143,7 +178,7 @@ private:
                 r.result = FAPI_RESULT_NO_FILE;
                 return r;
             }
-            for (const auto& p : PagesOf(docs[d])) pages.push_back({p, cover});
+            for (const auto& p : PagesToSend(docs[d], cover)) pages.push_back({p, cover});
         }
         e_.UpdateStatus([&](FAPI_STATUS& s) {
             s = FAPI_STATUS{};
@@ -219,7 +254,7 @@ private:
             if (Wait()) return Aborted(r);
         }
         r.seconds = uint16_t((GetTickCount() - start) / 1000);
-        DeliverCall(e_, task_.TaskHandle, number, docs, r.pages);
+        DeliverCall(e_, task_.TaskHandle, number, docs, who && who->CoverFile[0], r.pages);
         return r;
     }
 
@@ -344,7 +379,7 @@ int32_t ServePoll(Engine& e)
                 const auto* fe = reinterpret_cast<const FILEENTRY*>(r.data() + t->HeaderSize +
                                                                      size_t(t->PhoneNumbersCount) * t->PhoneEntrySize +
                                                                      size_t(f) * t->FileEntrySize);
-                std::string path = eng::GetField(fe->Path, sizeof(fe->Path));
+                std::string path = InWorkFolder(eng::GetField(fe->Path, sizeof(fe->Path)));
                 if (eng::FileExists(path)) docs.push_back(path);
             }
             break;
@@ -353,7 +388,7 @@ int32_t ServePoll(Engine& e)
     if (docs.empty()) return -FAPI_RESULT_NOTHING_TO_POLL;
     uint16_t pages = 0;
     for (const auto& d : docs) pages = uint16_t(pages + PagesOf(d).size());
-    DeliverCall(e, handle, "POLLED", docs, pages);
+    DeliverCall(e, handle, "POLLED", docs, false, pages);
     return int32_t(docs.size());
 }
 
@@ -395,16 +430,15 @@ bool WorkOnce(Engine& e)
         const auto* fe = reinterpret_cast<const FILEENTRY*>(rec.data() + head.HeaderSize +
                                                              size_t(head.PhoneNumbersCount) * head.PhoneEntrySize +
                                                              size_t(f) * head.FileEntrySize);
-        files.push_back(eng::GetField(fe->Path, sizeof(fe->Path)));
+        files.push_back(InWorkFolder(eng::GetField(fe->Path, sizeof(fe->Path))));
     }
-    std::string folder = files.empty() ? std::string() : files[0].substr(0, files[0].find_last_of("\\/") + 1);
     uint16_t recipients = std::max<uint16_t>(1, head.PhoneNumbersCount);
     for (uint16_t p = 0; p < recipients && total.result == FAPI_RESULT_SENT; ++p) {
         const PHONEENTRY* who = head.PhoneNumbersCount
             ? reinterpret_cast<const PHONEENTRY*>(rec.data() + head.HeaderSize + size_t(p) * head.PhoneEntrySize)
             : nullptr;
         std::vector<std::string> docs;
-        if (who && who->CoverFile[0]) docs.push_back(folder + eng::GetField(who->CoverFile, sizeof(who->CoverFile)));
+        if (who && who->CoverFile[0]) docs.push_back(InWorkFolder(eng::GetField(who->CoverFile, sizeof(who->CoverFile))));
         docs.insert(docs.end(), files.begin(), files.end());
         CallResult r = sender.Call(who, docs);
         total.result = r.result;

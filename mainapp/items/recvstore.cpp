@@ -10,13 +10,43 @@
 
 namespace items {
 
-CQueueLock::CQueueLock(uint32_t handle, int32_t queue) : m_handle(handle), m_queue(queue) {
-  while (FapiQueueLock(m_handle, m_queue, &m_count) != 0) FapiSleep(100);
+int32_t CQueueAccess::Lock(uint32_t handle, int32_t queue, uint32_t* count) {
+  return FapiQueueLock(handle, queue, count);
+}
+
+int32_t CQueueAccess::Read(uint32_t handle, int32_t queue, int32_t index, void* buffer, uint32_t size) {
+  return FapiQueueRead(handle, queue, FAPI_BY_INDEX, index, buffer, size);
+}
+
+int32_t CQueueAccess::Unlock(uint32_t handle, int32_t queue, uint32_t* count) {
+  return FapiQueueUnlock(handle, queue, count);
+}
+
+void CQueueAccess::Sleep(uint32_t milliseconds) { FapiSleep(milliseconds); }
+
+CQueueAccess& CQueueAccess::Engine() {
+  static CQueueAccess engine;
+  return engine;
+}
+
+CQueueLock::CQueueLock(uint32_t handle, int32_t queue) : CQueueLock(handle, queue, 0, CQueueAccess::Engine()) {}
+
+CQueueLock::CQueueLock(uint32_t handle, int32_t queue, int tries, CQueueAccess& access)
+    : m_access(access), m_handle(handle), m_queue(queue) {
+  for (int n = 0; tries <= 0 || n < tries; ++n) {
+    if (m_access.Lock(m_handle, m_queue, &m_count) == 0) {
+      m_held = true;
+      return;
+    }
+    m_access.Sleep(100);
+  }
+  m_count = 0;
 }
 
 CQueueLock::~CQueueLock() {
+  if (!m_held) return;
   uint32_t count = 0;
-  FapiQueueUnlock(m_handle, m_queue, &count);
+  m_access.Unlock(m_handle, m_queue, &count);
 }
 
 std::string CReceivedStore::Folder() {
@@ -27,13 +57,20 @@ std::string CReceivedStore::Folder() {
 
 std::vector<StoredEntry> CReceivedStore::ReadAll(uint32_t handle) {
   std::vector<StoredEntry> entries;
-  CQueueLock lock(handle, FAPI_QUEUE_RECEIVED);
+  TryReadAll(handle, 0, &entries);
+  return entries;
+}
+
+bool CReceivedStore::TryReadAll(uint32_t handle, int tries, std::vector<StoredEntry>* entries,
+                                CQueueAccess& access) {
+  entries->clear();
+  CQueueLock lock(handle, FAPI_QUEUE_RECEIVED, tries, access);
+  if (!lock.Held()) return false;
   for (uint32_t i = 0; i < lock.Count(); ++i) {
     StoredEntry s{i, {}};
-    if (FapiQueueRead(handle, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, int32_t(i), &s.entry, sizeof s.entry) == 0)
-      entries.push_back(s);
+    if (access.Read(handle, FAPI_QUEUE_RECEIVED, int32_t(i), &s.entry, sizeof s.entry) == 0) entries->push_back(s);
   }
-  return entries;
+  return true;
 }
 
 bool CReceivedStore::CountMessages(uint32_t handle, lcd::MessageCounts* counts) {

@@ -14,23 +14,41 @@
 
 namespace items {
 
+// The engine's queue calls the store makes. The default object calls the engine; a program
+// that reaches the engine through an object of its own (the line steward, whose tests script
+// the engine) passes one that forwards to it.
+class CQueueAccess {
+ public:
+  virtual ~CQueueAccess() {}
+  virtual int32_t Lock(uint32_t handle, int32_t queue, uint32_t* count);
+  virtual int32_t Read(uint32_t handle, int32_t queue, int32_t index, void* buffer, uint32_t size);
+  virtual int32_t Unlock(uint32_t handle, int32_t queue, uint32_t* count);
+  virtual void Sleep(uint32_t milliseconds);
+  static CQueueAccess& Engine();
+};
+
 // Holds the lock of one engine queue for its lifetime. Taking it spins in 100-ms steps until
 // the engine grants it; Count is the number of entries visible through the handle (handle 0:
-// every entry of every mailbox).
+// every entry of every mailbox). With a number of tries, it gives up after that many refusals
+// (each followed by a 100-ms pause): Held then says whether the lock was granted.
 class CQueueLock {
  public:
   CQueueLock(uint32_t handle, int32_t queue);
+  CQueueLock(uint32_t handle, int32_t queue, int tries, CQueueAccess& access);
   ~CQueueLock();
   CQueueLock(const CQueueLock&) = delete;
   CQueueLock& operator=(const CQueueLock&) = delete;
+  bool Held() const { return m_held; }
   uint32_t Count() const { return m_count; }
   // After a delete under the lock the entries move down by one.
   void Removed() { if (m_count) --m_count; }
 
  private:
+  CQueueAccess& m_access;
   uint32_t m_handle;
   int32_t m_queue;
   uint32_t m_count = 0;
+  bool m_held = false;
 };
 
 // An entry read under the lock with the index it had then.
@@ -48,6 +66,10 @@ class CReceivedStore {
   // Every entry visible through the handle that could be read; an index whose read failed
   // is skipped and counts for nothing.
   static std::vector<StoredEntry> ReadAll(uint32_t handle);
+  // The same with a bounded lock: false (entries empty) when the store stayed locked for
+  // tries attempts.
+  static bool TryReadAll(uint32_t handle, int tries, std::vector<StoredEntry>* entries,
+                         CQueueAccess& access = CQueueAccess::Engine());
 
   // The display's counts of new and old faxes and voice messages, from the entries that
   // could be read: an entry whose read failed counts for nothing. false when entries were

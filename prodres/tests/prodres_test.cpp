@@ -54,12 +54,31 @@ TEST(ProductStrings, AnsiTextsInTheWesternCodePage)
     EXPECT_EQ(buf[strlen(buf) - 1], '\\');
 }
 
-TEST(ProductStrings, NoBitmapsForTheSplashWindow)
+// The splash pictures load as bitmaps of their size and are drawn (not one colour).
+TEST(ProductPictures, SplashBitmapsLoadByNumber)
 {
     Library lib;
     ASSERT_NE(lib.h, nullptr);
-    EXPECT_EQ(FindResourceA(lib.h, MAKEINTRESOURCEA(2000), MAKEINTRESOURCEA(2)), nullptr);
-    EXPECT_EQ(FindResourceA(lib.h, MAKEINTRESOURCEA(2001), MAKEINTRESOURCEA(2)), nullptr);
+    const struct { WORD id; LONG width, height; } pictures[] = {{2000, 300, 70}, {2001, 300, 36}};
+    for (const auto& p : pictures) {
+        HBITMAP bmp = LoadBitmapA(lib.h, MAKEINTRESOURCEA(p.id));
+        ASSERT_NE(bmp, nullptr) << "bitmap " << p.id;
+        BITMAP info = {};
+        GetObjectA(bmp, sizeof info, &info);
+        EXPECT_EQ(info.bmWidth, p.width) << p.id;
+        EXPECT_EQ(info.bmHeight, p.height) << p.id;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bmp);
+        const COLORREF first = GetPixel(dc, 0, 0);
+        int differing = 0;
+        for (int y = 0; y < p.height; y += 3)
+            for (int x = 0; x < p.width; x += 3)
+                differing += GetPixel(dc, x, y) != first;
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bmp);
+        EXPECT_GT(differing, 100) << "bitmap " << p.id << " shows something";
+    }
 }
 
 TEST(ProductVersion, ReadWithTheVersionFunctions)

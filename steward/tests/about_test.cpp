@@ -93,6 +93,15 @@ TEST(Splash, ShownOnlyWithBothPictures)
     EXPECT_FALSE(::IsWindow(w));
     EXPECT_EQ(CSplashDlg::Current(), nullptr);
     CSplashDlg::SetProductLibrary(nullptr);
+
+    // The product library as shipped carries both pictures: the program shows its splash.
+    CSplashDlg::ShowSplash(TRUE);
+    ASSERT_NE(CSplashDlg::Current(), nullptr);
+    w = CSplashDlg::Current()->m_hWnd;
+    EXPECT_NE(::SendDlgItemMessageA(w, IDC_SPLASH_TOP, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+    ::SendMessageA(w, WM_TIMER, CSplashDlg::timerId, 0);
+    vltest::Pump();
+    EXPECT_EQ(CSplashDlg::Current(), nullptr);
 }
 
 }  // namespace

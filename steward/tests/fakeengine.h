@@ -25,6 +25,7 @@ public:
     std::vector<FAPI_TASK> scheduled;
     std::vector<int> unreadable;          // received indexes whose read fails
     int lockRefusals[3] = {0, 0, 0};      // refusals still to give per queue (-1: always)
+    std::vector<uint32_t> busyHandles;    // access handles whose locks are refused
     int32_t optionBlockResult = 0, initBlockResult = 0, openResult = 0, closeResult = 1;
     int ringUpdateResult = 1;
     std::map<int, unsigned long> options;
@@ -82,9 +83,12 @@ public:
         *stamp = now;
         return 1;
     }
-    int32_t QueueLock(uint32_t, int32_t q, uint32_t* count) override
+    int32_t QueueLock(uint32_t access, int32_t q, uint32_t* count) override
     {
         calls.push_back("Lock" + std::to_string(q));
+        for (uint32_t busy : busyHandles)
+            if (busy == access)
+                return FAPI_ERR_LOCKED;
         if (lockRefusals[q] != 0) {
             if (lockRefusals[q] > 0)
                 --lockRefusals[q];

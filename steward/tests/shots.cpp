@@ -122,7 +122,7 @@ int main(int argc, char** argv)
     Shot(about.m_hWnd, "about");
     about.DestroyWindow();
 
-    CSplashDlg::SetProductLibrary("vlstwd_splash.dll");
+    CSplashDlg::SetProductLibrary(nullptr);   // the product library's own pictures
     CSplashDlg::ShowSplash(TRUE);
     if (CSplashDlg* splash = CSplashDlg::Current())
         Shot(splash->m_hWnd, "splash");

@@ -16,7 +16,8 @@ struct MailboxSetup {
 class CTestWatcher : public CInboxWatcher
 {
 public:
-    explicit CTestWatcher(CFakeEngine* e) : CInboxWatcher(e) {}
+    explicit CTestWatcher(CStewardEngine* e) : CInboxWatcher(e) {}
+    bool submitForReal = false;   // the notification goes on to the transactions
     long now = 100000;
     int sounds = 0, toggles = 0;
     std::map<long, MailboxSetup> boxes;
@@ -47,7 +48,12 @@ protected:
         return t[which]->c_str();
     }
     unsigned long AccessHandle(long mailbox) override { return unsigned(mailbox); }
-    void Submit(const Notification& n) override { sent.push_back(n); }
+    void Submit(const Notification& n) override
+    {
+        sent.push_back(n);
+        if (submitForReal)
+            CInboxWatcher::Submit(n);
+    }
 };
 
 FAPI_MESSAGE_ENTRY Item(uint16_t id, int kind, uint32_t mailbox, const char* base, int result = 0, int flags = 0)
@@ -235,6 +241,22 @@ TEST_F(Watcher, BusyStoreIsTriedAgainAtTheNextTick)
     EXPECT_EQ(w.sent.size(), 1u);
 }
 
+TEST_F(Watcher, NotificationWaitsWhileItsMailboxCannotBeCounted)
+{
+    CTestWatcher w(&e);
+    w.boxes[20] = MailboxSetup{};
+    e.busyHandles = {20};   // the mailbox's own view of the store stays locked
+    Arrive(Item(1, 0, 20, "RX000001"));
+    w.Tick();
+    EXPECT_TRUE(w.sent.empty()) << "no summary from counts that were never read";
+    EXPECT_EQ(w.PendingNotifications(), 1u);
+    e.busyHandles.clear();
+    w.Tick();
+    ASSERT_EQ(w.sent.size(), 1u);
+    EXPECT_NE(std::string((const char*)w.sent[0].summary).find(" 1 Successful Fax(es)"), std::string::npos)
+        << (const char*)w.sent[0].summary;
+}
+
 TEST_F(Watcher, ArrivalDuringACallIsHandledWhenTheLineIsIdle)
 {
     CTestWatcher w(&e);
@@ -311,7 +333,10 @@ TEST_F(Watcher, CallRecordsAreNotNew)
 
 #include <faxfile.h>
 #include <guitest.h>
+#include <simapi.h>
 #include <testprinter.h>
+#include <vlfapi32.h>
+#include <vlpcfg.h>
 
 #include "stewtest.h"
 
@@ -382,6 +407,96 @@ TEST_F(Watcher, PrinterThatCannotBeSetUpDropsTheList)
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "There is a printing problem. The printer reported an error.");
     EXPECT_EQ(boxes.Boxes()[0].caption, "Printer Error");
+}
+
+// ---------------------------------------------------------------- on the engine stand-in
+
+// A fax the line delivers is seen in the received-items store, and the mailbox owner's
+// notification fax, with the fax forwarded, goes through the transactions to the engine,
+// whose worker (running in this process, which opened the engine) sends it: the far end gets
+// the cover page with the summary and the received pages as they arrived.
+TEST(WatcherOnTheEngine, DeliveredFaxIsForwardedInANotificationThatTheWorkerSends)
+{
+    char tmp[MAX_PATH], received[MAX_PATH] = {}, outgoing[MAX_PATH] = {};
+    GetTempPathA(sizeof tmp, tmp);
+    const std::string dir = std::string(tmp) + "vlstwd-notify-" + std::to_string(GetCurrentProcessId()) + "\\";
+    const std::string work = dir + "work\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    CreateDirectoryA(work.c_str(), nullptr);
+    ASSERT_EQ(SimGetFolder(1, received, sizeof received), 0);
+    ASSERT_EQ(SimGetFolder(0, outgoing, sizeof outgoing), 0);
+    SetConfigString(CFGSTR_RECEIVE_DIR, received, 0);
+    SetConfigString(CFGSTR_WORK_DIR, work.c_str(), 0);
+    SetConfigString(CFGSTR_DEFAULT_COVER, "", 0);
+    SetConfigString(CFGSTR_LINESTEWARD_COMMAND, "Z:\\bin\\true", 0);
+    SetConfigOption(CFG_VOICE_FEATURES, 0, 0);
+    SetConfigOption(CFG_AUTO_PRINT_RECEIVED, 0, 0);
+    FAPI_CONFIG c{};
+    ASSERT_EQ(FapiGetConfig(&c, sizeof c), 0);
+    c.PageTimeMs = 40;
+    ASSERT_EQ(FapiSetConfig(&c), 0);
+    auto calls = [&] {
+        std::vector<std::string> found;
+        WIN32_FIND_DATAA fd;
+        HANDLE h = FindFirstFileA((std::string(outgoing) + "CALL*").c_str(), &fd);
+        if (h != INVALID_HANDLE_VALUE) {
+            do
+                found.push_back(std::string(outgoing) + fd.cFileName + "\\");
+            while (FindNextFileA(h, &fd));
+            FindClose(h);
+        }
+        return found;
+    };
+    const size_t before = calls().size();
+
+    ASSERT_GE(FapiOpen(""), 0);
+    vltest::MessageBoxRecorder boxes;
+    {
+        CTestWatcher w(&CStewardEngine::Default());
+        w.submitForReal = true;
+        MailboxSetup owner;
+        owner.forward = 1;
+        owner.number = "5550177";
+        w.boxes[20] = owner;
+        MakeFax(dir + "incoming.fax", 2);
+        ASSERT_GT(SimDeliver(FAPI_KIND_FAX, (dir + "incoming.fax").c_str(), 20, "Ann Caller", "5551234", "REMOTE", 0), 0);
+        ASSERT_TRUE(vltest::PumpUntil([&] {
+            w.Tick();
+            return !w.sent.empty();
+        }, 20000));
+        ASSERT_EQ(w.sent.size(), 1u);
+        ASSERT_EQ(w.sent[0].files.size(), 1u);
+    }
+    std::string call;
+    EXPECT_TRUE(vltest::PumpUntil([&] {
+        std::vector<std::string> now = calls();
+        if (now.size() > before && !stwtest::ReadAll(now.back() + "CALL.TXT").empty())
+            call = now.back();
+        return !call.empty();
+    }, 60000));
+    FapiClose();
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+    ASSERT_FALSE(call.empty());
+    const std::string record = stwtest::ReadAll(call + "CALL.TXT");
+    EXPECT_NE(record.find("Number=5550177"), std::string::npos) << record;
+    EXPECT_NE(record.find("Pages=3"), std::string::npos) << "the cover page and the two received pages: " << record;
+    // The forwarded pages are the received ones, byte for byte.
+    std::vector<std::string> delivered;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((std::string(received) + "IN*.002").c_str(), &fd);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FindClose(h);
+    const std::string base = std::string(fd.cFileName).substr(0, 8);
+    for (const char* page : {".001", ".002"}) {
+        const std::string sent = stwtest::ReadAll(call + base + page);
+        EXPECT_FALSE(sent.empty()) << base << page;
+        EXPECT_EQ(sent, stwtest::ReadAll(std::string(received) + base + page)) << page;
+    }
+    std::vector<std::string> covers;
+    h = FindFirstFileA((call + "CV*.001").c_str(), &fd);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE) << "the call begins with the cover page";
+    if (h != INVALID_HANDLE_VALUE)
+        FindClose(h);
 }
 
 }  // namespace

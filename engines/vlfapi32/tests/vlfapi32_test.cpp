@@ -3,6 +3,7 @@
 // the engine and runs its worker), a second program holding a queue lock, or one that dies
 // holding it.
 #include <windows.h>
+#include <shlwapi.h>
 #include "engineroot.h"
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "cfgids.h"
+#include "cfgstore.h"
 #include "monitor.h"
 #include "simapi.h"
 #include "vlfapi32.h"
@@ -448,6 +451,69 @@ TEST_F(Engine, BusyIsRetriedThenFailsWithTheBusyResult)
     // The script is used up: the next call goes through.
     int h2 = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
     ASSERT_TRUE(WaitFor([&] { return ReadTask(h2, t) && t.Status == FAPI_TASK_SENT; }));
+    EXPECT_EQ(StopWorker(steward), 0u);
+}
+
+// The suite names a recipient's cover page by its page file alone: the engine finds it in
+// the work folder of the configuration, wherever the task's documents lie, and sends each
+// recipient the cover page that is theirs.
+TEST_F(Engine, BareCoverFilesAreTheWorkFoldersPagesOneForEachRecipient)
+{
+    std::string stop = g_root + "stop.flag";
+    DeleteFileA(stop.c_str());
+    const std::string work = g_root + "SUITEWORK\\";
+    CreateDirectoryA(work.c_str(), nullptr);
+    ASSERT_TRUE(vlcfg::SetString(CFGSTR_WORK_DIR, work.c_str()));
+    for (int p = 1; p <= 2; ++p) WriteText(work + "CV000007.00" + std::to_string(p), "cover for recipient " + std::to_string(p));
+    WriteText(work + "CV000007.FAX", "PGIM cover document");
+    const std::string doc = MakeDocument("LETTER", 2);  // not in the work folder
+    ASSERT_EQ(doc.find(work), std::string::npos);
+
+    std::vector<uint8_t> one = MakeTask("555-0201", {doc});
+    std::vector<uint8_t> rec(one.begin(), one.begin() + 54 + sizeof(PHONEENTRY));
+    rec.insert(rec.end(), one.begin() + 54, one.begin() + 54 + sizeof(PHONEENTRY));
+    rec.insert(rec.end(), one.begin() + 54 + sizeof(PHONEENTRY), one.end());
+    auto* t = reinterpret_cast<FAPI_TASK*>(rec.data());
+    t->TotalSize = uint32_t(rec.size());
+    t->PhoneNumbersCount = 2;
+    auto* who = reinterpret_cast<PHONEENTRY*>(rec.data() + 54);
+    strcpy(who[1].FaxNumber, "555-0202");
+    memcpy(who[0].CoverFile, "CV000007.001", 12);  // fills the field: no terminator
+    memcpy(who[1].CoverFile, "CV000007.002", 12);
+
+    char out[MAX_PATH];
+    ASSERT_EQ(SimGetFolder(0, out, sizeof(out)), 0);
+    std::set<std::string> before;
+    for (int i = 1; i < 1000; ++i) {
+        char n[32];
+        snprintf(n, sizeof(n), "CALL%05d", i);
+        if (Exists(std::string(out) + n)) before.insert(n);
+    }
+    Child steward("--child worker");
+    ASSERT_TRUE(WaitFor([] { return FapiGetState(nullptr, 0, 0) == FAPI_STATE_READY; }));
+    int h = FapiSubmitTask(t);
+    ASSERT_GE(h, 1);
+    FAPI_TASK done{};
+    ASSERT_TRUE(WaitFor([&] { return ReadTask(h, done) && done.Status != FAPI_TASK_READY && done.Status != FAPI_TASK_SENDING; }));
+    EXPECT_EQ(done.ResultCode, FAPI_RESULT_SENT) << "a cover file is found in the work folder";
+    EXPECT_EQ(done.Status, FAPI_TASK_SENT);
+    EXPECT_EQ(done.PageCount, 6);
+
+    std::vector<std::string> calls;
+    for (int i = 1; i < 1000; ++i) {
+        char n[32];
+        snprintf(n, sizeof(n), "CALL%05d", i);
+        if (Exists(std::string(out) + n) && !before.count(n)) calls.push_back(std::string(out) + n + "\\");
+    }
+    ASSERT_EQ(calls.size(), 2u);
+    for (int r = 0; r < 2; ++r) {
+        const std::string& call = calls[r];
+        const std::string mine = "CV000007.00" + std::to_string(r + 1), theirs = "CV000007.00" + std::to_string(2 - r);
+        EXPECT_NE(ReadText(call + "CALL.TXT").find("Pages=3"), std::string::npos) << ReadText(call + "CALL.TXT");
+        EXPECT_EQ(ReadText(call + mine), "cover for recipient " + std::to_string(r + 1));
+        EXPECT_FALSE(Exists(call + theirs)) << "only the recipient's own cover page";
+        EXPECT_EQ(ReadText(call + "LETTER.002"), "page 2 of LETTER");
+    }
     EXPECT_EQ(StopWorker(steward), 0u);
 }
 
@@ -980,6 +1046,12 @@ int main(int argc, char** argv)
     GetModuleFileNameA(nullptr, self, sizeof(self));
     g_self = self;
     g_root = vltest::UseOwnEngineRoot("vlfapi32-test");
+    // The configuration under a key of this program's own, emptied (the children inherit it).
+    if (!GetEnvironmentVariableA("VL_CONFIG_ROOT", nullptr, 0)) {
+        const char key[] = "Software\\VelloraTests\\Engine";
+        SetEnvironmentVariableA("VL_CONFIG_ROOT", key);
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, key);
+    }
     if (argc >= 3 && std::string(argv[1]) == "--child") return ChildMain(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -307,21 +307,34 @@ TEST_F(Transactions, LineStewardInAnotherProcessSendsEveryTask)
     TransAttachFile(t, (dir + "annex.fax").c_str(), 0, 0, 0);
     TransAddRecipient(t, "5550001");
     TransAddRecipient(t, "5550002");
+    // A cover page each: the cover documents go to the work folder, the letter and its annex
+    // stay where they are, and the engine finds both.
+    TransSetOption(t, 1, 1);
+    TransSetString(t, 104, "Prova");
     ASSERT_GE(TransSubmitTask(t, NULL), 0);
 
-    // Both calls reach the far end, each with the three pages.
-    std::vector<std::string> calls;
+    // Both calls reach the far end, each with the cover page and the three pages.
+    std::vector<std::string> calls, covers;
     for (int i = 0; i < 600 && calls.size() < 2; ++i) {
         Sleep(100);
         calls.clear();
+        covers.clear();
         WIN32_FIND_DATAA fd;
         HANDLE h = FindFirstFileA((std::string(outgoing) + "CALL*").c_str(), &fd);
         if (h == INVALID_HANDLE_VALUE)
             continue;
         do {
-            std::string call = ReadAll(std::string(outgoing) + fd.cFileName + "\\CALL.TXT");
-            if (!call.empty())
+            const std::string folder = std::string(outgoing) + fd.cFileName + "\\";
+            std::string call = ReadAll(folder + "CALL.TXT");
+            if (!call.empty()) {
                 calls.push_back(call);
+                WIN32_FIND_DATAA cv;
+                HANDLE c = FindFirstFileA((folder + "CV*.001").c_str(), &cv);
+                if (c != INVALID_HANDLE_VALUE) {
+                    covers.push_back(cv.cFileName);
+                    FindClose(c);
+                }
+            }
         } while (FindNextFileA(h, &fd));
         FindClose(h);
     }
@@ -330,7 +343,8 @@ TEST_F(Transactions, LineStewardInAnotherProcessSendsEveryTask)
     EXPECT_NE(calls[0].find("Number=5550001"), std::string::npos) << calls[0];
     EXPECT_NE(calls[1].find("Number=5550002"), std::string::npos) << calls[1];
     for (const std::string& call : calls)
-        EXPECT_NE(call.find("Pages=3"), std::string::npos) << call;
+        EXPECT_NE(call.find("Pages=4"), std::string::npos) << call;
+    EXPECT_EQ(covers.size(), 2u) << "each call begins with its cover page";
     // With nothing left to send the line steward ends, and no task is left waiting.
     EXPECT_TRUE(WaitForProgramEnd("vlsend_steward.exe"));
     FAPI_TASK h = {};
