@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cextdde.h"
 #include "faxfilter.h"
 #include "guitest.h"
 #include "scratchdir.h"
@@ -235,6 +236,31 @@ TEST_F(ViewerApp, OpensTheCommandLinesDocumentWithItsBars) {
   EXPECT_GE(rcStatus.top, rcView.bottom);
   vltest::PumpFor(500);
   Shot(frame, "vlview-frame");
+
+  // Large buttons: both bars take 32-pixel images; the zoom box stays centred on the buttons.
+  HWND zoom = GetDlgItem(toolbar, 104);
+  SendMessageA(frame, WM_COMMAND, 32838, 0);
+  EXPECT_EQ(MAKELONG(39, 38), (LONG)SendMessageA(toolbar, TB_GETBUTTONSIZE, 0, 0));
+  EXPECT_EQ(MAKELONG(39, 38), (LONG)SendMessageA(markup, TB_GETBUTTONSIZE, 0, 0));
+  RECT rcBar, rcZoom;
+  GetClientRect(toolbar, &rcBar);
+  GetWindowRect(zoom, &rcZoom);
+  POINT ptZoom = {rcZoom.left, rcZoom.top};
+  ScreenToClient(toolbar, &ptZoom);
+  int cyZoom = rcZoom.bottom - rcZoom.top;
+  EXPECT_GE(rcBar.bottom, 38);
+  EXPECT_NEAR(rcBar.bottom / 2, ptZoom.y + cyZoom / 2, 4) << ptZoom.y << " " << cyZoom << " " << rcBar.bottom;
+  vltest::PumpFor(300);
+  Shot(frame, "vlview-large");
+  SendMessageA(frame, WM_COMMAND, 32838, 0);
+  EXPECT_EQ(MAKELONG(24, 23), (LONG)SendMessageA(toolbar, TB_GETBUTTONSIZE, 0, 0));
+}
+
+TEST_F(ViewerApp, QuietViewerEndsWithoutAskingWhenTheFileIsMissing) {
+  // Without "nomsgs" the failure would wait in a message box.
+  Viewer viewer("/nomsgs " + dir_->File("missing.fax"));
+  ASSERT_TRUE(viewer.started_);
+  EXPECT_TRUE(viewer.Exited(15000));
 }
 
 TEST_F(ViewerApp, DdeServerAnswersOnlyItsOwnName) {
@@ -268,6 +294,27 @@ TEST_F(ViewerApp, DdeServerAnswersOnlyItsOwnName) {
   EXPECT_TRUE(client.terminated_);
   EXPECT_TRUE(client.terminatedBeforeAck_);
   EXPECT_TRUE(viewer.Exited(10000));
+}
+
+TEST_F(ViewerApp, DdemlClientHandsOverADocument) {
+  // The main application's hand-off: a DDEML conversation with "DuvOzivA" and "open(path,)".
+  Viewer viewer("/s " + fax_);
+  viewer.SetWanted("two pages.fax");
+  HWND frame = viewer.WaitForFrame(viewer.want_);
+  ASSERT_NE(nullptr, frame);
+  std::string other = dir_->File("other.fax");
+  WriteFax(other, 3);
+  CDdeNode node;
+  ASSERT_EQ(0u, node.Initialize(APPCMD_CLIENTONLY));
+  {
+    CDdeLink link;
+    ASSERT_TRUE(link.Connect("DuvOzivA", "DuvOzivA"));
+    EXPECT_TRUE(link.Execute(("open(" + other + ",)").c_str(), 10000));
+    link.Disconnect();
+  }
+  node.Uninitialize();
+  viewer.SetWanted("other.fax");
+  EXPECT_EQ(frame, viewer.WaitForFrame(viewer.want_));
 }
 
 TEST_F(ViewerApp, WithoutTheSwitchOnlyTheShellConversationAnswers) {
