@@ -89,24 +89,23 @@ class Viewer {
   HWND WaitForFrame(const std::string& titleStart) {
     vltest::PumpUntil([&] {
       frame_ = nullptr;
-      EnumWindows(
-          [](HWND h, LPARAM lp) -> BOOL {
-            Viewer* self = (Viewer*)lp;
-            DWORD pid = 0;
-            GetWindowThreadProcessId(h, &pid);
-            char title[256] = "";
-            GetWindowTextA(h, title, sizeof(title));
-            if (pid == self->pi_.dwProcessId && IsWindowVisible(h) &&
-                std::string(title).compare(0, self->want_.size(), self->want_) == 0) {
-              self->frame_ = h;
-              return FALSE;
-            }
-            return TRUE;
-          },
-          (LPARAM)this);
+      EnumWindows(FindFrame, (LPARAM)this);
       return frame_ != nullptr;
     }, 20000);
     return frame_;
+  }
+  static BOOL CALLBACK FindFrame(HWND h, LPARAM lp) {
+    Viewer* self = (Viewer*)lp;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    char title[256] = "";
+    GetWindowTextA(h, title, sizeof(title));
+    if (pid == self->pi_.dwProcessId && IsWindowVisible(h) &&
+        std::string(title).compare(0, self->want_.size(), self->want_) == 0) {
+      self->frame_ = h;
+      return FALSE;
+    }
+    return TRUE;
   }
   bool Exited(DWORD ms) {
     return vltest::PumpUntil([&] { return WaitForSingleObject(pi_.hProcess, 0) == WAIT_OBJECT_0; }, ms);
