@@ -126,6 +126,7 @@ class AFX_API CToolBar : public CControlBar {
   BOOL BuildImageList(HBITMAP hbm);
   void GetButton(int nIndex, TBBUTTON* pButton) const;
   void SetButton(int nIndex, TBBUTTON* pButton);
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   DECLARE_MESSAGE_MAP()
 };
 

@@ -128,7 +128,16 @@ LRESULT CControlBar::WindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam) {
 IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
 
 BEGIN_MESSAGE_MAP(CToolBar, CControlBar)
+  ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
+
+BOOL CToolBar::OnEraseBkgnd(CDC* pDC) {
+  // The bar's own face: a flat toolbar leaves its background to whoever paints it.
+  CRect rc;
+  GetClientRect(&rc);
+  pDC->FillSolidRect(&rc, ::GetSysColor(COLOR_BTNFACE));
+  return TRUE;
+}
 
 namespace {
 
@@ -666,6 +675,8 @@ LRESULT CStatusBar::OnGetFont(WPARAM, LPARAM) { return (LRESULT)m_hFont; }
 LRESULT CStatusBar::OnSetText(WPARAM, LPARAM lParam) {
   // The window text is the message pane's.
   if (m_nCount == 0) return FALSE;
+  // The window keeps the text too, for those who read it without asking the window.
+  ::DefWindowProc(m_hWnd, WM_SETTEXT, 0, lParam);
   return SetPaneText(0, (LPCTSTR)lParam);
 }
 

@@ -162,6 +162,9 @@ void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) {
     ActivateFrame(nCmdShow);
     if (pView != NULL) pView->OnActivateView(TRUE, pView, pView);
   }
+  // A status bar that shows nothing yet shows the idle prompt.
+  CWnd* pMessageBar = GetMessageBar();
+  if (pMessageBar != NULL && pMessageBar->GetWindowTextLength() == 0) SetMessageText(AFX_IDS_IDLEMESSAGE);
   OnUpdateFrameTitle(TRUE);
 }
 

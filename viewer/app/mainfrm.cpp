@@ -1,0 +1,454 @@
+#include "mainfrm.h"
+
+#include <dde.h>
+
+#include <algorithm>
+
+#include "resource.h"
+#include "cfgids.h"
+#include "viewapp.h"
+#include "viewopts.h"
+#include "vlpcfg.h"
+
+IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+  ON_WM_CREATE()
+  ON_WM_CLOSE()
+  ON_WM_SYSCOLORCHANGE()
+  ON_WM_SETCURSOR()
+  ON_MESSAGE(WM_DDE_INITIATE, OnDDEInitiateMsg)
+  ON_MESSAGE(WM_DDE_EXECUTE, OnDDEExecuteMsg)
+  ON_COMMAND(ID_VIEW_MARKUP, OnViewMarkup)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_MARKUP, OnUpdateViewMarkup)
+  ON_COMMAND(ID_VIEW_TOOLBAR, OnViewToolBars)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateViewToolBars)
+  ON_COMMAND(ID_VIEW_STATUS_BAR, OnViewStatusBar)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateViewStatusBar)
+  ON_COMMAND(ID_VIEW_LARGEBUTTONS, OnViewLargeButtons)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_LARGEBUTTONS, OnUpdateViewLargeButtons)
+END_MESSAGE_MAP()
+
+namespace {
+
+const UINT kMainButtons[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_PRINT, 0, ID_VIEW_ZOOMIN, ID_VIEW_ZOOMOUT,
+                             ID_VIEW_FITWIDTH, ID_VIEW_FITHEIGHT, 0, 0, 0, ID_VIEW_ROTATELEFT, ID_VIEW_FLIP,
+                             ID_VIEW_ROTATERIGHT, 0, ID_VIEW_MARKUP, ID_VIEW_ANTIALIAS, ID_VIEW_THUMBNAILS};
+const UINT kMarkupButtons[] = {ID_TOOL_SELECT, 0, ID_TOOL_LINE, ID_TOOL_ARROW, ID_TOOL_FREEHAND, 0, ID_TOOL_RECT,
+                               ID_TOOL_ROUNDRECT, ID_TOOL_OVAL, ID_TOOL_POLYGON, 0, ID_TOOL_HIGHLIGHT, ID_TOOL_TEXT,
+                               ID_TOOL_BITMAP, 0, ID_MARKUP_COLORS, ID_MARKUP_FONT, 0, ID_MARKUP_TOFRONT,
+                               ID_MARKUP_TOBACK};
+const UINT kIndicators[] = {ID_SEPARATOR, IDS_PAGE_OF};
+
+// The face names of the far-eastern languages, as UTF-16 (stored in their code pages).
+struct UiFont {
+  int nCode;
+  BYTE nCharSet;
+  const wchar_t* pszZoomFace;
+  const wchar_t* pszStatusFace;
+};
+const UiFont kFonts[] = {
+    {8, 128, L"\xFF2D\xFF33 \x30B4\x30B7\x30C3\x30AF", L"\xFF2D\xFF33 \x30B4\x30B7\x30C3\x30AF"},
+    {9, 129, L"\xAD74\xB9BC\xCCB4", L"\xAD74\xB9BC\xCCB4"},
+    {13, 134, L"\x5B8B\x4F53", L"\x5B8B\x4F53"},
+    {14, 136, L"\x7D30\x660E\x9AD4", L"\x7D30\x660E\x9AD4"},
+    {15, 222, L"Angsana New", L"Angsala"},
+};
+
+// The first index i from 1 (while i < count - 1) where buttons i-1, i and i+1 are separators.
+int FindZoomPlace(CToolBar& bar) {
+  for (int i = 1; i < bar.GetCount() - 1; i++) {
+    if ((bar.GetButtonStyle(i - 1) & TBBS_SEPARATOR) && (bar.GetButtonStyle(i) & TBBS_SEPARATOR) &&
+        (bar.GetButtonStyle(i + 1) & TBBS_SEPARATOR))
+      return i;
+  }
+  return -1;
+}
+
+BOOL HasModalPopup(CWnd* pFrame) {
+  HWND hPopup = ::GetLastActivePopup(pFrame->m_hWnd);
+  return hPopup != NULL && hPopup != pFrame->m_hWnd;
+}
+
+}  // namespace
+
+/////////////////////////////////////////////////////////////////////////////
+// CModalAppLink
+
+CModalAppLink::CModalAppLink() : m_hWndOwner(NULL), m_hLibrary(NULL), m_pfnSetModalApp(NULL), m_bLoaded(FALSE) {}
+
+CModalAppLink::~CModalAppLink() {
+  if (m_hLibrary != NULL) ::FreeLibrary(m_hLibrary);
+}
+
+int CModalAppLink::Bind(HWND hWndOwner) {
+  if (!m_bLoaded) {
+    m_bLoaded = TRUE;
+    // The library of the suite's own folder (the viewer's), never one of the current folder.
+    char szPath[MAX_PATH];
+    DWORD n = ::GetModuleFileNameA(NULL, szPath, MAX_PATH);
+    char* pSlash = n > 0 && n < MAX_PATH ? strrchr(szPath, '\\') : NULL;
+    if (pSlash != NULL) {
+      lstrcpynA(pSlash + 1, "VLUTIL32.DLL", (int)(MAX_PATH - (pSlash + 1 - szPath)));
+      m_hLibrary = ::LoadLibraryExA(szPath, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
+    }
+    if (m_hLibrary != NULL) {
+      m_pfnSetModalApp = (SETMODALAPP)(void*)::GetProcAddress(m_hLibrary, "_SetModalApp@8");
+      if (m_pfnSetModalApp == NULL) m_pfnSetModalApp = (SETMODALAPP)(void*)::GetProcAddress(m_hLibrary, "SetModalApp");
+      if (m_pfnSetModalApp == NULL) {
+        ::FreeLibrary(m_hLibrary);
+        m_hLibrary = NULL;
+      }
+    }
+  }
+  m_hWndOwner = hWndOwner;
+  if (m_hWndOwner != NULL && m_pfnSetModalApp != NULL) return m_pfnSetModalApp(m_hWndOwner, 1);
+  return 0;
+}
+
+void CModalAppLink::Release() {
+  if (m_hWndOwner != NULL && m_pfnSetModalApp != NULL) m_pfnSetModalApp(m_hWndOwner, 0);
+  m_hWndOwner = NULL;
+}
+
+/////////////////////////////////////////////////////////////////////////////
+// CMainFrame
+
+CMainFrame::CMainFrame() : m_nPaletteGuard(1) {}
+CMainFrame::~CMainFrame() {}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
+  if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
+  CViewerApp* pApp = GetViewerApp();
+  if (pApp == NULL || !pApp->m_options.bClassName || pApp->m_options.strDdeName.IsEmpty()) return TRUE;
+  // The frame's class takes the "class:" name: a copy of the framework's class.
+  LPCTSTR lpszName = pApp->m_options.strDdeName;
+  WNDCLASSA wc;
+  if (!::GetClassInfoA(AfxGetInstanceHandle(), lpszName, &wc)) {
+    if (!::GetClassInfoA(AfxGetFrameworkHandle(), cs.lpszClass, &wc) && !::GetClassInfoA(NULL, cs.lpszClass, &wc))
+      return FALSE;
+    wc.style &= ~CS_GLOBALCLASS;
+    wc.hInstance = AfxGetInstanceHandle();
+    wc.lpszClassName = lpszName;
+    if (!::RegisterClassA(&wc)) return FALSE;
+  }
+  cs.lpszClass = lpszName;
+  return TRUE;
+}
+
+BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
+  CViewerApp* pApp = GetViewerApp();
+  const CViewerOptions& o = pApp->m_options;
+  if (o.bFrameless) {
+    dwDefaultStyle = WS_CHILD | WS_CLIPSIBLINGS;
+    if (pParentWnd == NULL) pParentWnd = CWnd::GetDesktopWindow();
+  } else if (o.bPreview) {
+    dwDefaultStyle &= ~WS_MINIMIZEBOX;
+    if (pParentWnd == NULL) pParentWnd = CWnd::GetForegroundWindow();
+  }
+  if (!o.bPreview && pApp->m_atomDdeName == 0) return CFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext);
+  if (!CFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext)) return FALSE;
+  if (pApp->m_placement.showCmd != 0) {
+    // The normal rectangle is set as the window's placement (still hidden), so that showing
+    // it maximised keeps that rectangle to restore to.
+    // A window that is to show with the saved command takes it with the rectangle at once.
+    WINDOWPLACEMENT wp = {sizeof(wp)};
+    GetWindowPlacement(&wp);
+    wp.rcNormalPosition = pApp->m_placement.rcNormalPosition;
+    wp.flags = 0;
+    wp.showCmd = SW_HIDE;
+    if (pApp->m_nCmdShow == SW_RESTORE || pApp->m_nCmdShow == SW_SHOWNORMAL) {
+      pApp->m_nCmdShow = (int)pApp->m_placement.showCmd;
+      wp.showCmd = pApp->m_placement.showCmd;
+    }
+    SetWindowPlacement(&wp);
+  }
+  if (o.bPreview) pApp->m_pPreviewFrame = this;
+  return TRUE;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  CViewerApp* pApp = GetViewerApp();
+  if (!pApp->m_options.bFrameless) {
+    CreateFonts();
+    if (!CreateToolBars() || !CreateStatusBar()) return -1;
+  }
+  if (pApp->m_options.bPreview) m_modalLink.Bind(::GetWindow(m_hWnd, GW_OWNER));
+  if (GetConfigOption(CFG_HIDE_ABOUT, 0) != 0) {
+    CMenu* pMenu = GetMenu();
+    CMenu* pHelp = pMenu != NULL ? pMenu->GetSubMenu(4) : NULL;
+    if (pHelp != NULL) {
+      pHelp->DeleteMenu(ID_APP_ABOUT, MF_BYCOMMAND);
+      pHelp->DeleteMenu(1, MF_BYPOSITION);
+    }
+  }
+  RecalcLayout();
+  return 0;
+}
+
+void CMainFrame::CreateFonts() {
+  int nCode = CViewerApp::s_nUiLanguage;
+  const UiFont* pFont = NULL;
+  for (const UiFont& f : kFonts) {
+    if (f.nCode == nCode) pFont = &f;
+  }
+  CClientDC dc(this);
+  int dpiY = dc.GetDeviceCaps(LOGPIXELSY);
+  LOGFONTW lf = {};
+  lf.lfCharSet = pFont != NULL ? pFont->nCharSet : 0;
+  lf.lfPitchAndFamily = pFont != NULL ? 0x32 : 0x22;
+  BOOL bThai = nCode == 15;
+  lf.lfHeight = -MulDiv(bThai ? 12 : 8, dpiY, 72);
+  lf.lfWeight = bThai ? FW_NORMAL : FW_BOLD;
+  wcscpy(lf.lfFaceName, pFont != NULL ? pFont->pszZoomFace : L"MS Sans Serif");
+  m_fontZoomBox.Attach(::CreateFontIndirectW(&lf));
+  lf.lfHeight = -MulDiv(8, dpiY, 72);
+  lf.lfWeight = FW_NORMAL;
+  wcscpy(lf.lfFaceName, pFont != NULL ? pFont->pszStatusFace : L"MS Sans Serif");
+  m_fontStatusBar.Attach(::CreateFontIndirectW(&lf));
+}
+
+BOOL CMainFrame::CreateToolBars() {
+  CViewerApp* pApp = GetViewerApp();
+  DWORD dwTips = pApp->m_bToolTips ? CBRS_TOOLTIPS : 0;
+  if (!m_wndToolBar.Create(this, WS_CHILD | (pApp->m_bToolBars ? WS_VISIBLE : 0) | CBRS_TOP | dwTips, AFX_IDW_TOOLBAR) ||
+      !m_wndToolBar.SetButtons(kMainButtons, (int)(sizeof(kMainButtons) / sizeof(kMainButtons[0]))) ||
+      !m_wndToolBar.LoadBitmap(IDB_MAINBAR_SMALL))
+    return FALSE;
+  BOOL bMarkup = pApp->m_bToolBars && pApp->m_bAnnotation;
+  if (!m_wndMarkupBar.Create(this, WS_CHILD | (bMarkup ? WS_VISIBLE : 0) | CBRS_TOP | dwTips, ID_VIEW_MARKUP) ||
+      !m_wndMarkupBar.SetButtons(kMarkupButtons, (int)(sizeof(kMarkupButtons) / sizeof(kMarkupButtons[0]))) ||
+      !m_wndMarkupBar.LoadBitmap(IDB_MARKUPBAR_SMALL))
+    return FALSE;
+  m_wndToolBar.SetSizes(CSize(24, 23), CSize(16, 16));
+  m_wndToolBar.LoadBitmap(IDB_MAINBAR_SMALL);
+  m_wndMarkupBar.SetSizes(CSize(24, 23), CSize(16, 16));
+  m_wndMarkupBar.LoadBitmap(IDB_MARKUPBAR_SMALL);
+
+  int i = FindZoomPlace(m_wndToolBar);
+  if (i >= 0) {
+    m_wndToolBar.SetButtonInfo(i, IDC_ZOOMBOX, TBBS_SEPARATOR, 66);
+    m_wndToolBar.SetButtonInfo(i - 1, 0, TBBS_SEPARATOR, 10);
+    m_wndToolBar.SetButtonInfo(i + 1, 0, TBBS_SEPARATOR, 10);
+    CRect rc;
+    m_wndToolBar.GetItemRect(i, &rc);
+    CRect rcButton = rc;
+    rc.bottom = rc.top + 108;
+    if (!m_wndZoomBox.Create(CBS_DROPDOWN | WS_VSCROLL | WS_VISIBLE | WS_TABSTOP, rc, &m_wndToolBar, IDC_ZOOMBOX))
+      return FALSE;
+    m_wndZoomBox.SetFont(&m_fontZoomBox);
+    CRect rcBox;
+    m_wndZoomBox.GetWindowRect(&rcBox);
+    CRect rcFirst;
+    m_wndToolBar.GetItemRect(0, &rcFirst);
+    if (rcBox.Height() > rcButton.Height()) {
+      m_wndToolBar.SetHeight(rcBox.Height() + 2 * rcFirst.top + 1);
+    } else if (rcBox.Height() < rcButton.Height()) {
+      m_wndZoomBox.SetWindowPos(NULL, rc.left, rc.top + (rcButton.Height() - rcBox.Height()) / 2, 0, 0,
+                                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    m_wndZoomBox.SetExtendedUI(TRUE);
+  }
+  SetLargeButtons(pApp->m_bLargeButtons);
+  m_wndToolBar.EnableToolTips(pApp->m_bToolTips);
+  m_wndMarkupBar.EnableToolTips(pApp->m_bToolTips);
+  return TRUE;
+}
+
+BOOL CMainFrame::CreateStatusBar() {
+  CViewerApp* pApp = GetViewerApp();
+  if (!m_wndStatusBar.Create(this, WS_CHILD | (pApp->m_bStatusBar ? WS_VISIBLE : 0) | CBRS_BOTTOM, AFX_IDW_STATUS_BAR) ||
+      !m_wndStatusBar.SetIndicators(kIndicators, 2))
+    return FALSE;
+  m_wndStatusBar.SetFont(&m_fontStatusBar);
+  m_wndStatusBar.SetPaneText(1, "");
+  return TRUE;
+}
+
+void CMainFrame::SetLargeButtons(BOOL bLarge) {
+  if (m_wndToolBar.m_hWnd == NULL) return;
+  CSize sizeButton = bLarge ? CSize(39, 38) : CSize(24, 23);
+  CSize sizeImage = bLarge ? CSize(32, 32) : CSize(16, 16);
+  m_wndToolBar.SetSizes(sizeButton, sizeImage);
+  m_wndToolBar.LoadBitmap(bLarge ? IDB_MAINBAR_LARGE : IDB_MAINBAR_SMALL);
+  m_wndMarkupBar.SetSizes(sizeButton, sizeImage);
+  m_wndMarkupBar.LoadBitmap(bLarge ? IDB_MARKUPBAR_LARGE : IDB_MARKUPBAR_SMALL);
+  for (int i = 1; i < m_wndToolBar.GetCount() - 1 && m_wndZoomBox.m_hWnd != NULL; i++) {
+    if (m_wndToolBar.GetItemID(i) != IDC_ZOOMBOX) continue;
+    CRect rcButton, rcFirst, rcBox;
+    m_wndToolBar.GetItemRect(i, &rcButton);
+    m_wndToolBar.GetItemRect(0, &rcFirst);
+    m_wndZoomBox.GetWindowRect(&rcBox);
+    int y = rcFirst.top;
+    if (rcBox.Height() > rcFirst.Height()) y = rcFirst.top - 1;
+    else if (rcBox.Height() < rcFirst.Height()) y = rcFirst.top + (rcFirst.Height() - rcBox.Height()) / 2;
+    m_wndZoomBox.SetWindowPos(NULL, rcButton.left, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The bar is high enough for the box, also with small buttons.
+    m_wndToolBar.SetHeight(std::max((int)rcBox.Height() + 2 * (int)rcFirst.top + 1, (int)sizeButton.cy + 4));
+    break;
+  }
+  RecalcLayout();
+}
+
+void CMainFrame::ShowBars() {
+  CViewerApp* pApp = GetViewerApp();
+  if (m_wndToolBar.m_hWnd == NULL) return;
+  m_wndToolBar.ShowWindow(pApp->m_bToolBars ? SW_SHOWNOACTIVATE : SW_HIDE);
+  m_wndMarkupBar.ShowWindow(pApp->m_bToolBars && pApp->m_bAnnotation ? SW_SHOWNOACTIVATE : SW_HIDE);
+  m_wndStatusBar.ShowWindow(pApp->m_bStatusBar ? SW_SHOWNOACTIVATE : SW_HIDE);
+  RecalcLayout();
+}
+
+void CMainFrame::OnViewMarkup() {
+  CViewerApp* pApp = GetViewerApp();
+  pApp->m_bAnnotation = !pApp->m_bAnnotation;
+  // The view shows or hides the markup layer (it reads the setting when it draws).
+  if (CView* pView = GetActiveView()) pView->Invalidate();
+  ShowBars();
+}
+void CMainFrame::OnUpdateViewMarkup(CCmdUI* pCmdUI) { pCmdUI->SetCheck(GetViewerApp()->m_bAnnotation); }
+void CMainFrame::OnViewToolBars() {
+  GetViewerApp()->m_bToolBars = !GetViewerApp()->m_bToolBars;
+  ShowBars();
+}
+void CMainFrame::OnUpdateViewToolBars(CCmdUI* pCmdUI) { pCmdUI->SetCheck(GetViewerApp()->m_bToolBars); }
+void CMainFrame::OnViewStatusBar() {
+  GetViewerApp()->m_bStatusBar = !GetViewerApp()->m_bStatusBar;
+  ShowBars();
+}
+void CMainFrame::OnUpdateViewStatusBar(CCmdUI* pCmdUI) { pCmdUI->SetCheck(GetViewerApp()->m_bStatusBar); }
+void CMainFrame::OnViewLargeButtons() {
+  GetViewerApp()->m_bLargeButtons = !GetViewerApp()->m_bLargeButtons;
+  SetLargeButtons(GetViewerApp()->m_bLargeButtons);
+}
+void CMainFrame::OnUpdateViewLargeButtons(CCmdUI* pCmdUI) { pCmdUI->SetCheck(GetViewerApp()->m_bLargeButtons); }
+
+BOOL CMainFrame::DestroyWindow() {
+  m_modalLink.Release();
+  return CFrameWnd::DestroyWindow();
+}
+
+void CMainFrame::WinHelp(DWORD_PTR dwData, UINT nCmd) {
+  if (nCmd == HELP_CONTEXT) {
+    UINT nContext = (UINT)(dwData & 0xFFFF);
+    BOOL bPass = nContext == 105 || nContext == 106 || nContext == 110 || (nContext == 2 && ::GetActiveWindow() == m_hWnd);
+    if (!bPass) return;
+  }
+  CFrameWnd::WinHelp(dwData, nCmd);
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message >= WM_KEYDOWN && pMsg->message <= WM_KEYLAST && pMsg->hwnd != m_hWnd) {
+    // The zoom box and in-place editing get their keys before the accelerators.
+    UINT nCode = (UINT)::SendMessage(pMsg->hwnd, WM_GETDLGCODE, 0, 0);
+    BOOL bChars = (nCode & DLGC_WANTCHARS) && (pMsg->message == WM_CHAR || pMsg->wParam == VK_DELETE);
+    BOOL bArrows = (nCode & DLGC_WANTARROWS) && pMsg->wParam >= VK_PRIOR && pMsg->wParam <= VK_DOWN &&
+                   pMsg->message != WM_CHAR;
+    if (bChars || bArrows) {
+      ::TranslateMessage(pMsg);
+      ::DispatchMessage(pMsg);
+      return TRUE;
+    }
+  }
+  return CFrameWnd::PreTranslateMessage(pMsg);
+}
+
+void CMainFrame::OnSysColorChange() { CFrameWnd::OnSysColorChange(); }
+
+BOOL CMainFrame::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
+  CViewerApp* pApp = GetViewerApp();
+  if (pApp->m_bBusy && message == WM_MOUSEMOVE && !(nHitTest >= HTSIZEFIRST && nHitTest <= HTSIZELAST)) {
+    CWnd* pFocus = CWnd::GetFocus();
+    BOOL bFocusedNonView = pWnd != NULL && pFocus != NULL && pFocus->m_hWnd == pWnd->m_hWnd &&
+                           !CWnd::FromHandlePermanent(pWnd->m_hWnd);
+    if (!bFocusedNonView) {
+      pApp->ShowBusyCursor();
+      return TRUE;
+    }
+  }
+  return CFrameWnd::OnSetCursor(pWnd, nHitTest, message);
+}
+
+void CMainFrame::OnClose() {
+  CViewerApp* pApp = GetViewerApp();
+  WINDOWPLACEMENT wp = {sizeof(wp)};
+  if (GetWindowPlacement(&wp)) {
+    pApp->m_placement.rcNormalPosition = wp.rcNormalPosition;
+    pApp->m_placement.showCmd = wp.showCmd;
+  }
+  if (!pApp->m_options.bPreview) {
+    CFrameWnd::OnClose();
+    return;
+  }
+  // Preview: the starting program is enabled and raised while this window still exists,
+  // so it (and not some other program) becomes the active window.
+  CDocument* pDoc = GetActiveDocument();
+  if (pDoc != NULL && !pDoc->CanCloseFrame(this)) return;
+  if (pApp->m_pMainWnd == this) {
+    if (pDoc == NULL && !pApp->SaveAllModified()) return;
+    m_modalLink.Release();
+    pApp->CloseAllDocuments(FALSE);
+    if (pApp->m_pMainWnd == NULL) {
+      AfxPostQuitMessage(0);
+      return;
+    }
+  }
+  if (pDoc != NULL) pDoc->PreCloseFrame(this);
+  DestroyWindow();
+}
+
+LRESULT CMainFrame::OnDDEInitiateMsg(WPARAM wParam, LPARAM lParam) {
+  ATOM aName = GetViewerApp()->m_atomDdeName;
+  ATOM aApp = (ATOM)LOWORD(lParam), aTopic = (ATOM)HIWORD(lParam);
+  if (aName != 0 && aApp != 0 && aTopic != 0 && aApp == aName && aTopic == aName) {
+    char szName[256];
+    ::GlobalGetAtomNameA(aName, szName, sizeof(szName));
+    ATOM a1 = ::GlobalAddAtomA(szName);
+    ATOM a2 = ::GlobalAddAtomA(szName);
+    ::SendMessage((HWND)wParam, WM_DDE_ACK, (WPARAM)m_hWnd, MAKELPARAM(a1, a2));
+  }
+  // The shell's conversation (module name, "system") is the framework's.
+  return CFrameWnd::OnDDEInitiate(wParam, lParam);
+}
+
+LRESULT CMainFrame::OnDDEExecuteMsg(WPARAM wParam, LPARAM lParam) {
+  UINT_PTR unused = 0;
+  HGLOBAL hCommand = NULL;
+  if (!::UnpackDDElParam(WM_DDE_EXECUTE, lParam, &unused, (PUINT_PTR)&hCommand)) return 0;
+  CString strCommand;
+  if (LPCSTR p = hCommand != NULL ? (LPCSTR)::GlobalLock(hCommand) : NULL) {
+    // Another program filled the block: no further than its size.
+    strCommand = CString(p, (int)strnlen(p, ::GlobalSize(hCommand)));
+    ::GlobalUnlock(hCommand);
+  }
+  if (!strCommand.IsEmpty() && strCommand[0] == '[') return CFrameWnd::OnDDEExecute(wParam, lParam);
+
+  BOOL bOK = FALSE;
+  CString strPath;
+  if (ParseDdeOpenCommand(strCommand, strPath)) {
+    CWnd* pPopup = GetLastActivePopup();
+    if (pPopup == this && IsIconic()) ShowWindow(SW_RESTORE);
+    else if (pPopup != NULL) pPopup->BringWindowToTop();
+    if (!strPath.IsEmpty()) {
+      if (HasModalPopup(this)) ::MessageBeep(0);
+      else bOK = GetViewerApp()->OpenDocumentFile(strPath) != NULL;
+    }
+  } else if (strCommand.CompareNoCase("queryclose") == 0) {
+    bOK = TRUE;
+  } else if (strCommand.CompareNoCase("close") == 0) {
+    if (!HasModalPopup(this)) {
+      ::PostMessage((HWND)wParam, WM_DDE_TERMINATE, (WPARAM)m_hWnd, 0);
+      PostMessage(WM_CLOSE);
+      bOK = TRUE;
+    }
+  } else if (strCommand.CompareNoCase("minimize") == 0) {
+    if (!HasModalPopup(this) && !IsIconic()) {
+      ShowWindow(SW_MINIMIZE);
+      bOK = TRUE;
+    }
+  }
+  ::PostMessage((HWND)wParam, WM_DDE_ACK, (WPARAM)m_hWnd,
+                ::ReuseDDElParam(lParam, WM_DDE_EXECUTE, WM_DDE_ACK, bOK ? 0x8000 : 0, (UINT_PTR)hCommand));
+  return 0;
+}

@@ -1,0 +1,62 @@
+// Resource and command numbers of the fax viewer VLVIEW32.
+#pragma once
+
+// The document template: menu, accelerators, icon and document strings; the main toolbar's bitmap.
+#define IDR_MAINFRAME 2
+#define IDB_MAINBAR_SMALL 2
+#define IDB_MARKUPBAR_SMALL 108
+#define IDB_MAINBAR_LARGE 141
+#define IDB_MARKUPBAR_LARGE 142
+#define IDC_BUSY 120
+
+#define IDS_APP_VERSION_CAPTION 99   // "About %s %s"
+#define IDS_APP_VERSION_TITLE 100    // "%s %s"
+#define IDS_OLE_INIT_FAILED 128
+#define IDS_DISCARD_CHANGES 133
+#define IDS_PAGE_OF 32784            // "Page %d of %d"
+
+#define IDD_ABOUTBOX 1100
+#define IDC_ABOUT_TITLE 1112
+#define IDC_ABOUT_TEXT1 1113
+#define IDC_ABOUT_TEXT2 1114
+#define IDC_ABOUT_TEXT3 1115
+#define IDC_ABOUT_TEXT4 1116
+#define IDC_ABOUT_TEXT5 1117
+#define IDC_ABOUT_ICON 1118
+
+#define IDC_ZOOMBOX 104
+
+// Commands of the view and the frame.
+#define ID_VIEW_ZOOMIN 32771
+#define ID_VIEW_ZOOMOUT 32772
+#define ID_VIEW_ROTATERIGHT 32774
+#define ID_VIEW_ROTATELEFT 32775
+#define ID_VIEW_FLIP 32776
+#define ID_VIEW_FITWIDTH 32777
+#define ID_VIEW_FITHEIGHT 32778
+#define ID_PAGE_NEXT 32781
+#define ID_PAGE_PREV 32782
+#define ID_PAGE_GOTO 32783
+#define ID_VIEW_MARKUP 32788
+#define ID_VIEW_THUMBNAILS 32789
+#define ID_TOOL_SELECT 32790
+#define ID_TOOL_LINE 32792
+#define ID_TOOL_ARROW 32793
+#define ID_TOOL_FREEHAND 32794
+#define ID_TOOL_RECT 32795
+#define ID_TOOL_ROUNDRECT 32796
+#define ID_TOOL_OVAL 32797
+#define ID_TOOL_POLYGON 32798
+#define ID_TOOL_TEXT 32803
+#define ID_MARKUP_TOFRONT 32806
+#define ID_MARKUP_TOBACK 32807
+#define ID_MARKUP_COLORS 32810
+#define ID_VIEW_ANTIALIAS 32811
+#define ID_FILE_IMPORT 32826
+#define ID_FILE_EXPORT 32827
+#define ID_MARKUP_FONT 32828
+#define ID_FILE_SCAN 32829
+#define ID_TOOL_BITMAP 32832
+#define ID_VIEW_LARGEBUTTONS 32838
+#define ID_TOOL_HIGHLIGHT 32842
+#define ID_FILE_OCR 32812

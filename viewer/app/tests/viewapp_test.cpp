@@ -1,0 +1,366 @@
+// VLVIEW32 as other programs start it: a fax document from the command line, the DDE server
+// that answers only its own name, the saved window position, and the frame's bars.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <dde.h>
+#include <shlwapi.h>
+#include <commctrl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cextdde.h"
+#include "faxfilter.h"
+#include "guitest.h"
+#include "scratchdir.h"
+#include "viewtest.h"
+#include "vlpcfg.h"
+
+namespace {
+
+const UINT kWrite = CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive;
+
+// A fax document of `pages` pages, each with a black band whose place tells the page.
+void WriteFax(const std::string& path, int pages) {
+  CFaxFileFilter doc;
+  CFileException e;
+  ASSERT_TRUE(doc.Open(path.c_str(), kWrite, &e)) << e.m_cause;
+  std::unique_ptr<CFormat> proto(viewtest::NewFaxFormat(1, 1728, 196));
+  for (int p = 0; p < pages; ++p) {
+    ASSERT_TRUE(doc.OpenPage(p, kWrite, &e));
+    int iFormat = -1;
+    for (int i = 0; i < doc.GetFormatCount(); ++i) {
+      if (doc.GetFormat(i)->IsKindOf(RUNTIME_CLASS(CFax1DFormat))) iFormat = i;
+    }
+    if (iFormat < 0) iFormat = doc.AddFormat(proto.get());
+    viewtest::Page pg(1728, 2200);
+    for (int y = 200 + 300 * p; y < 260 + 300 * p; ++y) pg.Span(100, 1600, y);
+    for (int y = 0; y < 2200; y += 100) pg.Span(0, 1728, y);
+    CFormat* f = doc.GetFormat(iFormat);
+    f->SetSize(pg.width, pg.height);
+    ASSERT_TRUE(doc.BeginPageData(iFormat, kWrite, nullptr));
+    std::unique_ptr<CDataFilter> d(viewtest::NewCoder(1));
+    ASSERT_TRUE(d->AttachData(f, &doc, kWrite, FALSE));
+    d->BeginWrite(pg.width + 2);
+    for (int y = 0; y < pg.height; ++y) {
+      viewtest::RowToRecord(pg.Row(y), pg.width, *d);
+      ASSERT_TRUE(d->WriteLine());
+    }
+    d->Detach();
+    doc.EndPageData();
+    doc.ClosePage();
+  }
+  doc.Close();
+}
+
+std::string ViewerExe() {
+  char path[MAX_PATH];
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string s(path);
+  return s.substr(0, s.find_last_of('\\') + 1) + "VLVIEW32.exe";
+}
+
+// The viewer's key of the framework profile.
+std::string ViewerKey() { return std::string("Software\\") + (LPCTSTR)GetMFCRegistryKey() + "\\Fax Viewer"; }
+
+// A viewer process for one test; ended with the test.
+class Viewer {
+ public:
+  explicit Viewer(const std::string& args) {
+    std::string line = "\"" + ViewerExe() + "\" " + args;
+    // Started as the suite's programs start it: shown normally.
+    STARTUPINFOA si = {sizeof(si)};
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_SHOWNORMAL;
+    started_ = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_) != 0;
+  }
+  ~Viewer() {
+    if (!started_) return;
+    if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
+      if (frame_ != nullptr) PostMessage(frame_, WM_CLOSE, 0, 0);
+      if (WaitForSingleObject(pi_.hProcess, 5000) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 1);
+    }
+    CloseHandle(pi_.hThread);
+    CloseHandle(pi_.hProcess);
+  }
+  // The viewer's frame once its title shows the document.
+  HWND WaitForFrame(const std::string& titleStart) {
+    vltest::PumpUntil([&] {
+      frame_ = nullptr;
+      EnumWindows(FindFrame, (LPARAM)this);
+      return frame_ != nullptr;
+    }, 20000);
+    return frame_;
+  }
+  static BOOL CALLBACK FindFrame(HWND h, LPARAM lp) {
+    Viewer* self = (Viewer*)lp;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    char title[256] = "";
+    GetWindowTextA(h, title, sizeof(title));
+    if (pid == self->pi_.dwProcessId && IsWindowVisible(h) &&
+        std::string(title).compare(0, self->want_.size(), self->want_) == 0) {
+      self->frame_ = h;
+      return FALSE;
+    }
+    return TRUE;
+  }
+  bool Exited(DWORD ms) {
+    return vltest::PumpUntil([&] { return WaitForSingleObject(pi_.hProcess, 0) == WAIT_OBJECT_0; }, ms);
+  }
+  void SetWanted(const std::string& s) { want_ = s; }
+  bool started_ = false;
+  PROCESS_INFORMATION pi_ = {};
+  HWND frame_ = nullptr;
+  std::string want_;
+};
+
+// A DDE client window: records the acknowledgements and terminations it receives.
+class DdeClient {
+ public:
+  DdeClient() {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = GetModuleHandle(nullptr);
+    wc.lpszClassName = "ViewerDdeTestClient";
+    RegisterClassA(&wc);
+    wnd_ = CreateWindowA(wc.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, wc.hInstance, nullptr);
+    SetWindowLongPtrA(wnd_, GWLP_USERDATA, (LONG_PTR)this);
+  }
+  ~DdeClient() { DestroyWindow(wnd_); }
+  struct Ack {
+    HWND from;
+    UINT status;
+  };
+  // The servers that answer an initiate for the names.
+  std::vector<HWND> Initiate(HWND server, const char* app, const char* topic) {
+    initiateAcks_.clear();
+    ATOM a = GlobalAddAtomA(app), t = GlobalAddAtomA(topic);
+    SendMessageA(server, WM_DDE_INITIATE, (WPARAM)wnd_, MAKELPARAM(a, t));
+    GlobalDeleteAtom(a);
+    GlobalDeleteAtom(t);
+    return initiateAcks_;
+  }
+  // Posts an execute command; the acknowledgement's status (0x8000 positive), -1 when none came.
+  int Execute(HWND server, const char* command) {
+    acks_.clear();
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, strlen(command) + 1);
+    strcpy((char*)GlobalLock(h), command);
+    GlobalUnlock(h);
+    PostMessageA(server, WM_DDE_EXECUTE, (WPARAM)wnd_, PackDDElParam(WM_DDE_EXECUTE, 0, (UINT_PTR)h));
+    if (!vltest::PumpUntil([&] { return !acks_.empty(); }, 15000)) return -1;
+    return (int)(acks_[0].status & 0x8000);
+  }
+  HWND wnd_;
+  std::vector<HWND> initiateAcks_;
+  std::vector<Ack> acks_;
+  bool terminated_ = false;
+  bool terminatedBeforeAck_ = false;
+
+ private:
+  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    DdeClient* self = (DdeClient*)GetWindowLongPtrA(h, GWLP_USERDATA);
+    if (self != nullptr && m == WM_DDE_ACK) {
+      if (InSendMessage()) {
+        self->initiateAcks_.push_back((HWND)wp);
+        GlobalDeleteAtom(LOWORD(lp));
+        GlobalDeleteAtom(HIWORD(lp));
+      } else {
+        UINT_PTR status = 0, hData = 0;
+        UnpackDDElParam(WM_DDE_ACK, lp, &status, &hData);
+        FreeDDElParam(WM_DDE_ACK, lp);
+        if (!(status & 0x8000) && hData != 0) GlobalFree((HGLOBAL)hData);
+        self->acks_.push_back({(HWND)wp, (UINT)status});
+      }
+      return 0;
+    }
+    if (self != nullptr && m == WM_DDE_TERMINATE) {
+      self->terminated_ = true;
+      self->terminatedBeforeAck_ = self->acks_.empty();
+      return 0;
+    }
+    return DefWindowProcA(h, m, wp, lp);
+  }
+};
+
+class ViewerApp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(vltest::WaitForDesktop());
+    dir_.reset(new vltest::ScratchDir("vlview"));
+    SHDeleteKeyA(HKEY_CURRENT_USER, ViewerKey().c_str());
+    fax_ = dir_->File("two pages.fax");
+    WriteFax(fax_, 2);
+  }
+  void TearDown() override { SHDeleteKeyA(HKEY_CURRENT_USER, ViewerKey().c_str()); }
+  void Shot(HWND wnd, const char* name) {
+    // For a person to look at: build/<tree>/shots/<name>.bmp
+    char exe[MAX_PATH];
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string dir(exe);
+    dir = dir.substr(0, dir.find_last_of('\\'));
+    dir = dir.substr(0, dir.find_last_of('\\')) + "\\shots";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    vltest::CaptureWindow(wnd, (dir + "\\" + name + ".bmp").c_str());
+  }
+  std::unique_ptr<vltest::ScratchDir> dir_;
+  std::string fax_;
+};
+
+TEST_F(ViewerApp, OpensTheCommandLinesDocumentWithItsBars) {
+  Viewer viewer("/s " + fax_);
+  ASSERT_TRUE(viewer.started_);
+  viewer.SetWanted("two pages.fax - Fax Document");
+  HWND frame = viewer.WaitForFrame(viewer.want_);
+  ASSERT_NE(nullptr, frame);
+  HWND toolbar = GetDlgItem(frame, 0xE800), status = GetDlgItem(frame, 0xE801), view = GetDlgItem(frame, 0xE900);
+  ASSERT_NE(nullptr, toolbar);
+  ASSERT_NE(nullptr, status);
+  ASSERT_NE(nullptr, view);
+  EXPECT_EQ(19, (int)SendMessageA(toolbar, TB_BUTTONCOUNT, 0, 0));
+  EXPECT_NE(nullptr, GetDlgItem(toolbar, 104));  // the zoom box
+  HWND markup = GetDlgItem(frame, 32788);
+  ASSERT_NE(nullptr, markup);
+  EXPECT_FALSE(IsWindowVisible(markup));  // the markup layer is off by default
+  EXPECT_EQ(20, (int)SendMessageA(markup, TB_BUTTONCOUNT, 0, 0));
+  EXPECT_EQ("Ready", vltest::GetText(status));
+  // The view lies between the bars.
+  RECT rcTool, rcStatus, rcView;
+  GetWindowRect(toolbar, &rcTool);
+  GetWindowRect(status, &rcStatus);
+  GetWindowRect(view, &rcView);
+  EXPECT_LE(rcTool.bottom, rcView.top);
+  EXPECT_GE(rcStatus.top, rcView.bottom);
+  vltest::PumpFor(500);
+  Shot(frame, "vlview-frame");
+
+  // Large buttons: both bars take 32-pixel images; the zoom box stays centred on the buttons.
+  HWND zoom = GetDlgItem(toolbar, 104);
+  SendMessageA(frame, WM_COMMAND, 32838, 0);
+  EXPECT_EQ(MAKELONG(39, 38), (LONG)SendMessageA(toolbar, TB_GETBUTTONSIZE, 0, 0));
+  EXPECT_EQ(MAKELONG(39, 38), (LONG)SendMessageA(markup, TB_GETBUTTONSIZE, 0, 0));
+  RECT rcBar, rcZoom;
+  GetClientRect(toolbar, &rcBar);
+  GetWindowRect(zoom, &rcZoom);
+  POINT ptZoom = {rcZoom.left, rcZoom.top};
+  ScreenToClient(toolbar, &ptZoom);
+  int cyZoom = rcZoom.bottom - rcZoom.top;
+  EXPECT_GE(rcBar.bottom, 38);
+  EXPECT_NEAR(rcBar.bottom / 2, ptZoom.y + cyZoom / 2, 4) << ptZoom.y << " " << cyZoom << " " << rcBar.bottom;
+  vltest::PumpFor(300);
+  Shot(frame, "vlview-large");
+  SendMessageA(frame, WM_COMMAND, 32838, 0);
+  EXPECT_EQ(MAKELONG(24, 23), (LONG)SendMessageA(toolbar, TB_GETBUTTONSIZE, 0, 0));
+}
+
+TEST_F(ViewerApp, QuietViewerEndsWithoutAskingWhenTheFileIsMissing) {
+  // Without "nomsgs" the failure would wait in a message box.
+  Viewer viewer("/nomsgs " + dir_->File("missing.fax"));
+  ASSERT_TRUE(viewer.started_);
+  EXPECT_TRUE(viewer.Exited(15000));
+}
+
+TEST_F(ViewerApp, DdeServerAnswersOnlyItsOwnName) {
+  Viewer viewer("/s " + fax_);
+  viewer.SetWanted("two pages.fax");
+  HWND frame = viewer.WaitForFrame(viewer.want_);
+  ASSERT_NE(nullptr, frame);
+  DdeClient client;
+  EXPECT_EQ(std::vector<HWND>{frame}, client.Initiate(frame, "DuvOzivA", "DuvOzivA"));
+  EXPECT_EQ(std::vector<HWND>{frame}, client.Initiate(frame, "duvoziva", "DUVOZIVA"));
+  EXPECT_TRUE(client.Initiate(frame, "DuvOzivA", "system").empty());
+  EXPECT_TRUE(client.Initiate(frame, "Other", "Other").empty());
+  // The framework's shell conversation: the module's name and "system".
+  EXPECT_EQ(std::vector<HWND>{frame}, client.Initiate(frame, "VLVIEW32", "system"));
+
+  // A path with a comma and parentheses, quoted, opens whole.
+  std::string odd = dir_->File("in, (2).fax");
+  WriteFax(odd, 1);
+  EXPECT_EQ(0x8000, client.Execute(frame, ("open(\"" + odd + "\",)").c_str()));
+  viewer.SetWanted("in, (2).fax");
+  EXPECT_EQ(frame, viewer.WaitForFrame(viewer.want_));
+  EXPECT_EQ(0x8000, client.Execute(frame, ("open(" + fax_ + ")").c_str()));
+  EXPECT_EQ(0, client.Execute(frame, "open()"));
+  EXPECT_EQ(0, client.Execute(frame, ("open (" + fax_ + ")").c_str()));
+  EXPECT_EQ(0, client.Execute(frame, "frobnicate"));
+  EXPECT_EQ(0x8000, client.Execute(frame, "QueryClose"));
+  EXPECT_EQ(0x8000, client.Execute(frame, "MINIMIZE"));
+  EXPECT_TRUE(IsIconic(frame));
+  EXPECT_EQ(0, client.Execute(frame, "minimize"));  // already minimised
+  EXPECT_EQ(0x8000, client.Execute(frame, "Close"));
+  EXPECT_TRUE(client.terminated_);
+  EXPECT_TRUE(client.terminatedBeforeAck_);
+  EXPECT_TRUE(viewer.Exited(10000));
+}
+
+TEST_F(ViewerApp, DdemlClientHandsOverADocument) {
+  // The main application's hand-off: a DDEML conversation with "DuvOzivA" and "open(path,)".
+  Viewer viewer("/s " + fax_);
+  viewer.SetWanted("two pages.fax");
+  HWND frame = viewer.WaitForFrame(viewer.want_);
+  ASSERT_NE(nullptr, frame);
+  std::string other = dir_->File("other.fax");
+  WriteFax(other, 3);
+  CDdeNode node;
+  ASSERT_EQ(0u, node.Initialize(APPCMD_CLIENTONLY));
+  {
+    CDdeLink link;
+    ASSERT_TRUE(link.Connect("DuvOzivA", "DuvOzivA"));
+    EXPECT_TRUE(link.Execute(("open(" + other + ",)").c_str(), 10000));
+    link.Disconnect();
+  }
+  node.Uninitialize();
+  viewer.SetWanted("other.fax");
+  EXPECT_EQ(frame, viewer.WaitForFrame(viewer.want_));
+}
+
+TEST_F(ViewerApp, WithoutTheSwitchOnlyTheShellConversationAnswers) {
+  Viewer viewer(fax_);
+  viewer.SetWanted("two pages.fax");
+  HWND frame = viewer.WaitForFrame(viewer.want_);
+  ASSERT_NE(nullptr, frame);
+  DdeClient client;
+  EXPECT_TRUE(client.Initiate(frame, "DuvOzivA", "DuvOzivA").empty());
+  EXPECT_EQ(std::vector<HWND>{frame}, client.Initiate(frame, "vlview32", "SYSTEM"));
+}
+
+TEST_F(ViewerApp, NamedViewerKeepsItsWindowPosition) {
+  HKEY key;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, (ViewerKey() + "\\Window").c_str(), &key));
+  const char pos[] = "10 20 500 400 2";
+  RegSetValueExA(key, "Position", 0, REG_SZ, (const BYTE*)pos, sizeof(pos));
+  RegCloseKey(key);
+  {
+    Viewer viewer("/class:MyViewer " + fax_);
+    viewer.SetWanted("two pages.fax");
+    HWND frame = viewer.WaitForFrame(viewer.want_);
+    ASSERT_NE(nullptr, frame);
+    char cls[64] = "";
+    GetClassNameA(frame, cls, sizeof(cls));
+    EXPECT_STREQ("MyViewer", cls);
+    DdeClient client;
+    EXPECT_EQ(std::vector<HWND>{frame}, client.Initiate(frame, "MyViewer", "MyViewer"));
+    EXPECT_TRUE(IsZoomed(frame));
+    // Restored, it has the saved normal rectangle.
+    ShowWindow(frame, SW_RESTORE);
+    vltest::PumpUntil([&] { return !IsZoomed(frame); });
+    RECT rc = {};
+    GetWindowRect(frame, &rc);
+    EXPECT_EQ(10, rc.left);
+    EXPECT_EQ(20, rc.top);
+    EXPECT_EQ(500, rc.right);
+    EXPECT_EQ(400, rc.bottom);
+    MoveWindow(frame, 30, 40, 600, 450, TRUE);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(viewer.Exited(10000));
+  }
+  char value[64] = "";
+  DWORD size = sizeof(value);
+  ASSERT_EQ(ERROR_SUCCESS, RegGetValueA(HKEY_CURRENT_USER, (ViewerKey() + "\\Window").c_str(), "Position",
+                                        RRF_RT_REG_SZ, nullptr, value, &size));
+  EXPECT_STREQ("30 40 630 490 1", value);
+}
+
+}  // namespace

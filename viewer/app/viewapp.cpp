@@ -1,0 +1,334 @@
+#include "viewapp.h"
+
+#include <afxdlgs.h>
+#include <direct.h>
+#include <mbstring.h>
+#include <ole2.h>
+
+#include "mainfrm.h"
+#include "pagesview.h"
+#include "resource.h"
+#include "vlpcfg.h"
+
+IMPLEMENT_DYNAMIC(CViewerApp, CStdWinApp)
+
+BEGIN_MESSAGE_MAP(CViewerApp, CStdWinApp)
+  ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+  ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
+  ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
+  ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
+END_MESSAGE_MAP()
+
+int CViewerApp::s_nUiLanguage = 1;
+
+namespace {
+
+const char kSettings[] = "Settings";
+const char kScanner[] = "Scanner";
+const char kWindow[] = "Window";
+
+// The About box: the product's texts and the viewer's name.
+class CAboutDialog : public CDialog {
+ public:
+  CAboutDialog() : CDialog(IDD_ABOUTBOX) {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    CString strApp;
+    strApp.LoadString(AFX_IDS_APP_TITLE);
+    CString strFormat, s;
+    strFormat.LoadString(IDS_APP_VERSION_CAPTION);
+    s.Format(strFormat, (LPCTSTR)GetProductString(1), (LPCTSTR)strApp);
+    SetWindowText(s);
+    strFormat.LoadString(IDS_APP_VERSION_TITLE);
+    s.Format(strFormat, (LPCTSTR)GetProductString(7), (LPCTSTR)strApp);
+    SetDlgItemText(IDC_ABOUT_TITLE, s);
+    static const int kIds[] = {1, 2, 3, 4, 5};
+    for (int i = 0; i < 5; i++) SetDlgItemText(IDC_ABOUT_TEXT1 + i, GetProductString(kIds[i]));
+    return TRUE;
+  }
+  void PostNcDestroy() override {
+    // A help window opened from the box closes with it.
+    CWinApp* pApp = AfxGetApp();
+    if (pApp != NULL && pApp->m_pszHelpFilePath != NULL) ::WinHelp(NULL, pApp->m_pszHelpFilePath, HELP_QUIT, 0);
+    CDialog::PostNcDestroy();
+  }
+};
+
+void ReplaceString(LPCTSTR& rpsz, LPCTSTR lpszNew) {
+  free((void*)rpsz);
+  rpsz = _strdup(lpszNew);
+}
+
+}  // namespace
+
+CViewerApp::CViewerApp()
+    : CStdWinApp(NULL), m_atomDdeName(0), m_bLargeButtons(0), m_bReverseVideo(0), m_bAntiAliasing(0),
+      m_bAnnotation(0), m_bStatusBar(1), m_bToolBars(1), m_bToolTips(1), m_bEnable3D(1), m_bFastDraw(1),
+      m_nScanXRes(200), m_nScanYRes(200), m_pPreviewFrame(NULL), m_bBusy(FALSE), m_bScanAndExitSaving(FALSE) {
+  memset(&m_placement, 0, sizeof(m_placement));
+  m_placement.length = sizeof(WINDOWPLACEMENT);
+}
+
+CViewerApp::~CViewerApp() {
+  if (m_atomDdeName != 0) ::GlobalDeleteAtom(m_atomDdeName);
+}
+
+void CViewerApp::ChooseUiLanguage() {
+  char szName[17] = "";
+  ::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SABBREVLANGNAME, szName, sizeof(szName));
+  s_nUiLanguage = LanguageCodeFromAbbreviation(szName);
+}
+
+void CViewerApp::LoadSettings() {
+  m_bLargeButtons = (int)GetProfileInt(kSettings, "LargeButtons", 0);
+  m_bReverseVideo = (int)GetProfileInt(kSettings, "ReverseVideo", 0);
+  m_bAntiAliasing = (int)GetProfileInt(kSettings, "AntiAliasing", 0);
+  m_bAnnotation = (int)GetProfileInt(kSettings, "Annotation", 0);
+  m_bStatusBar = (int)GetProfileInt(kSettings, "StatusBar", 1);
+  m_bToolBars = (int)GetProfileInt(kSettings, "ToolBars", 1);
+  m_bToolTips = (int)GetProfileInt(kSettings, "ToolTips", 1);
+  m_bEnable3D = (int)GetProfileInt(kSettings, "Enable3D", 1);
+  m_bFastDraw = (int)GetProfileInt(kSettings, "FastDraw", 1);
+  m_strScannerName = GetProfileString(kScanner, "Name", "");
+  m_nScanXRes = (int)GetProfileInt(kScanner, "XResolution", 200);
+  m_nScanYRes = (int)GetProfileInt(kScanner, "YResolution", 200);
+  CString strPos = GetProfileString(kWindow, "Position", "");
+  RECT rc;
+  int nShow = 0;
+  if (ParseWindowPosition(strPos, rc, nShow)) {
+    m_placement.rcNormalPosition = rc;
+    m_placement.showCmd = (UINT)nShow;
+  }
+  LoadStdProfileSettings(4);
+}
+
+void CViewerApp::SaveSettings() {
+  if (m_options.bFrameless || m_options.bPrint) return;
+  WriteProfileInt(kSettings, "LargeButtons", m_bLargeButtons);
+  WriteProfileInt(kSettings, "ReverseVideo", m_bReverseVideo);
+  WriteProfileInt(kSettings, "AntiAliasing", m_bAntiAliasing);
+  WriteProfileInt(kSettings, "Annotation", m_bAnnotation);
+  WriteProfileInt(kSettings, "StatusBar", m_bStatusBar);
+  WriteProfileInt(kSettings, "ToolBars", m_bToolBars);
+  WriteProfileString(kScanner, "Name", m_strScannerName);
+  WriteProfileInt(kScanner, "XResolution", m_nScanXRes);
+  WriteProfileInt(kScanner, "YResolution", m_nScanYRes);
+  if ((m_options.bPreview || m_atomDdeName != 0) && m_placement.showCmd != 0)
+    WriteProfileString(kWindow, "Position", FormatWindowPosition(m_placement.rcNormalPosition, (int)m_placement.showCmd));
+  SaveStdProfileSettings();
+}
+
+BOOL CViewerApp::InitInstance() {
+  if (FAILED(::OleInitialize(NULL))) {
+    AfxMessageBox(IDS_OLE_INIT_FAILED);
+    return FALSE;
+  }
+  ChooseUiLanguage();
+  CString strHelp = GetPrivateConfigString(HKEY_LOCAL_MACHINE, m_pszAppName, "HelpPath", m_pszHelpFilePath);
+  ReplaceString(m_pszHelpFilePath, strHelp);
+  SetRegistryKey(GetMFCRegistryKey());
+  SetHelpBaseID(0x700000);
+
+  // The modes come first: they decide what the settings and the frame do.
+  m_options = ParseViewerCommandLine(m_lpCmdLine);
+  CViewerDoc::s_bFirstPageOnly = m_options.bFirstPage;
+  if (!m_options.strDdeName.IsEmpty()) m_atomDdeName = ::GlobalAddAtomA(m_options.strDdeName);
+  LoadSettings();
+
+  AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CViewerDoc), RUNTIME_CLASS(CMainFrame),
+                                        RUNTIME_CLASS(CPagesView)));
+  EnableShellOpen();
+
+  if (m_options.bScanAndExit) {
+    ScanAndExit();
+    return FALSE;
+  }
+  if (m_options.bPrint) m_nCmdShow = SW_HIDE;
+
+  const CString& strDoc = m_options.strDocument;
+  char chLast = strDoc.IsEmpty() ? '\0' : strDoc[strDoc.GetLength() - 1];
+  if (chLast == '/' || chLast == '\\') {
+    ChangeToPathDirectory(strDoc);
+    OnFileNew();
+  } else if (!strDoc.IsEmpty()) {
+    OpenDocumentFile(strDoc);
+  } else {
+    OnFileNew();
+  }
+  if (m_pMainWnd == NULL) return FALSE;
+
+  if (m_options.bPrint) {
+    CFrameWnd* pFrame = (CFrameWnd*)m_pMainWnd;
+    if (CView* pView = pFrame->GetActiveView()) pView->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+    if (m_pMainWnd != NULL) m_pMainWnd->DestroyWindow();
+    return FALSE;
+  }
+  m_pMainWnd->DragAcceptFiles();
+  return TRUE;
+}
+
+void CViewerApp::ScanAndExit() {
+  // The scanner adapter joins the document's Scan command; without it a scan brings no page,
+  // so nothing is saved and the program ends.
+  m_nCmdShow = SW_HIDE;
+  OnFileNew();
+  CFrameWnd* pFrame = (CFrameWnd*)m_pMainWnd;
+  CDocument* pDoc = pFrame != NULL ? pFrame->GetActiveDocument() : NULL;
+  if (pDoc != NULL) {
+    try {
+      pFrame->SendMessage(WM_COMMAND, ID_FILE_SCAN);
+    } catch (CException* e) {
+      e->Delete();
+    }
+    CViewerDoc* pViewerDoc = (CViewerDoc*)pDoc;
+    if (pViewerDoc->GetPageCount() == 0 && pViewerDoc->GetImageCount() == 0) {
+      pDoc->SetModifiedFlag(FALSE);
+    } else if (!m_options.strScanTarget.IsEmpty()) {
+      m_bScanAndExitSaving = TRUE;
+      pDoc->DoSave(m_options.strScanTarget, TRUE);
+    }
+  }
+  if (m_pMainWnd != NULL) m_pMainWnd->DestroyWindow();
+}
+
+int CViewerApp::ExitInstance() {
+  SaveSettings();
+  ::OleUninitialize();
+  return CStdWinApp::ExitInstance();
+}
+
+BOOL CViewerApp::OnIdle(LONG lCount) {
+  CStdWinApp::OnIdle(lCount);
+  return FALSE;
+}
+
+CDocument* CViewerApp::OpenDocumentFile(LPCTSTR lpszFileName) {
+  CString strPath(lpszFileName);
+  CFrameWnd* pMain = (CFrameWnd*)m_pMainWnd;
+  CDocument* pActive = pMain != NULL ? pMain->GetActiveDocument() : NULL;
+  // The document already open and changed: read it again only when the user agrees.
+  if (pActive != NULL && pActive->GetPathName() == strPath && pActive->IsModified()) {
+    CString strPrompt;
+    strPrompt.LoadString(IDS_DISCARD_CHANGES);
+    if (AfxMessageBox(strPrompt, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+      pActive->SetModifiedFlag(FALSE);
+      pActive->OnNewDocument();
+      pActive->SetPathName("", FALSE);
+      return CStdWinApp::OpenDocumentFile(strPath);
+    }
+  }
+  char chLast = strPath.IsEmpty() ? '\0' : strPath[strPath.GetLength() - 1];
+  if (chLast == '/' || chLast == '\\') {
+    POSITION pos = GetFirstDocTemplatePosition();
+    while (pos != NULL) {
+      CDocTemplate* pTemplate = GetNextDocTemplate(pos);
+      POSITION posDoc = pTemplate->GetFirstDocPosition();
+      while (posDoc != NULL) {
+        if (!pTemplate->GetNextDoc(posDoc)->GetPathName().IsEmpty()) return NULL;
+      }
+    }
+    ChangeToPathDirectory(strPath);
+    return NULL;
+  }
+  return CStdWinApp::OpenDocumentFile(strPath);
+}
+
+void CViewerApp::AddToRecentFileList(LPCTSTR lpszPathName) {
+  if (m_options.bFrameless || m_options.bPrint || m_options.bPreview) return;
+  CStdWinApp::AddToRecentFileList(lpszPathName);
+}
+
+int CViewerApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) {
+  if (m_options.bQuiet) {
+    switch (nType & 15) {
+      case MB_ABORTRETRYIGNORE: return IDIGNORE;
+      case MB_YESNOCANCEL:
+      case MB_YESNO: return IDYES;
+      case MB_RETRYCANCEL: return IDCANCEL;
+      default: return IDOK;
+    }
+  }
+  if (m_options.bPreview && m_pMainWnd == NULL && m_pPreviewFrame != NULL) {
+    // The box needs an owner while the frame is not yet the main window.
+    m_pMainWnd = (CWnd*)m_pPreviewFrame;
+    int nResult = CStdWinApp::DoMessageBox(lpszPrompt, nType, nIDPrompt);
+    m_pMainWnd = NULL;
+    return nResult;
+  }
+  return CStdWinApp::DoMessageBox(lpszPrompt, nType, nIDPrompt);
+}
+
+BOOL CViewerApp::OnDDECommand(LPTSTR lpszCommand) {
+  if (m_pMainWnd == NULL || !m_pMainWnd->IsWindowEnabled()) return FALSE;
+  CString strCommand(lpszCommand);
+  // [print("...")] prints fax documents only.
+  if (strCommand.GetLength() > 7 && strCommand.Left(7).CompareNoCase("[print(") == 0) {
+    CString strFile = strCommand.Mid(7);
+    if (!strFile.IsEmpty() && strFile[0] == '"') {
+      int n = strFile.Find('"', 1);
+      strFile = n > 0 ? strFile.Mid(1, n - 1) : CString();
+    } else {
+      int n = strFile.Find(')');
+      strFile = n >= 0 ? strFile.Left(n) : CString();
+    }
+    if (strFile.IsEmpty() || !CViewerDoc::IsFaxDocument(strFile)) return FALSE;
+  }
+  return CStdWinApp::OnDDECommand(lpszCommand);
+}
+
+void CViewerApp::SetBusyCursor(BOOL bBusy) {
+  bBusy = bBusy ? TRUE : FALSE;
+  if (m_bBusy == bBusy) return;
+  m_bBusy = bBusy;
+  POINT pt;
+  ::GetCursorPos(&pt);
+  HWND hWnd = ::WindowFromPoint(pt);
+  if (hWnd != NULL && m_pMainWnd != NULL && ::GetAncestor(hWnd, GA_ROOT) == m_pMainWnd->m_hWnd) {
+    LRESULT nHit = ::SendMessage(hWnd, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
+    ::SendMessage(hWnd, WM_SETCURSOR, (WPARAM)hWnd, MAKELPARAM(nHit, WM_MOUSEMOVE));
+  }
+}
+
+void CViewerApp::ShowBusyCursor() {
+  if (m_options.bFrameless) return;
+  HCURSOR hCursor = m_bBusy ? LoadCursor(IDC_BUSY) : NULL;
+  ::SetCursor(hCursor != NULL ? hCursor : ::LoadCursor(NULL, IDC_ARROW));
+}
+
+BOOL CViewerApp::ChangeToPathDirectory(LPCTSTR lpszPath) {
+  // Cut after the last "\", "/" or ":" (multi-byte aware).
+  CString strDir(lpszPath);
+  const unsigned char* p = (const unsigned char*)(LPCTSTR)strDir;
+  const unsigned char* pCut = NULL;
+  for (const unsigned char* q = p; *q != '\0'; q = _mbsinc(q)) {
+    if (*q == '\\' || *q == '/' || *q == ':') pCut = q;
+  }
+  strDir = pCut != NULL ? strDir.Left((int)(pCut - p) + 1) : CString();
+  strDir.MakeUpper();
+  char szOem[MAX_PATH];
+  lstrcpynA(szOem, strDir, MAX_PATH);
+  ::CharToOemA(szOem, szOem);
+  CString strRest(szOem);
+  int nColon = strRest.Find(':');
+  if (nColon > 0) {
+    int nDrive = strRest[0] - 'A' + 1;
+    if (_chdrive(nDrive) != 0) return FALSE;
+    strRest = strRest.Mid(nColon + 1);
+  }
+  if (strRest.GetLength() > 1 && (strRest[strRest.GetLength() - 1] == '\\' || strRest[strRest.GetLength() - 1] == '/'))
+    strRest = strRest.Left(strRest.GetLength() - 1);
+  if (strRest.IsEmpty()) return TRUE;
+  return ::SetCurrentDirectoryA(strRest);
+}
+
+void CViewerApp::OnAppAbout() {
+  CAboutDialog dlg;
+  dlg.DoModal();
+}
+
+void CViewerApp::OnFilePrintSetup() {
+  CPrintDialog pd(TRUE, PD_NOSELECTION | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | PD_USEDEVMODECOPIES);
+  // Printer set-up only, without the framework's hook.
+  pd.m_pd.Flags &= ~(PD_ENABLEPRINTHOOK | PD_ENABLESETUPHOOK);
+  DoPrintDialog(&pd);
+}
