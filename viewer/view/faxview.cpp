@@ -92,6 +92,14 @@ BOOL CFaxView::PreCreateWindow(CREATESTRUCT& cs) {
   return CScrollView::PreCreateWindow(cs);
 }
 
+BOOL CFaxView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (m_hWnd != NULL && !AnyPageSelected(-1)) {
+    if (CPageView* pv = GetPageView(CurrentPage()))
+      if (pv->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  }
+  return CScrollView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 CFaxDoc* CFaxView::GetFaxDoc() const { return dynamic_cast<CFaxDoc*>(GetDocument()); }
 
 CPageView* CFaxView::GetPageView(int index) const {

@@ -117,6 +117,9 @@ class CFaxView : public CScrollView, public CPageViewHost {
   virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
   virtual BOOL OnScrollBy(CSize sizeScroll, BOOL bDoScroll = TRUE) override;
   virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  // The current page view gets the first chance at a command while no page is selected as a
+  // whole.
+  virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
  protected:
   void DeletePageViews();

@@ -186,6 +186,53 @@ TEST_F(PageViewTest, SelectionKeepsTheStackingOrder) {
   EXPECT_EQ(pv.HitTest(CPoint(12, 15)), -1);
 }
 
+class CountingProgress : public CRenderProgress {
+ public:
+  int steps = 0, cancelAfter = -1, last = -1;
+  BOOL CheckCancel() override { return cancelAfter >= 0 && steps >= cancelAfter; }
+  void SetStepPos(int pos) override {
+    ++steps;
+    last = pos;
+  }
+  int GetStepRange() override { return 100; }
+};
+
+TEST_F(PageViewTest, RenderIntoMergesTheImageAndMarkupAndCanBeCancelled) {
+  const Page pg = t4test::MakeTextPage(400, 120, true, 21);
+  CFaxPage* page = doc.AddPage(pg);
+  CRectangleObject* white = new CRectangleObject;  // a white-out over the top-left corner
+  white->m_bNoOutline = 1;
+  white->AddPoint(0, 0);
+  white->AddPoint(49, 29);
+  page->AddObject(white);
+  {
+    CPageView pv(page, NULL);
+    pv.SetMarkupShown(TRUE);
+    Canvas c(400, 120);
+    CountingProgress progress;
+    EXPECT_TRUE(pv.RenderInto(CRect(0, 0, 400, 120), &c.dc, &progress));
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 400; ++x) {
+        const bool black = (x >= 50 || y >= 30) && pg.Get(x, y);
+        ASSERT_EQ(c.At(x, y), black ? RGB(0, 0, 0) : RGB(255, 255, 255)) << x << "," << y;
+      }
+    EXPECT_GT(progress.steps, 3);  // a step every 16 rows
+    EXPECT_LE(progress.last, 100);
+  }
+  CPageView pv(page, NULL);
+  Canvas c(400, 120);
+  CountingProgress cancel;
+  cancel.cancelAfter = 2;
+  bool cancelled = false;
+  try {
+    pv.RenderInto(CRect(0, 0, 400, 120), &c.dc, &cancel);
+  } catch (CUserException* e) {
+    e->Delete();
+    cancelled = true;
+  }
+  EXPECT_TRUE(cancelled);
+}
+
 // Sheets printed for a page `extra` rows taller than what fits a sheet at full width.
 int SheetsFor(int extra, const std::string& out) {
   CDC dc;
