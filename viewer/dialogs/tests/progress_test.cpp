@@ -6,6 +6,7 @@
 
 #include "dlgres.h"
 #include "guitest.h"
+#include "modalscript.h"
 #include "progress.h"
 #include "vwhelpers.h"
 
@@ -35,8 +36,11 @@ TEST(ProgressDialog, StepsAddUpOnTheBar) {
   ASSERT_TRUE(dialog.Create());
   dialog.SetRange(200);
   dialog.NextStep(100);
+  dialog.SetText("Saving pages.txt, page 1 of 2");
   dialog.SetStepPos(50);
   EXPECT_EQ(dialog.GetBar().GetText(), "25%");
+  vltest::Pump();
+  vltest::ModalScript::Shot(dialog.GetSafeHwnd(), "ocrstatus");
   dialog.SetStepPos(150);  // kept to the step's range
   EXPECT_EQ(dialog.GetStepPos(), 100);
   EXPECT_EQ(dialog.GetBar().GetText(), "50%");

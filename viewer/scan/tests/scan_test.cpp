@@ -14,6 +14,7 @@
 
 #include "faxdoc.h"
 #include "guitest.h"
+#include "modalscript.h"
 #include "scancmd.h"
 #include "scratchdir.h"
 #include "twainscan.h"
@@ -268,6 +269,7 @@ void CALLBACK PressEnterInScanner(HWND, UINT, UINT_PTR id, DWORD) {
   HWND window = vltest::FindTopWindow(kFlatbed);
   if (window == NULL || !::IsWindowEnabled(window)) return;
   ::KillTimer(NULL, id);
+  vltest::ModalScript::Shot(window, "testscanner");
   ::SetForegroundWindow(window);
   ::SetFocus(window);
   HWND focus = ::GetFocus() != NULL ? ::GetFocus() : window;
