@@ -19,6 +19,7 @@
 #include "recvstore.h"
 #include "simapi.h"
 #include "testfiles.h"
+#include "textfit.h"
 #include "vlfapi32.h"
 #include "vlpcfg.h"
 
@@ -198,6 +199,10 @@ TEST_F(ViewerHandOff, TheChooserViewsTheDocumentPickedAndStaysOpen) {
   EXPECT_EQ(Lines("execute"), std::vector<std::string>{"open(\"C:\\Faxes\\in,voice (2)\\LETTER.FAX\",)"});
   EXPECT_TRUE(IsWindow(d));
   chooser.DestroyWindow();
+}
+
+TEST(InboxDialogs, EveryTextOfTheProgramsDialogsFitsItsControl) {
+  EXPECT_EQ(vltest::LibraryTextReport((maintest::BinFolder() + "VLMAIN32.exe").c_str()), "");
 }
 
 }  // namespace
