@@ -518,7 +518,8 @@ void CInboxWindow::ForwardToFaxNumber() {
   }
   PFAXTRANSACTION prompted = TransSendPrompt(trans, m_hWnd, NULL, NULL, -1);
   if (prompted != NULL) {
-    if (TransSubmitTask(prompted, m_hWnd)) FapiBumpCounter(2);
+    TransSubmitTask(prompted, NULL);
+    FapiBumpCounter(2);
     if (prompted != trans) TransDelete(prompted);
   }
   TransDelete(trans);

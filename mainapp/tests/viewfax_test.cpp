@@ -164,6 +164,26 @@ TEST_F(ViewerHandOff, OnlyFaxDocumentsAreHandedOnAndAMissingViewerIsReported) {
   EXPECT_TRUE(Lines("start").empty());
 }
 
+TEST_F(ViewerHandOff, AViewerThatRefusesOrNeverTakesTheCommandIsReportedWithinTheLimit) {
+  for (const char* mode : {"busy", "hang"}) {
+    SCOPED_TRACE(mode);
+    SetEnvironmentVariableA("VL_VIEWER_MODE", mode);
+    ASSERT_TRUE(OpenFaxInViewer(NULL, "C:\\faxes\\first.FAX"));
+    ASSERT_TRUE(vltest::PumpUntil([&] { return !Lines("ready").empty(); }, 20000));
+    vltest::MessageBoxRecorder boxes;
+    const DWORD start = GetTickCount();
+    EXPECT_FALSE(OpenFaxInViewer(NULL, "C:\\faxes\\second.FAX", 2000));
+    // The command's limit, and the system's own wait for a partner that does not answer the
+    // end of the conversation.
+    EXPECT_LT(GetTickCount() - start, 25000u);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Unable to open the viewer.");
+    EndViewers();
+    DeleteFileA(log_.c_str());
+  }
+  SetEnvironmentVariableA("VL_VIEWER_MODE", nullptr);
+}
+
 TEST_F(ViewerHandOff, TheChooserViewsTheDocumentPickedAndStaysOpen) {
   const std::vector<CString> paths = {"C:\\Faxes\\COVER.FAX", "C:\\Faxes\\in,voice (2)\\LETTER.FAX",
                                       "C:\\Faxes\\ANNEX.FAX"};
