@@ -13,6 +13,7 @@
 #include "guitest.h"
 #include "inbox/inboxres.h"
 #include "inbox/player.h"
+#include "inboxtest.h"
 #include "inboxwnd.h"
 #include "mainapp.h"
 #include "mainenv.h"
@@ -24,21 +25,6 @@
 #include "vlpcfg.h"
 
 namespace {
-
-// A PCM wave file of the given milliseconds (8 kHz, 16 bit, mono).
-std::string Wave(unsigned ms) {
-  const uint32_t data = 16 * ms;
-  std::string w = "RIFF";
-  auto u32 = [&](uint32_t v) { w.append(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { w.append(reinterpret_cast<const char*>(&v), 2); };
-  u32(36 + data);
-  w += "WAVEfmt ";
-  u32(16), u16(1), u16(1), u32(8000), u32(16000), u16(2), u16(16);
-  w += "data";
-  u32(data);
-  for (uint32_t i = 0; i < data; ++i) w += char(i * 7);
-  return w;
-}
 
 TEST(PlayerTexts, PositionsRoundToWholeSecondsAndErrorsMapToTheirMessages) {
   const struct { unsigned long ms; const char* text; } positions[] = {
@@ -58,11 +44,7 @@ class InboxPlayer : public ::testing::Test {
   }
   void SetUp() override {
     maintest::ResetConfig();
-    char folder[MAX_PATH] = {};
-    ASSERT_EQ(SimGetFolder(1, folder, sizeof folder), 0);
-    SetConfigString(CFGSTR_RECEIVE_DIR, folder, 0);
-    SetPrivateConfigString(HKEY_LOCAL_MACHINE, kViewMessageKey, "Mailbox", "0");
-    Empty();
+    ASSERT_TRUE(inboxtest::UseSimulatorStore());
     SimSetState(1, 0);  // the engine is ready
     char tmp[MAX_PATH];
     GetTempPathA(sizeof tmp, tmp);
@@ -74,16 +56,13 @@ class InboxPlayer : public ::testing::Test {
     if (inbox_ && ::IsWindow(inbox_->m_hWnd)) inbox_->DestroyWindow();
     SimSetLog(nullptr);
     SimSetState(0, 0);
-    Empty();
-  }
-  static void Empty() {
-    for (const items::StoredEntry& e : items::CReceivedStore::ReadAll(0)) items::CReceivedStore::Delete(0, e.entry);
+    inboxtest::EmptyStore();
   }
   void Deliver(const char* name, unsigned ms) {
     char tmp[MAX_PATH];
     GetTempPathA(sizeof tmp, tmp);
     const std::string path = std::string(tmp) + "vlplay-" + name + ".wav";
-    vltest::WriteText(path, Wave(ms));
+    vltest::WriteText(path, inboxtest::Wave(ms));
     ASSERT_GT(SimDeliver(FAPI_KIND_VOICE, path.c_str(), 20, name, "1", "", 0), 0);
   }
   void Open() {

@@ -13,6 +13,7 @@
 #include "guitest.h"
 #include "inbox/inboxres.h"
 #include "inbox/viewfax.h"
+#include "inboxtest.h"
 #include "inboxwnd.h"
 #include "mainapp.h"
 #include "mainenv.h"
@@ -53,11 +54,7 @@ class ViewerHandOff : public ::testing::Test {
   }
   void SetUp() override {
     maintest::ResetConfig();
-    char folder[MAX_PATH] = {};
-    ASSERT_EQ(SimGetFolder(1, folder, sizeof folder), 0);
-    SetConfigString(CFGSTR_RECEIVE_DIR, folder, 0);
-    SetPrivateConfigString(HKEY_LOCAL_MACHINE, kViewMessageKey, "Mailbox", "0");
-    Empty();
+    ASSERT_TRUE(inboxtest::UseSimulatorStore());
     char tmp[MAX_PATH];
     GetTempPathA(sizeof tmp, tmp);
     log_ = std::string(tmp) + "vlviewer-" + std::to_string(GetCurrentProcessId()) + ".log";
@@ -68,11 +65,8 @@ class ViewerHandOff : public ::testing::Test {
   void TearDown() override {
     if (inbox_ && ::IsWindow(hwnd_)) inbox_->DestroyWindow();
     EndViewers();
-    Empty();
+    inboxtest::EmptyStore();
     SetEnvironmentVariableA("VL_VIEWER_LOG", nullptr);
-  }
-  static void Empty() {
-    for (const items::StoredEntry& e : items::CReceivedStore::ReadAll(0)) items::CReceivedStore::Delete(0, e.entry);
   }
   std::vector<std::string> Lines(const char* kind) {
     std::vector<std::string> out;
