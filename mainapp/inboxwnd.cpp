@@ -66,6 +66,7 @@ UINT WindowCommandOf(UINT id) {
 BEGIN_MESSAGE_MAP(CInboxWindow, CListWindow)
   ON_WM_DESTROY()
   ON_WM_SIZE()
+  ON_WM_GETMINMAXINFO()
   ON_WM_TIMER()
   ON_WM_HSCROLL()
   ON_WM_INITMENUPOPUP()
@@ -518,7 +519,8 @@ void CInboxWindow::ForwardToFaxNumber() {
   }
   PFAXTRANSACTION prompted = TransSendPrompt(trans, m_hWnd, NULL, NULL, -1);
   if (prompted != NULL) {
-    if (TransSubmitTask(prompted, m_hWnd)) FapiBumpCounter(2);
+    TransSubmitTask(prompted, NULL);
+    FapiBumpCounter(2);
     if (prompted != trans) TransDelete(prompted);
   }
   TransDelete(trans);
@@ -790,6 +792,24 @@ void CInboxWindow::ArrangeControls(int cx, int cy) {
 void CInboxWindow::OnSize(UINT type, int cx, int cy) {
   CListWindow::OnSize(type, cx, cy);
   if (type == SIZE_RESTORED || type == SIZE_MAXIMIZED) ArrangeControls(cx, cy);
+}
+
+// The window is never made narrower or lower than the list's least size with its margins
+// and the rows below it: a narrower window would put the list's right-hand columns and its
+// vertical scroll bar out of sight under the window's edge.
+void CInboxWindow::OnGetMinMaxInfo(MINMAXINFO* info) {
+  CListWindow::OnGetMinMaxInfo(info);
+  if (!m_List.GetSafeHwnd()) return;
+  auto height = [&](int id) {
+    CRect r;
+    GetDlgItem(id)->GetWindowRect(&r);
+    return r.Height();
+  };
+  CRect client(0, 0, 380 + 16,
+               m_nListTop + 60 + height(IDC_POSITION_LABEL) + height(IDC_SLIDER) + height(IDC_PLAY) + 40);
+  ::AdjustWindowRectEx(&client, GetStyle(), ::GetMenu(m_hWnd) != NULL, GetExStyle());
+  info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, client.Width());
+  info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, client.Height());
 }
 
 void CInboxWindow::OnCancel() { OnExit(); }

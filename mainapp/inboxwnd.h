@@ -66,6 +66,7 @@ class CInboxWindow : public CListWindow {
   void PrepareMenu(CMenu* menu, BOOL popup);
   afx_msg void OnDestroy();
   afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
   afx_msg void OnInitMenuPopup(CMenu* menu, UINT index, BOOL sysMenu);

@@ -319,13 +319,15 @@ void CMessagePlayer::CloseDevice() {
 
 int CMessagePlayer::Activity() {
   if (!m_bStarted) return 0;
+  int activity = 0;
+  if (!m_Audio.GetActivity(&activity) || activity != 1) return 1;
+  // The handset's call ended while the message played: the voice engine went idle under it
+  // (after a message that finished, the line stays open for the next one).
   if (m_nDevice == devHandset) {
     VOX_STATUS status = {};
     if (VoxGetStatusEx(0, &status, sizeof status) == 0 && status.Activity == 0 && m_Audio.GetHandSetPromptType() == 0)
       return 0;
   }
-  int activity = 0;
-  if (!m_Audio.GetActivity(&activity) || activity != 1) return 1;
   unsigned long position = 0;
   if (m_Audio.GetPosition(&position)) m_dwPosition = position;
   return m_dwPosition < m_dwDuration ? 2 : 1;

@@ -56,7 +56,7 @@ CString ViewerCommandLine(const char* viewer, const char* path) {
   return program + " /s " + Quoted(path);
 }
 
-BOOL OpenFaxInViewer(CWnd* window, const char* path) {
+BOOL OpenFaxInViewer(CWnd* window, const char* path, DWORD ddeTimeout) {
   CWaitCursor wait;
   const CString viewer = GetConfigString(CFGSTR_VIEWER_PROGRAM, 0);
   if (ExtensionOf(path) != "FAX") {
@@ -78,7 +78,7 @@ BOOL OpenFaxInViewer(CWnd* window, const char* path) {
     CDdeLink link;
     if (CDdeNode::GetDdeNode() != NULL && link.Connect(kViewerDdeName, kViewerDdeName)) {
       DWORD result = 0;
-      ok = link.Execute(ViewerOpenCommand(path), kViewerDdeTimeout, &result);
+      ok = link.Execute(ViewerOpenCommand(path), ddeTimeout, &result);
       link.Disconnect();
     } else {
       const CString line = ViewerCommandLine(viewer, path);

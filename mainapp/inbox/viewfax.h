@@ -22,7 +22,8 @@ CString ViewerCommandLine(const char* viewer, const char* path);
 
 // Opens the fax document in the viewer; messages 61951 (not a fax document) and 238 (the
 // viewer could not take it) are shown on failure. TRUE when the viewer took the document.
-BOOL OpenFaxInViewer(CWnd* window, const char* path);
+// A viewer that does not take the command within ddeTimeout milliseconds counts as failed.
+BOOL OpenFaxInViewer(CWnd* window, const char* path, DWORD ddeTimeout = kViewerDdeTimeout);
 
 // "View Fax Document": the documents of a task by base name; View opens the selected one and
 // the chooser stays open. Modeless, owned by its parent.

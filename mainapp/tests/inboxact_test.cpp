@@ -14,6 +14,7 @@
 #include "faxpages.h"
 #include "inbox/inboxres.h"
 #include "inbox/saveitem.h"
+#include "inboxtest.h"
 #include "inboxwnd.h"
 #include "mainapp.h"
 #include "mainenv.h"
@@ -53,20 +54,6 @@ void MakeFax(const std::string& path, int pages) {
   ASSERT_TRUE(doc.Close());
 }
 
-std::string Wave(unsigned seconds) {
-  const uint32_t data = 8000 * seconds;
-  std::string w = "RIFF";
-  auto u32 = [&](uint32_t v) { w.append(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { w.append(reinterpret_cast<const char*>(&v), 2); };
-  u32(36 + data);
-  w += "WAVEfmt ";
-  u32(16), u16(1), u16(1), u32(8000), u32(8000), u16(1), u16(8);
-  w += "data";
-  u32(data);
-  for (uint32_t i = 0; i < data; ++i) w += char(0x80 + (i * 37) % 50);
-  return w;
-}
-
 // Types the name into the save dialog and accepts it.
 void ChooseFile(HWND dialog, const std::string& path) {
   HWND name = vltest::Control(dialog, 0x47c);
@@ -83,19 +70,11 @@ class InboxActions : public ::testing::Test {
   }
   void SetUp() override {
     maintest::ResetConfig();
-    char folder[MAX_PATH] = {};
-    ASSERT_EQ(SimGetFolder(1, folder, sizeof folder), 0);
-    received_ = folder;
-    SetConfigString(CFGSTR_RECEIVE_DIR, folder, 0);
-    SetPrivateConfigString(HKEY_LOCAL_MACHINE, kViewMessageKey, "Mailbox", "0");
-    Empty();
+    ASSERT_TRUE(inboxtest::UseSimulatorStore());
   }
   void TearDown() override {
     if (inbox_ && ::IsWindow(hwnd_)) inbox_->DestroyWindow();
-    Empty();
-  }
-  static void Empty() {
-    for (const items::StoredEntry& e : items::CReceivedStore::ReadAll(0)) items::CReceivedStore::Delete(0, e.entry);
+    inboxtest::EmptyStore();
   }
   CInboxWindow* Open() {
     inbox_ = static_cast<CInboxWindow*>(CListWindow::Open(kInBoxUIProperty, NULL));
@@ -122,7 +101,6 @@ class InboxActions : public ::testing::Test {
   }
 
   vltest::HostDir dir_{"vlinbox"};
-  std::string received_;
   CInboxWindow* inbox_ = nullptr;
   HWND hwnd_ = NULL;
 };
@@ -202,7 +180,7 @@ TEST_F(InboxActions, SavingOntoTheItemsOwnFileIsRefusedUnderAnyOfItsNames) {
 }
 
 TEST_F(InboxActions, AVoiceMessageIsSavedByteForByteAndADataFileIsRestored) {
-  const std::string wave = Wave(2);
+  const std::string wave = inboxtest::Wave(2000);
   vltest::WriteText(dir_.W("message.wav"), wave);
   ASSERT_GT(SimDeliver(FAPI_KIND_VOICE, dir_.W("message.wav").c_str(), 20, "Voice", "1", "", 0), 0);
   const std::string data = "spreadsheet\r\n1,2,3\r\n" + std::string(3000, 'x');

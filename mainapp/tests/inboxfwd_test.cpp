@@ -12,6 +12,7 @@
 #include "cfgids.h"
 #include "guitest.h"
 #include "inbox/inboxres.h"
+#include "inboxtest.h"
 #include "inboxwnd.h"
 #include "mainapp.h"
 #include "mainenv.h"
@@ -80,23 +81,14 @@ class InboxForwarding : public ::testing::Test {
   }
   void SetUp() override {
     maintest::ResetConfig();
-    char folder[MAX_PATH] = {};
-    ASSERT_EQ(SimGetFolder(1, folder, sizeof folder), 0);
-    SetConfigString(CFGSTR_RECEIVE_DIR, folder, 0);
-    Empty();
     ASSERT_TRUE(seed_.Put(kOwn, 1, "Own Box"));
     ASSERT_EQ(mbx::GetMailboxType(kOwn), 1);
-    char own[16];
-    snprintf(own, sizeof own, "%lu", (unsigned long)kOwn);
-    SetPrivateConfigString(HKEY_LOCAL_MACHINE, kViewMessageKey, "Mailbox", own);
+    ASSERT_TRUE(inboxtest::UseSimulatorStore(std::to_string(kOwn).c_str()));
   }
   void TearDown() override {
     if (inbox_ && ::IsWindow(inbox_->m_hWnd)) inbox_->DestroyWindow();
-    Empty();
+    inboxtest::EmptyStore();
     for (uint32_t n : {kOwn, kFirst, kSecond}) seed_.Remove(n);
-  }
-  static void Empty() {
-    for (const items::StoredEntry& e : items::CReceivedStore::ReadAll(0)) items::CReceivedStore::Delete(0, e.entry);
   }
   void Open() {
     inbox_ = static_cast<CInboxWindow*>(CListWindow::Open(kInBoxUIProperty, NULL));

@@ -148,4 +148,32 @@ TEST_F(InboxWindowTest, WithoutAPlaceTheWindowIsCentredAt700By350) {
   EXPECT_LE(abs(r.CenterPoint().x - screen.CenterPoint().x), 1);
 }
 
+TEST_F(InboxWindowTest, TheRightHandColumnsScrollFullyOutFromUnderTheScrollBar) {
+  for (int i = 0; i < 40; ++i) ASSERT_GT(SimDeliver(FAPI_KIND_CALL, nullptr, 20, "Caller", "555", "", 0), 0);
+  ASSERT_TRUE(Open());
+  for (int width : {700, 420, 300}) {
+    SCOPED_TRACE(width);
+    inbox_->SetWindowPos(NULL, 0, 0, width, 350, SWP_NOZORDER | SWP_NOMOVE);
+    CSortedListBox& list = inbox_->GetList();
+    CScrollBar& vert = list.GetVertScrollBar();
+    ASSERT_TRUE(vert.IsWindowVisible());
+    list.SendMessage(WM_HSCROLL, SB_RIGHT, (LPARAM)list.GetHorzScrollBar().m_hWnd);
+    vltest::Pump();
+    CRect client, bar;
+    list.GetClientRect(&client);
+    vert.GetWindowRect(&bar);
+    list.ScreenToClient(&bar);
+    // However narrow the window is made, the list with its scroll bar stays inside it.
+    CRect inside, listRect;
+    inbox_->GetClientRect(&inside);
+    list.GetWindowRect(&listRect);
+    inbox_->ScreenToClient(&listRect);
+    EXPECT_LE(listRect.right, inside.right - 8);
+    // The last column's right edge lies left of the vertical scroll bar.
+    EXPECT_LE(list.GetTotalWidth() - list.GetScrollOffset(), bar.left) << list.GetTotalWidth() << " "
+                                                                        << list.GetScrollOffset();
+    maintest::Shot(hwnd_, ("inbox_scrolled_" + std::to_string(width)).c_str());
+  }
+}
+
 }  // namespace

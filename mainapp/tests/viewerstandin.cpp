@@ -2,10 +2,12 @@
 // file named by VL_VIEWER_LOG ("start <process id> <command line>"), then serves the
 // viewer's DDE name ("DuvOzivA" as service and topic) and appends every execute it receives
 // ("execute <text>"). A line "ready" follows once it serves. It runs until it is ended.
+// With VL_VIEWER_MODE "busy" it refuses every execute; with "hang" it never answers one.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "cextdde.h"
 
@@ -27,6 +29,11 @@ class CRecordingViewer : public CDdeExecServer {
     const CString text = wrapped;
     wrapped.Detach();
     Log("execute", text);
+    char mode[16] = {};
+    GetEnvironmentVariableA("VL_VIEWER_MODE", mode, sizeof mode);
+    if (strcmp(mode, "busy") == 0) return DDE_FBUSY;
+    if (strcmp(mode, "hang") == 0)
+      for (;;) Sleep(1000);
     return DDE_FACK;
   }
 };

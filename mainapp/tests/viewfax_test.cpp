@@ -13,12 +13,14 @@
 #include "guitest.h"
 #include "inbox/inboxres.h"
 #include "inbox/viewfax.h"
+#include "inboxtest.h"
 #include "inboxwnd.h"
 #include "mainapp.h"
 #include "mainenv.h"
 #include "recvstore.h"
 #include "simapi.h"
 #include "testfiles.h"
+#include "textfit.h"
 #include "vlfapi32.h"
 #include "vlpcfg.h"
 
@@ -52,11 +54,7 @@ class ViewerHandOff : public ::testing::Test {
   }
   void SetUp() override {
     maintest::ResetConfig();
-    char folder[MAX_PATH] = {};
-    ASSERT_EQ(SimGetFolder(1, folder, sizeof folder), 0);
-    SetConfigString(CFGSTR_RECEIVE_DIR, folder, 0);
-    SetPrivateConfigString(HKEY_LOCAL_MACHINE, kViewMessageKey, "Mailbox", "0");
-    Empty();
+    ASSERT_TRUE(inboxtest::UseSimulatorStore());
     char tmp[MAX_PATH];
     GetTempPathA(sizeof tmp, tmp);
     log_ = std::string(tmp) + "vlviewer-" + std::to_string(GetCurrentProcessId()) + ".log";
@@ -67,11 +65,8 @@ class ViewerHandOff : public ::testing::Test {
   void TearDown() override {
     if (inbox_ && ::IsWindow(hwnd_)) inbox_->DestroyWindow();
     EndViewers();
-    Empty();
+    inboxtest::EmptyStore();
     SetEnvironmentVariableA("VL_VIEWER_LOG", nullptr);
-  }
-  static void Empty() {
-    for (const items::StoredEntry& e : items::CReceivedStore::ReadAll(0)) items::CReceivedStore::Delete(0, e.entry);
   }
   std::vector<std::string> Lines(const char* kind) {
     std::vector<std::string> out;
@@ -163,6 +158,26 @@ TEST_F(ViewerHandOff, OnlyFaxDocumentsAreHandedOnAndAMissingViewerIsReported) {
   EXPECT_TRUE(Lines("start").empty());
 }
 
+TEST_F(ViewerHandOff, AViewerThatRefusesOrNeverTakesTheCommandIsReportedWithinTheLimit) {
+  for (const char* mode : {"busy", "hang"}) {
+    SCOPED_TRACE(mode);
+    SetEnvironmentVariableA("VL_VIEWER_MODE", mode);
+    ASSERT_TRUE(OpenFaxInViewer(NULL, "C:\\faxes\\first.FAX"));
+    ASSERT_TRUE(vltest::PumpUntil([&] { return !Lines("ready").empty(); }, 20000));
+    vltest::MessageBoxRecorder boxes;
+    const DWORD start = GetTickCount();
+    EXPECT_FALSE(OpenFaxInViewer(NULL, "C:\\faxes\\second.FAX", 2000));
+    // The command's limit, and the system's own wait for a partner that does not answer the
+    // end of the conversation.
+    EXPECT_LT(GetTickCount() - start, 25000u);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Unable to open the viewer.");
+    EndViewers();
+    DeleteFileA(log_.c_str());
+  }
+  SetEnvironmentVariableA("VL_VIEWER_MODE", nullptr);
+}
+
 TEST_F(ViewerHandOff, TheChooserViewsTheDocumentPickedAndStaysOpen) {
   const std::vector<CString> paths = {"C:\\Faxes\\COVER.FAX", "C:\\Faxes\\in,voice (2)\\LETTER.FAX",
                                       "C:\\Faxes\\ANNEX.FAX"};
@@ -198,6 +213,10 @@ TEST_F(ViewerHandOff, TheChooserViewsTheDocumentPickedAndStaysOpen) {
   EXPECT_EQ(Lines("execute"), std::vector<std::string>{"open(\"C:\\Faxes\\in,voice (2)\\LETTER.FAX\",)"});
   EXPECT_TRUE(IsWindow(d));
   chooser.DestroyWindow();
+}
+
+TEST(InboxDialogs, EveryTextOfTheProgramsDialogsFitsItsControl) {
+  EXPECT_EQ(vltest::LibraryTextReport((maintest::BinFolder() + "VLMAIN32.exe").c_str()), "");
 }
 
 }  // namespace

@@ -1,0 +1,201 @@
+// The inbox's voice-message player on the simulated sound card and on the voice modem's
+// speaker, handset and line (the engine stand-ins): a sequence plays from the selected
+// message through the following ones, the handset's line stays open between messages, the
+// position shows and the slider moves within a message on the sound card.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "cfgids.h"
+#include "guitest.h"
+#include "inbox/inboxres.h"
+#include "inbox/player.h"
+#include "inboxtest.h"
+#include "inboxwnd.h"
+#include "mainapp.h"
+#include "mainenv.h"
+#include "recvstore.h"
+#include "resource.h"
+#include "simapi.h"
+#include "testfiles.h"
+#include "vlfapi32.h"
+#include "vlpcfg.h"
+
+namespace {
+
+TEST(PlayerTexts, PositionsRoundToWholeSecondsAndErrorsMapToTheirMessages) {
+  const struct { unsigned long ms; const char* text; } positions[] = {
+      {0, "00:00"}, {1499, "00:01"}, {1500, "00:02"}, {61500, "01:02"}, {3599499, "59:59"}};
+  for (const auto& p : positions) EXPECT_EQ(std::string((const char*)CMessagePlayer::PositionText(p.ms, ":")), p.text);
+  EXPECT_EQ(CMessagePlayer::ErrorStringOf(1), 9300u);
+  EXPECT_EQ(CMessagePlayer::ErrorStringOf(12), 9311u);
+  EXPECT_EQ(CMessagePlayer::ErrorStringOf(13), 9312u);
+  EXPECT_EQ(CMessagePlayer::ErrorStringOf(0), 9312u);
+}
+
+class InboxPlayer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    maintest::ResetConfig();
+    vltest::UseOwnEngineRoot("vlmain-inboxplay");
+  }
+  void SetUp() override {
+    maintest::ResetConfig();
+    ASSERT_TRUE(inboxtest::UseSimulatorStore());
+    SimSetState(1, 0);  // the engine is ready
+    char tmp[MAX_PATH];
+    GetTempPathA(sizeof tmp, tmp);
+    log_ = std::string(tmp) + "vlplay-" + std::to_string(GetCurrentProcessId()) + ".log";
+    DeleteFileA(log_.c_str());
+    SimSetLog(log_.c_str());
+  }
+  void TearDown() override {
+    if (inbox_ && ::IsWindow(inbox_->m_hWnd)) inbox_->DestroyWindow();
+    SimSetLog(nullptr);
+    SimSetState(0, 0);
+    inboxtest::EmptyStore();
+  }
+  void Deliver(const char* name, unsigned ms) {
+    char tmp[MAX_PATH];
+    GetTempPathA(sizeof tmp, tmp);
+    const std::string path = std::string(tmp) + "vlplay-" + name + ".wav";
+    vltest::WriteText(path, inboxtest::Wave(ms));
+    ASSERT_GT(SimDeliver(FAPI_KIND_VOICE, path.c_str(), 20, name, "1", "", 0), 0);
+  }
+  void Open() {
+    inbox_ = static_cast<CInboxWindow*>(CListWindow::Open(kInBoxUIProperty, NULL));
+    ASSERT_TRUE(inbox_);
+  }
+  // The voice engine's device calls logged since the test began.
+  std::vector<std::string> DeviceCalls() {
+    std::vector<std::string> out;
+    const std::string text = vltest::ReadText(log_);
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(at, end - at);
+      at = end + 1;
+      for (const char* f : {"VoxOpenDevice(", "VoxPlayFile(", "VoxCloseDevice("}) {
+        const size_t p = line.find(f);
+        if (p != std::string::npos) out.push_back(line.substr(p, line.find('(', p) - p) + line.substr(line.find('(', p), line.find(')', p) - line.find('(', p) + 1));
+      }
+    }
+    return out;
+  }
+  int Count(const std::vector<std::string>& calls, const std::string& prefix) {
+    int n = 0;
+    for (const std::string& c : calls) n += c.compare(0, prefix.size(), prefix) == 0;
+    return n;
+  }
+  std::string Label(int id) { return vltest::GetText(inbox_->m_hWnd, id); }
+
+  std::string log_;
+  CInboxWindow* inbox_ = nullptr;
+};
+
+TEST_F(InboxPlayer, ASequencePlaysOnEveryDeviceAndTheHandsetStaysOpenBetweenMessages) {
+  Deliver("first", 1200);
+  Deliver("second", 1200);
+  ASSERT_GT(SimDeliver(FAPI_KIND_CALL, nullptr, 20, "call", "1", "", 0), 0);
+  Open();
+  const struct { UINT command; int device; int openCount; const char* code; } devices[] = {
+      {ID_PLAYTO_MULTIMEDIA, CMessagePlayer::devMultimedia, 0, nullptr},
+      {ID_PLAYTO_SPEAKER, CMessagePlayer::devSpeaker, 2, "device=8"},
+      {ID_PLAYTO_HANDSET, CMessagePlayer::devHandset, 1, "device=2"},
+      {ID_PLAYTO_LINE, CMessagePlayer::devLine, 2, "device=3"},
+  };
+  for (const auto& d : devices) {
+    SCOPED_TRACE(d.device);
+    DeleteFileA(log_.c_str());
+    inbox_->SendMessage(WM_COMMAND, d.command, 0);
+    ASSERT_EQ(inbox_->GetPlayer().GetDevice(), d.device);
+    EXPECT_EQ(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kViewMessageKey, "Device", 9), (unsigned long)d.device);
+    for (int i = 0; i < inbox_->GetList().GetCount(); ++i) inbox_->GetList().SelectItem(i, FALSE);
+    inbox_->SendMessage(WM_COMMAND, IDC_PLAY, 0);
+    ASSERT_TRUE(inbox_->GetPlayer().IsPlaying());
+    EXPECT_FALSE(inbox_->GetList().IsWindowEnabled());
+    EXPECT_TRUE(IsWindowEnabled(vltest::Control(inbox_->m_hWnd, IDC_STOP)));
+    // The position moves on while a message plays; the length is the message's.
+    EXPECT_TRUE(vltest::PumpUntil([&] { return inbox_->GetPlayer().GetPosition() > 0; }, 10000));
+    EXPECT_EQ(Label(IDC_LENGTH_VALUE), "00:01");
+    EXPECT_TRUE(vltest::PumpUntil([&] { return !inbox_->GetPlayer().IsPlaying(); }, 20000));
+    EXPECT_TRUE(inbox_->GetList().IsWindowEnabled());
+    for (CInboxItem* i : inbox_->ListedItems())
+      if (i->GetRecord().Kind == FAPI_KIND_VOICE) EXPECT_EQ(i->GetRecord().Flags & FAPI_MSG_SEEN, FAPI_MSG_SEEN);
+    if (d.code) {
+      const std::vector<std::string> calls = DeviceCalls();
+      EXPECT_EQ(Count(calls, "VoxPlayFile("), 2) << ::testing::PrintToString(calls);
+      EXPECT_EQ(Count(calls, std::string("VoxOpenDevice(") + d.code), d.openCount) << ::testing::PrintToString(calls);
+    }
+  }
+}
+
+TEST_F(InboxPlayer, TheSliderMovesWithinAMessageOnTheSoundCardAndStopEndsTheSequence) {
+  Deliver("long", 6000);
+  Deliver("next", 6000);
+  Open();
+  inbox_->SendMessage(WM_COMMAND, ID_PLAYTO_MULTIMEDIA, 0);
+  inbox_->GetList().SelectItem(0, TRUE);
+  inbox_->SendMessage(WM_COMMAND, IDC_PLAY, 0);
+  ASSERT_TRUE(inbox_->GetPlayer().IsPlaying());
+  HWND slider = vltest::Control(inbox_->m_hWnd, IDC_SLIDER);
+  EXPECT_TRUE(IsWindowEnabled(slider));
+  // Dragging the thumb to the middle and letting go plays on from there.
+  inbox_->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, 500), (LPARAM)slider);
+  inbox_->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), (LPARAM)slider);
+  vltest::PumpFor(300);
+  EXPECT_GE(inbox_->GetPlayer().GetPosition(), 3000u);
+  EXPECT_GE(SendMessageA(slider, TBM_GETPOS, 0, 0), 500);
+  maintest::Shot(inbox_->m_hWnd, "inbox_player");
+  inbox_->SendMessage(WM_COMMAND, IDC_STOP, 0);
+  EXPECT_FALSE(inbox_->GetPlayer().IsPlaying());
+  vltest::PumpFor(300);
+  EXPECT_FALSE(inbox_->GetPlayer().IsPlaying());
+  EXPECT_TRUE(IsWindowEnabled(vltest::Control(inbox_->m_hWnd, IDC_PLAY)) ||
+              inbox_->GetList().GetSelCount() != 1);
+}
+
+TEST_F(InboxPlayer, PlayWithAnItemOtherThanAVoiceMessageSelectedStartsAtTheNextVoiceMessage) {
+  SetPrivateConfigOption(HKEY_LOCAL_MACHINE, kViewMessageKey, "Sort", colType);  // "Call" before "Voice"
+  ASSERT_GT(SimDeliver(FAPI_KIND_CALL, nullptr, 20, "a call", "1", "", 0), 0);
+  Deliver("voice", 800);
+  Open();
+  inbox_->SendMessage(WM_COMMAND, ID_PLAYTO_MULTIMEDIA, 0);
+  int call = -1;
+  for (int i = 0; i < inbox_->GetList().GetCount(); ++i)
+    if (static_cast<CInboxItem*>(inbox_->GetList().GetItem(i))->GetRecord().Kind == FAPI_KIND_CALL) call = i;
+  ASSERT_EQ(call, 0);
+  inbox_->GetList().SelectItem(0, TRUE);
+  inbox_->GetPlayer().PlayMessages();
+  ASSERT_TRUE(inbox_->GetPlayer().IsPlaying());
+  EXPECT_EQ(inbox_->GetPlayer().GetCurrentIndex(), 1);
+  EXPECT_TRUE(inbox_->GetList().IsSelected(1));
+  EXPECT_TRUE(vltest::PumpUntil([&] { return !inbox_->GetPlayer().IsPlaying(); }, 20000));
+}
+
+TEST_F(InboxPlayer, TheModemSpeakerWaitsForTheEngineAndPlaysWhenItIsReady) {
+  Deliver("waiting", 800);
+  Open();
+  inbox_->SendMessage(WM_COMMAND, ID_PLAYTO_SPEAKER, 0);
+  SimSetState(1, 2);  // initializing
+  inbox_->SendMessage(WM_COMMAND, IDC_PLAY, 0);
+  EXPECT_TRUE(inbox_->GetPlayer().IsWaitingForEngine());
+  EXPECT_FALSE(inbox_->GetPlayer().IsPlaying());
+  HWND wait = NULL;
+  EXPECT_TRUE(vltest::PumpUntil([&] {
+    wait = vltest::FindTopWindow("Vellora");
+    return wait != NULL && IsWindowVisible(wait);
+  }, 5000));
+  EXPECT_EQ(vltest::GetText(wait, IDC_WAIT_TEXT),
+            "Please wait while Line Steward is initialized for playing messages through the modem speaker.");
+  SimSetState(1, 0);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return inbox_->GetPlayer().IsPlaying(); }, 5000));
+  EXPECT_FALSE(IsWindow(wait));
+  EXPECT_TRUE(vltest::PumpUntil([&] { return !inbox_->GetPlayer().IsPlaying(); }, 20000));
+}
+
+}  // namespace
