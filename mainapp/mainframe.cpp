@@ -9,6 +9,8 @@
 #include "cextstr.h"
 #include "listwnd.h"
 #include "mainapp.h"
+#include "notify/notify.h"
+#include "speeddial/speeddial.h"
 #include "resource.h"
 #include "utilshell.h"
 
@@ -40,7 +42,7 @@ const BarEntry kBarEntries[] = {
 // Menu items that exist only with the voice features.
 const UINT kVoiceCommands[] = {ID_CONFIG_MAILBOXES, ID_MUSIC_ON_HOLD, ID_SPEED_DIAL, ID_CONFIG_NOTIFICATION};
 // Commands whose windows this program does not have yet: shown grayed.
-const UINT kUnavailableCommands[] = {ID_MUSIC_ON_HOLD, ID_SPEED_DIAL, ID_CONFIG_NOTIFICATION};
+const UINT kUnavailableCommands[] = {ID_MUSIC_ON_HOLD};
 
 bool Contains(const UINT* list, size_t n, UINT id) {
   for (size_t i = 0; i < n; ++i)
@@ -144,6 +146,8 @@ BEGIN_MESSAGE_MAP(CMainFrameDialog, CDialog)
   ON_COMMAND(ID_DIALING_PROPERTIES, OnDialingProperties)
   ON_COMMAND(ID_HELP_TOPICS, OnHelpTopics)
   ON_COMMAND(ID_APP_ABOUT_BOX, OnAbout)
+  ON_COMMAND(ID_SPEED_DIAL, OnSpeedDial)
+  ON_COMMAND(ID_CONFIG_NOTIFICATION, OnNotification)
 END_MESSAGE_MAP()
 
 CMainFrameDialog::CMainFrameDialog()
@@ -459,3 +463,11 @@ void CMainFrameDialog::OnHelpTopics() {
 }
 
 void CMainFrameDialog::OnAbout() { ShowAboutBox(this); }
+
+void CMainFrameDialog::OnSpeedDial() {
+  CSpeedDialSlots slots;
+  slots.Load();
+  EditSpeedDial(this, slots, -1);
+}
+
+void CMainFrameDialog::OnNotification() { ConfigureNotification(this); }
