@@ -88,6 +88,7 @@ class CMainFrameDialog : public CDialog {
   afx_msg void OnAbout();
   afx_msg void OnSpeedDial();
   afx_msg void OnNotification();
+  afx_msg void OnMusicOnHold();
   DECLARE_MESSAGE_MAP()
 
   CButtonBar m_bar;
