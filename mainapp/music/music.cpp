@@ -1,6 +1,8 @@
 #include "music.h"
 
 #include <stdio.h>
+
+#include "cextstr.h"
 #include <string.h>
 
 #include <algorithm>
@@ -21,11 +23,6 @@ const char kWidthsKey[] = "Phone\\MusicOnHold\\Widths";
 const char kPlacementKey[] = "Phone\\MusicOnHold\\Placement";
 const uint32_t kLargestBlock = 26219;  // 18 + 262 x 100 and one byte more
 
-CString Res(UINT id) {
-  CString s;
-  s.LoadString(id);
-  return s;
-}
 
 unsigned long Option(const char* name, unsigned long fallback) {
   return GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kKey, name, fallback);
@@ -155,7 +152,7 @@ void CPlayListPage::Fill() {
     snprintf(length, sizeof length, "%02i:%02i", row.seconds / 60, row.seconds % 60);
     m_List.SetItemText((int)i, 1, length);
     const UINT type = row.item.Type == kMusicWave ? IDS_MUSIC_WAVE : row.item.Type == kMusicMidi ? IDS_MUSIC_MIDI : IDS_MUSIC_CD;
-    m_List.SetItemText((int)i, 2, Res(type));
+    m_List.SetItemText((int)i, 2, CResString(type));
   }
   UpdateButtons();
 }
@@ -169,14 +166,14 @@ BOOL CPlayListPage::OnInitDialog() {
   for (int i = 0; i < 3; ++i) {
     char name[8];
     snprintf(name, sizeof name, "%02d", i);
-    m_List.InsertColumn(i, Res(titles[i]), LVCFMT_LEFT, (int)GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kWidthsKey, name, 100));
+    m_List.InsertColumn(i, CResString(titles[i]), LVCFMT_LEFT, (int)GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kWidthsKey, name, 100));
   }
   bool failed = false;
   const std::vector<VOX_MUSIC_ITEM> stored = m_music.items;
   for (const VOX_MUSIC_ITEM& item : stored)
     if (!AddItem(item)) failed = true;
   Fill();
-  if (failed) MessageBox(Res(IDS_MUSIC_NOT_ADDED), Res(IDS_MUSIC_ADD_ERROR), MB_ICONEXCLAMATION | MB_OK);
+  if (failed) MessageBox(CResString(IDS_MUSIC_NOT_ADDED), CResString(IDS_MUSIC_ADD_ERROR), MB_ICONEXCLAMATION | MB_OK);
   m_Volume.SetRange(0, 256);
   m_Volume.SetPos((int)((m_music.volume & 0xFFFF) * 256 / 65535));
   return TRUE;
@@ -224,11 +221,11 @@ void CPlayListPage::OnRemove() { RemoveSelected(); }
 
 void CPlayListPage::OnAdd() {
   CFileDialog dialog(TRUE, NULL, NULL, OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_EXPLORER,
-                     Res(IDS_MUSIC_FILTER), this);
+                     CResString(IDS_MUSIC_FILTER), this);
   std::vector<char> names(26000);
   dialog.m_ofn.lpstrFile = names.data();
   dialog.m_ofn.nMaxFile = (DWORD)names.size();
-  const CString title = Res(IDS_MUSIC_ATTACH);
+  const CString title = CResString(IDS_MUSIC_ATTACH);
   dialog.m_ofn.lpstrTitle = title;
   dialog.m_ofn.lpstrInitialDir = m_strInitialPath;
   dialog.m_ofn.nFilterIndex = (DWORD)m_nInitialType;
@@ -246,7 +243,7 @@ void CPlayListPage::OnAdd() {
     VOX_MUSIC_ITEM item;
     if (!MakeMusicItem((uint16_t)type, (const char*)path, &item) || !AddItem(item)) failed = true;
   }
-  if (failed) MessageBox(Res(IDS_MUSIC_NOT_ADDED), Res(IDS_MUSIC_ADD_ERROR), MB_ICONEXCLAMATION | MB_OK);
+  if (failed) MessageBox(CResString(IDS_MUSIC_NOT_ADDED), CResString(IDS_MUSIC_ADD_ERROR), MB_ICONEXCLAMATION | MB_OK);
 }
 
 void CPlayListPage::OnTest() {
@@ -256,7 +253,7 @@ void CPlayListPage::OnTest() {
     request.nOperation = 0;  // activity
     uint32_t activity = 0;
     if (GetAudioStatus(&request, &activity) != 0 && activity == 1) {
-      MessageBox(Res(IDS_MUSIC_BUSY), Res(320), MB_ICONEXCLAMATION | MB_OK);
+      MessageBox(CResString(IDS_MUSIC_BUSY), CResString(320), MB_ICONEXCLAMATION | MB_OK);
       return;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <afxcmn.h>
 
+#include "cextstr.h"
 #include "cfgids.h"
 #include "mbxlink.h"
 #include "notifyres.h"
@@ -12,11 +13,6 @@ namespace {
 
 const int kNumberLimit = 40;
 
-CString Res(UINT id) {
-  CString s;
-  s.LoadString(id);
-  return s;
-}
 
 long DefaultMailbox() { return mbx::GetDefaultMailboxNumber(); }
 
@@ -132,9 +128,9 @@ BOOL CFaxNotifyOptionsDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     const CString current = m_Logo.GetPathName(-1);
     const int dot = current.ReverseFind('.');
     const CString extension = dot >= 0 ? current.Mid(dot + 1) : CString("fax");
-    CStdFileDialog dialog(TRUE, extension, current, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, Res(IDS_NOTIFY_LOGO_FILTER),
+    CStdFileDialog dialog(TRUE, extension, current, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, CResString(IDS_NOTIFY_LOGO_FILTER),
                           this);
-    const CString title = Res(IDS_NOTIFY_LOGO_TITLE);
+    const CString title = CResString(IDS_NOTIFY_LOGO_TITLE);
     dialog.m_ofn.lpstrTitle = title;
     const CString folder = m_Logo.GetDirectory();
     if (!folder.IsEmpty()) dialog.m_ofn.lpstrInitialDir = folder;

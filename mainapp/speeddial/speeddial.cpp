@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include "cextstr.h"
+
 #include "cfgids.h"
 #include "speeddialres.h"
 #include "stdfiledlg.h"
@@ -13,11 +15,6 @@ const char kSpeedDialKey[] = "PhoneBookUI\\SpeedDial";
 const char kNameKey[] = "PhoneBookUI\\SpeedDial\\Name";
 const char kNumberKey[] = "PhoneBookUI\\SpeedDial\\Number";
 
-CString Res(UINT id) {
-  CString s;
-  s.LoadString(id);
-  return s;
-}
 
 CString SlotValue(int i) {
   char name[8];
@@ -55,7 +52,7 @@ BOOL EditSpeedDial(CWnd* owner, CSpeedDialSlots& slots, int slot) {
 // ---- CSpeedDialItem ----
 
 CString CSpeedDialItem::GetItemText(int) {
-  return m_strName.IsEmpty() ? Res(IDS_SPEED_PLACEHOLDER + m_nIndex) : m_strName;
+  return m_strName.IsEmpty() ? CResString(IDS_SPEED_PLACEHOLDER + m_nIndex) : m_strName;
 }
 
 int CSpeedDialItem::OnSortItem(CDataListItem* other, int, int) {
@@ -186,7 +183,7 @@ void CSpeedDialDialog::Assign() {
 BOOL CSpeedDialDialog::ChangePhoneBook(const CString& path) {
   CPhoneFile book;
   if (path.IsEmpty() || !book.Open(path)) {
-    MessageBox(Res(IDS_SPEED_NO_PHONEBOOK), NULL, MB_ICONEXCLAMATION | MB_OK);
+    MessageBox(CResString(IDS_SPEED_NO_PHONEBOOK), NULL, MB_ICONEXCLAMATION | MB_OK);
     m_Files.SetPathName(m_Book.GetPathName(), "*.PBK");
     return FALSE;
   }
@@ -220,7 +217,7 @@ BOOL CSpeedDialDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
   // The file list's browse button: code 0 with the list's ID.
   if (LOWORD(wParam) == IDC_SPEED_BOOK_FILE && HIWORD(wParam) == 0 && lParam != 0) {
     CString folder = m_Files.GetDirectory();
-    CStdFileDialog dialog(TRUE, "PBK", NULL, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, Res(IDS_SPEED_BOOK_FILTER), this);
+    CStdFileDialog dialog(TRUE, "PBK", NULL, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, CResString(IDS_SPEED_BOOK_FILTER), this);
     if (!folder.IsEmpty()) dialog.m_ofn.lpstrInitialDir = folder;
     if (dialog.DoModal() == IDOK && ChangePhoneBook(dialog.GetPathName()))
       m_Files.SetPathName(m_Book.GetPathName(), "*.PBK");
