@@ -9,6 +9,9 @@
 #include "cextstr.h"
 #include "listwnd.h"
 #include "mainapp.h"
+#include "music/music.h"
+#include "notify/notify.h"
+#include "speeddial/speeddial.h"
 #include "resource.h"
 #include "utilshell.h"
 
@@ -39,8 +42,6 @@ const BarEntry kBarEntries[] = {
 
 // Menu items that exist only with the voice features.
 const UINT kVoiceCommands[] = {ID_CONFIG_MAILBOXES, ID_MUSIC_ON_HOLD, ID_SPEED_DIAL, ID_CONFIG_NOTIFICATION};
-// Commands whose windows this program does not have yet: shown grayed.
-const UINT kUnavailableCommands[] = {ID_MUSIC_ON_HOLD, ID_SPEED_DIAL, ID_CONFIG_NOTIFICATION};
 
 bool Contains(const UINT* list, size_t n, UINT id) {
   for (size_t i = 0; i < n; ++i)
@@ -144,6 +145,9 @@ BEGIN_MESSAGE_MAP(CMainFrameDialog, CDialog)
   ON_COMMAND(ID_DIALING_PROPERTIES, OnDialingProperties)
   ON_COMMAND(ID_HELP_TOPICS, OnHelpTopics)
   ON_COMMAND(ID_APP_ABOUT_BOX, OnAbout)
+  ON_COMMAND(ID_SPEED_DIAL, OnSpeedDial)
+  ON_COMMAND(ID_CONFIG_NOTIFICATION, OnNotification)
+  ON_COMMAND(ID_MUSIC_ON_HOLD, OnMusicOnHold)
 END_MESSAGE_MAP()
 
 CMainFrameDialog::CMainFrameDialog()
@@ -359,7 +363,6 @@ void CMainFrameDialog::AdjustMenu(CMenu* popup) {
   popup->CheckMenuItem(ID_AUTO_ANSWER, MF_BYCOMMAND | (GetConfigOption(CFG_AUTO_ANSWER, 1) ? MF_CHECKED : MF_UNCHECKED));
   popup->CheckMenuItem(ID_VIEW_BUTTONBAR, MF_BYCOMMAND | (m_bBarShown ? MF_CHECKED : MF_UNCHECKED));
   popup->CheckMenuItem(ID_VIEW_LARGEICONS, MF_BYCOMMAND | (m_bLargeIcons ? MF_CHECKED : MF_UNCHECKED));
-  for (UINT id : kUnavailableCommands) popup->EnableMenuItem(id, MF_BYCOMMAND | MF_GRAYED);
 }
 
 BOOL CMainFrameDialog::StartHostProgram(int id, UINT message) {
@@ -459,3 +462,13 @@ void CMainFrameDialog::OnHelpTopics() {
 }
 
 void CMainFrameDialog::OnAbout() { ShowAboutBox(this); }
+
+void CMainFrameDialog::OnSpeedDial() {
+  CSpeedDialSlots slots;
+  slots.Load();
+  EditSpeedDial(this, slots, -1);
+}
+
+void CMainFrameDialog::OnNotification() { ConfigureNotification(this); }
+
+void CMainFrameDialog::OnMusicOnHold() { ConfigureMusicOnHold(this); }

@@ -86,6 +86,9 @@ class CMainFrameDialog : public CDialog {
   afx_msg void OnDialingProperties();
   afx_msg void OnHelpTopics();
   afx_msg void OnAbout();
+  afx_msg void OnSpeedDial();
+  afx_msg void OnNotification();
+  afx_msg void OnMusicOnHold();
   DECLARE_MESSAGE_MAP()
 
   CButtonBar m_bar;

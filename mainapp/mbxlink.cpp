@@ -63,4 +63,22 @@ CString GetMailboxName(unsigned long mailbox) {
   return f ? f(mailbox) : CString();
 }
 
+int GetMailboxValue(const char* getter, long mailbox) {
+  auto f = Function<int(__cdecl*)(long)>(getter);
+  return f ? f(mailbox) : 0;
+}
+
+CString GetMailboxText(const char* getter, long mailbox) {
+  auto f = Function<CString(__cdecl*)(long)>(getter);
+  return f ? f(mailbox) : CString();
+}
+
+void SetMailboxValue(const char* setter, int value) {
+  if (auto f = Function<void(__cdecl*)(int)>(setter)) f(value);
+}
+
+void SetMailboxText(const char* setter, const char* text) {
+  if (auto f = Function<void(__cdecl*)(const char*)>(setter)) f(text);
+}
+
 }  // namespace mbx

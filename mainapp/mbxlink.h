@@ -16,4 +16,11 @@ int GetMailboxCount();
 void GetMailboxNumbers(unsigned long* numbers, int count);
 int GetMailboxType(long mailbox);
 CString GetMailboxName(unsigned long mailbox);
+// The mailbox record's values by their getter's or setter's name ("GetMailboxNotifyFaxEnabled",
+// "SetMailboxNotifyFaxNumber", ...): 0 or an empty text when the library cannot tell. The
+// setters act on the default mailbox.
+int GetMailboxValue(const char* getter, long mailbox);
+CString GetMailboxText(const char* getter, long mailbox);
+void SetMailboxValue(const char* setter, int value);
+void SetMailboxText(const char* setter, const char* text);
 }  // namespace mbx

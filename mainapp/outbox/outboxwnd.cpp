@@ -14,11 +14,6 @@
 
 namespace {
 
-CString Res(UINT id) {
-  CString s;
-  s.LoadString(id);
-  return s;
-}
 
 int g_outboxTitles[obColumnCount] = {IDS_OUTBOX_RECIPIENT, IDS_OUTBOX_FAX_NUMBER, IDS_TASK_DATE, IDS_TASK_STATUS,
                                      IDS_TASK_PAGES};
@@ -36,41 +31,41 @@ CString COutboxItem::GetStatusText() const {
   const BYTE status = GetStatus();
   char text[256];
   switch (status) {
-    case FAPI_TASK_SENDING: return Res(IDS_OUTBOX_SENDING);
-    case FAPI_TASK_PROCESSING: return Res(IDS_OUTBOX_PROCESSING);
-    case FAPI_TASK_ON_HOLD: return Res(IDS_OUTBOX_ON_HOLD);
+    case FAPI_TASK_SENDING: return CResString(IDS_OUTBOX_SENDING);
+    case FAPI_TASK_PROCESSING: return CResString(IDS_OUTBOX_PROCESSING);
+    case FAPI_TASK_ON_HOLD: return CResString(IDS_OUTBOX_ON_HOLD);
     case FAPI_TASK_RETRY_LIMIT:
-      snprintf(text, sizeof text, Res(IDS_OUTBOX_RETRY_LIMIT), (int)m_Task.GetAttemptsCount());
+      snprintf(text, sizeof text, CResString(IDS_OUTBOX_RETRY_LIMIT), (int)m_Task.GetAttemptsCount());
       return text;
     default: break;
   }
   const BYTE result = m_Task.GetResultCode();
   if (status == FAPI_TASK_FAILED || status >= 8) {
     // A result without a text of its own reads "Failed"; a known one "Failed: <result>".
-    if (ResultText(result) == Res(IDS_RESULT_FAILED)) return Res(IDS_OUTBOX_FAILED);
-    snprintf(text, sizeof text, Res(IDS_OUTBOX_FAILED_WITH), (const char*)ResultText(result));
+    if (ResultText(result) == CResString(IDS_RESULT_FAILED)) return CResString(IDS_OUTBOX_FAILED);
+    snprintf(text, sizeof text, CResString(IDS_OUTBOX_FAILED_WITH), (const char*)ResultText(result));
     return text;
   }
   const int attempts = m_Task.GetAttemptsCount();
   if (attempts > 0) {
-    snprintf(text, sizeof text, Res(IDS_OUTBOX_TRY), attempts);
+    snprintf(text, sizeof text, CResString(IDS_OUTBOX_TRY), attempts);
     return ResultText(result) + " (" + text + ")";
   }
-  return Res(IDS_OUTBOX_READY);
+  return CResString(IDS_OUTBOX_READY);
 }
 
 CString COutboxItem::GetDocumentText() const {
   const unsigned files = m_Task.GetRecord() ? m_Task.GetFilesCount() : 0;
-  if (files >= 2) return Res(IDS_OUTBOX_MULTIPLE);
+  if (files >= 2) return CResString(IDS_OUTBOX_MULTIPLE);
   if (files == 1) {
-    if (m_Task.GetEventType() == FAPI_EVENT_POLL_ONLY) return Res(IDS_OUTBOX_POLL_ONLY);
+    if (m_Task.GetEventType() == FAPI_EVENT_POLL_ONLY) return CResString(IDS_OUTBOX_POLL_ONLY);
     const FILEENTRY* file = m_Task.GetFileEntry(0);
     if (file == nullptr) return CString();
     CString path = FieldText(file->Path, sizeof file->Path);
     const int slash = path.ReverseFind('\\');
     return slash >= 0 ? path.Mid(slash + 1) : path;
   }
-  return Res(IDS_OUTBOX_COVERSHEET);
+  return CResString(IDS_OUTBOX_COVERSHEET);
 }
 
 CString COutboxItem::GetColumnText(int column) {
@@ -148,7 +143,6 @@ BOOL COutboxItem::SendNow(const CTime& when, int retryLimit) {
 // ---- COutboxWindow ----
 
 BEGIN_MESSAGE_MAP(COutboxWindow, CTaskListWindow)
-  ON_WM_INITMENUPOPUP()
   ON_COMMAND(ID_OUTBOX_PROPERTIES, OnProperties)
   ON_COMMAND(ID_OUTBOX_PROPERTIES2, OnProperties)
   ON_BN_CLICKED(IDC_TASK_PROPERTIES, OnProperties)
@@ -303,19 +297,10 @@ void COutboxWindow::PrepareMenu(CMenu* menu) {
                       MF_BYCOMMAND | (GetConfigOption(CFG_WORK_OFFLINE, 0) ? MF_CHECKED : MF_UNCHECKED));
   ::SetMenuDefaultItem(menu->m_hMenu, ID_OUTBOX_PROPERTIES2, FALSE);
   ::SetMenuDefaultItem(menu->m_hMenu, ID_OUTBOX_PROPERTIES, FALSE);
-  PrepareSortItems(menu, ID_OUTBOX_SORT_FIRST, ID_OUTBOX_ASCENDING, ID_OUTBOX_DESCENDING);
+  static const UINT sorts[obColumnCount] = {ID_OUTBOX_SORT_FIRST, ID_OUTBOX_SORT_FIRST + 1, ID_OUTBOX_SORT_FIRST + 2,
+                                            ID_OUTBOX_SORT_FIRST + 3, ID_OUTBOX_SORT_FIRST + 4};
+  PrepareSortItems(menu, sorts, ID_OUTBOX_ASCENDING, ID_OUTBOX_DESCENDING);
   PrepareAboutItem(menu, ID_OUTBOX_ABOUT);
-}
-
-void COutboxWindow::UpdateControls() {
-  if (CWnd* properties = GetDlgItem(IDC_TASK_PROPERTIES)) properties->EnableWindow(m_List.GetSelCount() == 1);
-  if (CWnd* remove = GetDlgItem(IDC_TASK_DELETE)) remove->EnableWindow(m_List.GetCount() > 0);
-  FocusCloseWhenEmpty();
-}
-
-void COutboxWindow::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) {
-  CTaskListWindow::OnInitMenuPopup(popup, index, sysMenu);
-  if (!sysMenu) PrepareMenu(popup);
 }
 
 void COutboxWindow::OnProperties() { EditSelected(); }

@@ -48,9 +48,7 @@ class COutboxWindow : public CTaskListWindow {
   void EditSelected();
   void ToggleOffline();
 
-  // Menu states, for the window menu and the list's pop-up menu.
-  void PrepareMenu(CMenu* menu);
-  void UpdateControls() override;
+  void PrepareMenu(CMenu* menu) override;
 
  protected:
   BOOL IsListed(BYTE status, BOOL known) override;
@@ -61,7 +59,6 @@ class COutboxWindow : public CTaskListWindow {
   // The selected tasks this suite made.
   std::vector<COutboxItem*> SelectedOwnTasks();
 
-  afx_msg void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
   afx_msg void OnProperties();
   afx_msg void OnDelete();
   afx_msg void OnHold();

@@ -20,11 +20,6 @@ namespace {
 
 const UINT kTimerID = 2;
 
-CString Res(UINT id) {
-  CString s;
-  s.LoadString(id);
-  return s;
-}
 
 }  // namespace
 
@@ -37,22 +32,22 @@ CString FieldText(const char* field, size_t width) {
 
 CString ResultText(BYTE result) {
   switch (result) {
-    case 0: return Res(256);
-    case 1: return Res(257);
-    case 6: return Res(258);
-    case 7: return Res(259);
-    case 8: return Res(260);
-    case 10: return Res(261);
-    case 11: return Res(262);
-    case 12: return Res(263);
-    case 13: return Res(264);
-    case 14: return Res(265);
-    case 15: return Res(266);
-    case 16: return Res(267);
-    case 20: return Res(268);
-    case 27: return Res(270);
+    case 0: return CResString(256);
+    case 1: return CResString(257);
+    case 6: return CResString(258);
+    case 7: return CResString(259);
+    case 8: return CResString(260);
+    case 10: return CResString(261);
+    case 11: return CResString(262);
+    case 12: return CResString(263);
+    case 13: return CResString(264);
+    case 14: return CResString(265);
+    case 15: return CResString(266);
+    case 16: return CResString(267);
+    case 20: return CResString(268);
+    case 27: return CResString(270);
   }
-  return Res(IDS_RESULT_FAILED);
+  return CResString(IDS_RESULT_FAILED);
 }
 
 CString PlacementText(const WINDOWPLACEMENT& wp) {
@@ -125,9 +120,9 @@ CString CTaskItem::GetRecipientText() const {
 
 CString CTaskItem::GetNumberText() const {
   const unsigned count = m_Task.GetRecord() ? m_Task.GetPhoneNumbersCount() : 0;
-  if (count > 1) return Res(IDS_TASK_GROUP);
+  if (count > 1) return CResString(IDS_TASK_GROUP);
   const PHONEENTRY* entry = count == 1 ? m_Task.GetPhoneEntry(0) : nullptr;
-  if (entry == nullptr) return Res(IDS_TASK_MANUAL_DIAL);
+  if (entry == nullptr) return CResString(IDS_TASK_MANUAL_DIAL);
   return FieldText(entry->FaxNumber, sizeof entry->FaxNumber);
 }
 
@@ -161,6 +156,7 @@ BEGIN_MESSAGE_MAP(CTaskListWindow, CListWindow)
   ON_WM_SIZE()
   ON_WM_TIMER()
   ON_WM_ACTIVATE()
+  ON_WM_INITMENUPOPUP()
   ON_COMMAND(ID_TASK_REFRESH, OnRefreshCommand)
   ON_COMMAND(ID_TASK_CLOSE, OnCloseCommand)
   ON_BN_CLICKED(IDC_TASK_CLOSE, OnCloseCommand)
@@ -316,10 +312,10 @@ void CTaskListWindow::Refresh() {
   }
   m_items.swap(fresh);
 
-  CString title = Res(m_Shape.title);
+  CString title = CResString(m_Shape.title);
   if (shown < total) {
     char count[64];
-    snprintf(count, sizeof count, Res(IDS_TASK_SHOWN_OF), shown, total);
+    snprintf(count, sizeof count, CResString(IDS_TASK_SHOWN_OF), shown, total);
     title += CString(" ") + count;
   }
   SetWindowText(title);
@@ -348,7 +344,7 @@ void CTaskListWindow::DeleteTasks() {
 int CTaskListWindow::MessageBoxOf(UINT text, UINT style) {
   CString caption;
   GetWindowText(caption);
-  return MessageBox(Res(text), caption, style);
+  return MessageBox(CResString(text), caption, style);
 }
 
 void CTaskListWindow::SortByColumn(int column) {
@@ -361,13 +357,13 @@ void CTaskListWindow::SetDescending(BOOL descending) {
   m_List.SetSortOrder(&order, 1);
 }
 
-void CTaskListWindow::PrepareSortItems(CMenu* menu, UINT firstColumnCommand, UINT ascending, UINT descending) {
+void CTaskListWindow::PrepareSortItems(CMenu* menu, const UINT* columnCommands, UINT ascending, UINT descending) {
   const int order = m_List.GetCurrentSortOrder();
   const BOOL empty = m_List.GetCount() == 0;
   for (int i = 0; i < m_Shape.columns; ++i) {
     const BOOL current = (order & 0x7FFF) == i;
-    menu->CheckMenuItem(firstColumnCommand + i, MF_BYCOMMAND | (current ? MF_CHECKED : MF_UNCHECKED));
-    menu->EnableMenuItem(firstColumnCommand + i, MF_BYCOMMAND | (current || empty ? MF_GRAYED : MF_ENABLED));
+    menu->CheckMenuItem(columnCommands[i], MF_BYCOMMAND | (current ? MF_CHECKED : MF_UNCHECKED));
+    menu->EnableMenuItem(columnCommands[i], MF_BYCOMMAND | (current || empty ? MF_GRAYED : MF_ENABLED));
   }
   const BOOL down = (order & 0x8000) != 0;
   menu->CheckMenuItem(ascending, MF_BYCOMMAND | (!down ? MF_CHECKED : MF_UNCHECKED));
@@ -385,6 +381,17 @@ void CTaskListWindow::PrepareAboutItem(CMenu* menu, UINT about) {
     if (i > 0 && menu->GetMenuItemID(i - 1) == 0) menu->DeleteMenu(i - 1, MF_BYPOSITION);
     return;
   }
+}
+
+void CTaskListWindow::UpdateControls() {
+  if (CWnd* first = GetDlgItem(m_Shape.firstButton)) first->EnableWindow(m_List.GetSelCount() == 1);
+  if (CWnd* remove = GetDlgItem(IDC_TASK_DELETE)) remove->EnableWindow(m_List.GetCount() > 0);
+  FocusCloseWhenEmpty();
+}
+
+void CTaskListWindow::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) {
+  CListWindow::OnInitMenuPopup(popup, index, sysMenu);
+  if (!sysMenu) PrepareMenu(popup);
 }
 
 void CTaskListWindow::FocusCloseWhenEmpty() {

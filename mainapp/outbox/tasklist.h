@@ -102,7 +102,14 @@ class CTaskListWindow : public CListWindow {
   virtual CTaskItem* CreateItem(int handle) = 0;
   // Whether a task that left the list, but is still in the queue, has done with its job file.
   virtual BOOL IsJobFileDone(BYTE status) = 0;
-  virtual void UpdateControls() = 0;
+ public:
+  // The first button needs exactly one selected row, Delete a row at all; an empty list
+  // hands the focus to Close.
+  virtual void UpdateControls();
+  // Menu states, for the window menu and the list's pop-up menu.
+  virtual void PrepareMenu(CMenu* menu) = 0;
+
+ protected:
 
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* msg) override;
@@ -116,8 +123,9 @@ class CTaskListWindow : public CListWindow {
   // The sort commands: column 0 to n-1 from firstColumnCommand, ascending and descending.
   void SortByColumn(int column);
   void SetDescending(BOOL descending);
-  // Checks and disables the sort items of a menu (all disabled when the list is empty).
-  void PrepareSortItems(CMenu* menu, UINT firstColumnCommand, UINT ascending, UINT descending);
+  // Checks and disables the sort items of a menu (all disabled when the list is empty):
+  // columnCommands holds the command of each column.
+  void PrepareSortItems(CMenu* menu, const UINT* columnCommands, UINT ascending, UINT descending);
   // Removes the About item and the separator before it when the About command is hidden.
   static void PrepareAboutItem(CMenu* menu, UINT about);
   // The list is empty: Close gets the focus now, or at the next activation.
@@ -128,6 +136,7 @@ class CTaskListWindow : public CListWindow {
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
+  afx_msg void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
   afx_msg void OnRefreshCommand();
   afx_msg void OnCloseCommand();
   afx_msg void OnListSelChange();

@@ -18,17 +18,12 @@
 
 namespace {
 
-CString Res(UINT id) {
-  CString s;
-  s.LoadString(id);
-  return s;
-}
 
 CString Format(UINT id, ...) {
   char text[1024];
   va_list args;
   va_start(args, id);
-  vsnprintf(text, sizeof text, Res(id), args);
+  vsnprintf(text, sizeof text, CResString(id), args);
   va_end(args);
   return text;
 }
@@ -46,7 +41,7 @@ BOOL HasFaxExtension(const CString& path) {
 
 CString ErrorText(const CGlbExc& error) {
   if (error.m_nKind == CGlbExc::error) return CErrorException::GetErrorString((unsigned)error.m_nValue);
-  return Res(IDS_RESULT_FAILED);
+  return CResString(IDS_RESULT_FAILED);
 }
 
 int g_sendLogTitles[slColumnCount] = {IDS_SENDLOG_RECIPIENT, IDS_SENDLOG_NUMBER, IDS_TASK_DATE,
@@ -82,10 +77,10 @@ class CPrintProgressDialog : public CJobStatusDialog {
 
 CString CSendLogItem::GetNumberColumnText() const {
   const unsigned count = m_Task.GetRecord() ? m_Task.GetPhoneNumbersCount() : 0;
-  if (count > 1) return Res(IDS_TASK_GROUP);
+  if (count > 1) return CResString(IDS_TASK_GROUP);
   const PHONEENTRY* entry = count == 1 ? m_Task.GetPhoneEntry(0) : nullptr;
   const CString number = entry ? FieldText(entry->FaxNumber, sizeof entry->FaxNumber) : CString();
-  return number.IsEmpty() ? Res(IDS_TASK_MANUAL_DIAL) : number;
+  return number.IsEmpty() ? CResString(IDS_TASK_MANUAL_DIAL) : number;
 }
 
 CString CSendLogItem::GetUserIdText() const {
@@ -94,22 +89,22 @@ CString CSendLogItem::GetUserIdText() const {
                      : CString();
   id.TrimLeft();
   id.TrimRight();
-  if (id.IsEmpty() && GetStatus() == FAPI_TASK_SENT) return Res(IDS_SENDLOG_G3);
+  if (id.IsEmpty() && GetStatus() == FAPI_TASK_SENT) return CResString(IDS_SENDLOG_G3);
   return id;
 }
 
 CString CSendLogItem::GetStatusText() const {
-  if (GetStatus() != FAPI_TASK_SENT) return Res(IDS_OUTBOX_FAILED);
-  CString text = Res(IDS_RESULT_FIRST);
+  if (GetStatus() != FAPI_TASK_SENT) return CResString(IDS_OUTBOX_FAILED);
+  CString text = CResString(IDS_RESULT_FIRST);
   const PHONEENTRY* entry = m_Task.GetPhoneEntry(0);
   if (entry != nullptr) {
     const bool ecm = entry->Ecm == 1, twoD = (entry->Coding & 2) != 0;
     if (ecm && twoD)
-      text += " " + Res(IDS_SENDLOG_ECM2D);
+      text += " " + CResString(IDS_SENDLOG_ECM2D);
     else if (ecm)
-      text += " " + Res(IDS_SENDLOG_ECM);
+      text += " " + CResString(IDS_SENDLOG_ECM);
     else if (twoD)
-      text += " " + Res(IDS_SENDLOG_2D);
+      text += " " + CResString(IDS_SENDLOG_2D);
   }
   return text;
 }
@@ -213,7 +208,6 @@ std::vector<CString> TaskDocuments(int handle, BOOL* retrieved) {
 // ---- CSendLogWindow ----
 
 BEGIN_MESSAGE_MAP(CSendLogWindow, CTaskListWindow)
-  ON_WM_INITMENUPOPUP()
   ON_COMMAND(ID_SENDLOG_RESEND, OnResend)
   ON_COMMAND(ID_SENDLOG_RESEND2, OnResend)
   ON_BN_CLICKED(IDC_TASK_RESEND, OnResend)
@@ -287,9 +281,9 @@ void CSendLogWindow::PrintDocuments(HDC printer, const CString& device, unsigned
   }
   std::vector<std::vector<CString>> documents;
   for (CTaskItem* item : selected) documents.push_back(TaskDocuments(item->GetHandle()));
-  CString name = Res(IDS_PRINT_JOB_PREFIX);
+  CString name = CResString(IDS_PRINT_JOB_PREFIX);
   if (!documents[0].empty()) name += FileNameOf(documents[0][0]);
-  if (selected.size() > 1) name += Res(IDS_PRINT_JOB_MORE);
+  if (selected.size() > 1) name += CResString(IDS_PRINT_JOB_MORE);
 
   CFilPrn job(printer);
   CPrintProgressDialog status(device, this);
@@ -305,7 +299,7 @@ void CSendLogWindow::PrintDocuments(HDC printer, const CString& device, unsigned
     for (const CString& path : documents[t]) {
       if (!ok) break;
       if (!HasFaxExtension(path)) {
-        MessageBox(Res(IDS_SENDLOG_DATA_FILE), Res(IDS_ERROR_CAPTION), MB_ICONINFORMATION | MB_OK);
+        MessageBox(CResString(IDS_SENDLOG_DATA_FILE), CResString(IDS_ERROR_CAPTION), MB_ICONINFORMATION | MB_OK);
         continue;
       }
       current = path;
@@ -331,7 +325,7 @@ void CSendLogWindow::PrintDocuments(HDC printer, const CString& device, unsigned
   } else {
     job.AbortJob();
     if (error.m_nKind != CGlbExc::none)
-      MessageBox(Format(IDS_PRINT_CANT, (const char*)current, (const char*)ErrorText(error)), Res(IDS_ERROR_CAPTION),
+      MessageBox(Format(IDS_PRINT_CANT, (const char*)current, (const char*)ErrorText(error)), CResString(IDS_ERROR_CAPTION),
                  MB_ICONEXCLAMATION | MB_OK);
   }
   if (status.GetSafeHwnd()) status.DestroyWindow();
@@ -344,7 +338,7 @@ std::vector<CString> CSendLogWindow::EntryLines(CSendLogItem* item) {
   std::vector<CString> lines;
   for (int column = 0; column < slColumnCount; ++column) {
     CString value = column == slDate ? item->GetDateText() + ": " + item->GetTimeText() : item->GetColumnText(column);
-    lines.push_back(Res(titles[column]) + ": " + value);
+    lines.push_back(CResString(titles[column]) + ": " + value);
   }
   return lines;
 }
@@ -357,7 +351,7 @@ void CSendLogWindow::PrintLog(HDC printer, const CString& device, BOOL selection
   status.ShowStatusText(IDC_PRINT_STATUS_TEXT, "");
   CPhoneBookPrintJob job(printer, status.GetSafeHwnd());
   try {
-    job.StartDocument(Res(IDS_SENDLOG_CAPTION));
+    job.StartDocument(CResString(IDS_SENDLOG_CAPTION));
     const int n = (int)records.size();
     for (int i = 0; i < n; ++i) {
       status.ShowStatusText(IDC_PRINT_STATUS_TEXT, Format(IDS_SENDLOG_RECORDS, i + 1, n));
@@ -371,7 +365,7 @@ void CSendLogWindow::PrintLog(HDC printer, const CString& device, BOOL selection
     e->Delete();
     job.AbortDocument();
     if (error.m_nKind != CGlbExc::none && !(error.m_nKind == CGlbExc::error && error.m_nValue == 0))
-      MessageBox(Format(IDS_SENDLOG_CANT_PRINT, (const char*)ErrorText(error)), Res(IDS_ERROR_CAPTION),
+      MessageBox(Format(IDS_SENDLOG_CANT_PRINT, (const char*)ErrorText(error)), CResString(IDS_ERROR_CAPTION),
                  MB_ICONEXCLAMATION | MB_OK);
   }
   if (status.GetSafeHwnd()) status.DestroyWindow();
@@ -395,30 +389,8 @@ void CSendLogWindow::PrepareMenu(CMenu* menu) {
   menu->EnableMenuItem(ID_SENDLOG_PRINTLOG2, MF_BYCOMMAND | (any ? MF_ENABLED : MF_GRAYED));
   ::SetMenuDefaultItem(menu->m_hMenu, ID_SENDLOG_VIEW2, FALSE);
   ::SetMenuDefaultItem(menu->m_hMenu, ID_SENDLOG_VIEW, FALSE);
-  // The sort commands are not in column order: check each by its column.
-  const int order = m_List.GetCurrentSortOrder();
-  for (int i = 0; i < slColumnCount; ++i) {
-    const BOOL current = (order & 0x7FFF) == i;
-    menu->CheckMenuItem(kSortCommands[i], MF_BYCOMMAND | (current ? MF_CHECKED : MF_UNCHECKED));
-    menu->EnableMenuItem(kSortCommands[i], MF_BYCOMMAND | (current || !any ? MF_GRAYED : MF_ENABLED));
-  }
-  const BOOL down = (order & 0x8000) != 0;
-  menu->CheckMenuItem(ID_SENDLOG_ASCENDING, MF_BYCOMMAND | (!down ? MF_CHECKED : MF_UNCHECKED));
-  menu->EnableMenuItem(ID_SENDLOG_ASCENDING, MF_BYCOMMAND | (!down || !any ? MF_GRAYED : MF_ENABLED));
-  menu->CheckMenuItem(ID_SENDLOG_DESCENDING, MF_BYCOMMAND | (down ? MF_CHECKED : MF_UNCHECKED));
-  menu->EnableMenuItem(ID_SENDLOG_DESCENDING, MF_BYCOMMAND | (down || !any ? MF_GRAYED : MF_ENABLED));
+  PrepareSortItems(menu, kSortCommands, ID_SENDLOG_ASCENDING, ID_SENDLOG_DESCENDING);
   PrepareAboutItem(menu, ID_SENDLOG_ABOUT);
-}
-
-void CSendLogWindow::UpdateControls() {
-  if (CWnd* resend = GetDlgItem(IDC_TASK_RESEND)) resend->EnableWindow(m_List.GetSelCount() == 1);
-  if (CWnd* remove = GetDlgItem(IDC_TASK_DELETE)) remove->EnableWindow(m_List.GetCount() > 0);
-  FocusCloseWhenEmpty();
-}
-
-void CSendLogWindow::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) {
-  CTaskListWindow::OnInitMenuPopup(popup, index, sysMenu);
-  if (!sysMenu) PrepareMenu(popup);
 }
 
 void CSendLogWindow::OnResend() { Resend(); }
@@ -462,7 +434,7 @@ void CSendLogWindow::OnPrintLog() {
 void CSendLogWindow::OnViewFax() {
   const std::vector<CTaskItem*> selected = GetSelectedItems();
   if (selected.size() != 1) {
-    MessageBox(Res(IDS_SENDLOG_INVALID_ITEM), Res(IDS_SENDLOG_NO_FILE), MB_ICONINFORMATION | MB_OK);
+    MessageBox(CResString(IDS_SENDLOG_INVALID_ITEM), CResString(IDS_SENDLOG_NO_FILE), MB_ICONINFORMATION | MB_OK);
     return;
   }
   BOOL retrieved = FALSE;
@@ -472,12 +444,12 @@ void CSendLogWindow::OnViewFax() {
     return;
   }
   if (documents.empty()) {
-    MessageBox(Res(IDS_VIEWER_FAILED), Res(IDS_SENDLOG_NO_FILE), MB_ICONINFORMATION | MB_OK);
+    MessageBox(CResString(IDS_VIEWER_FAILED), CResString(IDS_SENDLOG_NO_FILE), MB_ICONINFORMATION | MB_OK);
     return;
   }
   // The hand-off to the viewer belongs to the inbox's viewer link; until it is joined
   // here, the send log tells the user it cannot open the viewer.
-  MessageBox(Res(IDS_VIEWER_FAILED), Res(IDS_ERROR_CAPTION), MB_ICONINFORMATION | MB_OK);
+  MessageBox(CResString(IDS_VIEWER_FAILED), CResString(IDS_ERROR_CAPTION), MB_ICONINFORMATION | MB_OK);
 }
 
 void CSendLogWindow::OnSort(UINT id) {

@@ -42,8 +42,7 @@ class CSendLogWindow : public CTaskListWindow {
   // The lines of one log entry, as printed.
   static std::vector<CString> EntryLines(CSendLogItem* item);
 
-  void PrepareMenu(CMenu* menu);
-  void UpdateControls() override;
+  void PrepareMenu(CMenu* menu) override;
 
  protected:
   BOOL IsListed(BYTE status, BOOL known) override;
@@ -51,7 +50,6 @@ class CSendLogWindow : public CTaskListWindow {
   BOOL IsJobFileDone(BYTE) override { return FALSE; }
   BOOL OnInitDialog() override;
 
-  afx_msg void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
   afx_msg void OnResend();
   afx_msg void OnPrint();
   afx_msg void OnDelete();

@@ -353,3 +353,16 @@ TEST_F(OutboxTest, ClosingKeepsSortWidthsAndPlacement) {
 }
 
 }  // namespace
+
+// Every text of the outbox's, the send log's, the speed-dial, the notification and the music
+// windows fits its control.
+#include "textfit.h"
+
+TEST(TaskWindowTexts, FitTheirControls) {
+  const char* mine[] = {"1506", "1505", "115", "109", "159", "134", "160", "1504", "105"};
+  std::vector<vltest::TextMisfit> misfits;
+  for (const vltest::TextMisfit& m : vltest::FindTextMisfits((const char*)nullptr))
+    for (const char* id : mine)
+      if (m.dialog == id) misfits.push_back(m);
+  EXPECT_TRUE(misfits.empty()) << vltest::DescribeMisfits(misfits);
+}

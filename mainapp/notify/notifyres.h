@@ -1,0 +1,22 @@
+// Resource numbers of the notification dialogs (VLMAIN32).
+#pragma once
+
+#define IDD_NOTIFY_CONFIG        159
+#define IDD_NOTIFY_FAX_OPTIONS   134
+#define IDD_NOTIFY_PAGER_OPTIONS 160
+#define IDC_NOTIFY_FAX_ON        1030
+#define IDC_NOTIFY_FAX_NUMBER    1031
+#define IDC_NOTIFY_FAX_OPTIONS   1032
+#define IDC_NOTIFY_PAGER_ON      1033
+#define IDC_NOTIFY_PAGER_NUMBER  1034
+#define IDC_NOTIFY_PAGER_OPTIONS 1035
+#define IDC_NOTIFY_LOGO          1047
+#define IDC_NOTIFY_SENDER        1048
+#define IDC_NOTIFY_SUBJECT       1049
+#define IDC_NOTIFY_FORWARD       1045
+#define IDC_NOTIFY_FAILED        1034
+#define IDC_NOTIFY_RETRIES       1050
+#define IDC_NOTIFY_RETRIES_SPIN  1051
+#define IDC_NOTIFY_HELP          57670
+#define IDS_NOTIFY_LOGO_FILTER   883
+#define IDS_NOTIFY_LOGO_TITLE    884
