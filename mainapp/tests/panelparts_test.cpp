@@ -218,8 +218,8 @@ TEST_F(PanelParts, PleaseWaitNoticeOnlyRecordsCancel) {
 TEST_F(PanelParts, AReceptionWaitingForTheLineStewardShowsItsNotice) {
   ASSERT_NE(FapiGetState(NULL, 0, 0), 0);
   SetConfigString(CFGSTR_LINESTEWARD_COMMAND, "", 0);
+  vltest::MessageBoxRecorder boxes;  // the panel warns when it opens
   CPhonePanel& panel = Open();
-  vltest::MessageBoxRecorder boxes;
   SendMessageA(hwnd_, WM_COMMAND, ID_MANUAL_RECEIVE, 0);
   EXPECT_TRUE(panel.HasPendingReceive());
   SimSetState(1, 2);  // the engine is being initialized

@@ -26,6 +26,7 @@
 #include "pleasewait.h"
 #include "resource.h"
 #include "scratchdir.h"
+#include "textfit.h"
 #include "vlpbui.h"
 
 namespace {
@@ -393,6 +394,36 @@ TEST_F(PhonePanel, MenuSetsAndLayoutOfEachPanelOption) {
     Close();
   }
   EXPECT_GT(fullHeight, 300);
+}
+
+}  // namespace
+
+namespace {
+
+// The texts of the panel's templates fit their controls.
+TEST(PhonePanelTemplates, TextsFit) {
+  std::vector<vltest::TextMisfit> mine;
+  for (const vltest::TextMisfit& m : vltest::FindTextMisfits((maintest::BinFolder() + "VLMAIN32.exe").c_str()))
+    if (m.dialog == "100" || m.dialog == "111" || m.dialog == "112")
+      mine.push_back(m);
+  EXPECT_EQ(vltest::DescribeMisfits(mine), "");
+}
+
+// A speed-dial slot without a number has its button disabled; a slot's number pressed during
+// a call goes out digit by digit.
+TEST_F(PhonePanel, SpeedDialDuringACallSendsEachDigit) {
+  SetPrivateConfigString(HKEY_LOCAL_MACHINE, "PhoneBookUI\\SpeedDial\\Name", "00", "Office");
+  SetPrivateConfigString(HKEY_LOCAL_MACHINE, "PhoneBookUI\\SpeedDial\\Number", "00", "123");
+  CPhonePanel& panel = Open();
+  EXPECT_TRUE(Enabled(2905));
+  EXPECT_FALSE(Enabled(2906));
+  EXPECT_EQ(vltest::GetText(Panel(), 2905), "Office");
+  panel.GetDialCombo().SetText("555");
+  Press(IDC_PANEL_DIAL);
+  ASSERT_TRUE(panel.IsInCall());
+  Press(2905);
+  EXPECT_EQ(vltest::GetText(Panel(), IDC_LCD_NUMBER), "555123");
+  EXPECT_TRUE(Enabled(2905));
 }
 
 }  // namespace
