@@ -66,7 +66,7 @@ class CPhonePanel : public CDialog {
   void OnBlinkTick();
 
   // The clock of the pending actions, in milliseconds (GetTickCount unless a test sets one).
-  typedef DWORD (*Clock)();
+  typedef DWORD(WINAPI* Clock)();
   static void SetClock(Clock clock);
 
   // Hangs up, saves its settings, stops its timers and closes the list windows it opened.

@@ -32,7 +32,7 @@
 namespace {
 
 DWORD g_now = 1000;
-DWORD FakeClock() { return g_now; }
+DWORD WINAPI FakeClock() { return g_now; }
 
 int32_t DialFails7(const char* n, uint32_t a, uint32_t b, uint32_t c) { VapiDial(n, a, b, c); return 7; }
 int32_t DialFails0(const char* n, uint32_t a, uint32_t b, uint32_t c) { VapiDial(n, a, b, c); return 0; }
