@@ -148,7 +148,9 @@ TEST_F(PhonePanel, DialsHangsUpAndKeepsTheNumber) {
   ASSERT_TRUE(panel.IsInCall());
   EXPECT_TRUE(LineGetState().speakerphoneCall);
   EXPECT_EQ(vltest::GetText(Panel(), IDC_LCD_NUMBER), "5551234");
-  EXPECT_EQ(vltest::GetText(Panel(), IDC_LCD_STATUS), "Dialing");
+  // "Dialing" until the engine's status moves on (the call is up: "Online").
+  const std::string status = vltest::GetText(Panel(), IDC_LCD_STATUS);
+  EXPECT_TRUE(status == "Dialing" || status == "Online") << status;
   EXPECT_EQ(vltest::GetText(Panel(), IDC_PANEL_SPEAKER), "Han&gup");
   EXPECT_FALSE(Enabled(IDC_DIAL_COMBO));
   EXPECT_EQ(panel.GetDialCombo().GetCount(), 1);  // the number heads the dial history
