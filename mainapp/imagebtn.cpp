@@ -123,7 +123,12 @@ void CImageButton::DrawItem(LPDRAWITEMSTRUCT dis) {
   CSize extent(0, 0);
   if (m_bDrawText) {
     GetWindowText(text);
-    extent = GetTextExtent(text);
+    // The mnemonic's ampersand takes no room: it becomes the underline.
+    CString shown = text;
+    shown.Replace("&&", "\x01");
+    shown.Remove('&');
+    shown.Replace('\x01', '&');
+    extent = GetTextExtent(shown);
   }
   const int total = m_nBitmapWidth + (m_bDrawText && !text.IsEmpty() ? extent.cx + 4 : 0);
   const int x = content.left + (content.Width() - total) / 2;
@@ -139,7 +144,9 @@ void CImageButton::DrawItem(LPDRAWITEMSTRUCT dis) {
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(disabled ? GetDisabledColor() : ::GetSysColor(COLOR_BTNTEXT));
     if (CWnd* parent = GetParent()) dc->SelectObject(parent->GetFont());
-    dc->TextOut(x + m_nBitmapWidth + 4, content.top + (content.Height() - extent.cy) / 2, text);
+    CRect where(x + m_nBitmapWidth + 4, content.top + (content.Height() - extent.cy) / 2, content.right,
+                content.top + (content.Height() + extent.cy) / 2 + 1);
+    dc->DrawText(text, &where, DT_SINGLELINE | DT_LEFT | DT_TOP);
   }
   dc->RestoreDC(saved);
 }

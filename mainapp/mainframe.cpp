@@ -40,15 +40,6 @@ const BarEntry kBarEntries[] = {
     {ID_BAR_MAILBOX, IDB_BAR_MAILBOX_LARGE, IDB_BAR_MAILBOX_SMALL},
 };
 
-// Menu items that exist only with the voice features.
-const UINT kVoiceCommands[] = {ID_CONFIG_MAILBOXES, ID_MUSIC_ON_HOLD, ID_SPEED_DIAL, ID_CONFIG_NOTIFICATION};
-
-bool Contains(const UINT* list, size_t n, UINT id) {
-  for (size_t i = 0; i < n; ++i)
-    if (list[i] == id) return true;
-  return false;
-}
-
 BOOL VoiceFeatures() { return GetConfigOption(CFG_VOICE_FEATURES, 0) != 0; }
 
 void Warn(CWnd* owner, UINT message) {
@@ -343,7 +334,6 @@ void CMainFrameDialog::AdjustMenu(CMenu* popup) {
   HMENU sourcePopup = source != NULL ? ::GetSubMenu(source, position) : NULL;
   if (sourcePopup != NULL) {
     while (::GetMenuItemCount(popup->m_hMenu) > 0) ::DeleteMenu(popup->m_hMenu, 0, MF_BYPOSITION);
-    const BOOL voice = VoiceFeatures();
     for (int i = 0; i < ::GetMenuItemCount(sourcePopup); ++i) {
       char text[128] = {};
       MENUITEMINFOA item;
@@ -353,14 +343,13 @@ void CMainFrameDialog::AdjustMenu(CMenu* popup) {
       item.dwTypeData = text;
       item.cch = sizeof text;
       if (!::GetMenuItemInfoA(sourcePopup, UINT(i), TRUE, &item)) continue;
-      if (!voice && Contains(kVoiceCommands, sizeof kVoiceCommands / sizeof kVoiceCommands[0], item.wID)) continue;
       item.dwTypeData = text;
       ::InsertMenuItemA(popup->m_hMenu, UINT(::GetMenuItemCount(popup->m_hMenu)), TRUE, &item);
     }
   }
   if (source != NULL) ::DestroyMenu(source);
 
-  popup->CheckMenuItem(ID_AUTO_ANSWER, MF_BYCOMMAND | (GetConfigOption(CFG_AUTO_ANSWER, 1) ? MF_CHECKED : MF_UNCHECKED));
+  m_panel.ApplyMenuRules(popup);
   popup->CheckMenuItem(ID_VIEW_BUTTONBAR, MF_BYCOMMAND | (m_bBarShown ? MF_CHECKED : MF_UNCHECKED));
   popup->CheckMenuItem(ID_VIEW_LARGEICONS, MF_BYCOMMAND | (m_bLargeIcons ? MF_CHECKED : MF_UNCHECKED));
 }

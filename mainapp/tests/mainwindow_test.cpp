@@ -263,8 +263,9 @@ TEST_F(MainWindow, ManualReceiveStartsTheLineStewardAndReceivesOnceTheEngineIsUp
 
 TEST_F(MainWindow, ManualReceiveWithoutALineStewardIsReportedAndStaysPending) {
   SetConfigString(CFGSTR_LINESTEWARD_COMMAND, "", 0);
+  vltest::MessageBoxRecorder boxes;  // the panel warns when it opens as well
   ASSERT_NE(Open(), (CMainFrameDialog*)NULL);
-  vltest::MessageBoxRecorder boxes;
+  boxes.Clear();
   Command(ID_MANUAL_RECEIVE);
   ASSERT_EQ(Boxes(boxes).size(), 1u);
   EXPECT_EQ(Boxes(boxes)[0].caption, "Error");

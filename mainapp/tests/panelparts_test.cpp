@@ -9,6 +9,7 @@
 
 #include <cfgids.h>
 #include <vlfapi32.h>
+#include <simapi.h>
 #include <vlpcfg.h>
 
 #include "guitest.h"
@@ -161,6 +162,11 @@ TEST_F(PanelParts, TabPagesAreBuiltFromTheirTemplatesOneAtATime) {
 
 // Tab goes from the panel's last control to the selected tab and on to the page's controls.
 TEST_F(PanelParts, TabVisitsTheSelectedTabAndThenThePage) {
+  for (int i = 0; i < 8; ++i) {  // a slot with a number has its button enabled
+    const std::string name = "0" + std::to_string(i);
+    SetPrivateConfigString(HKEY_LOCAL_MACHINE, "PhoneBookUI\\SpeedDial\\Name", name.c_str(), ("Slot " + name).c_str());
+    SetPrivateConfigString(HKEY_LOCAL_MACHINE, "PhoneBookUI\\SpeedDial\\Number", name.c_str(), "555");
+  }
   CPhonePanel& panel = Open();
   std::vector<HWND> stops = vltest::TabStops(hwnd_);
   size_t header = 0;
@@ -212,15 +218,21 @@ TEST_F(PanelParts, PleaseWaitNoticeOnlyRecordsCancel) {
 TEST_F(PanelParts, AReceptionWaitingForTheLineStewardShowsItsNotice) {
   ASSERT_NE(FapiGetState(NULL, 0, 0), 0);
   SetConfigString(CFGSTR_LINESTEWARD_COMMAND, "", 0);
+  vltest::MessageBoxRecorder boxes;  // the panel warns when it opens
   CPhonePanel& panel = Open();
-  vltest::MessageBoxRecorder boxes;
   SendMessageA(hwnd_, WM_COMMAND, ID_MANUAL_RECEIVE, 0);
+  EXPECT_TRUE(panel.HasPendingReceive());
+  SimSetState(1, 2);  // the engine is being initialized
+  panel.OnSecondTick();
+  SimSetState(0, 0);
   ASSERT_NE(panel.GetWaitNotice(), (CPleaseWaitDialog*)NULL);
   HWND notice = panel.GetWaitNotice()->GetSafeHwnd();
   EXPECT_EQ(vltest::GetText(notice, IDC_WAIT_TEXT),
             "Please wait while Line Steward is initialized for answering the phone.");
   SendMessageA(notice, WM_COMMAND, IDCANCEL, 0);
+  SimSetState(1, 2);
   EXPECT_TRUE(vltest::PumpUntil([&] { return !panel.HasPendingReceive(); }, 5000));
+  SimSetState(0, 0);
   EXPECT_FALSE(IsWindow(notice));
 }
 
