@@ -14,6 +14,7 @@
 #include "fodfixture.h"
 #include "fodpage.h"
 #include "fodres.h"
+#include "resource.h"
 #include "guitest.h"
 #include "mbxcfgsheet.h"
 #include "mbxstore.h"
@@ -174,6 +175,170 @@ TEST_F(FodPageTest, AQueuedPressDuringTheFileDialogAddsNothingMore)
     vltest::PumpFor(300);
     EXPECT_EQ(answer.Answered(), 1u) << "one file dialog";
     EXPECT_EQ(Rows(IDC_FOD_LIST), 1);
+}
+
+// The pop-up menu this thread shows next: the states of some of its items and its default
+// item, read from a thread timer while the menu's own loop runs; the menu is then closed.
+class MenuProbe
+{
+public:
+    explicit MenuProbe(std::vector<UINT> ids) : ids_(std::move(ids))
+    {
+        current_ = this;
+        timer_ = SetTimer(nullptr, 0, 30, &MenuProbe::Tick);
+    }
+    ~MenuProbe()
+    {
+        KillTimer(nullptr, timer_);
+        current_ = nullptr;
+    }
+    bool Seen() const { return seen_; }
+    UINT State(UINT id) const
+    {
+        for (size_t i = 0; i < ids_.size(); ++i)
+            if (ids_[i] == id)
+                return states_[i] & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+        return ~0u;
+    }
+    UINT DefaultItem() const { return default_; }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        MenuProbe* self = current_;
+        HWND menu = FindWindowA("#32768", nullptr);
+        if (!self || self->seen_ || !menu || !IsWindowVisible(menu))
+            return;
+        HMENU shown = (HMENU)SendMessageA(menu, MN_GETHMENU, 0, 0);
+        if (!shown)
+            return;
+        self->seen_ = true;
+        for (UINT id : self->ids_)
+            self->states_.push_back(GetMenuState(shown, id, MF_BYCOMMAND));
+        self->default_ = GetMenuDefaultItem(shown, FALSE, GMDI_USEDISABLED);
+        EndMenu();
+    }
+    static inline MenuProbe* current_ = nullptr;
+    std::vector<UINT> ids_;
+    std::vector<UINT> states_;
+    UINT default_ = ~0u;
+    bool seen_ = false;
+    UINT_PTR timer_ = 0;
+};
+
+// Both lists open their menus from the keyboard (the menu key and Shift+F10), with the
+// default item and the enabled items following the selection, and the cabinet's view and
+// order checked.
+TEST_F(FodPageTest, PopUpMenusFollowTheSelectionFromTheKeyboard)
+{
+    WriteAll(docs + "NOTAS.TXT", "texto\r\n");
+    Open();
+    // The document list: nothing selected, then one entry.
+    Select(IDC_FOD_CABINET, 0);
+    Focus(IDC_FOD_ADD);
+    vltest::SendKeys(sheet->m_hWnd, "{SPACE}");
+    ASSERT_EQ(Rows(IDC_FOD_LIST), 1);
+    const std::vector<UINT> listIds = {ID_FOD_OPEN, ID_FOD_BROWSE, ID_FOD_REMOVE, ID_FOD_PROPERTIES, ID_FOD_OPTIONS};
+    {
+        SCOPED_TRACE("document list, nothing selected, menu key");
+        Focus(IDC_FOD_LIST);
+        ListView_SetItemState(Item(IDC_FOD_LIST), -1, 0, LVIS_SELECTED);
+        MenuProbe probe(listIds);
+        vltest::SendKeys(Item(IDC_FOD_LIST), "{APPS}");
+        EXPECT_TRUE(vltest::PumpUntil([&] { return probe.Seen(); }));
+        EXPECT_EQ(probe.DefaultItem(), (UINT)ID_FOD_OPEN);
+        EXPECT_EQ(probe.State(ID_FOD_BROWSE), 0u);
+        for (UINT id : {ID_FOD_OPEN, ID_FOD_REMOVE, ID_FOD_PROPERTIES, ID_FOD_OPTIONS})
+            EXPECT_EQ(probe.State(id), (UINT)MF_GRAYED) << id;
+    }
+    {
+        SCOPED_TRACE("document list, one selected, Shift+F10");
+        Select(IDC_FOD_LIST, 0);
+        Focus(IDC_FOD_LIST);
+        MenuProbe probe(listIds);
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = 0x80;
+        SetKeyboardState(keys);
+        vltest::SendKeys(Item(IDC_FOD_LIST), "{F10}");
+        keys[VK_SHIFT] = 0;
+        SetKeyboardState(keys);
+        EXPECT_TRUE(vltest::PumpUntil([&] { return probe.Seen(); }));
+        for (UINT id : listIds)
+            EXPECT_EQ(probe.State(id), 0u) << id;
+    }
+    {
+        SCOPED_TRACE("file cabinet, two selected, menu key");
+        // Small icons from the toolbar, sorted by size, descending, from the menu's commands.
+        SendMessage(sheet->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_VIEW_TB_SMALL_ICONS, BN_CLICKED),
+                    (LPARAM)Item(IDC_FOD_VIEW_TOOLBAR));
+        SendMessage(Item(IDC_FOD_CABINET), WM_COMMAND, ID_FOD_SORT_SIZE, 0);
+        SendMessage(Item(IDC_FOD_CABINET), WM_COMMAND, ID_FOD_SORT_DESCENDING, 0);
+        Select(IDC_FOD_CABINET, 0);
+        Select(IDC_FOD_CABINET, 1);
+        Focus(IDC_FOD_CABINET);
+        MenuProbe probe({ID_FOD_ADD_TO_LIST, ID_FOD_VIEW_FAX, ID_FOD_VIEW_SMALL_ICONS, ID_FOD_VIEW_DETAILS,
+                         ID_FOD_SORT_NAME, ID_FOD_SORT_SIZE, ID_FOD_SORT_ASCENDING, ID_FOD_SORT_DESCENDING});
+        vltest::SendKeys(Item(IDC_FOD_CABINET), "{APPS}");
+        EXPECT_TRUE(vltest::PumpUntil([&] { return probe.Seen(); }));
+        EXPECT_EQ(probe.DefaultItem(), (UINT)ID_FOD_VIEW_FAX);
+        EXPECT_EQ(probe.State(ID_FOD_ADD_TO_LIST), 0u);
+        EXPECT_EQ(probe.State(ID_FOD_VIEW_FAX), (UINT)MF_GRAYED) << "one document is viewed at a time";
+        EXPECT_EQ(probe.State(ID_FOD_VIEW_SMALL_ICONS), (UINT)MF_CHECKED);
+        EXPECT_EQ(probe.State(ID_FOD_VIEW_DETAILS), 0u);
+        EXPECT_EQ(probe.State(ID_FOD_SORT_SIZE), (UINT)MF_CHECKED);
+        EXPECT_EQ(probe.State(ID_FOD_SORT_NAME), 0u);
+        EXPECT_EQ(probe.State(ID_FOD_SORT_DESCENDING), (UINT)(MF_CHECKED | MF_GRAYED));
+        EXPECT_EQ(probe.State(ID_FOD_SORT_ASCENDING), 0u);
+        // By size, descending: the two-page document first.
+        char name[64] = "";
+        ListView_GetItemText(Item(IDC_FOD_CABINET), 0, 0, name, sizeof name);
+        EXPECT_STREQ(name, "PRECIOS");
+    }
+    // The menu's Add adds every selected document of the cabinet, in list order.
+    SendMessage(Item(IDC_FOD_CABINET), WM_COMMAND, ID_FOD_ADD_TO_LIST, 0);
+    EXPECT_EQ(Rows(IDC_FOD_LIST), 3);
+}
+
+// The cabinet's view, sort and column widths and the document list's widths are kept: the
+// widths only as they were seen in the details view; the view chosen with the toolbar comes
+// back as the cabinet's view.
+TEST_F(FodPageTest, ViewsAndColumnWidthsAreKept)
+{
+    const char* cabinetWidths = "MailboxCfg\\FileCabList\\Widths";
+    const char* listWidths = "MailboxCfg\\FAXOnDemandList\\Widths";
+    SetPrivateConfigOption(HKEY_LOCAL_MACHINE, cabinetWidths, "01", 61);
+    SetPrivateConfigOption(HKEY_LOCAL_MACHINE, listWidths, "03", 77);
+    Open();
+    HWND cabinet = Item(IDC_FOD_CABINET), list = Item(IDC_FOD_LIST);
+    EXPECT_EQ(ListView_GetColumnWidth(cabinet, 0), 100) << "the default";
+    EXPECT_EQ(ListView_GetColumnWidth(cabinet, 1), 61);
+    EXPECT_EQ(ListView_GetColumnWidth(list, 3), 77);
+    EXPECT_EQ(GetWindowLongA(cabinet, GWL_STYLE) & LVS_TYPEMASK, (LONG)LVS_REPORT) << "details by default";
+    ListView_SetColumnWidth(cabinet, 2, 55);
+    ListView_SetColumnWidth(list, 0, 44);
+    Close();
+    EXPECT_EQ(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, cabinetWidths, "02", 0), 55u);
+    EXPECT_EQ(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, listWidths, "00", 0), 44u);
+    EXPECT_EQ(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, "MailboxCfg\\FileCabList", "View", 9), 1u);
+
+    // The list view from the toolbar: kept as the state, the button checked; the widths of a
+    // list seen in another view than details are not saved.
+    Open();
+    HWND toolbar = Item(IDC_FOD_VIEW_TOOLBAR);
+    ASSERT_TRUE(toolbar);
+    EXPECT_TRUE(SendMessage(toolbar, TB_ISBUTTONCHECKED, ID_VIEW_TB_DETAILS, 0));
+    SendMessage(sheet->m_hWnd, WM_NEXTDLGCTL, (WPARAM)toolbar, TRUE);
+    SendMessage(pageWnd, WM_COMMAND, MAKEWPARAM(ID_VIEW_TB_LIST, BN_CLICKED), (LPARAM)toolbar);
+    EXPECT_EQ(GetWindowLongA(Item(IDC_FOD_CABINET), GWL_STYLE) & LVS_TYPEMASK, (LONG)LVS_LIST);
+    EXPECT_TRUE(SendMessage(toolbar, TB_ISBUTTONCHECKED, ID_VIEW_TB_LIST, 0));
+    EXPECT_EQ(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, "MailboxCfg\\FAXOnDemandList", "ListCtrlState", 9), 3u);
+    ListView_SetColumnWidth(Item(IDC_FOD_CABINET), 2, 99);
+    Close();
+    EXPECT_EQ(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, cabinetWidths, "02", 0), 55u);
+    Open();
+    EXPECT_EQ(GetWindowLongA(Item(IDC_FOD_CABINET), GWL_STYLE) & LVS_TYPEMASK, (LONG)LVS_LIST);
+    EXPECT_TRUE(SendMessage(Item(IDC_FOD_VIEW_TOOLBAR), TB_ISBUTTONCHECKED, ID_VIEW_TB_LIST, 0));
 }
 
 } // namespace
