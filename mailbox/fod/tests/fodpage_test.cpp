@@ -13,9 +13,11 @@
 
 #include "fodfixture.h"
 #include "fodpage.h"
+#include "cextstr.h"
 #include "fodres.h"
 #include "resource.h"
 #include "guitest.h"
+#include "modalscript.h"
 #include "mbxcfgsheet.h"
 #include "mbxstore.h"
 #include "mbxtestdb.h"
@@ -339,6 +341,202 @@ TEST_F(FodPageTest, ViewsAndColumnWidthsAreKept)
     Open();
     EXPECT_EQ(GetWindowLongA(Item(IDC_FOD_CABINET), GWL_STYLE) & LVS_TYPEMASK, (LONG)LVS_LIST);
     EXPECT_TRUE(SendMessage(Item(IDC_FOD_VIEW_TOOLBAR), TB_ISBUTTONCHECKED, ID_VIEW_TB_LIST, 0));
+}
+
+// Adds a file to the page's list as Examinar would.
+void AddThroughBrowse(HWND pageWnd, const std::string& path)
+{
+    FileDialogAnswerer answer("Adjuntar archivos", path);
+    PostClick(pageWnd, IDC_FOD_BROWSE);
+    vltest::PumpUntil([&] { return answer.Answered() == 1 && !vltest::FindTopWindow(Ansi("Adjuntar archivos").c_str()); });
+    vltest::Pump();
+}
+
+std::string ListText(HWND list, int row, int column)
+{
+    char text[128] = "";
+    ListView_GetItemText(list, row, column, text, sizeof text);
+    return text;
+}
+
+// The conversion options of a bitmap: what the entry holds to start with, the fax settings
+// only while it is sent as fax, the password row hidden with the buttons in its place, and
+// the choices stored on OK.
+TEST_F(FodPageTest, ConversionOptionsOfADocumentThatIsNotAFax)
+{
+    SetConfigOption(CFG_PAGE_SIZE, 2, 0);  // A4
+    SetConfigOption(CFG_RESOLUTION, 1, 0);
+    SetConfigOption(CFG_ORIENTATION, 0, 0);
+    UpdateConfig();
+    MakeBitmap(docs + "PLANO.BMP");
+    Open();
+    AddThroughBrowse(pageWnd, docs + "PLANO.BMP");
+    ASSERT_EQ(Rows(IDC_FOD_LIST), 1);
+    CFaxOnDemandItem* item = page->GetDocuments().m_items[0];
+    Select(IDC_FOD_LIST, 0);
+    bool sized = false, faxOnly = false, dataOff = false, shown = false;
+    UiScript script({[&] {
+        HWND d = vltest::FindTopWindow(Ansi("Opciones para conversión de archivos").c_str());
+        if (!d || !IsWindowVisible(d))
+            return false;
+        shown = vltest::GetText(d, IDC_CVT_FILE_NAME) == "PLANO.BMP" &&
+                SendDlgItemMessage(d, IDC_CVT_SEND_AS, CB_GETCURSEL, 0, 0) == 0 &&
+                SendDlgItemMessage(d, IDC_CVT_PAGE_SIZE, CB_GETCURSEL, 0, 0) == 2 && vltest::IsChecked(d, IDC_CVT_FINE) &&
+                vltest::IsChecked(d, IDC_CVT_PORTRAIT);
+        vltest::ModalScript::Shot(d, "convertoptions");
+        RECT ok, password, edit, frame;
+        GetWindowRect(GetDlgItem(d, IDOK), &ok);
+        GetWindowRect(GetDlgItem(d, IDC_OPT_USE_PASSWORD), &password);
+        GetWindowRect(GetDlgItem(d, IDC_OPT_PASSWORD), &edit);
+        password.top = std::min(password.top, edit.top);
+        GetClientRect(d, &frame);
+        MapWindowPoints(nullptr, d, (POINT*)&ok, 2);
+        MapWindowPoints(nullptr, d, (POINT*)&password, 2);
+        sized = !IsWindowVisible(GetDlgItem(d, IDC_OPT_USE_PASSWORD)) && !IsWindowVisible(GetDlgItem(d, IDC_OPT_PASSWORD)) &&
+                ok.top == password.top && ok.bottom < frame.bottom && frame.bottom - ok.bottom < 20;
+        faxOnly = IsWindowEnabled(GetDlgItem(d, IDC_CVT_PAGE_SIZE)) != FALSE;
+        vltest::ChooseIndex(d, IDC_CVT_SEND_AS, 1);  // a data file
+        vltest::Pump();
+        dataOff = !IsWindowEnabled(GetDlgItem(d, IDC_CVT_PAGE_SIZE)) && !IsWindowEnabled(GetDlgItem(d, IDC_CVT_FINE)) &&
+                  !IsWindowEnabled(GetDlgItem(d, IDC_CVT_LANDSCAPE));
+        vltest::ChooseIndex(d, IDC_CVT_PAGE_SIZE, 0);  // Letter
+        PostMessageA(d, WM_COMMAND, IDOK, 0);
+        return true;
+    }});
+    PostClick(pageWnd, IDC_FOD_OPTIONS);
+    EXPECT_TRUE(vltest::PumpUntil([&] { return script.Done() && !vltest::FindTopWindow(Ansi("Opciones para conversión de archivos").c_str()); }, 10000));
+    EXPECT_TRUE(shown) << "the entry's settings to start with";
+    EXPECT_TRUE(sized) << "the buttons in the password row's place";
+    EXPECT_TRUE(faxOnly);
+    EXPECT_TRUE(dataOff) << "fax settings off for a data file";
+    EXPECT_EQ(item->m_nSendAs, (int)CFaxOnDemandItem::sendData);
+    EXPECT_EQ(item->m_nPageSize, 0);
+    EXPECT_EQ(item->m_nResolution, 1);
+    EXPECT_EQ(ListText(Item(IDC_FOD_LIST), 0, 3), "Archivo de datos");
+}
+
+// The page range of a fax document: refused outside the document with the range's messages,
+// stored when valid; all pages clears it.
+TEST_F(FodPageTest, PageRangeOfAFaxDocument)
+{
+    Open();
+    Select(IDC_FOD_CABINET, 0);
+    SendMessage(Item(IDC_FOD_CABINET), WM_COMMAND, ID_FOD_SORT_NAME, 0);
+    Select(IDC_FOD_CABINET, 1);  // PRECIOS, after HORARIO by name
+    ListView_SetItemState(Item(IDC_FOD_CABINET), 0, 0, LVIS_SELECTED);
+    SendMessage(Item(IDC_FOD_CABINET), WM_COMMAND, ID_FOD_ADD_TO_LIST, 0);
+    ASSERT_EQ(Rows(IDC_FOD_LIST), 1);
+    CFaxOnDemandItem* item = page->GetDocuments().m_items[0];
+    ASSERT_EQ(item->m_nPageCount, 2);
+    Select(IDC_FOD_LIST, 0);
+    vltest::MessageBoxRecorder boxes;
+    const char* title = "Opciones de archivo de fax";
+    struct Try {
+        const char* first;
+        const char* last;
+    };
+    std::vector<Try> tries = {{"3", "2"}, {"2", "1"}, {"2", "2"}};
+    size_t at = 0;
+    bool allAtStart = false, rangeAfterTyping = false;
+    UiScript script({[&] {
+        HWND d = vltest::FindTopWindow(Ansi(title).c_str());
+        if (!d || !IsWindowEnabled(d))
+            return false;
+        if (at == 0)
+            vltest::ModalScript::Shot(d, "faxfileoptions");
+        if (at == 0)
+            allAtStart = vltest::IsChecked(d, IDC_FAXOPT_ALL) && vltest::GetText(d, IDC_FAXOPT_FIRST) == "1" &&
+                         vltest::GetText(d, IDC_FAXOPT_LAST) == "2";
+        vltest::SetText(d, IDC_FAXOPT_FIRST, tries[at].first);
+        vltest::SetText(d, IDC_FAXOPT_LAST, tries[at].last);
+        rangeAfterTyping = vltest::IsChecked(d, IDC_FAXOPT_RANGE);
+        SendMessage(d, WM_COMMAND, IDOK, 0);
+        return ++at == tries.size();
+    }});
+    PostClick(pageWnd, IDC_FOD_OPTIONS);
+    EXPECT_TRUE(vltest::PumpUntil([&] { return script.Done() && !vltest::FindTopWindow(Ansi(title).c_str()); }, 10000));
+    EXPECT_TRUE(allAtStart);
+    EXPECT_TRUE(rangeAfterTyping) << "typing a page chooses the range";
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].text, Ansi("El valor para la primera página no es válido. Escriba un valor entre 1 y 2."));
+    EXPECT_EQ(boxes.Boxes()[1].text,
+              Ansi("El valor introducido para la última página no es válido. Escriba un valor entre 2 y 2."));
+    EXPECT_EQ(boxes.Boxes()[1].caption, Ansi("Error de conversión"));
+    EXPECT_EQ(item->m_nFirstPage, 2);
+    EXPECT_EQ(item->m_nLastPage, 2);
+
+    UiScript all({[&] {
+        HWND d = vltest::FindTopWindow(Ansi(title).c_str());
+        if (!d || !IsWindowEnabled(d))
+            return false;
+        if (!vltest::IsChecked(d, IDC_FAXOPT_RANGE) || vltest::GetText(d, IDC_FAXOPT_FIRST) != "2")
+            return false;
+        vltest::Click(d, IDC_FAXOPT_ALL);
+        SendMessage(d, WM_COMMAND, IDOK, 0);
+        return true;
+    }});
+    PostClick(pageWnd, IDC_FOD_OPTIONS);
+    EXPECT_TRUE(vltest::PumpUntil([&] { return all.Done() && !vltest::FindTopWindow(Ansi(title).c_str()); }, 10000));
+    EXPECT_EQ(item->m_nFirstPage, 0);
+    EXPECT_EQ(item->m_nLastPage, 0);
+}
+
+// Open on an entry: a fax document goes to the viewer; a program is never run and a file the
+// shell cannot open is reported, both with the file's path; a package is not opened.
+TEST_F(FodPageTest, OpenRunsTheViewerForFaxesAndNeverAProgram)
+{
+    char exe[MAX_PATH];
+    GetModuleFileNameA(nullptr, exe, sizeof exe);
+    std::string stand = exe;
+    stand = stand.substr(0, stand.find_last_of('\\') + 1) + "fodviewer.exe";
+    std::string viewer = folder + "\\VLVIEW32.EXE";
+    ASSERT_TRUE(CopyFileA(stand.c_str(), viewer.c_str(), FALSE));
+    std::string log = folder + "\\viewer.log";
+    SetEnvironmentVariableA("VLFOD_VIEWER_LOG", log.c_str());
+    SetConfigString(CFGSTR_VIEWER_PROGRAM, viewer.c_str(), 0);
+    UpdateConfig();
+    WriteAll(docs + "BORRAR.BAT", "@echo off\r\n");
+    WriteAll(docs + "DATOS.XQZ", "nada\r\n");
+    WriteAll(docs + "PAQUETE.BFT", "BFT");
+    Open();
+    for (const char* name : {"BORRAR.BAT", "DATOS.XQZ", "PAQUETE.BFT"})
+        AddThroughBrowse(pageWnd, docs + name);
+    Select(IDC_FOD_CABINET, 0);
+    SendMessage(Item(IDC_FOD_CABINET), WM_COMMAND, ID_FOD_ADD_TO_LIST, 0);
+    ASSERT_EQ(Rows(IDC_FOD_LIST), 4);
+    HWND list = Item(IDC_FOD_LIST);
+    vltest::ModalScript::Shot(sheet->m_hWnd, "fodpage");
+    vltest::MessageBoxRecorder boxes;
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(ListText(list, row, 0));
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+        Select(IDC_FOD_LIST, row);
+        boxes.Clear();
+        DeleteFileA(log.c_str());
+        SendMessage(list, WM_COMMAND, ID_FOD_OPEN, 0);
+        vltest::Pump();
+        std::string name = ListText(list, row, 0);
+        CFaxOnDemandItem* item = nullptr;
+        for (CFaxOnDemandItem* i : page->GetDocuments().m_items)
+            if (CPathString(i->GetPath()).GetBaseName() == name.c_str())
+                item = i;
+        ASSERT_TRUE(item);
+        std::string path = (const char*)item->GetPath();
+        if (item->IsFax()) {
+            EXPECT_TRUE(vltest::PumpUntil([&] { return GetFileAttributesA(log.c_str()) != INVALID_FILE_ATTRIBUTES; }));
+            EXPECT_TRUE(boxes.Boxes().empty());
+        } else if (item->IsPackage()) {
+            EXPECT_TRUE(boxes.Boxes().empty());
+        } else {
+            ASSERT_EQ(boxes.Boxes().size(), 1u);
+            EXPECT_EQ(boxes.Boxes()[0].text, "No se puede cargar " + path + ".");
+            EXPECT_EQ(boxes.Boxes()[0].caption, "Error al cargar el programa");
+        }
+    }
+    EXPECT_TRUE(FodIsProgramFile("C:\\x\\setup.exe"));
+    EXPECT_TRUE(FodIsProgramFile("C:\\x\\run.Cmd"));
+    EXPECT_FALSE(FodIsProgramFile("C:\\x\\carta.txt"));
+    EXPECT_FALSE(FodIsProgramFile("C:\\x\\exe"));
 }
 
 } // namespace
