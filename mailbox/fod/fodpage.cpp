@@ -2,6 +2,7 @@
 #include "fodpage.h"
 
 #include <afxwin.h>
+#include <shellapi.h>
 #include <commctrl.h>
 
 #include <algorithm>
@@ -11,7 +12,9 @@
 #include "cfgpath.h"
 #include "faxfile.h"
 #include "fodlist.h"
+#include "fodoptions.h"
 #include "fodres.h"
+#include "resource.h"
 #include "mbxstore.h"
 #include "printjob.h"
 #include <cfgids.h>
@@ -98,6 +101,36 @@ int FodPreview(const char* document)
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return 1;
+}
+
+bool FodIsProgramFile(const char* path)
+{
+    static const char* const kPrograms[] = {"EXE", "COM", "BAT", "CMD", "PIF", "SCR", "LNK", "URL", "VBS", "VBE",
+                                            "JS",  "JSE", "WSF", "WSH", "MSI", "MSP", "CPL", "HTA", "REG", "INF",
+                                            "SCF", "PS1", "APPLICATION", "GADGET", "MSC", "JAR"};
+    CPathString p(path ? path : "");
+    for (const char* ext : kPrograms)
+        if (p.HasExtension(ext))
+            return true;
+    return false;
+}
+
+int FodOpenDocument(const char* document, HWND parent)
+{
+    if (document == nullptr || *document == 0 || FodIsProgramFile(document))
+        return 0;
+    CPathString p(document);
+    CString folder = p.GetDirectory();
+    SHELLEXECUTEINFOA info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.hwnd = parent;
+    info.lpVerb = "open";
+    info.lpFile = document;
+    info.lpDirectory = folder.IsEmpty() ? nullptr : (const char*)folder;
+    info.nShow = SW_SHOWDEFAULT;
+    CWaitCursor wait;
+    return ::ShellExecuteExA(&info) ? 1 : 0;
 }
 
 // ------------------------------------------------------------------ documents
@@ -311,11 +344,24 @@ protected:
 // ------------------------------------------------------------------ the page
 
 BEGIN_MESSAGE_MAP(CMailboxCfgFaxGeneralPage, CPropertyPage)
-    ON_BN_CLICKED(IDC_FOD_ADD, OnAdd)
-    ON_BN_CLICKED(IDC_FOD_BROWSE, OnBrowse)
-    ON_BN_CLICKED(IDC_FOD_REMOVE, OnRemove)
-    ON_BN_CLICKED(IDC_FOD_PROPERTIES, OnProperties)
-    ON_BN_CLICKED(IDC_FOD_VIEW, OnView)
+    ON_COMMAND(IDC_FOD_ADD, OnAdd)
+    ON_COMMAND(ID_FOD_ADD_TO_LIST, OnAdd)
+    ON_COMMAND(IDC_FOD_BROWSE, OnBrowse)
+    ON_COMMAND(ID_FOD_BROWSE, OnBrowse)
+    ON_COMMAND(IDC_FOD_REMOVE, OnRemove)
+    ON_COMMAND(ID_FOD_REMOVE, OnRemove)
+    ON_COMMAND(ID_FOD_REMOVE_KEY, OnRemove)
+    ON_COMMAND(IDC_FOD_PROPERTIES, OnProperties)
+    ON_COMMAND(ID_FOD_PROPERTIES, OnProperties)
+    ON_COMMAND(IDC_FOD_OPTIONS, OnOptions)
+    ON_COMMAND(ID_FOD_OPTIONS, OnOptions)
+    ON_COMMAND(ID_FOD_OPEN, OnOpen)
+    ON_COMMAND(IDC_FOD_VIEW, OnView)
+    ON_COMMAND(ID_FOD_VIEW_FAX, OnView)
+    ON_COMMAND_RANGE(ID_VIEW_TB_LARGE_ICONS, ID_VIEW_TB_DETAILS, OnCabinetView)
+    ON_COMMAND_RANGE(ID_FOD_VIEW_LARGE_ICONS, ID_FOD_VIEW_DETAILS, OnCabinetView)
+    ON_COMMAND_RANGE(ID_FOD_SORT_NAME, ID_FOD_SORT_TYPE, OnCabinetSort)
+    ON_COMMAND_RANGE(ID_FOD_SORT_ASCENDING, ID_FOD_SORT_DESCENDING, OnCabinetSortDirection)
 END_MESSAGE_MAP()
 
 CMailboxCfgFaxGeneralPage::CMailboxCfgFaxGeneralPage(CMailboxStore& store)
@@ -329,67 +375,27 @@ CMailboxCfgFaxGeneralPage::~CMailboxCfgFaxGeneralPage() {}
 BOOL CMailboxCfgFaxGeneralPage::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
+    m_toolbar.CreateAt(this, IDC_FOD_TOOLBAR_PLACE, IDC_FOD_VIEW_TOOLBAR);
+    m_addButton.SubclassDlgItem(IDC_FOD_ADD, IDB_FOD_ADD_TO_LIST, this);
     m_Cabinet.SubclassDlgItem(IDC_FOD_CABINET, this);
-    m_List.SubclassDlgItem(IDC_FOD_LIST, this);
     m_Cabinet.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-    m_List.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-    m_Cabinet.InsertColumn(0, LoadText(IDS_FOD_CAB_NAME), LVCFMT_LEFT, 100);
-    m_Cabinet.InsertColumn(1, LoadText(IDS_FOD_CAB_SIZE), LVCFMT_LEFT, 70);
-    m_List.InsertColumn(0, LoadText(IDS_FOD_COL_NAME), LVCFMT_LEFT, 80);
-    m_List.InsertColumn(1, LoadText(IDS_FOD_COL_SIZE), LVCFMT_LEFT, 60);
-    m_List.InsertColumn(2, LoadText(IDS_FOD_COL_NUMBER), LVCFMT_LEFT, 50);
-    m_List.InsertColumn(3, LoadText(IDS_FOD_COL_SEND_AS), LVCFMT_LEFT, 80);
+    m_Cabinet.Initialize();
+    // The view last chosen with the toolbar or the menu; for large icons only the button of
+    // the view the cabinet came up in is checked.
+    long state = (long)GetPrivateConfigOption(HKEY_LOCAL_MACHINE, FOD_KEY_LIST, "ListCtrlState", 0);
+    if (state >= FOD_VIEW_DETAILS && state <= FOD_VIEW_LIST)
+        m_Cabinet.SetView(state);
+    m_toolbar.CheckView(m_Cabinet.GetView());
 
-    // The file cabinet: the fax documents of the document folder with their page counts.
-    CString folder = Folder(CFGSTR_DOCUMENT_DIR);
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA(folder + "*.FAX", &found);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            CString path = folder + found.cFileName;
-            CPathString p(path);
-            unsigned pages = 0;
-            CString page;
-            while (pages < 999) {
-                page.Format("%s%s.%03u", (const char*)p.GetDirectory(), (const char*)p.GetBaseName(), pages + 1);
-                if (GetFileAttributesA(page) == INVALID_FILE_ATTRIBUTES)
-                    break;
-                ++pages;
-            }
-            CString size;
-            if (pages == 1)
-                size = LoadText(IDS_FOD_ONE_PAGE);
-            else
-                size.Format(LoadText(IDS_FOD_PAGES), (unsigned long)pages);
-            int row = m_Cabinet.InsertItem(m_Cabinet.GetItemCount(), p.GetBaseName());
-            m_Cabinet.SetItemText(row, 1, size);
-            m_Cabinet.SetItemData(row, (DWORD_PTR)m_cabinetPaths.Add(path));
-        } while (FindNextFileA(h, &found));
-        FindClose(h);
-    }
+    m_List.SubclassDlgItem(IDC_FOD_LIST, this);
+    m_List.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+    m_List.Initialize();
     m_documents.Load(m_strListFile);
-    FillList();
-    GetDlgItem(IDC_FOD_OPTIONS)->EnableWindow(FALSE);
+    for (CFaxOnDemandItem* item : m_documents.m_items)
+        m_List.AddDocument(item);
+    m_List.SortByNumber();
     UpdateButtons();
     return TRUE;
-}
-
-void CMailboxCfgFaxGeneralPage::FillList()
-{
-    m_List.DeleteAllItems();
-    std::stable_sort(m_documents.m_items.begin(), m_documents.m_items.end(),
-                     [](const CFaxOnDemandItem* a, const CFaxOnDemandItem* b) { return a->m_nNumber < b->m_nNumber; });
-    for (CFaxOnDemandItem* item : m_documents.m_items) {
-        int row = m_List.InsertItem(m_List.GetItemCount(), item->GetColumnText(0));
-        for (int column = 1; column < 4; ++column)
-            m_List.SetItemText(row, column, item->GetColumnText(column));
-        m_List.SetItemData(row, (DWORD_PTR)item);
-    }
-}
-
-CFaxOnDemandItem* CMailboxCfgFaxGeneralPage::ListItem(int index)
-{
-    return reinterpret_cast<CFaxOnDemandItem*>(m_List.GetItemData(index));
 }
 
 std::vector<int> CMailboxCfgFaxGeneralPage::Selected(CListCtrl& list)
@@ -400,28 +406,53 @@ std::vector<int> CMailboxCfgFaxGeneralPage::Selected(CListCtrl& list)
     return rows;
 }
 
+int CMailboxCfgFaxGeneralPage::SelectedEntry()
+{
+    return m_List.IsOneSelected() ? m_List.GetNextItem(-1, LVNI_SELECTED) : -1;
+}
+
 void CMailboxCfgFaxGeneralPage::UpdateButtons()
 {
-    size_t cabinet = Selected(m_Cabinet).size();
-    size_t list = Selected(m_List).size();
+    int cabinet = m_Cabinet.SelectedCount();
     GetDlgItem(IDC_FOD_ADD)->EnableWindow(cabinet > 0);
     GetDlgItem(IDC_FOD_VIEW)->EnableWindow(cabinet == 1);
-    GetDlgItem(IDC_FOD_REMOVE)->EnableWindow(list > 0);
-    GetDlgItem(IDC_FOD_PROPERTIES)->EnableWindow(list == 1);
+    GetDlgItem(IDC_FOD_REMOVE)->EnableWindow(m_List.IsAnySelected());
+    GetDlgItem(IDC_FOD_PROPERTIES)->EnableWindow(m_List.IsOneSelected());
+    GetDlgItem(IDC_FOD_OPTIONS)->EnableWindow(m_List.IsOneSelected());
 }
 
 BOOL CMailboxCfgFaxGeneralPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
+    if (CMbxViewToolbar::AnswerToolTip(header, result))
+        return TRUE;
     if (header->idFrom == IDC_FOD_CABINET || header->idFrom == IDC_FOD_LIST) {
         if (header->code == LVN_ITEMCHANGED)
             UpdateButtons();
         else if (header->code == NM_DBLCLK && header->idFrom == IDC_FOD_CABINET)
             OnView();
         else if (header->code == NM_DBLCLK && header->idFrom == IDC_FOD_LIST)
-            OnProperties();
+            OnOpen();
     }
     return CPropertyPage::OnNotify(wParam, lParam, result);
+}
+
+BOOL CMailboxCfgFaxGeneralPage::PreTranslateMessage(MSG* pMsg)
+{
+    // Enter in a list runs its menu's default command (View in the cabinet, Open in the
+    // document list) instead of the sheet's OK.
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && ::GetKeyState(VK_CONTROL) >= 0 &&
+        ::GetKeyState(VK_MENU) >= 0 && m_nModal == 0) {
+        if (pMsg->hwnd == m_Cabinet.GetSafeHwnd()) {
+            OnView();
+            return TRUE;
+        }
+        if (pMsg->hwnd == m_List.GetSafeHwnd()) {
+            OnOpen();
+            return TRUE;
+        }
+    }
+    return CPropertyPage::PreTranslateMessage(pMsg);
 }
 
 BOOL CMailboxCfgFaxGeneralPage::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -439,19 +470,33 @@ INT_PTR CMailboxCfgFaxGeneralPage::RunModal(CDialog& dialog)
     return result;
 }
 
+void CMailboxCfgFaxGeneralPage::Changed()
+{
+    m_bSaved = FALSE;
+    SetModified(TRUE);
+}
+
 void CMailboxCfgFaxGeneralPage::AddDocument(const char* path)
 {
-    if (m_documents.Add(path, 0) != nullptr) {
-        FillList();
-        m_bSaved = FALSE;
-        SetModified(TRUE);
+    CFaxOnDemandItem* item = m_documents.Add(path, 0);
+    if (item == nullptr)
+        return;
+    if (!m_List.AddDocument(item)) {
+        m_documents.Remove(item);
+        return;
     }
+    m_List.SortByNumber();
+    Changed();
 }
 
 void CMailboxCfgFaxGeneralPage::OnAdd()
 {
+    std::vector<CString> paths;
     for (int row : Selected(m_Cabinet))
-        AddDocument(m_cabinetPaths[(INT_PTR)m_Cabinet.GetItemData(row)]);
+        if (CFileCabinetItem* item = m_Cabinet.GetCabinetItem(row))
+            paths.push_back(item->GetName());
+    for (const CString& path : paths)
+        AddDocument(path);
     UpdateButtons();
 }
 
@@ -462,6 +507,7 @@ void CMailboxCfgFaxGeneralPage::OnBrowse()
     std::vector<char> names(2048, 0);
     dialog.m_ofn.lpstrFile = names.data();
     dialog.m_ofn.nMaxFile = (DWORD)names.size();
+    dialog.m_ofn.nFilterIndex = 1;
     CString title = LoadText(IDS_FOD_ATTACH_TITLE);
     dialog.m_ofn.lpstrTitle = title;
     CString folder = Folder(CFGSTR_DOCUMENT_DIR);
@@ -478,29 +524,77 @@ void CMailboxCfgFaxGeneralPage::OnRemove()
 {
     std::vector<int> rows = Selected(m_List);
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        CFaxOnDemandItem* item = ListItem(*it);
+        CFaxOnDemandItem* item = m_List.GetDocument(*it);
         m_List.DeleteItem(*it);
         m_documents.Remove(item);
+        UpdateButtons();
     }
-    m_bSaved = FALSE;
-    SetModified(TRUE);
-    UpdateButtons();
+    if (!rows.empty())
+        Changed();
 }
 
 void CMailboxCfgFaxGeneralPage::OnProperties()
 {
-    std::vector<int> rows = Selected(m_List);
-    if (rows.size() != 1)
+    int row = SelectedEntry();
+    CFaxOnDemandItem* item = row >= 0 ? m_List.GetDocument(row) : nullptr;
+    if (item == nullptr)
         return;
-    CFaxOnDemandItem* item = ListItem(rows[0]);
     CDocNumberDlg dialog(item->m_nNumber, m_documents.Numbers(item), this);
     if (RunModal(dialog) != IDOK || dialog.m_nNumber == item->m_nNumber)
         return;
     item->m_nNumber = dialog.m_nNumber;
-    FillList();
-    m_bSaved = FALSE;
-    SetModified(TRUE);
+    m_List.Refresh(row);
+    m_List.SortByNumber();
+    Changed();
     UpdateButtons();
+}
+
+void CMailboxCfgFaxGeneralPage::OnOptions()
+{
+    int row = SelectedEntry();
+    CFaxOnDemandItem* item = row >= 0 ? m_List.GetDocument(row) : nullptr;
+    if (item == nullptr)
+        return;
+    if (item->IsFax()) {
+        CFaxFileOptionsDlg dialog(*item, this);
+        if (RunModal(dialog) != IDOK)
+            return;
+    } else {
+        CConvertOptionsDlg dialog(*item, this);
+        if (RunModal(dialog) != IDOK)
+            return;
+    }
+    m_List.Refresh(row);
+    Changed();
+}
+
+void CMailboxCfgFaxGeneralPage::ShowLoadError(const char* path, BOOL withCaption)
+{
+    CString message;
+    message.Format(LoadText(IDS_FOD_CANNOT_LOAD), path);
+    if (withCaption)
+        MessageBox(message, LoadText(IDS_FOD_LOAD_CAPTION), MB_ICONEXCLAMATION | MB_OK);
+    else
+        AfxMessageBox(message, MB_OK);
+}
+
+void CMailboxCfgFaxGeneralPage::OnOpen()
+{
+    int row = SelectedEntry();
+    CFaxOnDemandItem* item = row >= 0 ? m_List.GetDocument(row) : nullptr;
+    if (item == nullptr)
+        return;
+    const CString& path = item->GetPath();
+    // A fax document goes to the viewer; a package is not opened at all.
+    if (item->IsFax()) {
+        if (!FodPreview(path))
+            ShowLoadError(GetConfigString(CFGSTR_VIEWER_PROGRAM, 0), TRUE);
+        return;
+    }
+    if (item->IsPackage())
+        return;
+    if (!FodOpenDocument(path, m_hWnd))
+        ShowLoadError(path, TRUE);
 }
 
 void CMailboxCfgFaxGeneralPage::OnView()
@@ -508,12 +602,35 @@ void CMailboxCfgFaxGeneralPage::OnView()
     std::vector<int> rows = Selected(m_Cabinet);
     if (rows.size() != 1)
         return;
-    CString path = m_cabinetPaths[(INT_PTR)m_Cabinet.GetItemData(rows[0])];
-    if (!FodPreview(path)) {
-        CString message;
-        message.Format(LoadText(IDS_FOD_CANNOT_LOAD), (const char*)GetConfigString(CFGSTR_VIEWER_PROGRAM, 0));
-        AfxMessageBox(message);
+    CFileCabinetItem* item = m_Cabinet.GetCabinetItem(rows[0]);
+    if (item != nullptr && !FodPreview(item->GetName()))
+        ShowLoadError(GetConfigString(CFGSTR_VIEWER_PROGRAM, 0), FALSE);
+}
+
+void CMailboxCfgFaxGeneralPage::OnCabinetView(UINT id)
+{
+    long view = CMbxViewToolbar::ViewOfCommand(id);
+    if (view < 0) {
+        switch (id) {
+        case ID_FOD_VIEW_LARGE_ICONS: view = FOD_VIEW_LARGE_ICONS; break;
+        case ID_FOD_VIEW_SMALL_ICONS: view = FOD_VIEW_SMALL_ICONS; break;
+        case ID_FOD_VIEW_LIST: view = FOD_VIEW_LIST; break;
+        default: view = FOD_VIEW_DETAILS; break;
+        }
     }
+    m_Cabinet.SetView(view);
+    m_toolbar.CheckView(view);
+    SetPrivateConfigOption(HKEY_LOCAL_MACHINE, FOD_KEY_LIST, "ListCtrlState", (unsigned long)view);
+}
+
+void CMailboxCfgFaxGeneralPage::OnCabinetSort(UINT id)
+{
+    m_Cabinet.SetSortColumn((int)(id - ID_FOD_SORT_NAME));
+}
+
+void CMailboxCfgFaxGeneralPage::OnCabinetSortDirection(UINT id)
+{
+    m_Cabinet.SetSortAscending(id == ID_FOD_SORT_ASCENDING);
 }
 
 BOOL CMailboxCfgFaxGeneralPage::OnApply()
@@ -526,15 +643,12 @@ BOOL CMailboxCfgFaxGeneralPage::OnApply()
         CJobStatusDialog status(kProgressTemplate, this);
         m_documents.Save(m_strListFile, &status);
         status.DestroyWindow();
-        FillList();
+        // The paths of prepared documents are new.
+        for (int row = 0; row < m_List.GetItemCount(); ++row)
+            m_List.Refresh(row);
         m_bSaved = TRUE;
     }
     return CPropertyPage::OnApply();
-}
-
-void CMailboxCfgFaxGeneralPage::OnOK()
-{
-    CPropertyPage::OnOK();
 }
 
 CPropertyPage* MbxMakeFaxOnDemandGeneralPage(CMailboxStore& store)

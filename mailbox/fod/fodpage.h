@@ -11,7 +11,10 @@
 
 #include <vector>
 
+#include "bmbutton.h"
+#include "fodlists.h"
 #include "stdlistctrl.h"
+#include "viewbar.h"
 
 class CMailboxStore;
 class CJobStatusDialog;
@@ -28,6 +31,12 @@ uint32_t FodNextDocumentNumber(const std::vector<uint32_t>& numbers);
 // Starts the viewer of configuration string 10804 in preview mode on the document; the
 // viewer's path and the document's are quoted. 0 when the process did not start.
 int FodPreview(const char* document);
+// A program, or a file the shell would run as one (by its extension).
+bool FodIsProgramFile(const char* path);
+// Asks the shell to open a document of the list with its own program, in the document's own
+// folder, without the shell's error messages; a program is never run. 0 when refused or when
+// it could not be opened.
+int FodOpenDocument(const char* document, HWND parent);
 
 // One document of a fax-on-demand list.
 class CFaxOnDemandItem : public CStdSysFileListCtrlItem
@@ -92,7 +101,7 @@ private:
 };
 
 // The general page of a fax-on-demand mailbox: the file cabinet (the fax documents of the
-// document folder) and the mailbox's document list.
+// document folder) with its view toolbar, and the mailbox's document list.
 class CMailboxCfgFaxGeneralPage : public CPropertyPage
 {
 public:
@@ -100,10 +109,12 @@ public:
     ~CMailboxCfgFaxGeneralPage() override;
 
     const CString& GetListFile() const { return m_strListFile; }
+    const CFaxOnDemandDocuments& GetDocuments() const { return m_documents; }
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     BOOL OnInitDialog() override;
-    void OnOK() override;
     BOOL OnApply() override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     // While one of the page's own dialogs runs, the page takes no command: a press already
@@ -116,21 +127,29 @@ protected:
     afx_msg void OnBrowse();
     afx_msg void OnRemove();
     afx_msg void OnProperties();
+    afx_msg void OnOptions();
+    afx_msg void OnOpen();
     afx_msg void OnView();
+    afx_msg void OnCabinetView(UINT id);
+    afx_msg void OnCabinetSort(UINT id);
+    afx_msg void OnCabinetSortDirection(UINT id);
     DECLARE_MESSAGE_MAP()
 
-    void FillList();
     void UpdateButtons();
     std::vector<int> Selected(CListCtrl& list);
-    CFaxOnDemandItem* ListItem(int index);
+    // The one selected entry of the document list, or null.
+    int SelectedEntry();
     void AddDocument(const char* path);
+    void Changed();
+    void ShowLoadError(const char* path, BOOL withCaption);
 
     CMailboxStore& m_store;
     CString m_strListFile;
     CFaxOnDemandDocuments m_documents;
-    CListCtrl m_Cabinet;
-    CListCtrl m_List;
-    CStringArray m_cabinetPaths;
+    CFileCabinetListCtrl m_Cabinet;
+    CFaxOnDemandListCtrl m_List;
+    CMbxViewToolbar m_toolbar;
+    CBMButton m_addButton;
     BOOL m_bSaved;
     int m_nModal;
 };

@@ -10,21 +10,7 @@
 
 namespace {
 
-const int kToolbarWidth = 96;
-const int kButtonWidth = 24;
-const int kButtonHeight = 22;
 const char kPropertyPrefix[] = "MailboxUIProperty";
-
-// The toolbar button of a view as the list reports it (details for any other value).
-UINT ViewButton(long view)
-{
-    switch (view) {
-    case MBX_VIEW_LARGE_ICONS: return ID_VIEW_TB_LARGE_ICONS;
-    case MBX_VIEW_SMALL_ICONS: return ID_VIEW_TB_SMALL_ICONS;
-    case MBX_VIEW_LIST: return ID_VIEW_TB_LIST;
-    default: return ID_VIEW_TB_DETAILS;
-    }
-}
 
 // A stored position: a 32-bit value (a window left of or above the screen has a negative
 // one). False when none is stored: the value then reads as whichever default is asked for.
@@ -71,11 +57,11 @@ BOOL CManageMailboxPage::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
     m_accelerator.SetAcceleratorTable(MbxResourceModule(), IDR_MANAGER_ACCEL);
-    CreateViewToolbar();
+    m_toolbar.CreateAt(this, IDC_MBX_TOOLBAR_PLACE, IDC_MBX_VIEW_TOOLBAR);
 
     m_nSortColumn = (int)GetPrivateConfigOption(HKEY_LOCAL_MACHINE, MBX_KEY_LIST, "Sort", MBX_COLUMN_NUMBER);
     m_nView = (long)GetPrivateConfigOption(HKEY_LOCAL_MACHINE, MBX_KEY_LIST, "View", MBX_VIEW_DETAILS);
-    CheckViewButton(m_nView);
+    m_toolbar.CheckView(m_nView);
 
     m_list.SubclassDlgItem(IDC_MBX_LIST, this);
     m_list.Initialize();
@@ -91,54 +77,11 @@ BOOL CManageMailboxPage::OnInitDialog()
     return TRUE;
 }
 
-void CManageMailboxPage::CreateViewToolbar()
-{
-    CWnd* place = GetDlgItem(IDC_MBX_TOOLBAR_PLACE);
-    if (place == NULL)
-        return;
-    CRect rect;
-    place->GetWindowRect(&rect);
-    ScreenToClient(&rect);
-    place->ShowWindow(SW_HIDE);
-    CRect bar(rect.right - kToolbarWidth, rect.top, rect.right, rect.top + kButtonHeight + 4);
-    if (!m_toolbar.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBSTYLE_TOOLTIPS | TBSTYLE_FLAT |
-                              CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN,
-                          bar, this, IDC_MBX_VIEW_TOOLBAR))
-        return;
-    // Tab reaches the toolbar where it stands, above the list: first after its place.
-    m_toolbar.SetWindowPos(place, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    m_toolbar.SetButtonStructSize(sizeof(TBBUTTON));
-    m_toolbar.SetBitmapSize(CSize(16, 15));
-    m_toolbar.SetButtonSize(CSize(kButtonWidth, kButtonHeight));
-    const UINT bitmaps[4] = {IDB_VIEW_LARGE_ICONS, IDB_VIEW_SMALL_ICONS, IDB_VIEW_LIST, IDB_VIEW_DETAILS};
-    TBBUTTON buttons[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        buttons[i].iBitmap = m_toolbar.AddBitmap(1, bitmaps[i]);
-        buttons[i].idCommand = ID_VIEW_TB_LARGE_ICONS + i;
-        buttons[i].fsState = TBSTATE_ENABLED;
-        buttons[i].fsStyle = TBSTYLE_CHECKGROUP;
-    }
-    m_toolbar.AddButtons(4, buttons);
-}
-
-void CManageMailboxPage::CheckViewButton(long view)
-{
-    if (m_toolbar.GetSafeHwnd() != NULL)
-        m_toolbar.CheckButton((int)ViewButton(view), TRUE);
-}
-
 BOOL CManageMailboxPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     // The tool tip of a view button is the library's string of the button's command.
-    NMHDR* header = (NMHDR*)lParam;
-    if (header != NULL && header->code == TTN_GETDISPINFOA &&
-        header->idFrom >= ID_VIEW_TB_LARGE_ICONS && header->idFrom <= ID_VIEW_TB_DETAILS) {
-        NMTTDISPINFOA* info = (NMTTDISPINFOA*)lParam;
-        info->hinst = MbxResourceModule();
-        info->lpszText = MAKEINTRESOURCEA(header->idFrom);
-        *pResult = 0;
+    if (CMbxViewToolbar::AnswerToolTip((NMHDR*)lParam, pResult))
         return TRUE;
-    }
     return CPropertyPage::OnNotify(wParam, lParam, pResult);
 }
 
@@ -275,7 +218,7 @@ void CManageMailboxPage::OnView(UINT id)
     default: view = MBX_VIEW_DETAILS; break;
     }
     m_list.SetView(view);
-    CheckViewButton(view);
+    m_toolbar.CheckView(view);
 }
 
 void CManageMailboxPage::OnListDoubleClick(NMHDR*, LRESULT* result)

@@ -10,6 +10,7 @@
 #include "digitedit.h"
 #include "dlgaccel.h"
 #include "mbxlist.h"
+#include "viewbar.h"
 
 class CMailboxStore;
 
@@ -37,14 +38,12 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void CreateViewToolbar();
-    void CheckViewButton(long view);
     void UpdateButtons();
     void MailboxesChanged();
 
     CMailboxStore& m_store;
     CManageMailboxList m_list;
-    CToolBarCtrl m_toolbar;
+    CMbxViewToolbar m_toolbar;
     CMbxPasswordEdit m_password;
     CDialogAccelerator m_accelerator;
     int m_nSortColumn;

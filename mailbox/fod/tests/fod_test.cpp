@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "faxfile.h"
+#include "faxpages.h"
 #include "fodfixture.h"
 #include "fodpage.h"
 #include "guitest.h"
@@ -201,6 +202,7 @@ TEST_F(FaxOnDemand, SaveConvertsABitmapIntoFaxPages)
     MakeBitmap(docs + "CHART.BMP");
     CFaxOnDemandDocuments documents;
     CFaxOnDemandItem* chart = documents.Add((docs + "CHART.BMP").c_str(), 7);
+    chart->m_nResolution = 1;
     std::string list = dir + "00000007.TTL";
     ASSERT_EQ(documents.Save(list.c_str(), nullptr), 0);
     std::string chartPath = (const char*)chart->GetPath();
@@ -209,8 +211,19 @@ TEST_F(FaxOnDemand, SaveConvertsABitmapIntoFaxPages)
     ASSERT_TRUE(fax.Open(chartPath.c_str(), 0));
     EXPECT_EQ(fax.GetPageCount(), 1);
     EXPECT_TRUE(fax.GetFormats() & CFaxFile::format1D);
+    EXPECT_EQ(fax.GetResolution().cy, 196);
     fax.Close();
     EXPECT_EQ(ReadAll(list), Record(7, chartPath));
+    // The page as fax2tiff decodes it: the bitmap's black bar, 64 pels wide at the left edge,
+    // and nothing else.
+    vltest::HostDir host("vlfod");
+    vltest::Bitmap page;
+    std::string report;
+    ASSERT_TRUE(vltest::DecodeWithFax2Tiff(host, chartPath, 1, 196, page, &report)) << report;
+    EXPECT_EQ(page.width, 1728);
+    EXPECT_EQ(page.InkBands(), 1);
+    EXPECT_GT(page.Black(0, 0, 64, page.height), 0);
+    EXPECT_EQ(page.Black(70, 0, 1728, page.height), 0);
 }
 
 TEST_F(FaxOnDemand, ADocumentThatCannotBePreparedIsLeftOutAndTheRestKept)

@@ -13,8 +13,11 @@
 
 #include "fodfixture.h"
 #include "fodpage.h"
+#include "cextstr.h"
 #include "fodres.h"
+#include "resource.h"
 #include "guitest.h"
+#include "modalscript.h"
 #include "mbxcfgsheet.h"
 #include "mbxstore.h"
 #include "mbxtestdb.h"
@@ -174,6 +177,366 @@ TEST_F(FodPageTest, AQueuedPressDuringTheFileDialogAddsNothingMore)
     vltest::PumpFor(300);
     EXPECT_EQ(answer.Answered(), 1u) << "one file dialog";
     EXPECT_EQ(Rows(IDC_FOD_LIST), 1);
+}
+
+// The pop-up menu this thread shows next: the states of some of its items and its default
+// item, read from a thread timer while the menu's own loop runs; the menu is then closed.
+class MenuProbe
+{
+public:
+    explicit MenuProbe(std::vector<UINT> ids) : ids_(std::move(ids))
+    {
+        current_ = this;
+        timer_ = SetTimer(nullptr, 0, 30, &MenuProbe::Tick);
+    }
+    ~MenuProbe()
+    {
+        KillTimer(nullptr, timer_);
+        current_ = nullptr;
+    }
+    bool Seen() const { return seen_; }
+    UINT State(UINT id) const
+    {
+        for (size_t i = 0; i < ids_.size(); ++i)
+            if (ids_[i] == id)
+                return states_[i] & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+        return ~0u;
+    }
+    UINT DefaultItem() const { return default_; }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        MenuProbe* self = current_;
+        HWND menu = FindWindowA("#32768", nullptr);
+        if (!self || self->seen_ || !menu || !IsWindowVisible(menu))
+            return;
+        HMENU shown = (HMENU)SendMessageA(menu, MN_GETHMENU, 0, 0);
+        if (!shown)
+            return;
+        self->seen_ = true;
+        for (UINT id : self->ids_)
+            self->states_.push_back(GetMenuState(shown, id, MF_BYCOMMAND));
+        self->default_ = GetMenuDefaultItem(shown, FALSE, GMDI_USEDISABLED);
+        EndMenu();
+    }
+    static inline MenuProbe* current_ = nullptr;
+    std::vector<UINT> ids_;
+    std::vector<UINT> states_;
+    UINT default_ = ~0u;
+    bool seen_ = false;
+    UINT_PTR timer_ = 0;
+};
+
+// Both lists open their menus from the keyboard (the menu key and Shift+F10), with the
+// default item and the enabled items following the selection, and the cabinet's view and
+// order checked.
+TEST_F(FodPageTest, PopUpMenusFollowTheSelectionFromTheKeyboard)
+{
+    WriteAll(docs + "NOTAS.TXT", "texto\r\n");
+    Open();
+    // The document list: nothing selected, then one entry.
+    Select(IDC_FOD_CABINET, 0);
+    Focus(IDC_FOD_ADD);
+    vltest::SendKeys(sheet->m_hWnd, "{SPACE}");
+    ASSERT_EQ(Rows(IDC_FOD_LIST), 1);
+    const std::vector<UINT> listIds = {ID_FOD_OPEN, ID_FOD_BROWSE, ID_FOD_REMOVE, ID_FOD_PROPERTIES, ID_FOD_OPTIONS};
+    {
+        SCOPED_TRACE("document list, nothing selected, menu key");
+        Focus(IDC_FOD_LIST);
+        ListView_SetItemState(Item(IDC_FOD_LIST), -1, 0, LVIS_SELECTED);
+        MenuProbe probe(listIds);
+        vltest::SendKeys(Item(IDC_FOD_LIST), "{APPS}");
+        EXPECT_TRUE(vltest::PumpUntil([&] { return probe.Seen(); }));
+        EXPECT_EQ(probe.DefaultItem(), (UINT)ID_FOD_OPEN);
+        EXPECT_EQ(probe.State(ID_FOD_BROWSE), 0u);
+        for (UINT id : {ID_FOD_OPEN, ID_FOD_REMOVE, ID_FOD_PROPERTIES, ID_FOD_OPTIONS})
+            EXPECT_EQ(probe.State(id), (UINT)MF_GRAYED) << id;
+    }
+    {
+        SCOPED_TRACE("document list, one selected, Shift+F10");
+        Select(IDC_FOD_LIST, 0);
+        Focus(IDC_FOD_LIST);
+        MenuProbe probe(listIds);
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = 0x80;
+        SetKeyboardState(keys);
+        vltest::SendKeys(Item(IDC_FOD_LIST), "{F10}");
+        keys[VK_SHIFT] = 0;
+        SetKeyboardState(keys);
+        EXPECT_TRUE(vltest::PumpUntil([&] { return probe.Seen(); }));
+        for (UINT id : listIds)
+            EXPECT_EQ(probe.State(id), 0u) << id;
+    }
+    {
+        SCOPED_TRACE("file cabinet, two selected, menu key");
+        // Small icons from the toolbar, sorted by size, descending, from the menu's commands.
+        SendMessage(sheet->m_hWnd, WM_COMMAND, MAKEWPARAM(ID_VIEW_TB_SMALL_ICONS, BN_CLICKED),
+                    (LPARAM)Item(IDC_FOD_VIEW_TOOLBAR));
+        SendMessage(Item(IDC_FOD_CABINET), WM_COMMAND, ID_FOD_SORT_SIZE, 0);
+        SendMessage(Item(IDC_FOD_CABINET), WM_COMMAND, ID_FOD_SORT_DESCENDING, 0);
+        Select(IDC_FOD_CABINET, 0);
+        Select(IDC_FOD_CABINET, 1);
+        Focus(IDC_FOD_CABINET);
+        MenuProbe probe({ID_FOD_ADD_TO_LIST, ID_FOD_VIEW_FAX, ID_FOD_VIEW_SMALL_ICONS, ID_FOD_VIEW_DETAILS,
+                         ID_FOD_SORT_NAME, ID_FOD_SORT_SIZE, ID_FOD_SORT_ASCENDING, ID_FOD_SORT_DESCENDING});
+        vltest::SendKeys(Item(IDC_FOD_CABINET), "{APPS}");
+        EXPECT_TRUE(vltest::PumpUntil([&] { return probe.Seen(); }));
+        EXPECT_EQ(probe.DefaultItem(), (UINT)ID_FOD_VIEW_FAX);
+        EXPECT_EQ(probe.State(ID_FOD_ADD_TO_LIST), 0u);
+        EXPECT_EQ(probe.State(ID_FOD_VIEW_FAX), (UINT)MF_GRAYED) << "one document is viewed at a time";
+        EXPECT_EQ(probe.State(ID_FOD_VIEW_SMALL_ICONS), (UINT)MF_CHECKED);
+        EXPECT_EQ(probe.State(ID_FOD_VIEW_DETAILS), 0u);
+        EXPECT_EQ(probe.State(ID_FOD_SORT_SIZE), (UINT)MF_CHECKED);
+        EXPECT_EQ(probe.State(ID_FOD_SORT_NAME), 0u);
+        EXPECT_EQ(probe.State(ID_FOD_SORT_DESCENDING), (UINT)(MF_CHECKED | MF_GRAYED));
+        EXPECT_EQ(probe.State(ID_FOD_SORT_ASCENDING), 0u);
+        // By size, descending: the two-page document first.
+        char name[64] = "";
+        ListView_GetItemText(Item(IDC_FOD_CABINET), 0, 0, name, sizeof name);
+        EXPECT_STREQ(name, "PRECIOS");
+    }
+    // The menu's Add adds every selected document of the cabinet, in list order.
+    SendMessage(Item(IDC_FOD_CABINET), WM_COMMAND, ID_FOD_ADD_TO_LIST, 0);
+    EXPECT_EQ(Rows(IDC_FOD_LIST), 3);
+}
+
+// The cabinet's view, sort and column widths and the document list's widths are kept: the
+// widths only as they were seen in the details view; the view chosen with the toolbar comes
+// back as the cabinet's view.
+TEST_F(FodPageTest, ViewsAndColumnWidthsAreKept)
+{
+    const char* cabinetWidths = "MailboxCfg\\FileCabList\\Widths";
+    const char* listWidths = "MailboxCfg\\FAXOnDemandList\\Widths";
+    SetPrivateConfigOption(HKEY_LOCAL_MACHINE, cabinetWidths, "01", 61);
+    SetPrivateConfigOption(HKEY_LOCAL_MACHINE, listWidths, "03", 77);
+    Open();
+    HWND cabinet = Item(IDC_FOD_CABINET), list = Item(IDC_FOD_LIST);
+    EXPECT_EQ(ListView_GetColumnWidth(cabinet, 0), 100) << "the default";
+    EXPECT_EQ(ListView_GetColumnWidth(cabinet, 1), 61);
+    EXPECT_EQ(ListView_GetColumnWidth(list, 3), 77);
+    EXPECT_EQ(GetWindowLongA(cabinet, GWL_STYLE) & LVS_TYPEMASK, (LONG)LVS_REPORT) << "details by default";
+    ListView_SetColumnWidth(cabinet, 2, 55);
+    ListView_SetColumnWidth(list, 0, 44);
+    Close();
+    EXPECT_EQ(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, cabinetWidths, "02", 0), 55u);
+    EXPECT_EQ(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, listWidths, "00", 0), 44u);
+    EXPECT_EQ(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, "MailboxCfg\\FileCabList", "View", 9), 1u);
+
+    // The list view from the toolbar: kept as the state, the button checked; the widths of a
+    // list seen in another view than details are not saved.
+    Open();
+    HWND toolbar = Item(IDC_FOD_VIEW_TOOLBAR);
+    ASSERT_TRUE(toolbar);
+    EXPECT_TRUE(SendMessage(toolbar, TB_ISBUTTONCHECKED, ID_VIEW_TB_DETAILS, 0));
+    SendMessage(sheet->m_hWnd, WM_NEXTDLGCTL, (WPARAM)toolbar, TRUE);
+    SendMessage(pageWnd, WM_COMMAND, MAKEWPARAM(ID_VIEW_TB_LIST, BN_CLICKED), (LPARAM)toolbar);
+    EXPECT_EQ(GetWindowLongA(Item(IDC_FOD_CABINET), GWL_STYLE) & LVS_TYPEMASK, (LONG)LVS_LIST);
+    EXPECT_TRUE(SendMessage(toolbar, TB_ISBUTTONCHECKED, ID_VIEW_TB_LIST, 0));
+    EXPECT_EQ(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, "MailboxCfg\\FAXOnDemandList", "ListCtrlState", 9), 3u);
+    ListView_SetColumnWidth(Item(IDC_FOD_CABINET), 2, 99);
+    Close();
+    EXPECT_EQ(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, cabinetWidths, "02", 0), 55u);
+    Open();
+    EXPECT_EQ(GetWindowLongA(Item(IDC_FOD_CABINET), GWL_STYLE) & LVS_TYPEMASK, (LONG)LVS_LIST);
+    EXPECT_TRUE(SendMessage(Item(IDC_FOD_VIEW_TOOLBAR), TB_ISBUTTONCHECKED, ID_VIEW_TB_LIST, 0));
+}
+
+// Adds a file to the page's list as Examinar would.
+void AddThroughBrowse(HWND pageWnd, const std::string& path)
+{
+    FileDialogAnswerer answer("Adjuntar archivos", path);
+    PostClick(pageWnd, IDC_FOD_BROWSE);
+    vltest::PumpUntil([&] { return answer.Answered() == 1 && !vltest::FindTopWindow(Ansi("Adjuntar archivos").c_str()); });
+    vltest::Pump();
+}
+
+std::string ListText(HWND list, int row, int column)
+{
+    char text[128] = "";
+    ListView_GetItemText(list, row, column, text, sizeof text);
+    return text;
+}
+
+// The conversion options of a bitmap: what the entry holds to start with, the fax settings
+// only while it is sent as fax, the password row hidden with the buttons in its place, and
+// the choices stored on OK.
+TEST_F(FodPageTest, ConversionOptionsOfADocumentThatIsNotAFax)
+{
+    SetConfigOption(CFG_PAGE_SIZE, 2, 0);  // A4
+    SetConfigOption(CFG_RESOLUTION, 1, 0);
+    SetConfigOption(CFG_ORIENTATION, 0, 0);
+    UpdateConfig();
+    MakeBitmap(docs + "PLANO.BMP");
+    Open();
+    AddThroughBrowse(pageWnd, docs + "PLANO.BMP");
+    ASSERT_EQ(Rows(IDC_FOD_LIST), 1);
+    CFaxOnDemandItem* item = page->GetDocuments().m_items[0];
+    Select(IDC_FOD_LIST, 0);
+    bool sized = false, faxOnly = false, dataOff = false, shown = false;
+    UiScript script({[&] {
+        HWND d = vltest::FindTopWindow(Ansi("Opciones para conversión de archivos").c_str());
+        if (!d || !IsWindowVisible(d))
+            return false;
+        shown = vltest::GetText(d, IDC_CVT_FILE_NAME) == "PLANO.BMP" &&
+                SendDlgItemMessage(d, IDC_CVT_SEND_AS, CB_GETCURSEL, 0, 0) == 0 &&
+                SendDlgItemMessage(d, IDC_CVT_PAGE_SIZE, CB_GETCURSEL, 0, 0) == 2 && vltest::IsChecked(d, IDC_CVT_FINE) &&
+                vltest::IsChecked(d, IDC_CVT_PORTRAIT);
+        vltest::ModalScript::Shot(d, "convertoptions");
+        RECT ok, password, edit, frame;
+        GetWindowRect(GetDlgItem(d, IDOK), &ok);
+        GetWindowRect(GetDlgItem(d, IDC_OPT_USE_PASSWORD), &password);
+        GetWindowRect(GetDlgItem(d, IDC_OPT_PASSWORD), &edit);
+        password.top = std::min(password.top, edit.top);
+        GetClientRect(d, &frame);
+        MapWindowPoints(nullptr, d, (POINT*)&ok, 2);
+        MapWindowPoints(nullptr, d, (POINT*)&password, 2);
+        sized = !IsWindowVisible(GetDlgItem(d, IDC_OPT_USE_PASSWORD)) && !IsWindowVisible(GetDlgItem(d, IDC_OPT_PASSWORD)) &&
+                ok.top == password.top && ok.bottom < frame.bottom && frame.bottom - ok.bottom < 20;
+        faxOnly = IsWindowEnabled(GetDlgItem(d, IDC_CVT_PAGE_SIZE)) != FALSE;
+        vltest::ChooseIndex(d, IDC_CVT_SEND_AS, 1);  // a data file
+        vltest::Pump();
+        dataOff = !IsWindowEnabled(GetDlgItem(d, IDC_CVT_PAGE_SIZE)) && !IsWindowEnabled(GetDlgItem(d, IDC_CVT_FINE)) &&
+                  !IsWindowEnabled(GetDlgItem(d, IDC_CVT_LANDSCAPE));
+        vltest::ChooseIndex(d, IDC_CVT_PAGE_SIZE, 0);  // Letter
+        PostMessageA(d, WM_COMMAND, IDOK, 0);
+        return true;
+    }});
+    PostClick(pageWnd, IDC_FOD_OPTIONS);
+    EXPECT_TRUE(vltest::PumpUntil([&] { return script.Done() && !vltest::FindTopWindow(Ansi("Opciones para conversión de archivos").c_str()); }, 10000));
+    EXPECT_TRUE(shown) << "the entry's settings to start with";
+    EXPECT_TRUE(sized) << "the buttons in the password row's place";
+    EXPECT_TRUE(faxOnly);
+    EXPECT_TRUE(dataOff) << "fax settings off for a data file";
+    EXPECT_EQ(item->m_nSendAs, (int)CFaxOnDemandItem::sendData);
+    EXPECT_EQ(item->m_nPageSize, 0);
+    EXPECT_EQ(item->m_nResolution, 1);
+    EXPECT_EQ(ListText(Item(IDC_FOD_LIST), 0, 3), "Archivo de datos");
+}
+
+// The page range of a fax document: refused outside the document with the range's messages,
+// stored when valid; all pages clears it.
+TEST_F(FodPageTest, PageRangeOfAFaxDocument)
+{
+    Open();
+    Select(IDC_FOD_CABINET, 0);
+    SendMessage(Item(IDC_FOD_CABINET), WM_COMMAND, ID_FOD_SORT_NAME, 0);
+    Select(IDC_FOD_CABINET, 1);  // PRECIOS, after HORARIO by name
+    ListView_SetItemState(Item(IDC_FOD_CABINET), 0, 0, LVIS_SELECTED);
+    SendMessage(Item(IDC_FOD_CABINET), WM_COMMAND, ID_FOD_ADD_TO_LIST, 0);
+    ASSERT_EQ(Rows(IDC_FOD_LIST), 1);
+    CFaxOnDemandItem* item = page->GetDocuments().m_items[0];
+    ASSERT_EQ(item->m_nPageCount, 2);
+    Select(IDC_FOD_LIST, 0);
+    vltest::MessageBoxRecorder boxes;
+    const char* title = "Opciones de archivo de fax";
+    struct Try {
+        const char* first;
+        const char* last;
+    };
+    std::vector<Try> tries = {{"3", "2"}, {"2", "1"}, {"2", "2"}};
+    size_t at = 0;
+    bool allAtStart = false, rangeAfterTyping = false;
+    UiScript script({[&] {
+        HWND d = vltest::FindTopWindow(Ansi(title).c_str());
+        if (!d || !IsWindowEnabled(d))
+            return false;
+        if (at == 0)
+            vltest::ModalScript::Shot(d, "faxfileoptions");
+        if (at == 0)
+            allAtStart = vltest::IsChecked(d, IDC_FAXOPT_ALL) && vltest::GetText(d, IDC_FAXOPT_FIRST) == "1" &&
+                         vltest::GetText(d, IDC_FAXOPT_LAST) == "2";
+        vltest::SetText(d, IDC_FAXOPT_FIRST, tries[at].first);
+        vltest::SetText(d, IDC_FAXOPT_LAST, tries[at].last);
+        rangeAfterTyping = vltest::IsChecked(d, IDC_FAXOPT_RANGE);
+        SendMessage(d, WM_COMMAND, IDOK, 0);
+        return ++at == tries.size();
+    }});
+    PostClick(pageWnd, IDC_FOD_OPTIONS);
+    EXPECT_TRUE(vltest::PumpUntil([&] { return script.Done() && !vltest::FindTopWindow(Ansi(title).c_str()); }, 10000));
+    EXPECT_TRUE(allAtStart);
+    EXPECT_TRUE(rangeAfterTyping) << "typing a page chooses the range";
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].text, Ansi("El valor para la primera página no es válido. Escriba un valor entre 1 y 2."));
+    EXPECT_EQ(boxes.Boxes()[1].text,
+              Ansi("El valor introducido para la última página no es válido. Escriba un valor entre 2 y 2."));
+    EXPECT_EQ(boxes.Boxes()[1].caption, Ansi("Error de conversión"));
+    EXPECT_EQ(item->m_nFirstPage, 2);
+    EXPECT_EQ(item->m_nLastPage, 2);
+
+    UiScript all({[&] {
+        HWND d = vltest::FindTopWindow(Ansi(title).c_str());
+        if (!d || !IsWindowEnabled(d))
+            return false;
+        if (!vltest::IsChecked(d, IDC_FAXOPT_RANGE) || vltest::GetText(d, IDC_FAXOPT_FIRST) != "2")
+            return false;
+        vltest::Click(d, IDC_FAXOPT_ALL);
+        SendMessage(d, WM_COMMAND, IDOK, 0);
+        return true;
+    }});
+    PostClick(pageWnd, IDC_FOD_OPTIONS);
+    EXPECT_TRUE(vltest::PumpUntil([&] { return all.Done() && !vltest::FindTopWindow(Ansi(title).c_str()); }, 10000));
+    EXPECT_EQ(item->m_nFirstPage, 0);
+    EXPECT_EQ(item->m_nLastPage, 0);
+}
+
+// Open on an entry: a fax document goes to the viewer; a program is never run and a file the
+// shell cannot open is reported, both with the file's path; a package is not opened.
+TEST_F(FodPageTest, OpenRunsTheViewerForFaxesAndNeverAProgram)
+{
+    char exe[MAX_PATH];
+    GetModuleFileNameA(nullptr, exe, sizeof exe);
+    std::string stand = exe;
+    stand = stand.substr(0, stand.find_last_of('\\') + 1) + "fodviewer.exe";
+    std::string viewer = folder + "\\VLVIEW32.EXE";
+    ASSERT_TRUE(CopyFileA(stand.c_str(), viewer.c_str(), FALSE));
+    std::string log = folder + "\\viewer.log";
+    SetEnvironmentVariableA("VLFOD_VIEWER_LOG", log.c_str());
+    SetConfigString(CFGSTR_VIEWER_PROGRAM, viewer.c_str(), 0);
+    UpdateConfig();
+    WriteAll(docs + "BORRAR.BAT", "@echo off\r\n");
+    WriteAll(docs + "DATOS.XQZ", "nada\r\n");
+    WriteAll(docs + "PAQUETE.BFT", "BFT");
+    Open();
+    for (const char* name : {"BORRAR.BAT", "DATOS.XQZ", "PAQUETE.BFT"})
+        AddThroughBrowse(pageWnd, docs + name);
+    Select(IDC_FOD_CABINET, 0);
+    SendMessage(Item(IDC_FOD_CABINET), WM_COMMAND, ID_FOD_ADD_TO_LIST, 0);
+    ASSERT_EQ(Rows(IDC_FOD_LIST), 4);
+    HWND list = Item(IDC_FOD_LIST);
+    vltest::ModalScript::Shot(sheet->m_hWnd, "fodpage");
+    vltest::MessageBoxRecorder boxes;
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(ListText(list, row, 0));
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+        Select(IDC_FOD_LIST, row);
+        boxes.Clear();
+        DeleteFileA(log.c_str());
+        SendMessage(list, WM_COMMAND, ID_FOD_OPEN, 0);
+        vltest::Pump();
+        std::string name = ListText(list, row, 0);
+        CFaxOnDemandItem* item = nullptr;
+        for (CFaxOnDemandItem* i : page->GetDocuments().m_items)
+            if (CPathString(i->GetPath()).GetBaseName() == name.c_str())
+                item = i;
+        ASSERT_TRUE(item);
+        std::string path = (const char*)item->GetPath();
+        if (item->IsFax()) {
+            EXPECT_TRUE(vltest::PumpUntil([&] { return GetFileAttributesA(log.c_str()) != INVALID_FILE_ATTRIBUTES; }));
+            EXPECT_TRUE(boxes.Boxes().empty());
+        } else if (item->IsPackage()) {
+            EXPECT_TRUE(boxes.Boxes().empty());
+        } else {
+            ASSERT_EQ(boxes.Boxes().size(), 1u);
+            EXPECT_EQ(boxes.Boxes()[0].text, "No se puede cargar " + path + ".");
+            EXPECT_EQ(boxes.Boxes()[0].caption, "Error al cargar el programa");
+        }
+    }
+    EXPECT_TRUE(FodIsProgramFile("C:\\x\\setup.exe"));
+    EXPECT_TRUE(FodIsProgramFile("C:\\x\\run.Cmd"));
+    EXPECT_FALSE(FodIsProgramFile("C:\\x\\carta.txt"));
+    EXPECT_FALSE(FodIsProgramFile("C:\\x\\exe"));
 }
 
 } // namespace
