@@ -23,6 +23,7 @@
 #include "coverdoc.h"
 #include "errexc.h"
 #include "faxfile.h"
+#include "faxpages.h"
 #include "faxprint.h"
 #include "filflt.h"
 #include "guitest.h"
@@ -30,6 +31,13 @@
 #include "vlpcfg.h"
 
 namespace {
+
+using vltest::Bitmap;
+using vltest::CodedPage;
+using vltest::HostDir;
+using vltest::ReadPbm;
+using vltest::RunHost;
+inline std::string ReadAll(const std::string& path) { return vltest::ReadHostFile(path); }
 
 const char kTestPrinter[] = "Vellora Test Printer";
 const char kConfigRoot[] = "Software\\VelloraTests\\CoverPages";
@@ -46,72 +54,6 @@ bool TestPrinterInstalled()
     return true;
 }
 
-// A folder under /tmp, reachable from Windows as Z:\tmp\... and from the host's tools.
-struct HostDir
-{
-    std::string unix, win;
-    // A fresh folder for every run (process ids come again under Wine).
-    explicit HostDir(const char* name)
-    {
-        unix = "/tmp/" + std::string(name) + "-" + std::to_string(GetCurrentProcessId()) + "-" +
-               std::to_string(GetTickCount());
-        win = "Z:" + unix;
-        std::replace(win.begin(), win.end(), '/', '\\');
-        CreateDirectoryA(win.c_str(), NULL);
-    }
-    ~HostDir()
-    {
-        WIN32_FIND_DATAA fd;
-        HANDLE h = FindFirstFileA((win + "\\*").c_str(), &fd);
-        if (h != INVALID_HANDLE_VALUE) {
-            do
-                DeleteFileA((win + "\\" + fd.cFileName).c_str());
-            while (FindNextFileA(h, &fd));
-            FindClose(h);
-        }
-        RemoveDirectoryA(win.c_str());
-    }
-    std::string W(const std::string& file) const { return win + "\\" + file; }
-    std::string U(const std::string& file) const { return unix + "/" + file; }
-};
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-// Runs a shell command of the host and waits for it; its exit code (-1 when it could not
-// start). The host's programs are started through Wine, which cannot give their exit code,
-// so the script leaves it in a file.
-int RunHost(const HostDir& dir, const std::string& command, std::string* output = nullptr)
-{
-    const std::string rc = dir.W("rc"), rcTmp = dir.U("rc.tmp");
-    DeleteFileA(rc.c_str());
-    {
-        std::ofstream script(dir.W("run.sh"), std::ios::binary);
-        script << "PATH=/usr/local/bin:/usr/bin:/bin\n(" << command << ") >" << dir.U("out.txt")
-               << " 2>&1\necho $? >" << rcTmp << "\nmv " << rcTmp << " " << dir.U("rc") << "\n";
-    }
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi;
-    std::string line = "sh " + dir.U("run.sh");
-    if (!CreateProcessA("Z:\\bin\\sh", &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
-        return -1;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    // The script ends by renaming its result into place.
-    for (int i = 0; i < 2400 && GetFileAttributesA(rc.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
-        Sleep(50);
-    if (output)
-        *output = ReadAll(dir.W("out.txt"));
-    const std::string code = ReadAll(rc);
-    return code.empty() ? -1 : atoi(code.c_str());
-}
-
 // The printer's spooler writes the job's file after the job ended: waits until the file
 // holds the whole PostScript document.
 bool WaitForPostScript(const std::string& path)
@@ -123,48 +65,6 @@ bool WaitForPostScript(const std::string& path)
         Sleep(50);
     }
     return false;
-}
-
-// A bilevel image, 1 = black, rows top-down.
-struct Bitmap
-{
-    int width = 0, height = 0;
-    std::vector<uint8_t> px;
-    bool At(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height && px[size_t(y) * width + x]; }
-};
-
-// A raw PBM file (P4).
-bool ReadPbm(const std::string& path, Bitmap& b)
-{
-    const std::string s = ReadAll(path);
-    std::istringstream in(s);
-    std::string magic;
-    in >> magic;
-    if (magic != "P4")
-        return false;
-    auto number = [&]() {
-        in >> std::ws;
-        while (in.peek() == '#') {
-            std::string comment;
-            std::getline(in, comment);
-            in >> std::ws;
-        }
-        int v = 0;
-        in >> v;
-        return v;
-    };
-    b.width = number();
-    b.height = number();
-    in.get();
-    const size_t start = size_t(in.tellg());
-    const int stride = (b.width + 7) / 8;
-    if (b.width <= 0 || b.height <= 0 || s.size() < start + size_t(stride) * b.height)
-        return false;
-    b.px.assign(size_t(b.width) * b.height, 0);
-    for (int y = 0; y < b.height; ++y)
-        for (int x = 0; x < b.width; ++x)
-            b.px[size_t(y) * b.width + x] = (uint8_t(s[start + size_t(y) * stride + x / 8]) >> (7 - x % 8)) & 1;
-    return true;
 }
 
 // Writes the image as a one-page fine fax document, one coded line per row.
@@ -195,33 +95,6 @@ void WriteFaxDocument(const std::string& path, const Bitmap& b)
     }
     ASSERT_TRUE(doc.ClosePage());
     ASSERT_TRUE(doc.Close());
-}
-
-// The one-dimensional coded data of page 1.
-std::string CodedPage(const std::string& document)
-{
-    const CString page = CFaxFile::PageFileName(document.c_str(), 1);
-    CTaggedFile f;
-    std::string data;
-    if (!f.Open(page, 0))
-        return data;
-    uint32_t tag = 0, size = 0;
-    if (f.DescendField(&tag, &size)) {
-        while (f.DescendField(&tag, &size)) {
-            if (tag == CFaxFile::tagCodedData) {
-                while (f.DescendField(&tag, &size)) {
-                    if (tag == CFaxFile::tagCoded1D) {
-                        data.resize(size);
-                        f.Read(&data[0], size);
-                    }
-                    f.AscendField();
-                }
-            }
-            f.AscendField();
-        }
-    }
-    f.Close();
-    return data;
 }
 
 struct Box
