@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "faxfile.h"
@@ -112,11 +113,17 @@ JobInfo ReadJobInfo(const std::string& postScriptPath)
     if (!f)
         return info;
     char line[1024];
-    // The document's comments come first, up to %%EndComments.
-    for (int n = 0; n < 200 && fgets(line, sizeof line, f); ++n) {
-        if (strncmp(line, "%%EndComments", 13) == 0)
-            break;
-        if (strncmp(line, "%%Title:", 8) == 0) {
+    // The document's comments come first, up to %%EndComments; then the pages, each of
+    // which may note its paper length.
+    bool header = true;
+    for (int n = 0; fgets(line, sizeof line, f); ++n) {
+        if (strncmp(line, "%%EndComments", 13) == 0 || n >= 200)
+            header = false;
+        if (strncmp(line, "%%Page:", 7) == 0)
+            info.paperLengths.push_back(0);
+        else if (strncmp(line, "%%VlPaperLength:", 16) == 0 && !info.paperLengths.empty())
+            info.paperLengths.back() = atoi(line + 16);
+        if (header && strncmp(line, "%%Title:", 8) == 0) {
             std::string t = line + 8;
             while (!t.empty() && (t.back() == '\n' || t.back() == '\r'))
                 t.pop_back();
@@ -126,6 +133,17 @@ JobInfo ReadJobInfo(const std::string& postScriptPath)
     }
     fclose(f);
     return info;
+}
+
+void FollowPaperLength(PageImage& page, int paperLength, int deviceDpi, int renderedDpi)
+{
+    if (paperLength >= 0 || deviceDpi <= 0)
+        return;
+    const long rows = (long(-paperLength) * renderedDpi + deviceDpi / 2) / deviceDpi;
+    if (rows <= 0)
+        return;
+    page.height = int(rows);
+    page.bits.resize(size_t(rows) * (kFaxWidth / 8), 0);   // white below a short rendering
 }
 
 bool WriteFaxDocument(const std::string& path, const std::vector<PageImage>& pages, bool fine,

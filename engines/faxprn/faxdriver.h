@@ -29,8 +29,17 @@ bool ReadPbmPage(const std::string& path, PageImage& page, std::string& error);
 struct JobInfo
 {
     std::string title;
+    // Per page (from the first): the device mode's paper length that the page noted, 0 when
+    // none. A negative length makes the page as long as that many device rows (the picture
+    // printed on it).
+    std::vector<int> paperLengths;
 };
 JobInfo ReadJobInfo(const std::string& postScriptPath);
+
+// Makes the page as long as the paper length asks: a negative length is that many rows at
+// the device's vertical resolution (deviceDpi), rendered at renderedDpi; 0 or more leaves
+// the page as rendered.
+void FollowPaperLength(PageImage& page, int paperLength, int deviceDpi, int renderedDpi);
 
 // Writes the pages as the fax document `path`: fine pages take every rendered row, standard
 // pages (98 lines per inch) one row for every two, black where either of the two is black.

@@ -96,6 +96,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         pages.push_back(std::move(page));
     }
     const faxprn::JobInfo job = faxprn::ReadJobInfo(folder + "job.ps");
+    // The device prints at 204 dots per inch both ways; the port renders 196 rows per inch.
+    for (size_t p = 0; p < pages.size() && p < job.paperLengths.size(); ++p)
+        faxprn::FollowPaperLength(pages[p], job.paperLengths[p], 204, 196);
 
     // A job with its own output file: the device mode's codings and resolution.
     const std::string output = Env("VL_FAX_OUTPUT");

@@ -8,6 +8,7 @@
 #include "utilshell.h"
 #include "vlpcfg.h"
 
+#include <stdio.h>
 #include <string.h>
 
 namespace {
@@ -136,6 +137,21 @@ void CCvtDoc::Close()
         UtilGuarded(m_error, [] { ThrowErrorException(VLERR_DRIVER); });
 }
 
+namespace {
+
+// Under Wine the fax printer's driver side reads the job as PostScript, through which the
+// device mode's paper length does not pass: the page carries it as a comment of its own.
+void NotePaperLength(HDC dc, short length)
+{
+    char data[64];
+    const int n = snprintf(data + 2, sizeof data - 2, "\n%%%%VlPaperLength: %d\n", int(length));
+    const WORD count = WORD(n);
+    memcpy(data, &count, sizeof count);
+    ExtEscape(dc, PASSTHROUGH, n + 2, data, 0, NULL);
+}
+
+}  // namespace
+
 int CCvtDoc::Convert(CFilFlt* source, CGlbExc& error)
 {
     UTIL_MANAGE_STATE();
@@ -146,6 +162,7 @@ int CCvtDoc::Convert(CFilFlt* source, CGlbExc& error)
         if (!m_hDC)
             ThrowErrorException(VLERR_DRIVER);
         CPrinterDib picture;
+        short paperLength = 0;
         const bool withPicture = source && source->IsOpen();
         if (withPicture) {
             source->SetJobWnd(GetJobWnd());
@@ -157,9 +174,12 @@ int CCvtDoc::Convert(CFilFlt* source, CGlbExc& error)
                 BuildDevMode(mode, picture.GetHeight());
                 if (!ResetDCA(m_hDC, &mode))
                     ThrowErrorException(VLERR_DRIVER);
+                paperLength = mode.dmPaperLength;
             }
         }
         CheckPrint(StartPage(m_hDC));
+        if (paperLength < 0)
+            NotePaperLength(m_hDC, paperLength);
         SetMapping();
         const int width = GetDeviceCaps(m_hDC, HORZRES);
         const int height = GetDeviceCaps(m_hDC, VERTRES);

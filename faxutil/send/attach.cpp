@@ -503,6 +503,10 @@ struct CConversion
         }
         doc.Close();
         filter.Close();
+        // The job reaches the fax printer's port only when the document closes: a port that
+        // failed leaves no document, and the conversion fails with its error.
+        if (doc.m_error.m_nKind != CGlbExc::none)
+            Fail(doc.m_error);
         CFaxFile::SetUseCount(target, 0);
     }
 

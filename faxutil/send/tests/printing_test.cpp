@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <shlwapi.h>
 #include <tlhelp32.h>
+#include <winspool.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "engineroot.h"
 #include "faxfile.h"
 #include "faxpages.h"
+#include "guitest.h"
 #include "simapi.h"
 #include "transact.h"
 #include <cfgids.h>
@@ -290,6 +292,81 @@ TEST_F(SendPrinting, PicturesAreConvertedThroughTheFaxPrinter)
         EXPECT_GT(compared, 1728L * 150) << name;
         EXPECT_EQ(differing, 0) << name;
     }
+}
+
+// The fax printer's port command, which a test may replace for a while.
+class PortCommand
+{
+public:
+    PortCommand()
+    {
+        HANDLE h = NULL;
+        if (OpenPrinterA((LPSTR)(const char*)GetConfigString(CFGSTR_FAX_PRINTER, 0), &h, NULL)) {
+            DWORD needed = 0;
+            GetPrinterA(h, 5, NULL, 0, &needed);
+            std::vector<BYTE> buffer(needed ? needed : 1);
+            if (needed && GetPrinterA(h, 5, buffer.data(), needed, &needed))
+                port = reinterpret_cast<const PRINTER_INFO_5A*>(buffer.data())->pPortName;
+            ClosePrinter(h);
+        }
+        char value[2048] = {};
+        DWORD size = sizeof value - 1;
+        if (!port.empty() && RegGetValueA(HKEY_CURRENT_USER, kSpooler, port.c_str(), RRF_RT_REG_SZ, NULL, value, &size) == ERROR_SUCCESS)
+            saved = value;
+    }
+    ~PortCommand()
+    {
+        if (!saved.empty())
+            Set(saved);
+    }
+    bool Set(const std::string& command)
+    {
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kSpooler, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+            return false;
+        const LONG r = RegSetValueExA(key, port.c_str(), 0, REG_SZ, (const BYTE*)command.c_str(), DWORD(command.size() + 1));
+        RegCloseKey(key);
+        return r == ERROR_SUCCESS;
+    }
+    static constexpr const char* kSpooler = "Software\\Wine\\Printing\\Spooler";
+    std::string port, saved;
+};
+
+int QueuedTasks()
+{
+    uint32_t count = 0;
+    if (FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &count) != 0)
+        return -1;
+    FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &count);
+    return int(count);
+}
+
+// A port that fails takes the job with it: the user is told, nothing is submitted, and no
+// document of the conversion is left behind.
+TEST_F(SendPrinting, FailingPortFailsTheSubmissionAndLeavesNothing)
+{
+    WritePbm(dir.W("source.pbm"), 320, 80, Checks);
+    std::string out;
+    ASSERT_EQ(vltest::RunHost(dir, "ppmtobmp " + dir.U("source.pbm") + " >" + dir.U("bild.bmp"), &out), 0) << out;
+    PortCommand port;
+    ASSERT_FALSE(port.saved.empty()) << "the fax printer's port command";
+    ASSERT_TRUE(port.Set("|/bin/false"));
+    const int before = QueuedTasks();
+
+    PFAXTRANSACTION t = TransCreate();
+    ASSERT_TRUE(TransAttachFile(t, dir.W("bild.bmp").c_str(), 0, 0, 0));
+    ASSERT_TRUE(TransAddRecipient(t, "5550199"));
+    vltest::MessageBoxRecorder boxes;
+    EXPECT_LT(TransSubmitTask(t, NULL), 0);
+    std::vector<vltest::MessageBoxRecorder::Box> shown;
+    for (const auto& b : boxes.Boxes())
+        if (b.text.find("bild.bmp") != std::string::npos)
+            shown.push_back(b);
+    ASSERT_EQ(shown.size(), 1u) << "the failure is shown once";
+    EXPECT_EQ(QueuedTasks(), before) << "nothing is submitted";
+    EXPECT_EQ(Files(work + "*.*").size(), 2u) << "only . and .. are left in the work folder";
+    for (const std::string& f : Files(work + "*.*"))
+        EXPECT_TRUE(f == "." || f == "..") << f;
 }
 
 TEST_F(SendPrinting, FaxDocumentWithoutOneDimensionalCodingIsRecodedPageByPage)
