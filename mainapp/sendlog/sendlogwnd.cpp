@@ -8,6 +8,7 @@
 #include "errexc.h"
 #include "faxprint.h"
 #include "filflt.h"
+#include "inbox/viewfax.h"
 #include "mainapp.h"
 #include "outbox/outboxres.h"
 #include "pbprint.h"
@@ -229,6 +230,9 @@ END_MESSAGE_MAP()
 
 CSendLogWindow::CSendLogWindow(CWnd* notify) : CTaskListWindow(kSendLogShape, notify) {}
 
+// The chooser's window went with the log's (an owned window); its object goes here.
+CSendLogWindow::~CSendLogWindow() = default;
+
 CSendLogWindow* CSendLogWindow::Open(CWnd* notify) {
   CWaitCursor wait;
   CSendLogWindow* log = new CSendLogWindow(notify);
@@ -447,9 +451,18 @@ void CSendLogWindow::OnViewFax() {
     MessageBox(CResString(IDS_VIEWER_FAILED), CResString(IDS_SENDLOG_NO_FILE), MB_ICONINFORMATION | MB_OK);
     return;
   }
-  // The hand-off to the viewer belongs to the inbox's viewer link; until it is joined
-  // here, the send log tells the user it cannot open the viewer.
-  MessageBox(CResString(IDS_VIEWER_FAILED), CResString(IDS_ERROR_CAPTION), MB_ICONINFORMATION | MB_OK);
+  std::vector<CString> faxes;
+  for (const CString& path : documents)
+    if (HasFaxExtension(path)) faxes.push_back(path);
+  if (faxes.size() < 2) {
+    OpenFaxInViewer(this, faxes.empty() ? documents[0] : faxes[0]);
+    return;
+  }
+  // One chooser at a time: a new View replaces the one showing another task's documents.
+  if (m_pChooser && ::IsWindow(m_pChooser->m_hWnd)) m_pChooser->DestroyWindow();
+  m_chooserPaths = faxes;
+  m_pChooser.reset(new CViewFaxDialog(&m_chooserPaths, this));
+  if (m_pChooser->CreateChooser()) m_pChooser->ShowWindow(SW_SHOW);
 }
 
 void CSendLogWindow::OnSort(UINT id) {

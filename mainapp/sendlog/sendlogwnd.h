@@ -3,7 +3,12 @@
 // log itself. Sort order, display limit, widths and placement live under "Phone\TransLog".
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "outbox/tasklist.h"
+
+class CViewFaxDialog;
 
 enum SendLogColumn {
   slRecipient = 0, slNumber, slDate, slUserId, slStatus, slPages, slDuration, slSpeed, slColumnCount
@@ -31,6 +36,7 @@ std::vector<CString> TaskDocuments(int handle, BOOL* retrieved = nullptr);
 class CSendLogWindow : public CTaskListWindow {
  public:
   explicit CSendLogWindow(CWnd* notify);
+  ~CSendLogWindow() override;
   static CSendLogWindow* Open(CWnd* notify);
 
   void Resend();
@@ -59,4 +65,8 @@ class CSendLogWindow : public CTaskListWindow {
   afx_msg void OnAscending();
   afx_msg void OnDescending();
   DECLARE_MESSAGE_MAP()
+
+  // The chooser of the fax documents of a task with several (modeless, owned by the log).
+  std::unique_ptr<CViewFaxDialog> m_pChooser;
+  std::vector<CString> m_chooserPaths;
 };

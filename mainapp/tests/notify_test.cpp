@@ -46,6 +46,14 @@ class NotifyTest : public ::testing::Test {
     mbx::SetMailboxText("SetMailboxNotifyFaxLogo", "");
     mbx::SetMailboxValue("SetMailboxNotifyFaxRetries", 2);
   }
+  // The mailbox goes again: the database is the one every test of this program shares, and
+  // another voice mailbox there would be offered by the inbox's forwarding.
+  void TearDown() override {
+    if (VoxOpenMailboxStore(0, 0, (data_ + "DEFAULT.MBX").c_str()) == VOX_STORE_OPENED) {
+      VoxDeleteMailbox(20);
+      VoxCloseMailboxStore();
+    }
+  }
   static int Value(const char* getter) { return mbx::GetMailboxValue(getter, mbx::GetDefaultMailboxNumber()); }
   static std::string Text(const char* getter) {
     return (const char*)mbx::GetMailboxText(getter, mbx::GetDefaultMailboxNumber());

@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "faxpages.h"
+#include "guitest.h"
+#include "inbox/inboxres.h"
 #include "mainapp.h"
 #include "outbox/outboxres.h"
 #include "sendlog/sendlogwnd.h"
 #include "stdprint.h"
 #include "taskfixture.h"
+#include "testfiles.h"
 #include "testprinter.h"
+#include "vlpcfg.h"
 
 namespace {
 
@@ -213,6 +218,68 @@ TEST_F(SendLogTest, ADataFileIsSkippedWithANotice) {
   int pages = 0;
   Printed(dir, &pages);
   EXPECT_EQ(pages, 1);
+}
+
+// View Fax hands the task's one fax document to the viewer (a recording stand-in here), or
+// opens the chooser of its fax documents when it has several; a data file is never offered.
+TEST_F(SendLogTest, ViewFaxOpensTheFaxDocumentOrTheChooserOfSeveral) {
+  char tmp[MAX_PATH];
+  GetTempPathA(sizeof tmp, tmp);
+  const std::string record = std::string(tmp) + "vlviewer-sendlog-" + std::to_string(GetCurrentProcessId()) + ".log";
+  DeleteFileA(record.c_str());
+  SetEnvironmentVariableA("VL_VIEWER_LOG", record.c_str());
+  SetConfigString(CFGSTR_VIEWER_PROGRAM, (maintest::BinFolder() + "mainapp_viewerstandin.exe").c_str(), 0);
+  auto lines = [&](const std::string& kind) {
+    std::vector<std::string> out;
+    std::istringstream in(vltest::ReadText(record));
+    std::string line;
+    while (std::getline(in, line))
+      if (line.compare(0, kind.size() + 1, kind + " ") == 0) out.push_back(line.substr(kind.size() + 1));
+    return out;
+  };
+  WriteFaxDocument("FIRST.FAX", 1);
+  WriteFaxDocument("SECOND.FAX", 1);
+  tasktest::TaskSpec spec = Sent();
+  spec.files = {"DATA.BFT", "FIRST.FAX"};
+  const int one = Submit(spec);
+  spec.files = {"FIRST.FAX", "DATA.BFT", "SECOND.FAX"};
+  const int two = Submit(spec);
+  ASSERT_TRUE(Open());
+
+  Select({one});
+  log_->SendMessage(WM_COMMAND, MAKEWPARAM(ID_SENDLOG_VIEW, 0), 0);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return !lines("ready").empty(); }, 20000));
+  const std::vector<std::string> starts = lines("start");
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_NE(starts[0].find(" /s \"" + work_ + "FIRST.FAX\""), std::string::npos) << starts[0];
+
+  Select({two});
+  log_->SendMessage(WM_COMMAND, MAKEWPARAM(ID_SENDLOG_VIEW, 0), 0);
+  HWND chooser = NULL;
+  EXPECT_TRUE(vltest::PumpUntil([&] {
+    chooser = FindWindowA(NULL, "View Fax Document");
+    return chooser != NULL && IsWindowVisible(chooser);
+  }));
+  if (chooser) {
+    EXPECT_EQ(GetWindow(chooser, GW_OWNER), hwnd_);
+    HWND list = GetDlgItem(chooser, IDC_VIEWFAX_LIST);
+    ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
+    char text[64] = {};
+    SendMessageA(list, LB_GETTEXT, 1, (LPARAM)text);
+    EXPECT_STREQ(text, "SECOND");
+  }
+  log_->DestroyWindow();
+  EXPECT_FALSE(IsWindow(chooser));  // the chooser goes with the log
+
+  for (const std::string& start : lines("start")) {
+    HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, (DWORD)strtoul(start.c_str(), nullptr, 10));
+    if (!p) continue;
+    TerminateProcess(p, 0);
+    WaitForSingleObject(p, 5000);
+    CloseHandle(p);
+  }
+  SetEnvironmentVariableA("VL_VIEWER_LOG", nullptr);
+  DeleteFileA(record.c_str());
 }
 
 int g_wizard = -1;
