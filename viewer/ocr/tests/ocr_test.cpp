@@ -122,14 +122,11 @@ class TestEngine : public COcrEngine {
     if (d != NULL && cancelAt == whileFeeding) ClickCancel();
   }
   int Recognize() override {
-    // Cancel once the recogniser has had time to start on the page.
-    UINT_PTR timer = 0;
-    if (cancelAt == whileRecognising) {
-      s_cancelTarget = dialog != NULL ? dialog->GetSafeHwnd() : NULL;
-      timer = ::SetTimer(NULL, 0, 400, &TestEngine::CancelLater);
-    }
+    // The press of Cancel waits in the queue until the recogniser's first progress report
+    // looks at it: the cancel always comes while the page is being recognised, however
+    // quickly the recogniser works.
+    if (cancelAt == whileRecognising) ClickCancel();
     const int ok = COcrEngine::Recognize();
-    if (timer != 0) ::KillTimer(NULL, timer);
     if (ok && dialog != NULL)
       progressAfterPage.push_back(dialog->GetBar().GetPos() * 100 / std::max(1, dialog->GetBar().GetMax()));
     return ok;
@@ -144,18 +141,11 @@ class TestEngine : public COcrEngine {
   }
 
  private:
-  static HWND s_cancelTarget;
-  static void CALLBACK CancelLater(HWND, UINT, UINT_PTR, DWORD) {
-    if (s_cancelTarget != NULL) ::PostMessage(s_cancelTarget, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    s_cancelTarget = NULL;
-  }
   void ClickCancel() {
     if (dialog != NULL && dialog->GetSafeHwnd() != NULL)
       ::PostMessage(dialog->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   }
 };
-
-HWND TestEngine::s_cancelTarget = NULL;
 
 // The engine's temporary files of a page (the picture handed to the recogniser, its text).
 int EngineTempFiles() {
