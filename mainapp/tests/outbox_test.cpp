@@ -72,11 +72,11 @@ TEST_F(OutboxTest, ListsPendingTasksWithTheirTexts) {
   };
   std::vector<int> handles;
   for (const Case& c : cases) {
-    tasktest::TaskSpec spec;
-    spec.status = c.status;
-    spec.result = c.result;
-    spec.attempts = c.attempts;
-    handles.push_back(Submit(spec));
+    tasktest::TaskPlan plan;
+    plan.status = c.status;
+    plan.result = c.result;
+    plan.attempts = c.attempts;
+    handles.push_back(Submit(plan));
   }
   ASSERT_TRUE(Open());
   for (size_t i = 0; i < handles.size(); ++i) {
@@ -98,7 +98,7 @@ TEST_F(OutboxTest, ListsPendingTasksWithTheirTexts) {
 }
 
 TEST_F(OutboxTest, NumberColumnAndPagesFollowTheRecord) {
-  tasktest::TaskSpec none, group, blankJob;
+  tasktest::TaskPlan none, group, blankJob;
   none.recipients = 0;
   group.recipients = 2;
   blankJob.jobFile = " QX00009.SCH";
@@ -112,10 +112,10 @@ TEST_F(OutboxTest, NumberColumnAndPagesFollowTheRecord) {
 TEST_F(OutboxTest, ShowsAHundredOfMoreAndKeepsEveryJobFile) {
   char name[16];
   for (int i = 0; i < 120; ++i) {
-    tasktest::TaskSpec spec;
+    tasktest::TaskPlan plan;
     snprintf(name, sizeof name, "QX%06d.SCH", i);
-    spec.jobFile = name;
-    Submit(spec);
+    plan.jobFile = name;
+    Submit(plan);
   }
   ASSERT_TRUE(Open());
   EXPECT_EQ(outbox_->GetList().GetCount(), 100);
@@ -128,7 +128,7 @@ TEST_F(OutboxTest, ShowsAHundredOfMoreAndKeepsEveryJobFile) {
 }
 
 TEST_F(OutboxTest, JobFilesGoOnlyWithTasksThatAreDone) {
-  tasktest::TaskSpec sent, processing, gone, reused;
+  tasktest::TaskPlan sent, processing, gone, reused;
   sent.jobFile = "QXSENT.SCH";
   processing.jobFile = "QXPROC.SCH";
   gone.jobFile = "QXGONE.SCH";
@@ -142,7 +142,7 @@ TEST_F(OutboxTest, JobFilesGoOnlyWithTasksThatAreDone) {
   ASSERT_GE(FapiDeleteTask(c), 0);
   // The last task goes, and a new one is given the name its job file had.
   ASSERT_GE(FapiDeleteTask(d), 0);
-  tasktest::TaskSpec successor;
+  tasktest::TaskPlan successor;
   successor.jobFile = "QXREUSE.SCH";
   successor.status = FAPI_TASK_PROCESSING;
   Submit(successor);
@@ -156,8 +156,8 @@ TEST_F(OutboxTest, JobFilesGoOnlyWithTasksThatAreDone) {
 }
 
 TEST_F(OutboxTest, HoldToggleReleaseAndMixedSelections) {
-  const int a = Submit(tasktest::TaskSpec()), b = Submit(tasktest::TaskSpec());
-  tasktest::TaskSpec foreign;
+  const int a = Submit(tasktest::TaskPlan()), b = Submit(tasktest::TaskPlan());
+  tasktest::TaskPlan foreign;
   foreign.userId = 2;
   const int c = Submit(foreign);
   ASSERT_TRUE(Open());
@@ -181,12 +181,12 @@ TEST_F(OutboxTest, HoldToggleReleaseAndMixedSelections) {
 }
 
 TEST_F(OutboxTest, SendNowMakesAHeldTaskReadyNowWithAFreshCount) {
-  tasktest::TaskSpec spec;
-  spec.status = FAPI_TASK_ON_HOLD;
-  spec.attempts = 5;
-  const int a = Submit(spec);
-  spec.attempts = 2;
-  const int b = Submit(spec);
+  tasktest::TaskPlan plan;
+  plan.status = FAPI_TASK_ON_HOLD;
+  plan.attempts = 5;
+  const int a = Submit(plan);
+  plan.attempts = 2;
+  const int b = Submit(plan);
   ASSERT_TRUE(Open());
   Select({a, b});
   const CTime before = CTime::GetCurrentTime();
@@ -202,7 +202,7 @@ TEST_F(OutboxTest, SendNowMakesAHeldTaskReadyNowWithAFreshCount) {
 }
 
 TEST_F(OutboxTest, AChangeWhoseLockIsRefusedLeavesTheTask) {
-  const int a = Submit(tasktest::TaskSpec());
+  const int a = Submit(tasktest::TaskPlan());
   ASSERT_TRUE(Open());
   HANDLE locked = CreateEventA(NULL, TRUE, FALSE, NULL), release = CreateEventA(NULL, TRUE, FALSE, NULL);
   std::thread holder([&] {
@@ -226,7 +226,7 @@ TEST_F(OutboxTest, AChangeWhoseLockIsRefusedLeavesTheTask) {
 }
 
 TEST_F(OutboxTest, DeleteAsksAndNeverAbortsTheCallInProgress) {
-  const int a = Submit(tasktest::TaskSpec()), b = Submit(tasktest::TaskSpec()), c = Submit(tasktest::TaskSpec());
+  const int a = Submit(tasktest::TaskPlan()), b = Submit(tasktest::TaskPlan()), c = Submit(tasktest::TaskPlan());
   // A record whose handle field reads 0: deleting it must not reach the engine as handle 0.
   FAPI_TASK header = Header(c);
   header.TaskHandle = 0;
@@ -274,7 +274,7 @@ int g_dialogAnswer = 1;
 
 TEST_F(OutboxTest, EditReplacesTheTaskOrReleasesIt) {
   WriteFaxDocument("DOC00001.FAX", 1);
-  const int a = Submit(tasktest::TaskSpec());
+  const int a = Submit(tasktest::TaskPlan());
   // Without its job file the transaction is rebuilt from the task record.
   DeleteFileA((work_ + "QX000001.SCH").c_str());
   ASSERT_TRUE(Open());
@@ -308,7 +308,7 @@ TEST_F(OutboxTest, EditReplacesTheTaskOrReleasesIt) {
 }
 
 TEST_F(OutboxTest, EditRefusesForeignTasks) {
-  tasktest::TaskSpec foreign;
+  tasktest::TaskPlan foreign;
   foreign.userId = 2;
   const int a = Submit(foreign);
   ASSERT_TRUE(Open());
@@ -331,7 +331,7 @@ TEST_F(OutboxTest, WorkOfflineToggles) {
 }
 
 TEST_F(OutboxTest, ClosingKeepsSortWidthsAndPlacement) {
-  Submit(tasktest::TaskSpec());
+  Submit(tasktest::TaskPlan());
   ASSERT_TRUE(Open());
   CRect r;
   outbox_->GetWindowRect(&r);

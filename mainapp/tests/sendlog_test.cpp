@@ -28,13 +28,13 @@ class SendLogTest : public tasktest::TaskQueueTest {
     if (log_ && ::IsWindow(hwnd_)) log_->DestroyWindow();
     TaskQueueTest::TearDown();
   }
-  tasktest::TaskSpec Sent() {
-    tasktest::TaskSpec spec;
-    spec.status = FAPI_TASK_SENT;
-    spec.result = FAPI_RESULT_SENT;
-    spec.attempts = 1;
-    spec.writeJobFile = false;
-    return spec;
+  tasktest::TaskPlan Sent() {
+    tasktest::TaskPlan plan;
+    plan.status = FAPI_TASK_SENT;
+    plan.result = FAPI_RESULT_SENT;
+    plan.attempts = 1;
+    plan.writeJobFile = false;
+    return plan;
   }
   CSendLogWindow* Open() {
     log_ = static_cast<CSendLogWindow*>(CListWindow::Open(kSendLogUIProperty, NULL));
@@ -92,16 +92,16 @@ TEST_F(SendLogTest, ColumnsTellTheResultOfEachTransmission) {
   };
   std::vector<int> handles;
   for (const Case& c : cases) {
-    tasktest::TaskSpec spec = Sent();
-    spec.status = c.status;
-    spec.ecm = c.ecm;
-    spec.coding = c.coding;
-    spec.remoteId = c.remoteId;
-    spec.connectTime = c.connect;
-    spec.speed = c.speed;
-    handles.push_back(Submit(spec));
+    tasktest::TaskPlan plan = Sent();
+    plan.status = c.status;
+    plan.ecm = c.ecm;
+    plan.coding = c.coding;
+    plan.remoteId = c.remoteId;
+    plan.connectTime = c.connect;
+    plan.speed = c.speed;
+    handles.push_back(Submit(plan));
   }
-  tasktest::TaskSpec waiting = Sent();
+  tasktest::TaskPlan waiting = Sent();
   waiting.status = FAPI_TASK_READY;
   const int notSent = Submit(waiting);
   ASSERT_TRUE(Open());
@@ -125,16 +125,16 @@ TEST_F(SendLogTest, ColumnsTellTheResultOfEachTransmission) {
 }
 
 TEST_F(SendLogTest, PagesSortAsTextAndSpeedAsANumber) {
-  tasktest::TaskSpec spec = Sent();
-  spec.pages = 9;
-  spec.connectTime = 30;
-  spec.speed = 9600;
-  const int nine = Submit(spec);
-  spec.pages = 10;
-  spec.speed = 14400;
-  const int ten = Submit(spec);
-  spec.speed = 0;
-  const int none = Submit(spec);
+  tasktest::TaskPlan plan = Sent();
+  plan.pages = 9;
+  plan.connectTime = 30;
+  plan.speed = 9600;
+  const int nine = Submit(plan);
+  plan.pages = 10;
+  plan.speed = 14400;
+  const int ten = Submit(plan);
+  plan.speed = 0;
+  const int none = Submit(plan);
   ASSERT_TRUE(Open());
   CSendLogItem *a = Row(nine), *b = Row(ten), *c = Row(none);
   EXPECT_GT(a->OnSortItem(b, slPages, 0), 0);  // "10" before "9"
@@ -147,10 +147,10 @@ TEST_F(SendLogTest, PrintLogPrintsTheSelectedEntries) {
   std::vector<int> handles;
   char last[16];
   for (int i = 0; i < 10; ++i) {
-    tasktest::TaskSpec spec = Sent();
+    tasktest::TaskPlan plan = Sent();
     snprintf(last, sizeof last, "Person%02d", i);
-    spec.last = last;
-    handles.push_back(Submit(spec));
+    plan.last = last;
+    handles.push_back(Submit(plan));
   }
   ASSERT_TRUE(Open());
   Select({handles[2], handles[5], handles[7]});
@@ -178,10 +178,10 @@ TEST_F(SendLogTest, PrintLogPrintsTheSelectedEntries) {
 TEST_F(SendLogTest, APageRangeAppliesToTheDocumentItLiesIn) {
   WriteFaxDocument("FIRST.FAX", 2);
   WriteFaxDocument("SECOND.FAX", 3);
-  tasktest::TaskSpec spec = Sent();
-  spec.files = {"FIRST.FAX", "SECOND.FAX"};
-  spec.pages = 5;
-  const int task = Submit(spec);
+  tasktest::TaskPlan plan = Sent();
+  plan.files = {"FIRST.FAX", "SECOND.FAX"};
+  plan.pages = 5;
+  const int task = Submit(plan);
   ASSERT_TRUE(Open());
   Select({task});
   const std::vector<CString> documents = TaskDocuments(task);
@@ -203,9 +203,9 @@ TEST_F(SendLogTest, APageRangeAppliesToTheDocumentItLiesIn) {
 
 TEST_F(SendLogTest, ADataFileIsSkippedWithANotice) {
   WriteFaxDocument("FIRST.FAX", 1);
-  tasktest::TaskSpec spec = Sent();
-  spec.files = {"FIRST.FAX", "DATA.BFT"};
-  const int task = Submit(spec);
+  tasktest::TaskPlan plan = Sent();
+  plan.files = {"FIRST.FAX", "DATA.BFT"};
+  const int task = Submit(plan);
   ASSERT_TRUE(Open());
   Select({task});
   vltest::MessageBoxRecorder boxes;
@@ -239,11 +239,11 @@ TEST_F(SendLogTest, ViewFaxOpensTheFaxDocumentOrTheChooserOfSeveral) {
   };
   WriteFaxDocument("FIRST.FAX", 1);
   WriteFaxDocument("SECOND.FAX", 1);
-  tasktest::TaskSpec spec = Sent();
-  spec.files = {"DATA.BFT", "FIRST.FAX"};
-  const int one = Submit(spec);
-  spec.files = {"FIRST.FAX", "DATA.BFT", "SECOND.FAX"};
-  const int two = Submit(spec);
+  tasktest::TaskPlan plan = Sent();
+  plan.files = {"DATA.BFT", "FIRST.FAX"};
+  const int one = Submit(plan);
+  plan.files = {"FIRST.FAX", "DATA.BFT", "SECOND.FAX"};
+  const int two = Submit(plan);
   ASSERT_TRUE(Open());
 
   Select({one});
@@ -287,9 +287,9 @@ int g_attachments = 0;
 
 TEST_F(SendLogTest, ResendOffersTheSendDialogWithTheTasksDocumentsAndRecipients) {
   WriteFaxDocument("FIRST.FAX", 1);
-  tasktest::TaskSpec spec = Sent();
-  spec.files = {"FIRST.FAX"};
-  const int task = Submit(spec);
+  tasktest::TaskPlan plan = Sent();
+  plan.files = {"FIRST.FAX"};
+  const int task = Submit(plan);
   ASSERT_TRUE(Open());
   Select({task});
   TransSetSendDialog([](CFaxTransaction* t, HWND, int wizard, int) {

@@ -21,7 +21,7 @@
 
 namespace tasktest {
 
-struct TaskSpec {
+struct TaskPlan {
   BYTE status = FAPI_TASK_READY;
   int recipients = 1;
   const char* first = "Ann";
@@ -64,39 +64,39 @@ class TaskQueueTest : public ::testing::Test {
   }
 
   // Queues a task as the send path would (its job file in the work folder); its handle.
-  int Submit(const TaskSpec& spec) {
+  int Submit(const TaskPlan& plan) {
     CFAPI_Task task;
     task.Initialize((unsigned char)FAPI_EVENT_SEND);
-    for (int i = 0; i < spec.recipients; ++i) {
+    for (int i = 0; i < plan.recipients; ++i) {
       PHONEENTRY entry = {};
-      strncpy(entry.FaxNumber, spec.number, sizeof entry.FaxNumber);
-      strncpy(entry.FirstName, spec.first, sizeof entry.FirstName);
-      strncpy(entry.LastName, spec.last, sizeof entry.LastName);
+      strncpy(entry.FaxNumber, plan.number, sizeof entry.FaxNumber);
+      strncpy(entry.FirstName, plan.first, sizeof entry.FirstName);
+      strncpy(entry.LastName, plan.last, sizeof entry.LastName);
       task.AddPhoneEntry(&entry);
     }
     if (PHONEENTRY* first = task.GetPhoneEntry(0)) {
-      strncpy(reinterpret_cast<char*>(first->Reserved128), spec.remoteId, sizeof first->Reserved128);
-      first->Ecm = spec.ecm;
-      first->Coding = spec.coding;
-      first->ConnectTime = (uint16_t)spec.connectTime;
-      first->Speed = spec.speed;
+      strncpy(reinterpret_cast<char*>(first->Reserved128), plan.remoteId, sizeof first->Reserved128);
+      first->Ecm = plan.ecm;
+      first->Coding = plan.coding;
+      first->ConnectTime = (uint16_t)plan.connectTime;
+      first->Speed = plan.speed;
     }
-    for (const std::string& name : spec.files) {
+    for (const std::string& name : plan.files) {
       FILEENTRY file = {};
       strncpy(file.Path, (name.find('\\') == std::string::npos ? work_ + name : name).c_str(), sizeof file.Path - 1);
       task.AddFileEntry(&file);
     }
-    task.SetStatus(spec.status);
-    task.SetResultCode(spec.result);
-    task.SetAttemptsCount(spec.attempts);
-    task.SetUserId(spec.userId);
-    task.SetPageCount(spec.pages);
-    task.SetUserFile(spec.jobFile);
+    task.SetStatus(plan.status);
+    task.SetResultCode(plan.result);
+    task.SetAttemptsCount(plan.attempts);
+    task.SetUserId(plan.userId);
+    task.SetPageCount(plan.pages);
+    task.SetUserFile(plan.jobFile);
     task.SetSendDate(FapiMakeDate(2026, 3, 4));
     task.SetSendTime(FapiMakeTime(9, 30));
     const int handle = FapiSubmitTask(task.GetRecord());
     EXPECT_GT(handle, 0);
-    if (spec.writeJobFile) WriteJobFile(spec.jobFile);
+    if (plan.writeJobFile) WriteJobFile(plan.jobFile);
     return handle;
   }
   void WriteJobFile(const char* name) {

@@ -6,11 +6,12 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "res"))
-import importlib.util
-spec = importlib.util.spec_from_file_location("drawart", os.path.join(sys.path[0], "drawart.py"))
-art = importlib.util.module_from_spec(spec)
-src = open(spec.origin).read().split("\nhere = ")[0]
-exec(compile(src, spec.origin, "exec"), art.__dict__)
+import types
+# The helpers alone: the drawing script's own pictures (from "here = " on) are not drawn again.
+art_path = os.path.join(sys.path[0], "drawart.py")
+art = types.ModuleType("drawart")
+src = open(art_path).read().split("\nhere = ")[0]
+exec(compile(src, art_path, "exec"), art.__dict__)
 
 here = os.path.dirname(os.path.abspath(__file__))
 
