@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "markclip.h"
 #include "viewlayout.h"
 
 IMPLEMENT_DYNCREATE(CFaxView, CScrollView)
@@ -67,12 +68,15 @@ BEGIN_MESSAGE_MAP(CFaxView, CScrollView)
   ON_COMMAND_RANGE(ID_SCROLL_PAGE_DOWN, ID_SCROLL_RIGHT, OnScrollCommand)
   ON_COMMAND(ID_VIEW_ESCAPE, OnEscape)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_PAGE, OnUpdatePageIndicator)
+  FAXVIEW_EDIT_MESSAGES()
 END_MESSAGE_MAP()
 
 CFaxView::CFaxView()
     : m_bThumbnails(0), m_nCurrentTool(ID_TOOL_SELECT), m_nCurrentPage(-1), m_nSpacingX(16), m_nSpacingY(16),
       m_nScaleX(1), m_nScaleY(1), m_nSavedZoomNum(0), m_nSavedZoomDen(1), m_nLayoutWidth(0), m_nLayoutHeight(0),
-      m_lastScrollSize(0, 0), m_nUpdateLock(0), m_bUpdatePending(0), m_nLastRounds(0) {
+      m_lastScrollSize(0, 0), m_nUpdateLock(0), m_bUpdatePending(0), m_nLastRounds(0), m_pActiveTool(NULL),
+      m_nClipFormat(::RegisterClipboardFormat(kMarkupClipFormatName)), m_pInPlace(NULL), m_crEditBrush(0),
+      m_ptLastTrack(0, 0) {
   m_bAntiAliasing = ProfileInt(_T("AntiAliasing"), 0) ? 1 : 0;
   m_bMarkupShown = ProfileInt(_T("Annotation"), 0) ? 1 : 0;
   m_bReverseVideo = ProfileInt(_T("ReverseVideo"), 0) ? 1 : 0;
@@ -85,7 +89,10 @@ CFaxView::CFaxView()
   }
 }
 
-CFaxView::~CFaxView() { DeletePageViews(); }
+CFaxView::~CFaxView() {
+  EndInPlaceEdit();
+  DeletePageViews();
+}
 
 BOOL CFaxView::PreCreateWindow(CREATESTRUCT& cs) {
   cs.style |= WS_CLIPCHILDREN;
@@ -93,6 +100,8 @@ BOOL CFaxView::PreCreateWindow(CREATESTRUCT& cs) {
 }
 
 BOOL CFaxView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  // A text object in in-place editing takes the edit commands for its control.
+  if (m_pInPlace != NULL && m_pInPlace->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   if (m_hWnd != NULL && !AnyPageSelected(-1)) {
     if (CPageView* pv = GetPageView(CurrentPage()))
       if (pv->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
@@ -134,6 +143,7 @@ void CFaxView::OnInitialUpdate() {
       m_pages.Add(NewPageView(doc->GetPage(i)));
     }
   }
+  UpdateDefaultFontHeight();
   ApplyFitZoom(TRUE);
   // Every new page view takes the display flags through their setters.
   if (m_bReverseVideo) {
@@ -188,6 +198,7 @@ void CFaxView::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
       if (CMarkupHint* h = dynamic_cast<CMarkupHint*>(pHint)) {
         CAnnotationObject* o = dynamic_cast<CAnnotationObject*>(h->m_pObject);
         if (o == NULL) return;
+        if (lHint == 7 && o == m_pInPlace) EndInPlaceEdit();
         if (lHint == 7) {
           CPageView* current = GetPageView(CurrentPage());
           if (current != NULL && current->GetPage() == o->m_pPage && current->IsSelected(h->m_nIndex))
@@ -586,10 +597,15 @@ void CFaxView::FocusView() {
 }
 
 void CFaxView::HideToolFeedback(const RECT* client) {
-  if (client != NULL) m_rcHiddenFeedback = *client;
+  if (client == NULL) return;
+  m_rcHiddenFeedback = *client;
+  if (m_pActiveTool != NULL) m_pActiveTool->Repaint(this, m_rcHiddenFeedback);
 }
 
-void CFaxView::ShowToolFeedback() { m_rcHiddenFeedback.SetRectEmpty(); }
+void CFaxView::ShowToolFeedback() {
+  if (m_pActiveTool != NULL && !m_rcHiddenFeedback.IsRectEmpty()) m_pActiveTool->Repaint(this, m_rcHiddenFeedback);
+  m_rcHiddenFeedback.SetRectEmpty();
+}
 
 CString CFaxView::PageIndicatorText() {
   CString text;

@@ -7,6 +7,7 @@
 
 #include <afxwin.h>
 
+#include "edittools.h"
 #include "faxdoc.h"
 #include "pageview.h"
 #include "renderthread.h"
@@ -112,6 +113,57 @@ class CFaxView : public CScrollView, public CPageViewHost {
   void HideToolFeedback(const RECT* client) override;
   void ShowToolFeedback() override;
 
+  // Markup editing, the clipboard and printing (faxedit.cpp).
+  UINT GetCurrentTool() const { return m_nCurrentTool; }
+  void SelectTool(UINT nID);
+  CEditTool* CreateToolAt(POINT client);
+  // 1 when the gesture ended normally; 0 when cancelled or another window had the capture.
+  BOOL TrackTool(CEditTool* tool, UINT keys, POINT client);
+  CEditTool* GetActiveTool() const { return m_pActiveTool; }
+  void SelectObjects(int page, int index, BOOL on);
+  BOOL AnyObjectSelected(int page, int index);
+  int DeleteSelectedObjects();
+  void DeleteSelectedPages();
+  int MoveSelectedPages(int position);
+  void MoveSelectedObjects(BOOL toFront);
+  // The document's one text object in in-place editing.
+  BOOL BeginInPlaceEdit(int page, CAnnotationObject* pObject);
+  void EndInPlaceEdit();
+  CAnnotationObject* GetInPlaceObject() const { return m_pInPlace; }
+  UINT GetMarkupClipFormat() const { return m_nClipFormat; }
+  BOOL CopyMarkup();
+  void PasteMarkup();
+  // Prints pages from ... to (0-based, inclusive; only those selected as a whole when asked)
+  // on the printer DC; the document name is cut to 31 characters. `output` names a file for
+  // the job instead of the printer's port. The last print result (negative on failure).
+  int PrintPages(CDC* dc, const CString& device, const CString& port, int from, int to, BOOL selectedOnly,
+                 LPCTSTR output = NULL);
+  // Inserts a picture from a .bmp file at the current page's visible top-left.
+  BOOL InsertBitmapFile(LPCTSTR path);
+  // The context menu's submenu for the selection: 0 objects, 1 pages, 2 the document.
+  int ContextSubmenu();
+  // What the selected text objects of the current page have in common (the defaults with
+  // none selected).
+  struct FontQuery {
+    LOGFONT font;
+    int size = 0;
+    COLORREF colour = 0;
+    BOOL sameFace = TRUE, sameSize = TRUE, sameBold = TRUE, sameItalic = TRUE, sameUnderline = TRUE,
+         sameStrikeOut = TRUE, sameColour = TRUE;
+  };
+  FontQuery QueryFont();
+  // The font dialog's starting font: only what all agree on, the height for the screen.
+  static LOGFONT FontDialogStart(const FontQuery& q);
+  // The chosen font, size and colour to the selected text objects, else to the defaults.
+  void ApplyFont(LOGFONT lf, int size, COLORREF colour);
+  void UpdateDefaultFontHeight();
+  const CMarkupDefaults& GetDefaults() const { return m_defaults; }
+  CMarkupDefaults& Defaults() { return m_defaults; }
+  // The document was changed by a markup command.
+  void SetModified();
+  // Whether any visible page still has rendering pending.
+  BOOL IsRenderingPending();
+
   virtual void OnDraw(CDC* pDC) override;
   virtual void OnInitialUpdate() override;
   virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
@@ -159,6 +211,44 @@ class CFaxView : public CScrollView, public CPageViewHost {
   afx_msg void OnScrollCommand(UINT nID);
   afx_msg void OnEscape();
   afx_msg void OnUpdatePageIndicator(CCmdUI* pCmdUI);
+  // Editing handlers (faxedit.cpp).
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+  afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg void OnToolCommand(UINT nID);
+  afx_msg void OnToolCommand2() { OnToolCommand(markcmd::kHighlight); }
+  afx_msg void OnUpdateToolCommand(CCmdUI* pCmdUI);
+  afx_msg void OnToFront();
+  afx_msg void OnToBack();
+  afx_msg void OnUpdateObjectOrder(CCmdUI* pCmdUI);
+  afx_msg void OnEditClear();
+  afx_msg void OnUpdateEditClear(CCmdUI* pCmdUI);
+  afx_msg void OnEditCopy();
+  afx_msg void OnEditCut();
+  afx_msg void OnUpdateEditCopy(CCmdUI* pCmdUI);
+  afx_msg void OnEditPaste();
+  afx_msg void OnUpdateEditPaste(CCmdUI* pCmdUI);
+  afx_msg void OnColors();
+  afx_msg void OnUpdateColors(CCmdUI* pCmdUI);
+  afx_msg void OnFont();
+  afx_msg void OnUpdateFont(CCmdUI* pCmdUI);
+  afx_msg void OnSizingCommand(UINT nID);
+  afx_msg void OnUpdateSizingCommand(CCmdUI* pCmdUI);
+  afx_msg void OnTransparent();
+  afx_msg void OnUpdateTransparent(CCmdUI* pCmdUI);
+  afx_msg void OnInsertBitmap();
+  afx_msg void OnUpdateInsertBitmap(CCmdUI* pCmdUI);
+  afx_msg void OnPrint();
+  afx_msg void OnUpdatePrint(CCmdUI* pCmdUI);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  void ShowContextMenu(CPoint client);
+  void ScrollForTool(CEditTool* tool, const CRect& limits);
+  BOOL EditingAllowed() const;
+  // The selected objects of the current page, in stacking order.
+  CPageView* CurrentPageView();
   DECLARE_MESSAGE_MAP()
 
   int m_bThumbnails;
@@ -174,4 +264,49 @@ class CFaxView : public CScrollView, public CPageViewHost {
   int m_nUpdateLock;
   int m_bUpdatePending;
   int m_nLastRounds;
+  CEditTool* m_pActiveTool;
+  UINT m_nClipFormat;
+  CMarkupDefaults m_defaults;
+  CAnnotationObject* m_pInPlace;
+  CBrush m_editBrush;
+  COLORREF m_crEditBrush;
+  CPoint m_ptLastTrack;
 };
+
+// The message-map entries of the editing handlers, in the view's map.
+#define FAXVIEW_EDIT_MESSAGES()                                                       \
+  ON_WM_LBUTTONDOWN()                                                                 \
+  ON_WM_LBUTTONDBLCLK()                                                               \
+  ON_WM_RBUTTONDOWN()                                                                 \
+  ON_WM_CONTEXTMENU()                                                                 \
+  ON_WM_SETCURSOR()                                                                   \
+  ON_WM_CTLCOLOR()                                                                    \
+  ON_WM_TIMER()                                                                       \
+  ON_COMMAND_RANGE(markcmd::kSelect, markcmd::kText, OnToolCommand)                   \
+  ON_UPDATE_COMMAND_UI_RANGE(markcmd::kSelect, markcmd::kText, OnUpdateToolCommand)   \
+  ON_COMMAND(markcmd::kHighlight, OnToolCommand2)                                     \
+  ON_UPDATE_COMMAND_UI(markcmd::kHighlight, OnUpdateToolCommand)                      \
+  ON_COMMAND(markcmd::kToFront, OnToFront)                                            \
+  ON_COMMAND(markcmd::kToBack, OnToBack)                                              \
+  ON_UPDATE_COMMAND_UI(markcmd::kToFront, OnUpdateObjectOrder)                        \
+  ON_UPDATE_COMMAND_UI(markcmd::kToBack, OnUpdateObjectOrder)                         \
+  ON_COMMAND(ID_EDIT_CLEAR, OnEditClear)                                              \
+  ON_UPDATE_COMMAND_UI(ID_EDIT_CLEAR, OnUpdateEditClear)                              \
+  ON_COMMAND(ID_EDIT_COPY, OnEditCopy)                                                \
+  ON_COMMAND(ID_EDIT_CUT, OnEditCut)                                                  \
+  ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateEditCopy)                                \
+  ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateEditCopy)                                 \
+  ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)                                              \
+  ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdateEditPaste)                              \
+  ON_COMMAND(markcmd::kColors, OnColors)                                              \
+  ON_UPDATE_COMMAND_UI(markcmd::kColors, OnUpdateColors)                              \
+  ON_COMMAND(markcmd::kFont, OnFont)                                                  \
+  ON_UPDATE_COMMAND_UI(markcmd::kFont, OnUpdateFont)                                  \
+  ON_COMMAND_RANGE(markcmd::kActualSize, markcmd::kSizeToFit, OnSizingCommand)        \
+  ON_UPDATE_COMMAND_UI_RANGE(markcmd::kActualSize, markcmd::kSizeToFit, OnUpdateSizingCommand) \
+  ON_COMMAND(markcmd::kTransparent, OnTransparent)                                    \
+  ON_UPDATE_COMMAND_UI(markcmd::kTransparent, OnUpdateTransparent)                    \
+  ON_COMMAND(markcmd::kInsertBitmap, OnInsertBitmap)                                  \
+  ON_UPDATE_COMMAND_UI(markcmd::kInsertBitmap, OnUpdateInsertBitmap)                  \
+  ON_COMMAND(ID_FILE_PRINT, OnPrint)                                                  \
+  ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, OnUpdatePrint)

@@ -1,0 +1,605 @@
+// Markup editing in the fax view driven as a user does it: mouse messages posted to a real
+// view in a shown frame (the view runs its own tracking loop on them), the "Fax Annotation"
+// clipboard between two views, and printing on the tests' printer read back by Ghostscript.
+#include <afxwin.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "faxpages.h"
+#include "faxview.h"
+#include "guitest.h"
+#include "markclip.h"
+#include "scratchdir.h"
+#include "testprinter.h"
+#include "viewwin.h"
+
+using t4test::Page;
+
+namespace {
+
+// A frame with a fax view over a document of blank pages, at 1/1 with markup shown.
+struct ViewFrame {
+  viewwin::Doc doc;
+  CFrameWnd* frame = nullptr;
+  CFaxView* view = nullptr;
+
+  ViewFrame(int pages, int width, int height, CRect place, int rotation = 0) {
+    for (int i = 0; i < pages; ++i) {
+      Page pg(width, height);
+      pg.Span(10, 20, 5);  // a mark, so the page has ink
+      doc.AddPage(pg)->SetRotation(rotation);
+    }
+    frame = new CFrameWnd;
+    frame->Create(NULL, _T("fax edit test"), WS_OVERLAPPEDWINDOW, place);
+    CCreateContext ctx;
+    ctx.m_pNewViewClass = RUNTIME_CLASS(CFaxView);
+    ctx.m_pCurrentDoc = &doc.doc;
+    view = static_cast<CFaxView*>(frame->CreateView(&ctx));
+    frame->RecalcLayout();
+    view->OnInitialUpdate();
+    view->SetZoom(1, 1);
+    view->SetMarkupShown(TRUE);
+    view->SetReverseVideo(FALSE);
+    frame->ShowWindow(SW_SHOW);
+    frame->UpdateWindow();
+    Activate();
+  }
+  ~ViewFrame() {
+    if (frame != nullptr) frame->DestroyWindow();
+  }
+  void Activate() {
+    ::SetForegroundWindow(frame->m_hWnd);
+    frame->SetActiveWindow();
+    view->SetFocus();
+    vltest::Pump();
+  }
+  CPageView* Pv(int page) {
+    int first, last;
+    view->VisibleRange(&first, &last);
+    return view->GetPageView(page);
+  }
+  CFaxPage* Page0() { return doc.doc.GetPage(0); }
+  // The client point of a page point.
+  CPoint At(int page, int x, int y) { return Pv(page)->PageToClient(CPoint(x, y)); }
+  void Post(UINT message, UINT keys, CPoint p) { view->PostMessage(message, keys, MAKELPARAM(p.x, p.y)); }
+  // Press, `steps` moves along the way and release; the messages are all queued before the
+  // view sees the press, as a quick user's would be.
+  void Drag(CPoint a, CPoint b, int steps = 4, UINT keys = 0) {
+    Post(WM_LBUTTONDOWN, MK_LBUTTON | keys, a);
+    for (int i = 1; i <= steps; ++i)
+      Post(WM_MOUSEMOVE, MK_LBUTTON | keys, CPoint(a.x + (b.x - a.x) * i / steps, a.y + (b.y - a.y) * i / steps));
+    Post(WM_LBUTTONUP, keys, b);
+    vltest::Pump();
+  }
+  void Click(CPoint p, UINT keys = 0) { Drag(p, p, 0, keys); }
+  void Tool(UINT id) {
+    if (view->GetCurrentTool() != id) view->SendMessage(WM_COMMAND, id);
+  }
+  CAnnotationObject* Object(int page, int i) {
+    return dynamic_cast<CAnnotationObject*>(doc.doc.GetPage(page)->GetObject(i));
+  }
+  int Count(int page = 0) { return doc.doc.GetPage(page)->GetObjectCount(); }
+};
+
+CRect Bounds(const CAnnotationObject* o) { return CRect(o->GetBounds()); }
+
+CRectangleObject* NewRect(int l, int t, int r, int b) {
+  CRectangleObject* o = new CRectangleObject;
+  o->SetLineWidth(1);
+  o->AddPoint(l, t);
+  o->AddPoint(r, b);
+  return o;
+}
+
+class FaxEdit : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(vltest::WaitForDesktop()); }
+};
+
+TEST_F(FaxEdit, EachShapeToolDrawsItsObjectWithTheMouse) {
+  ViewFrame f(1, 600, 400, CRect(0, 0, 760, 560));
+  struct Case {
+    UINT tool;
+    const CRuntimeClass* kind;
+    int noFill;
+  } cases[] = {
+      {markcmd::kLine, RUNTIME_CLASS(CLineObject), 1},
+      {markcmd::kArrow, RUNTIME_CLASS(CLineObject), 0},
+      {markcmd::kRect, RUNTIME_CLASS(CRectangleObject), 1},
+      {markcmd::kFilledRect, RUNTIME_CLASS(CRectangleObject), 0},
+      {markcmd::kRoundRect, RUNTIME_CLASS(CRoundRectObject), 1},
+      {markcmd::kOval, RUNTIME_CLASS(CEllipseObject), 1},
+      {markcmd::kFilledOval, RUNTIME_CLASS(CEllipseObject), 0},
+      {markcmd::kHighlight, RUNTIME_CLASS(CHighlightObject), 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind->m_lpszClassName);
+    f.Tool(c.tool);
+    const int y = 20 + 40 * n;
+    f.Drag(f.At(0, 50, y), f.At(0, 150, y + 30));
+    ASSERT_EQ(f.Count(), n + 1);
+    CAnnotationObject* o = f.Object(0, n++);
+    EXPECT_EQ(o->GetRuntimeClass(), c.kind);
+    EXPECT_EQ(Bounds(o), CRect(50, y, 150, y + 30));
+    EXPECT_EQ(o->m_bNoFill, c.noFill);
+    EXPECT_TRUE(f.view->GetPageView(0)->IsSelected(n - 1));  // the new object alone is selected
+    EXPECT_EQ(f.view->GetPageView(0)->GetSelection().GetCount(), 1);
+    EXPECT_EQ(f.view->GetCurrentTool(), c.tool);             // the tool stays
+  }
+  const CLineObject* arrow = static_cast<CLineObject*>(f.Object(0, 1));
+  EXPECT_TRUE(arrow->m_bArrow);
+  EXPECT_EQ(arrow->m_crFill, arrow->m_crLine);
+  const CHighlightObject* mark = static_cast<CHighlightObject*>(f.Object(0, 7));
+  EXPECT_TRUE(mark->m_bNoOutline);
+  EXPECT_EQ(mark->m_crHighlight, COLORREF(0x0000FFFF));
+  ASSERT_NE(mark->GetCarrier(), nullptr);
+  EXPECT_EQ(mark->GetCarrier()->GetColour(0), COLORREF(0x0000FFFF));
+  EXPECT_TRUE(f.doc.doc.IsModified());
+}
+
+TEST_F(FaxEdit, FreehandAndPolygonStrokes) {
+  ViewFrame f(1, 600, 400, CRect(0, 0, 760, 560));
+  // A freehand stroke of n moves has n + 1 points: the release on the last one adds none.
+  f.Tool(markcmd::kFreehand);
+  f.Drag(f.At(0, 40, 40), f.At(0, 140, 90), 5);
+  ASSERT_EQ(f.Count(), 1);
+  EXPECT_EQ(f.Object(0, 0)->GetPointCount(), 6);
+  EXPECT_EQ(Bounds(f.Object(0, 0)), CRect(40, 40, 140, 90));
+
+  // A polygon: a press for each vertex, closed by a press on the first one, which is not
+  // added again.
+  f.Tool(markcmd::kPolygon);
+  const CPoint a = f.At(0, 200, 50), b = f.At(0, 300, 60), c = f.At(0, 250, 150);
+  f.Post(WM_LBUTTONDOWN, MK_LBUTTON, a);
+  f.Post(WM_LBUTTONUP, 0, a);
+  for (CPoint v : {b, c}) {
+    f.Post(WM_MOUSEMOVE, 0, v);
+    f.Post(WM_LBUTTONDOWN, MK_LBUTTON, v);
+    f.Post(WM_LBUTTONUP, 0, v);
+  }
+  f.Post(WM_MOUSEMOVE, 0, a);
+  f.Post(WM_LBUTTONDOWN, MK_LBUTTON, a);
+  f.Post(WM_LBUTTONUP, 0, a);
+  vltest::Pump();
+  ASSERT_EQ(f.Count(), 2);
+  CAnnotationObject* poly = f.Object(0, 1);
+  EXPECT_EQ(poly->GetRuntimeClass(), RUNTIME_CLASS(CPolygonObject));
+  ASSERT_EQ(poly->GetPointCount(), 3);
+  EXPECT_EQ(CPoint(poly->GetPoint(0)), CPoint(200, 50));
+  EXPECT_EQ(CPoint(poly->GetPoint(1)), CPoint(300, 60));
+  EXPECT_EQ(CPoint(poly->GetPoint(2)), CPoint(250, 150));
+
+  // Ended by a double click instead.
+  const CPoint d = f.At(0, 400, 50), e = f.At(0, 500, 80);
+  f.Post(WM_LBUTTONDOWN, MK_LBUTTON, d);
+  f.Post(WM_LBUTTONUP, 0, d);
+  f.Post(WM_MOUSEMOVE, 0, e);
+  f.Post(WM_LBUTTONDOWN, MK_LBUTTON, e);
+  f.Post(WM_LBUTTONUP, 0, e);
+  f.Post(WM_LBUTTONDBLCLK, MK_LBUTTON, e);
+  f.Post(WM_LBUTTONUP, 0, e);
+  vltest::Pump();
+  ASSERT_EQ(f.Count(), 3);
+  EXPECT_EQ(f.Object(0, 2)->GetPointCount(), 2);
+}
+
+TEST_F(FaxEdit, ClicksEscapeAndTheTextTool) {
+  ViewFrame f(1, 600, 400, CRect(0, 0, 760, 560));
+  f.Page0()->AddObject(NewRect(300, 200, 400, 260));
+  // A click with a shape tool adds nothing: it selects what is under it and goes back to
+  // selecting; a one-pixel wobble is still a click.
+  f.Tool(markcmd::kRect);
+  f.Drag(f.At(0, 350, 230), f.At(0, 351, 231), 1);
+  EXPECT_EQ(f.Count(), 1);
+  EXPECT_TRUE(f.view->GetPageView(0)->IsSelected(0));
+  EXPECT_EQ(f.view->GetCurrentTool(), markcmd::kSelect);
+  // Choosing a tool twice returns to the select tool.
+  f.Tool(markcmd::kLine);
+  f.view->SendMessage(WM_COMMAND, markcmd::kLine);
+  EXPECT_EQ(f.view->GetCurrentTool(), markcmd::kSelect);
+  // Escape while drawing a line cancels it.
+  f.Tool(markcmd::kLine);
+  const CPoint a = f.At(0, 20, 20), b = f.At(0, 120, 80);
+  f.Post(WM_LBUTTONDOWN, MK_LBUTTON, a);
+  f.Post(WM_MOUSEMOVE, MK_LBUTTON, b);
+  f.view->PostMessage(WM_KEYDOWN, VK_ESCAPE, 1);
+  f.Post(WM_LBUTTONUP, 0, b);
+  vltest::Pump();
+  EXPECT_EQ(f.Count(), 1);
+  EXPECT_EQ(::GetCapture(), (HWND)NULL);
+
+  // A text tool click makes a 200 x 100 box with the click at its top-left and opens it for
+  // typing; the text typed is the object's when editing ends.
+  f.Tool(markcmd::kText);
+  f.Click(f.At(0, 60, 100));
+  ASSERT_EQ(f.Count(), 2);
+  CTextObject* text = dynamic_cast<CTextObject*>(f.Object(0, 1));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(Bounds(text), CRect(60, 100, 260, 200));
+  EXPECT_EQ(f.view->GetInPlaceObject(), text);
+  ASSERT_NE(text->GetEditWindow(), nullptr);
+  text->GetEditWindow()->SetWindowText(_T("Call me"));
+  f.view->EndInPlaceEdit();
+  EXPECT_EQ(text->GetText(), CString("Call me"));
+  EXPECT_EQ(text->m_nPointSize, 12);
+  EXPECT_EQ(text->m_font.lfHeight, -(12 * 204 / 72));
+  EXPECT_STREQ(text->m_font.lfFaceName, "Arial");
+}
+
+TEST_F(FaxEdit, TheTextToolOnATurnedPageKeepsTheClickAtTheVisibleTopLeft) {
+  ViewFrame f(1, 600, 400, CRect(0, 0, 760, 700), 1);
+  f.Tool(markcmd::kText);
+  const CPoint click = f.At(0, 100, 300);
+  f.Click(click);
+  ASSERT_EQ(f.Count(), 1);
+  // The view is turned a quarter clockwise: the box is 100 wide and 200 high on the page,
+  // and its corner shown top-left is its bottom-left page corner, under the click.
+  const CRect b = Bounds(f.Object(0, 0));
+  EXPECT_EQ(b.Size(), CSize(100, 200));
+  EXPECT_EQ(CPoint(b.left, b.bottom), CPoint(100, 300));
+  f.view->EndInPlaceEdit();
+}
+
+TEST_F(FaxEdit, MoveResizeOrderAndDelete) {
+  ViewFrame f(2, 300, 250, CRect(0, 0, 760, 500));
+  for (int i = 0; i < 5; ++i) f.Page0()->AddObject(NewRect(20 + 10 * i, 20 + 30 * i, 60 + 10 * i, 40 + 30 * i));
+  CAnnotationObject* original[5];
+  for (int i = 0; i < 5; ++i) original[i] = f.Object(0, i);
+  // Dragging an object moves it on its page.
+  f.Drag(f.At(0, 30, 30), f.At(0, 130, 50));
+  EXPECT_EQ(Bounds(f.Object(0, 0)), CRect(120, 40, 160, 60));
+  EXPECT_TRUE(f.view->GetPageView(0)->IsSelected(0));
+  // Dragging it off every page changes nothing.
+  const CRect before = Bounds(f.Object(0, 0));
+  CRect client;
+  f.view->GetClientRect(&client);
+  f.Drag(f.At(0, 130, 50), CPoint(client.right - 2, client.bottom - 2));
+  EXPECT_EQ(Bounds(f.Object(0, 0)), before);
+  // Resizing by the bottom-right handle of the selected object.
+  const CPoint handle = f.At(0, 160, 60);
+  f.Drag(handle, f.At(0, 200, 90));
+  EXPECT_EQ(Bounds(f.Object(0, 0)), CRect(120, 40, 200, 90));
+  // Dragging onto the second page (beside the first) moves it there.
+  f.Drag(f.At(0, 150, 60), f.At(1, 150, 60));
+  EXPECT_EQ(f.Count(0), 4);
+  ASSERT_EQ(f.Count(1), 1);
+  EXPECT_EQ(Bounds(f.Object(1, 0)).Size(), CSize(80, 50));
+  EXPECT_TRUE(f.view->GetPageView(1)->IsSelected(0));
+  // Of 1 2 3 4 5 on a page, to the back with 2 and 4 gives 2 4 1 3 5.
+  f.Page0()->InsertObject(0, original[0] = NewRect(20, 20, 60, 40));
+  for (int i = 0; i < 5; ++i) original[i] = f.Object(0, i);
+  f.Click(f.At(0, 40, 55));
+  f.Click(f.At(0, 60, 115), MK_CONTROL);
+  EXPECT_EQ(f.view->GetPageView(0)->GetSelection().GetCount(), 2);
+  const CRect second = Bounds(original[1]), fourth = Bounds(original[3]);
+  f.view->SendMessage(WM_COMMAND, markcmd::kToBack);
+  ASSERT_EQ(f.Count(), 5);
+  EXPECT_EQ(Bounds(f.Object(0, 0)), second);
+  EXPECT_EQ(Bounds(f.Object(0, 1)), fourth);
+  EXPECT_EQ(f.Object(0, 2), original[0]);
+  EXPECT_EQ(f.Object(0, 3), original[2]);
+  EXPECT_EQ(f.Object(0, 4), original[4]);
+  // To the front: they are the last two now, still selected, in their order.
+  f.view->SendMessage(WM_COMMAND, markcmd::kToFront);
+  EXPECT_EQ(Bounds(f.Object(0, 3)), second);
+  EXPECT_EQ(Bounds(f.Object(0, 4)), fourth);
+  // Delete removes the selected objects.
+  f.view->SendMessage(WM_COMMAND, ID_EDIT_CLEAR);
+  ASSERT_EQ(f.Count(), 3);
+  EXPECT_EQ(f.Object(0, 0), original[0]);
+  EXPECT_FALSE(f.view->AnyObjectSelected(-1, -1));
+  // A frame around two objects selects just those.
+  f.Drag(f.At(0, 5, 5), f.At(0, 100, 100));
+  EXPECT_EQ(f.view->GetPageView(0)->GetSelection().GetCount(), 2);
+}
+
+TEST_F(FaxEdit, PagesSelectedAsAWholeAreDeletedAndMoved) {
+  ViewFrame f(4, 200, 150, CRect(0, 0, 1000, 500));
+  CFaxPage* pages[4];
+  for (int i = 0; i < 4; ++i) pages[i] = f.doc.doc.GetPage(i);
+  pages[2]->AddObject(NewRect(10, 10, 40, 40));
+  // A press on a page's frame outside its image picks the page; a drag to before the first
+  // moves it there.
+  const CRect r0 = f.Pv(0)->GetClientRect(), r2 = f.Pv(2)->GetClientRect();
+  f.Drag(CPoint(r2.left - 2, r2.top + 20), CPoint(r0.left - 6, r0.top + 20), 6);
+  ASSERT_EQ(f.doc.doc.GetPageCount(), 4);
+  EXPECT_EQ(f.doc.doc.GetPage(0)->GetObjectCount(), 1);  // the copy of the third page
+  EXPECT_EQ(f.doc.doc.GetPage(1), pages[0]);
+  EXPECT_EQ(f.doc.doc.GetPage(2), pages[1]);
+  EXPECT_EQ(f.doc.doc.GetPage(3), pages[3]);
+  EXPECT_TRUE(f.view->GetPageView(0)->IsPageSelected());
+  EXPECT_EQ(f.view->ContextSubmenu(), 1);
+  // A new document without a file filter deletes pages selected as a whole.
+  f.view->SendMessage(WM_COMMAND, ID_EDIT_CLEAR);
+  EXPECT_EQ(f.doc.doc.GetPageCount(), 3);
+  EXPECT_EQ(f.view->GetPageCount(), 3);
+  EXPECT_EQ(f.view->ContextSubmenu(), 2);
+}
+
+// The raw block under the format.
+std::vector<BYTE> ClipboardBlock(HWND owner, UINT format) {
+  std::vector<BYTE> bytes;
+  if (!::OpenClipboard(owner)) return bytes;
+  if (HGLOBAL h = ::GetClipboardData(format)) {
+    const BYTE* p = static_cast<const BYTE*>(::GlobalLock(h));
+    if (p != NULL) bytes.assign(p, p + ::GlobalSize(h));
+    ::GlobalUnlock(h);
+  }
+  ::CloseClipboard();
+  return bytes;
+}
+
+void PutClipboard(HWND owner, UINT format, const std::vector<BYTE>& bytes) {
+  ASSERT_TRUE(::OpenClipboard(owner));
+  ::EmptyClipboard();
+  HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  memcpy(::GlobalLock(h), bytes.data(), bytes.size());
+  ::GlobalUnlock(h);
+  ::SetClipboardData(format, h);
+  ::CloseClipboard();
+}
+
+TEST_F(FaxEdit, CopyAndPasteBetweenTwoViews) {
+  // The source page is shown turned a quarter clockwise; the target is not turned.
+  ViewFrame a(1, 400, 300, CRect(0, 0, 600, 600), 1);
+  ViewFrame b(1, 400, 300, CRect(600, 0, 1200, 600));
+  a.Page0()->AddObject(NewRect(20, 30, 60, 50));
+  CLineObject* line = new CLineObject;
+  line->SetLineWidth(1);
+  line->AddPoint(100, 30);
+  line->AddPoint(140, 80);
+  a.Page0()->AddObject(line);
+  a.Activate();
+  a.view->SetCurrentPage(0);
+  a.view->SelectObjects(0, -1, TRUE);
+  a.view->SendMessage(WM_COMMAND, ID_EDIT_COPY);
+  const UINT format = ::RegisterClipboardFormat(_T("Fax Annotation"));
+  EXPECT_EQ(a.view->GetMarkupClipFormat(), format);
+  const std::vector<BYTE> block = ClipboardBlock(a.view->m_hWnd, format);
+  ASSERT_GE(block.size(), 4u);
+  EXPECT_EQ(block[0] | block[1] << 8, 2);  // count
+  EXPECT_EQ(block[2] | block[3] << 8, 1);  // rotation
+  {
+    CObList objects;
+    int rotation = -1;
+    LoadMarkupClipBytes(block.data(), block.size(), objects, &rotation);
+    EXPECT_EQ(objects.GetCount(), 2);
+    EXPECT_EQ(rotation, 1);
+    DeleteMarkupList(objects);
+  }
+
+  b.Activate();
+  b.view->SetCurrentPage(0);
+  b.view->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
+  ASSERT_EQ(b.Count(), 2);
+  // Turned back by a quarter: the group, 120 wide and 50 high on the source page, is 50 wide
+  // and 120 high, as the source view showed it, with the corner that view showed top-left
+  // (its left and bottom) at the target's visible top-left.
+  const CRect r0 = Bounds(b.Object(0, 0)), r1 = Bounds(b.Object(0, 1));
+  CRect all(r0);
+  all.UnionRect(&r0, &r1);
+  EXPECT_EQ(all.TopLeft(), b.Pv(0)->GetVisibleTopLeftPage() + CSize(1, 0));
+  EXPECT_EQ(all.Size(), CSize(50, 120));
+  EXPECT_EQ(b.Object(0, 0)->m_nRotation, 3);
+  EXPECT_TRUE(b.view->GetPageView(0)->IsSelected(0) && b.view->GetPageView(0)->IsSelected(1));
+  // The original stays where it was.
+  EXPECT_EQ(Bounds(a.Object(0, 0)), CRect(20, 30, 60, 50));
+
+  // Text from another program: a 200 x 100 text object at the visible top-left.
+  ASSERT_TRUE(vltest::SetClipboardText(b.view->m_hWnd, "From elsewhere"));
+  b.view->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
+  ASSERT_EQ(b.Count(), 3);
+  CTextObject* text = dynamic_cast<CTextObject*>(b.Object(0, 2));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetText(), CString("From elsewhere"));
+  EXPECT_EQ(Bounds(text), CRect(CPoint(b.Pv(0)->GetVisibleTopLeftPage()), CSize(200, 100)));
+
+  // Cut is copy and delete.
+  b.view->SendMessage(WM_COMMAND, ID_EDIT_CUT);
+  EXPECT_EQ(b.Count(), 2);
+  const std::vector<BYTE> cut = ClipboardBlock(b.view->m_hWnd, format);
+  ASSERT_FALSE(cut.empty());
+  EXPECT_EQ(cut[0], 1);
+}
+
+TEST_F(FaxEdit, ClipboardDataFromAnyProcessIsCheckedBeforeItIsRead) {
+  ViewFrame f(1, 400, 300, CRect(0, 0, 600, 500));
+  f.view->SetCurrentPage(0);
+  CObList one;
+  one.AddTail(NewRect(1, 2, 30, 40));
+  HGLOBAL h = StoreMarkupClip(one, 0, TRUE);
+  DeleteMarkupList(one);
+  ASSERT_NE(h, (HGLOBAL)NULL);
+  std::vector<BYTE> good(static_cast<BYTE*>(::GlobalLock(h)), static_cast<BYTE*>(::GlobalLock(h)) + ::GlobalSize(h));
+  ::GlobalUnlock(h);
+  ::GlobalUnlock(h);
+  ::GlobalFree(h);
+  auto with = [&](std::function<void(std::vector<BYTE>&)> change) {
+    std::vector<BYTE> b = good;
+    change(b);
+    return b;
+  };
+  const std::vector<std::vector<BYTE>> bad = {
+      {0x05},                                                // a count cut short
+      with([](std::vector<BYTE>& b) { b[0] = 0xFF, b[1] = 0xFF; }),  // more objects than bytes
+      with([](std::vector<BYTE>& b) { b[2] = 7; }),          // no rotation
+      with([](std::vector<BYTE>& b) { b.resize(b.size() - 3); }),    // an object cut short
+      with([](std::vector<BYTE>& b) { b[4] = 0x7F; b[5] = 0x00; }),  // no object's class
+  };
+  const UINT format = f.view->GetMarkupClipFormat();
+  vltest::MessageBoxRecorder boxes;
+  for (size_t i = 0; i < bad.size(); ++i) {
+    SCOPED_TRACE(i);
+    PutClipboard(f.view->m_hWnd, format, bad[i]);
+    boxes.Clear();
+    f.view->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
+    EXPECT_EQ(f.Count(), 0);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Unexpected clipboard format.");
+  }
+  // The good block pastes.
+  PutClipboard(f.view->m_hWnd, format, good);
+  f.view->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
+  EXPECT_EQ(f.Count(), 1);
+}
+
+// A small bottom-up 24-bit packed DIB of w x h, red.
+std::vector<BYTE> RedDib(int w, int h) {
+  const int stride = (w * 3 + 3) & ~3;
+  std::vector<BYTE> b(sizeof(BITMAPINFOHEADER) + size_t(stride) * h, 0);
+  BITMAPINFOHEADER* bi = reinterpret_cast<BITMAPINFOHEADER*>(b.data());
+  bi->biSize = sizeof *bi;
+  bi->biWidth = w;
+  bi->biHeight = h;
+  bi->biPlanes = 1;
+  bi->biBitCount = 24;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b[sizeof *bi + size_t(y) * stride + x * 3 + 2] = 0xFF;
+  return b;
+}
+
+TEST_F(FaxEdit, PicturesFromTheClipboardAndFromAFile) {
+  ViewFrame f(1, 400, 300, CRect(0, 0, 600, 500));
+  f.view->SetCurrentPage(0);
+  PutClipboard(f.view->m_hWnd, CF_DIB, RedDib(30, 20));
+  f.view->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
+  ASSERT_EQ(f.Count(), 1);
+  CBitmapObject* pic = dynamic_cast<CBitmapObject*>(f.Object(0, 0));
+  ASSERT_NE(pic, nullptr);
+  // The image's size less one, grown by the outline on each side.
+  EXPECT_EQ(Bounds(pic).Size(), CSize(29 + 2, 19 + 2));
+  EXPECT_EQ(pic->m_wSizing, 1);
+
+  vltest::ScratchDir dir("faxedit-bmp");
+  const std::string path = dir.File("red.bmp");
+  {
+    const std::vector<BYTE> dib = RedDib(16, 8);
+    BITMAPFILEHEADER fh = {};
+    fh.bfType = 0x4D42;
+    fh.bfOffBits = sizeof fh + sizeof(BITMAPINFOHEADER);
+    fh.bfSize = DWORD(sizeof fh + dib.size());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&fh), sizeof fh);
+    out.write(reinterpret_cast<const char*>(dib.data()), std::streamsize(dib.size()));
+  }
+  EXPECT_TRUE(f.view->InsertBitmapFile(path.c_str()));
+  ASSERT_EQ(f.Count(), 2);
+  EXPECT_EQ(Bounds(f.Object(0, 1)).Size(), CSize(15 + 2, 7 + 2));
+  // A file that is no bitmap is reported and adds nothing.
+  const std::string junk = dir.File("junk.bmp");
+  std::ofstream(junk) << "not a bitmap";
+  vltest::MessageBoxRecorder boxes;
+  EXPECT_FALSE(f.view->InsertBitmapFile(junk.c_str()));
+  EXPECT_EQ(f.Count(), 2);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_NE(boxes.Boxes()[0].text.find("Unable to insert the object."), std::string::npos);
+}
+
+// Renders a PostScript file with Ghostscript into a bilevel picture at the given resolution.
+bool Render(const vltest::HostDir& dir, const std::string& ps, int dpi, vltest::Bitmap& out) {
+  const int rc = vltest::RunHost(dir, "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pbmraw -r" + std::to_string(dpi) +
+                                          " -sOutputFile=" + dir.U("page.pbm") + " " + dir.U(ps));
+  return rc == 0 && vltest::ReadPbm(dir.W("page.pbm"), out);
+}
+
+TEST_F(FaxEdit, PrintingPutsThePagesAndTheirMarkupOnPaperInNormalVideo) {
+  ViewFrame f(1, 1728, 1100, CRect(0, 0, 600, 500));
+  // Thin strokes: one-pixel lines of the page image, and a one-pixel markup line.
+  f.Page0()->AddObject(NewRect(200, 600, 800, 900));
+  CLineObject* line = new CLineObject;
+  line->SetLineWidth(1);
+  line->AddPoint(1000, 700);
+  line->AddPoint(1600, 700);
+  f.Page0()->AddObject(line);
+  f.view->SetReverseVideo(TRUE);  // what the screen shows is not what is printed
+  CDC dc;
+  ASSERT_TRUE(dc.CreateDC(NULL, vltest::TestPrinterName(), NULL, NULL));
+  dc.m_bPrinting = TRUE;
+  const int dpi = dc.GetDeviceCaps(LOGPIXELSX);
+  const int sheetW = dc.GetDeviceCaps(HORZRES);
+  const int offX = dc.GetDeviceCaps(PHYSICALOFFSETX), offY = dc.GetDeviceCaps(PHYSICALOFFSETY);
+  vltest::HostDir dir("faxedit-print");
+  EXPECT_GT(f.view->PrintPages(&dc, "Vellora Test Printer", "FILE:", 0, 0, FALSE, dir.W("out.ps").c_str()), 0);
+  dc.DeleteDC();
+  f.view->SetReverseVideo(FALSE);
+  vltest::Bitmap page;
+  ASSERT_TRUE(Render(dir, "out.ps", dpi, page));
+  // The page fills the printable width: pel x at sheetW * x / 1728, and row y (196 rows to
+  // the inch against 204 pels) at sheetW * (y * 204 / 196) / 1728, from the printable
+  // area's corner.
+  auto sx = [&](int x) { return offX + int((long long)sheetW * x / 1728); };
+  auto sy = [&](int y) { return offY + int((long long)sheetW * ::MulDiv(y, 204, 196) / 1728); };
+  // The page is mostly white paper, not black.
+  EXPECT_LT(page.Black(0, 0, page.width, page.height), long(page.width) * page.height / 10);
+  // The page's own thin mark (row 5, pels 10 to 20) and the markup's thin line are printed.
+  EXPECT_GT(page.Black(sx(8), sy(4), sx(22), sy(7)), 0);
+  EXPECT_GT(page.Black(sx(1100), sy(698), sx(1500), sy(703)), sx(300) - offX);
+  // The rectangle's white-out inside and its outline.
+  EXPECT_EQ(page.Black(sx(220), sy(620), sx(780), sy(880)), 0);
+  EXPECT_GT(page.Black(sx(190), sy(598), sx(810), sy(603)), sx(500) - offX);
+
+  // With the selection option and no page selected as a whole, nothing is printed.
+  CDC again;
+  ASSERT_TRUE(again.CreateDC(NULL, vltest::TestPrinterName(), NULL, NULL));
+  again.m_bPrinting = TRUE;
+  EXPECT_EQ(f.view->PrintPages(&again, "", "", 0, 0, TRUE, dir.W("none.ps").c_str()), 0);
+  again.DeleteDC();
+  EXPECT_EQ(::GetFileAttributesA(dir.W("none.ps").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(FaxEdit, APageWithEveryKindOfMarkup) {
+  ViewFrame f(1, 640, 400, CRect(0, 0, 720, 520));
+  f.Tool(markcmd::kLine);
+  f.Drag(f.At(0, 20, 20), f.At(0, 200, 40));
+  f.Tool(markcmd::kArrow);
+  f.Drag(f.At(0, 20, 60), f.At(0, 200, 90));
+  f.Tool(markcmd::kFilledRect);
+  f.Drag(f.At(0, 230, 20), f.At(0, 330, 80));
+  f.Tool(markcmd::kRoundRect);
+  f.Drag(f.At(0, 350, 20), f.At(0, 470, 90));
+  f.Tool(markcmd::kOval);
+  f.Drag(f.At(0, 490, 20), f.At(0, 620, 90));
+  f.Tool(markcmd::kFreehand);
+  f.Drag(f.At(0, 20, 120), f.At(0, 180, 200), 8);
+  f.Tool(markcmd::kPolygon);
+  const CPoint v[3] = {f.At(0, 220, 200), f.At(0, 300, 120), f.At(0, 360, 210)};
+  for (CPoint p : v) {
+    f.Post(WM_MOUSEMOVE, 0, p);
+    f.Post(WM_LBUTTONDOWN, MK_LBUTTON, p);
+    f.Post(WM_LBUTTONUP, 0, p);
+  }
+  f.Post(WM_LBUTTONDOWN, MK_LBUTTON, v[0]);
+  f.Post(WM_LBUTTONUP, 0, v[0]);
+  vltest::Pump();
+  f.Tool(markcmd::kHighlight);
+  f.Drag(f.At(0, 400, 130), f.At(0, 620, 170));
+  f.Tool(markcmd::kText);
+  f.Click(f.At(0, 20, 250));
+  if (CTextObject* t = dynamic_cast<CTextObject*>(f.view->GetInPlaceObject()))
+    t->GetEditWindow()->SetWindowText(_T("Please call back"));
+  f.view->EndInPlaceEdit();
+  f.view->SetCurrentPage(0);
+  PutClipboard(f.view->m_hWnd, CF_DIB, RedDib(60, 40));
+  f.view->ScrollToPixels(CPoint(0, 0));
+  f.view->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
+  EXPECT_EQ(f.Count(), 10);
+  f.view->SelectObjects(-1, -1, FALSE);
+  f.view->Invalidate();
+  f.view->UpdateWindow();  // the paint makes the page's bitmap; the slices render it
+  for (int i = 0; i < 100000 && f.view->SendMessage(WM_RENDER_SLICE) != 0; ++i) {
+  }
+  f.view->Invalidate();
+  f.view->UpdateWindow();
+  vltest::PumpFor(200);
+  vltest::ScratchDir dir("faxedit-shot");
+  EXPECT_TRUE(vltest::CaptureWindow(f.frame->m_hWnd, dir.File("markup.bmp").c_str()));
+  if (const char* keep = getenv("VL_SHOT_DIR"))
+    ::CopyFileA(dir.File("markup.bmp").c_str(), (std::string(keep) + "\\markup.bmp").c_str(), FALSE);
+}
+
+}  // namespace
