@@ -344,19 +344,23 @@ void CFaxView::ShowContextMenu(CPoint client) {
   sub->TrackPopupMenu(TPM_RIGHTBUTTON, client.x, client.y, owner != NULL ? owner : this);
 }
 
+BOOL CFaxView::SetCursorAt(CPoint client) {
+  CEditTool* tool = CreateToolAt(client);
+  BOOL set = tool->SetCursor(this, client);
+  delete tool;
+  if (!set && !m_bThumbnails) {
+    CPageView* pv = GetPageView(PageAt(client));
+    if (pv != NULL && pv->PtInPage(client)) set = pv->SetCursorOverSelection(client);
+  }
+  return set;
+}
+
 BOOL CFaxView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
   if (pWnd == this && nHitTest == HTCLIENT && m_pActiveTool == NULL) {
     CPoint p;
     ::GetCursorPos(&p);
     ScreenToClient(&p);
-    CEditTool* tool = CreateToolAt(p);
-    BOOL set = tool->SetCursor(this, p);
-    delete tool;
-    if (!set && !m_bThumbnails) {
-      CPageView* pv = GetPageView(PageAt(p));
-      if (pv != NULL && pv->PtInPage(p)) set = pv->SetCursorOverSelection(p);
-    }
-    if (set) return TRUE;
+    if (SetCursorAt(p)) return TRUE;
   }
   return CScrollView::OnSetCursor(pWnd, nHitTest, message);
 }

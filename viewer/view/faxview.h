@@ -140,6 +140,9 @@ class CFaxView : public CScrollView, public CPageViewHost {
                  LPCTSTR output = NULL);
   // Inserts a picture from a .bmp file at the current page's visible top-left.
   BOOL InsertBitmapFile(LPCTSTR path);
+  // Sets the cursor for the client point: the tool's there, else a handle's of the selected
+  // objects; FALSE leaves the default.
+  BOOL SetCursorAt(CPoint client);
   // The context menu's submenu for the selection: 0 objects, 1 pages, 2 the document.
   int ContextSubmenu();
   // What the selected text objects of the current page have in common (the defaults with

@@ -229,6 +229,127 @@ TEST_F(FaxEdit, ClicksEscapeAndTheTextTool) {
   EXPECT_EQ(text->m_nPointSize, 12);
   EXPECT_EQ(text->m_font.lfHeight, -(12 * 204 / 72));
   EXPECT_STREQ(text->m_font.lfFaceName, "Arial");
+  EXPECT_EQ(f.view->GetCurrentTool(), markcmd::kSelect);
+  // A double click on it opens it for typing again.
+  const CPoint in = f.At(0, 150, 150);
+  f.Post(WM_LBUTTONDOWN, MK_LBUTTON, in);
+  f.Post(WM_LBUTTONUP, 0, in);
+  f.Post(WM_LBUTTONDBLCLK, MK_LBUTTON, in);
+  f.Post(WM_LBUTTONUP, 0, in);
+  vltest::Pump();
+  EXPECT_EQ(f.view->GetInPlaceObject(), text);
+  f.view->EndInPlaceEdit();
+
+  // While another window holds the mouse capture, a press starts nothing.
+  f.Tool(markcmd::kRect);
+  CWnd other;
+  other.CreateEx(0, AfxRegisterWndClass(0), _T("capture holder"), WS_POPUP, 0, 0, 10, 10, NULL, NULL);
+  other.SetCapture();
+  f.Drag(f.At(0, 400, 300), f.At(0, 500, 350));
+  ::ReleaseCapture();
+  other.DestroyWindow();
+  EXPECT_EQ(f.Count(), 2);
+}
+
+// Posts the release once the view has scrolled (or after five seconds), from a timer that
+// the view's tracking loop dispatches.
+CFaxView* s_scrolling = nullptr;
+CPoint s_release;
+DWORD s_deadline = 0;
+void CALLBACK ReleaseWhenScrolled(HWND, UINT, UINT_PTR id, DWORD) {
+  if (s_scrolling->GetScrollPixels().y == 0 && ::GetTickCount() < s_deadline) return;
+  ::KillTimer(NULL, id);
+  s_scrolling->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(s_release.x, s_release.y));
+}
+
+TEST_F(FaxEdit, DrawingPastTheEdgeScrollsWithinThePage) {
+  ViewFrame f(1, 600, 1400, CRect(0, 0, 760, 560));
+  CRect client;
+  f.view->GetClientRect(&client);
+  f.Tool(markcmd::kRect);
+  s_scrolling = f.view;
+  s_release = CPoint(200, client.bottom + 20);
+  s_deadline = ::GetTickCount() + 5000;
+  ::SetTimer(NULL, 0, 20, ReleaseWhenScrolled);
+  f.Post(WM_LBUTTONDOWN, MK_LBUTTON, f.At(0, 100, 300));
+  f.Post(WM_MOUSEMOVE, MK_LBUTTON, s_release);
+  vltest::Pump();
+  const int scrolled = f.view->GetScrollPixels().y;
+  EXPECT_GT(scrolled, 0);
+  ASSERT_EQ(f.Count(), 1);
+  // The rectangle reaches where the pointer was after the scroll, kept on the page.
+  const CRect b = Bounds(f.Object(0, 0));
+  EXPECT_EQ(b.top, 300);
+  EXPECT_GT(b.bottom, client.bottom);
+  EXPECT_LT(b.bottom, 1400);
+  // The scroll stops at the page's bottom grown by the spacing.
+  const CRect page = f.view->GetPageView(0)->GetScrollRect();
+  EXPECT_LE(scrolled + client.Height(), page.bottom + f.view->GetPageSpacing().cy + f.view->GetScrollScaleY());
+}
+
+TEST_F(FaxEdit, CursorsOverHandlesAndTools) {
+  const HINSTANCE module = AfxGetResourceHandle();
+  for (UINT id : {143u, 144u, 30982u, 30983u, 30984u, 30985u, 30986u, 30987u})
+    EXPECT_NE(::LoadCursor(module, MAKEINTRESOURCE(id)), (HCURSOR)NULL) << id;
+  ViewFrame f(1, 600, 400, CRect(0, 0, 760, 560));
+  f.Page0()->AddObject(NewRect(100, 100, 200, 160));
+  f.view->SetCurrentPage(0);
+  f.view->SelectObjects(0, 0, TRUE);
+  auto cursorAt = [&](int x, int y) {
+    ::SetCursor(NULL);
+    EXPECT_TRUE(f.view->SetCursorAt(f.At(0, x, y)));
+    return ::GetCursor();
+  };
+  auto cursor = [&](UINT id) { return ::LoadCursor(module, MAKEINTRESOURCE(id)); };
+  EXPECT_EQ(cursorAt(100, 100), cursor(30983));  // top-left corner
+  EXPECT_EQ(cursorAt(200, 100), cursor(30984));  // top-right corner
+  EXPECT_EQ(cursorAt(150, 100), cursor(30985));  // middle of the top edge
+  EXPECT_EQ(cursorAt(100, 130), cursor(30986));  // middle of the left edge
+  // A drawing tool's cross; the busy one while pages are still being rendered.
+  f.Tool(markcmd::kOval);
+  EXPECT_EQ(cursorAt(300, 300), cursor(144));
+  while (f.view->SendMessage(WM_RENDER_SLICE) != 0) {
+  }
+  EXPECT_EQ(cursorAt(300, 300), cursor(143));
+}
+
+TEST_F(FaxEdit, TheFontDialogStartsFromWhatTheSelectedTextsAgreeOn) {
+  ViewFrame f(1, 600, 400, CRect(0, 0, 760, 560));
+  for (int i = 0; i < 2; ++i) {
+    CTextObject* t = new CTextObject;
+    t->m_font = f.view->GetDefaults().font;
+    t->m_nPointSize = 12;
+    t->AddPoint(10, 10 + 120 * i);
+    t->AddPoint(210, 110 + 120 * i);
+    f.Page0()->AddObject(t);
+  }
+  f.view->SetCurrentPage(0);
+  f.view->SelectObjects(0, -1, TRUE);
+  LOGFONT lf = CFaxView::FontDialogStart(f.view->QueryFont());
+  EXPECT_EQ(lf.lfWeight, FW_NORMAL);  // both not bold
+  EXPECT_STREQ(lf.lfFaceName, "Arial");
+  static_cast<CTextObject*>(f.Object(0, 1))->m_font.lfWeight = 700;
+  static_cast<CTextObject*>(f.Object(0, 1))->m_nPointSize = 20;
+  lf = CFaxView::FontDialogStart(f.view->QueryFont());
+  EXPECT_EQ(lf.lfWeight, 0);  // they disagree: left to the dialog
+  EXPECT_EQ(lf.lfHeight, 0);
+  // The chosen font goes to both, its height in pels of the page's resolution.
+  LOGFONT chosen = lf;
+  lstrcpyA(chosen.lfFaceName, "Courier New");
+  chosen.lfItalic = 0xFF;
+  f.view->ApplyFont(chosen, 24, RGB(0, 0, 255));
+  for (int i = 0; i < 2; ++i) {
+    const CTextObject* t = static_cast<CTextObject*>(f.Object(0, i));
+    EXPECT_STREQ(t->m_font.lfFaceName, "Courier New");
+    EXPECT_EQ(t->m_font.lfItalic, 1);
+    EXPECT_EQ(t->m_font.lfHeight, -::MulDiv(24, 204, 72));
+    EXPECT_EQ(t->m_crText, RGB(0, 0, 255));
+  }
+  // With nothing selected the defaults change.
+  f.view->SelectObjects(-1, -1, FALSE);
+  f.view->ApplyFont(chosen, 10, RGB(255, 0, 0));
+  EXPECT_EQ(f.view->GetDefaults().nPointSize, 10);
+  EXPECT_EQ(static_cast<CTextObject*>(f.Object(0, 0))->m_nPointSize, 24);
 }
 
 TEST_F(FaxEdit, TheTextToolOnATurnedPageKeepsTheClickAtTheVisibleTopLeft) {
