@@ -724,3 +724,59 @@ TEST_F(FaxEdit, APageWithEveryKindOfMarkup) {
 }
 
 }  // namespace
+
+namespace {
+
+// Closes the context menu once it is up, noting its item count and taking its picture.
+struct MenuWatch {
+  int items = -1;
+  std::string shot;
+  int ticks = 0;
+};
+MenuWatch* s_menu = nullptr;
+void CALLBACK CloseMenuWhenUp(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND popup = ::FindWindowA("#32768", NULL);
+  if (popup == NULL || !::IsWindowVisible(popup)) {
+    if (++s_menu->ticks > 250) ::KillTimer(NULL, id), ::EndMenu();
+    return;
+  }
+  if (++s_menu->ticks < 5) return;  // painted by now
+  HMENU menu = (HMENU)::SendMessage(popup, MN_GETHMENU, 0, 0);
+  s_menu->items = menu != NULL ? ::GetMenuItemCount(menu) : -2;
+  if (!s_menu->shot.empty()) vltest::CaptureWindow(popup, s_menu->shot.c_str());
+  ::KillTimer(NULL, id);
+  ::EndMenu();
+}
+
+int ContextMenuItems(CFaxView* view, UINT message, WPARAM wp, LPARAM lp, const std::string& shot = "") {
+  MenuWatch watch;
+  watch.shot = shot;
+  s_menu = &watch;
+  ::SetTimer(NULL, 0, 20, CloseMenuWhenUp);
+  view->PostMessage(message, wp, lp);
+  vltest::Pump();
+  s_menu = nullptr;
+  return watch.items;
+}
+
+TEST_F(FaxEdit, TheContextMenuFitsWhatIsSelected) {
+  ViewFrame f(1, 600, 400, CRect(0, 0, 760, 560));
+  f.Page0()->AddObject(NewRect(100, 100, 200, 160));
+  vltest::ScratchDir dir("faxedit-menu");
+  // A right click on an object selects it and offers the object's commands.
+  const CPoint on = f.At(0, 150, 130);
+  EXPECT_EQ(ContextMenuItems(f.view, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(on.x, on.y), dir.File("object.bmp")), 10);
+  EXPECT_TRUE(f.view->GetPageView(0)->IsSelected(0));
+  // From the keyboard with the page selected as a whole: the page's commands.
+  f.view->SelectObjects(-1, -1, FALSE);
+  f.view->SelectPages(0, TRUE);
+  f.view->SetCurrentPage(0);
+  EXPECT_EQ(ContextMenuItems(f.view, WM_CONTEXTMENU, (WPARAM)f.view->m_hWnd, MAKELPARAM(-1, -1)), 7);
+  // Nothing selected: the document's.
+  f.view->SelectPages(-1, FALSE);
+  EXPECT_EQ(ContextMenuItems(f.view, WM_CONTEXTMENU, (WPARAM)f.view->m_hWnd, MAKELPARAM(-1, -1)), 8);
+  if (const char* keep = getenv("VL_SHOT_DIR"))
+    ::CopyFileA(dir.File("object.bmp").c_str(), (std::string(keep) + "\\context.bmp").c_str(), FALSE);
+}
+
+}  // namespace
