@@ -62,6 +62,21 @@ void UnselectOtherPagesObjects(CFaxView* view, int page) {
     if (i != page) view->SelectObjects(i, -1, FALSE);
 }
 
+// Draws an object's rubber-band shape on its page only.
+void DrawTrackingOnPage(CPageView* pv, CDC* dc, CAnnotationObject* o) {
+  const int saved = dc->SaveDC();
+  pv->ClipToPage(dc);
+  o->DrawTracking(pv, dc);
+  dc->RestoreDC(saved);
+}
+
+// A last point equal to the one before it is no point of the shape.
+void DropRepeatedLastPoint(CAnnotationObject* o) {
+  if (o == NULL) return;
+  std::vector<DWORD>& pts = o->m_points;
+  if (pts.size() >= 2 && pts[pts.size() - 1] == pts[pts.size() - 2]) pts.pop_back();
+}
+
 CRect Normalised(CRect r) {
   r.NormalizeRect();
   return r;
@@ -398,11 +413,7 @@ void CResizeTool::InvertFeedback(CFaxView* view) {
 
 void CResizeTool::DrawFeedback(CFaxView* view, CDC* dc) {
   CPageView* pv = view->GetPageView(m_nPage);
-  if (pv == NULL || m_pCopy == NULL) return;
-  const int saved = dc->SaveDC();
-  pv->ClipToPage(dc);
-  m_pCopy->DrawTracking(pv, dc);
-  dc->RestoreDC(saved);
+  if (pv != NULL && m_pCopy != NULL) DrawTrackingOnPage(pv, dc, m_pCopy);
 }
 
 void CResizeTool::Apply(CFaxView* view) {
@@ -489,11 +500,7 @@ void CShapeTool::ShowFeedback(CFaxView* view) {
 
 void CShapeTool::DrawFeedback(CFaxView* view, CDC* dc) {
   CPageView* pv = PageView(view);
-  if (pv == NULL || m_pObject == NULL) return;
-  const int saved = dc->SaveDC();
-  pv->ClipToPage(dc);
-  m_pObject->DrawTracking(pv, dc);
-  dc->RestoreDC(saved);
+  if (pv != NULL && m_pObject != NULL) DrawTrackingOnPage(pv, dc, m_pObject);
 }
 
 void CShapeTool::Cancel(CFaxView* view) {
@@ -570,16 +577,10 @@ void CFreehandTool::OnMouseMove(CFaxView* view, UINT keys, POINT client) {
 
 void CFreehandTool::OnButtonUp(CFaxView* view, UINT keys, POINT client) {
   CEditTool::OnButtonUp(view, keys, client);
-  if (m_pObject == NULL) return;
-  std::vector<DWORD>& pts = m_pObject->m_points;
-  if (pts.size() >= 2 && pts[pts.size() - 1] == pts[pts.size() - 2]) pts.pop_back();
+  DropRepeatedLastPoint(m_pObject);
 }
 
-void CPolygonTool::DropDuplicateLast() {
-  if (m_pObject == NULL) return;
-  std::vector<DWORD>& pts = m_pObject->m_points;
-  if (pts.size() >= 2 && pts[pts.size() - 1] == pts[pts.size() - 2]) pts.pop_back();
-}
+void CPolygonTool::DropDuplicateLast() { DropRepeatedLastPoint(m_pObject); }
 
 BOOL CPolygonTool::HasMoved() const {
   // The polygon is the result once it has two distinct vertices, whatever the pointer did

@@ -35,28 +35,28 @@ std::vector<CAnnotationObject*> Selected(CPageView* pv) {
   return out;
 }
 
-void ApplyPictureDefaults(CBitmapObject* o, const CMarkupDefaults& d, int rotation) {
+// What every new picture and text takes from the view's defaults.
+void ApplyBoxDefaults(CAnnotationObject* o, const CMarkupDefaults& d, int rotation) {
   o->SetLineWidth(d.nLineWidth);
   o->m_crLine = d.crLine;
   o->SetNoOutline(d.bNoOutline);
   o->m_bNoFill = BYTE(d.bNoFill ? 1 : 0);
   o->SetFillColor(d.crFill);
-  o->SetSizingMode(d.nSizing);
-  o->SetTransparent(d.bTransparent);
-  o->SetTransparentColor(d.crTransparent);
   o->m_nRotation = BYTE(rotation & 3);
 }
 
+void ApplyPictureDefaults(CBitmapObject* o, const CMarkupDefaults& d, int rotation) {
+  ApplyBoxDefaults(o, d, rotation);
+  o->SetSizingMode(d.nSizing);
+  o->SetTransparent(d.bTransparent);
+  o->SetTransparentColor(d.crTransparent);
+}
+
 void ApplyTextDefaults(CTextObject* o, const CMarkupDefaults& d, int rotation) {
-  o->SetLineWidth(d.nLineWidth);
-  o->m_crLine = d.crLine;
-  o->SetNoOutline(d.bNoOutline);
-  o->m_bNoFill = BYTE(d.bNoFill ? 1 : 0);
-  o->SetFillColor(d.crFill);
+  ApplyBoxDefaults(o, d, rotation);
   o->SetFont(d.font);
   o->SetTextColor(d.crText);
   o->SetPointSize(d.nPointSize);
-  o->m_nRotation = BYTE(rotation & 3);
 }
 
 // Takes the image and places the picture with `at` (a page point) at the corner shown

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "faxpages.h"
+#include "bmpfilter.h"
 #include "faxview.h"
 #include "guitest.h"
 #include "markclip.h"
@@ -92,6 +93,14 @@ CRectangleObject* NewRect(int l, int t, int r, int b) {
   o->SetLineWidth(1);
   o->AddPoint(l, t);
   o->AddPoint(r, b);
+  return o;
+}
+
+CLineObject* NewLine(int x1, int y1, int x2, int y2) {
+  CLineObject* o = new CLineObject;
+  o->SetLineWidth(1);
+  o->AddPoint(x1, y1);
+  o->AddPoint(x2, y2);
   return o;
 }
 
@@ -435,6 +444,12 @@ TEST_F(FaxEdit, PagesSelectedAsAWholeAreDeletedAndMoved) {
   EXPECT_EQ(f.doc.doc.GetPage(3), pages[3]);
   EXPECT_TRUE(f.view->GetPageView(0)->IsPageSelected());
   EXPECT_EQ(f.view->ContextSubmenu(), 1);
+  // A document from a one-page format keeps its pages, and with no object selected Delete
+  // does nothing.
+  f.doc.doc.SetFileFilter(new CBmpFileFilter);
+  f.view->SendMessage(WM_COMMAND, ID_EDIT_CLEAR);
+  EXPECT_EQ(f.doc.doc.GetPageCount(), 4);
+  f.doc.doc.SetFileFilter(NULL);
   // A new document without a file filter deletes pages selected as a whole.
   f.view->SendMessage(WM_COMMAND, ID_EDIT_CLEAR);
   EXPECT_EQ(f.doc.doc.GetPageCount(), 3);
@@ -470,11 +485,7 @@ TEST_F(FaxEdit, CopyAndPasteBetweenTwoViews) {
   ViewFrame a(1, 400, 300, CRect(0, 0, 600, 600), 1);
   ViewFrame b(1, 400, 300, CRect(600, 0, 1200, 600));
   a.Page0()->AddObject(NewRect(20, 30, 60, 50));
-  CLineObject* line = new CLineObject;
-  line->SetLineWidth(1);
-  line->AddPoint(100, 30);
-  line->AddPoint(140, 80);
-  a.Page0()->AddObject(line);
+  a.Page0()->AddObject(NewLine(100, 30, 140, 80));
   a.Activate();
   a.view->SetCurrentPage(0);
   a.view->SelectObjects(0, -1, TRUE);
@@ -632,11 +643,7 @@ TEST_F(FaxEdit, PrintingPutsThePagesAndTheirMarkupOnPaperInNormalVideo) {
   ViewFrame f(1, 1728, 1100, CRect(0, 0, 600, 500));
   // Thin strokes: one-pixel lines of the page image, and a one-pixel markup line.
   f.Page0()->AddObject(NewRect(200, 600, 800, 900));
-  CLineObject* line = new CLineObject;
-  line->SetLineWidth(1);
-  line->AddPoint(1000, 700);
-  line->AddPoint(1600, 700);
-  f.Page0()->AddObject(line);
+  f.Page0()->AddObject(NewLine(1000, 700, 1600, 700));
   f.view->SetReverseVideo(TRUE);  // what the screen shows is not what is printed
   CDC dc;
   ASSERT_TRUE(dc.CreateDC(NULL, vltest::TestPrinterName(), NULL, NULL));
