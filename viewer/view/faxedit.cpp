@@ -148,6 +148,8 @@ CEditTool* CFaxView::CreateToolAt(POINT client) {
 }
 
 void CFaxView::OnLButtonDown(UINT nFlags, CPoint point) {
+  // A press outside the text being typed ends its editing.
+  EndInPlaceEdit();
   FocusView();
   CEditTool* tool = CreateToolAt(point);
   try {
@@ -291,6 +293,7 @@ void CFaxView::OnLButtonDblClk(UINT, CPoint point) {
 }
 
 void CFaxView::OnRButtonDown(UINT, CPoint point) {
+  EndInPlaceEdit();
   FocusView();
   int first, last;
   VisibleRange(&first, &last);
@@ -492,6 +495,19 @@ BOOL CFaxView::BeginInPlaceEdit(int page, CAnnotationObject* pObject) {
   if (pv == NULL || pObject == NULL || !pObject->BeginEdit(pv)) return FALSE;
   m_pInPlace = pObject;
   return TRUE;
+}
+
+void CFaxView::ForgetInPlaceIfGone() {
+  // The document's contents were replaced: an object no page holds any more is gone.
+  CFaxDoc* doc = GetFaxDoc();
+  if (m_pInPlace == NULL || doc == NULL) return;
+  for (int p = 0; p < doc->GetPageCount(); ++p)
+    for (int i = 0; i < doc->GetPage(p)->GetObjectCount(); ++i)
+      if (doc->GetPage(p)->GetObject(i) == m_pInPlace) {
+        EndInPlaceEdit();
+        return;
+      }
+  m_pInPlace = NULL;
 }
 
 void CFaxView::EndInPlaceEdit() {
@@ -794,6 +810,36 @@ void CFaxView::OnInsertBitmap() {
 
 void CFaxView::OnUpdateInsertBitmap(CCmdUI* pCmdUI) { pCmdUI->Enable(GetPageCount() > 0 && EditingAllowed()); }
 
+// ----------------------------------------------------------------------------- page lists
+
+BOOL CFaxView::AskPageRange(UINT nIDDialog, CArray<int, int>& list) {
+  (void)nIDDialog;  // the range dialog's template
+  CExportRangeDialog dlg(this);
+  dlg.m_nFirst = 1;
+  dlg.m_nLast = std::max(1, GetPageCount());
+  dlg.m_bSelectedOnly = AnyPageSelected(-1);
+  if (dlg.DoModal() != IDOK) return FALSE;
+  list.RemoveAll();
+  if (dlg.m_bCurrentOnly) {
+    const int current = CurrentPage();
+    if (current >= 0) list.Add(current);
+    return TRUE;
+  }
+  for (int i = dlg.m_nFirst - 1; i < dlg.m_nLast && i < GetPageCount(); ++i)
+    if (i >= 0 && (!dlg.m_bSelectedOnly || GetPageView(i)->IsPageSelected())) list.Add(i);
+  return TRUE;
+}
+
+BOOL CFaxView::GetExportPages(CArray<int, int>& list) {
+  FocusView();
+  list.RemoveAll();
+  if (GetPageCount() == 1) {
+    list.Add(0);
+    return TRUE;
+  }
+  return GetPageCount() > 0 && AskPageRange(IDD_FILE_EXPORT, list);
+}
+
 // ---------------------------------------------------------------------------- clipboard
 
 BOOL CFaxView::CopyMarkup() {
@@ -1002,7 +1048,7 @@ void CFaxView::OnPrint() {
   const BOOL selection = AnyPageSelected(-1);
   CPrintDialog dlg(FALSE,
                    selection ? PD_SELECTION | PD_USEDEVMODECOPIES | PD_HIDEPRINTTOFILE
-                             : PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_HIDEPRINTTOFILE,
+                             : PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_HIDEPRINTTOFILE | PD_NOSELECTION,
                    this);
   dlg.m_pd.nMinPage = dlg.m_pd.nFromPage = 1;
   dlg.m_pd.nMaxPage = dlg.m_pd.nToPage = WORD(count);

@@ -132,6 +132,7 @@ std::vector<CPageGeometry*> CFaxView::Geometries() const {
 // ------------------------------------------------------------------------- initial update
 
 void CFaxView::OnInitialUpdate() {
+  ForgetInPlaceIfGone();
   DeletePageViews();
   Invalidate();
   m_nCurrentPage = 0;

@@ -129,6 +129,7 @@ class CFaxView : public CScrollView, public CPageViewHost {
   // The document's one text object in in-place editing.
   BOOL BeginInPlaceEdit(int page, CAnnotationObject* pObject);
   void EndInPlaceEdit();
+  void ForgetInPlaceIfGone();
   CAnnotationObject* GetInPlaceObject() const { return m_pInPlace; }
   UINT GetMarkupClipFormat() const { return m_nClipFormat; }
   BOOL CopyMarkup();
@@ -138,6 +139,12 @@ class CFaxView : public CScrollView, public CPageViewHost {
   // the job instead of the printer's port. The last print result (negative on failure).
   int PrintPages(CDC* dc, const CString& device, const CString& port, int from, int to, BOOL selectedOnly,
                  LPCTSTR output = NULL);
+  // The page range dialog: the current page, or the pages from ... to (0-based), only those
+  // selected as a whole when "Selected" is chosen. FALSE when cancelled.
+  BOOL AskPageRange(UINT nIDDialog, CArray<int, int>& list);
+  // The pages Export works on: the only page of a one-page document, else the range the
+  // user chooses.
+  BOOL GetExportPages(CArray<int, int>& list);
   // Inserts a picture from a .bmp file at the current page's visible top-left.
   BOOL InsertBitmapFile(LPCTSTR path);
   // Sets the cursor for the client point: the tool's there, else a handle's of the selected

@@ -232,7 +232,14 @@ TEST_F(FaxEdit, ClicksEscapeAndTheTextTool) {
   EXPECT_EQ(Bounds(text), CRect(60, 100, 260, 200));
   EXPECT_EQ(f.view->GetInPlaceObject(), text);
   ASSERT_NE(text->GetEditWindow(), nullptr);
-  text->GetEditWindow()->SetWindowText(_T("Call me"));
+  HWND edit = text->GetEditWindow()->m_hWnd;
+  EXPECT_EQ(::GetFocus(), edit);
+  vltest::SendKeys(edit, "Call me");
+  EXPECT_EQ(vltest::GetText(edit), "Call me");
+  // Undo reaches the control through the view while the text is being edited.
+  f.view->SendMessage(WM_COMMAND, ID_EDIT_UNDO);
+  EXPECT_EQ(vltest::GetText(edit), "");
+  vltest::SendKeys(edit, "Call me");
   f.view->EndInPlaceEdit();
   EXPECT_EQ(text->GetText(), CString("Call me"));
   EXPECT_EQ(text->m_nPointSize, 12);
@@ -606,6 +613,13 @@ TEST_F(FaxEdit, PicturesFromTheClipboardAndFromAFile) {
   // The image's size less one, grown by the outline on each side.
   EXPECT_EQ(Bounds(pic).Size(), CSize(29 + 2, 19 + 2));
   EXPECT_EQ(pic->m_wSizing, 1);
+  // Its bottom-right handle resizes it with the mouse.
+  const CRect placed = Bounds(pic);
+  f.Click(f.At(0, placed.left + 10, placed.top + 10));
+  EXPECT_TRUE(f.view->GetPageView(0)->IsSelected(0));
+  f.Drag(f.At(0, placed.right, placed.bottom), f.At(0, placed.right + 40, placed.bottom + 30));
+  EXPECT_EQ(Bounds(f.Object(0, 0)), CRect(placed.TopLeft(), placed.BottomRight() + CSize(40, 30)));
+  EXPECT_TRUE(dynamic_cast<CBitmapObject*>(f.Object(0, 0))->GetImage() != nullptr);
 
   vltest::ScratchDir dir("faxedit-bmp");
   const std::string path = dir.File("red.bmp");
@@ -784,6 +798,38 @@ TEST_F(FaxEdit, TheContextMenuFitsWhatIsSelected) {
   EXPECT_EQ(ContextMenuItems(f.view, WM_CONTEXTMENU, (WPARAM)f.view->m_hWnd, MAKELPARAM(-1, -1)), 8);
   if (const char* keep = getenv("VL_SHOT_DIR"))
     ::CopyFileA(dir.File("object.bmp").c_str(), (std::string(keep) + "\\context.bmp").c_str(), FALSE);
+}
+
+}  // namespace
+
+namespace {
+
+// Presses OK in the dialog this thread shows next.
+int s_okTicks = 0;
+void CALLBACK PressOkWhenUp(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND dialog = ::FindWindowA("#32770", NULL);
+  if ((dialog == NULL || !::IsWindowVisible(dialog)) && ++s_okTicks < 250) return;
+  ::KillTimer(NULL, id);
+  if (dialog != NULL) ::PostMessage(dialog, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(FaxEdit, TheExportRangeOffersThePagesSelectedAsAWhole) {
+  ViewFrame f(4, 200, 150, CRect(0, 0, 1000, 500));
+  CArray<int, int> list;
+  f.view->SelectPages(1, TRUE);
+  f.view->SelectPages(3, TRUE);
+  s_okTicks = 0;
+  ::SetTimer(NULL, 0, 20, PressOkWhenUp);
+  ASSERT_TRUE(f.view->GetExportPages(list));
+  ASSERT_EQ(list.GetSize(), 2);
+  EXPECT_EQ(list[0], 1);
+  EXPECT_EQ(list[1], 3);
+  // No page selected: all of them.
+  f.view->SelectPages(-1, FALSE);
+  s_okTicks = 0;
+  ::SetTimer(NULL, 0, 20, PressOkWhenUp);
+  ASSERT_TRUE(f.view->GetExportPages(list));
+  EXPECT_EQ(list.GetSize(), 4);
 }
 
 }  // namespace
