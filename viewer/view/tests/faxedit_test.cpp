@@ -11,6 +11,7 @@
 
 #include "faxpages.h"
 #include "bmpfilter.h"
+#include "dlgres.h"
 #include "faxview.h"
 #include "guitest.h"
 #include "markclip.h"
@@ -804,13 +805,22 @@ TEST_F(FaxEdit, TheContextMenuFitsWhatIsSelected) {
 
 namespace {
 
-// Presses OK in the dialog this thread shows next.
-int s_okTicks = 0;
-void CALLBACK PressOkWhenUp(HWND, UINT, UINT_PTR id, DWORD) {
+// Answers the dialog this thread shows next: `answer` gets it once it is up, then OK is
+// pressed.
+std::function<void(HWND)> s_answer;
+int s_answerTicks = 0;
+void CALLBACK AnswerWhenUp(HWND, UINT, UINT_PTR id, DWORD) {
   HWND dialog = ::FindWindowA("#32770", NULL);
-  if ((dialog == NULL || !::IsWindowVisible(dialog)) && ++s_okTicks < 250) return;
+  if ((dialog == NULL || !::IsWindowVisible(dialog)) && ++s_answerTicks < 250) return;
   ::KillTimer(NULL, id);
-  if (dialog != NULL) ::PostMessage(dialog, WM_COMMAND, IDOK, 0);
+  if (dialog == NULL) return;
+  if (s_answer) s_answer(dialog);
+  ::PostMessage(dialog, WM_COMMAND, IDOK, 0);
+}
+void AnswerNextDialog(std::function<void(HWND)> answer = nullptr) {
+  s_answer = answer;
+  s_answerTicks = 0;
+  ::SetTimer(NULL, 0, 20, AnswerWhenUp);
 }
 
 TEST_F(FaxEdit, TheExportRangeOffersThePagesSelectedAsAWhole) {
@@ -818,18 +828,50 @@ TEST_F(FaxEdit, TheExportRangeOffersThePagesSelectedAsAWhole) {
   CArray<int, int> list;
   f.view->SelectPages(1, TRUE);
   f.view->SelectPages(3, TRUE);
-  s_okTicks = 0;
-  ::SetTimer(NULL, 0, 20, PressOkWhenUp);
+  AnswerNextDialog();
   ASSERT_TRUE(f.view->GetExportPages(list));
   ASSERT_EQ(list.GetSize(), 2);
   EXPECT_EQ(list[0], 1);
   EXPECT_EQ(list[1], 3);
   // No page selected: all of them.
   f.view->SelectPages(-1, FALSE);
-  s_okTicks = 0;
-  ::SetTimer(NULL, 0, 20, PressOkWhenUp);
+  AnswerNextDialog();
   ASSERT_TRUE(f.view->GetExportPages(list));
   EXPECT_EQ(list.GetSize(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FaxEdit, TheColorsCommandSetsTheSelectedObjectsOrTheDefaults) {
+  ViewFrame f(1, 600, 400, CRect(0, 0, 760, 560));
+  f.Page0()->AddObject(NewRect(10, 10, 60, 60));
+  CRectangleObject* wide = NewRect(100, 10, 160, 60);
+  wide->SetLineWidth(4);
+  f.Page0()->AddObject(wide);
+  f.view->SetCurrentPage(0);
+  f.view->SelectObjects(0, -1, TRUE);
+  std::string shown = "unread";
+  AnswerNextDialog([&](HWND dialog) {
+    shown = vltest::GetText(dialog, IDC_COLORS_WIDTH);  // the width, blank as the two disagree
+    ::SetDlgItemTextA(dialog, IDC_COLORS_WIDTH, "3");
+  });
+  f.view->SendMessage(WM_COMMAND, markcmd::kColors);
+  EXPECT_EQ(shown, "");
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(f.Object(0, i)->m_wLineWidthX, 3);
+    EXPECT_EQ(f.Object(0, i)->m_crLine, RGB(0, 0, 0));  // they agreed on the line colour
+  }
+  // With nothing selected the defaults take it, and the next rectangle has it.
+  f.view->SelectObjects(-1, -1, FALSE);
+  AnswerNextDialog([](HWND dialog) { ::SetDlgItemTextA(dialog, IDC_COLORS_WIDTH, "5"); });
+  f.view->SendMessage(WM_COMMAND, markcmd::kColors);
+  EXPECT_EQ(f.view->GetDefaults().nLineWidth, 5);
+  f.Tool(markcmd::kRect);
+  f.Drag(f.At(0, 200, 200), f.At(0, 300, 260));
+  ASSERT_EQ(f.Count(), 3);
+  EXPECT_EQ(f.Object(0, 2)->m_wLineWidthX, 5);
 }
 
 }  // namespace
