@@ -620,7 +620,19 @@ TEST_F(FaxEdit, PicturesFromTheClipboardAndFromAFile) {
   EXPECT_TRUE(f.view->GetPageView(0)->IsSelected(0));
   f.Drag(f.At(0, placed.right, placed.bottom), f.At(0, placed.right + 40, placed.bottom + 30));
   EXPECT_EQ(Bounds(f.Object(0, 0)), CRect(placed.TopLeft(), placed.BottomRight() + CSize(40, 30)));
-  EXPECT_TRUE(dynamic_cast<CBitmapObject*>(f.Object(0, 0))->GetImage() != nullptr);
+  CBitmapObject* resized = dynamic_cast<CBitmapObject*>(f.Object(0, 0));
+  EXPECT_TRUE(resized->GetImage() != nullptr);
+  // The picture commands act on the selected picture; Transparent toggles.
+  f.view->SendMessage(WM_COMMAND, markcmd::kSizeToFit);
+  EXPECT_EQ(resized->m_wSizing, 2);
+  f.view->SendMessage(WM_COMMAND, markcmd::kTransparent);
+  EXPECT_EQ(resized->m_wTransparent, 1);
+  f.view->SendMessage(WM_COMMAND, markcmd::kTransparent);
+  EXPECT_EQ(resized->m_wTransparent, 0);
+  // With no picture selected they set what the next picture takes.
+  f.view->SelectObjects(-1, -1, FALSE);
+  f.view->SendMessage(WM_COMMAND, markcmd::kActualSize);
+  EXPECT_EQ(f.view->GetDefaults().nSizing, 0);
 
   vltest::ScratchDir dir("faxedit-bmp");
   const std::string path = dir.File("red.bmp");
