@@ -77,6 +77,20 @@ void DropRepeatedLastPoint(CAnnotationObject* o) {
   if (pts.size() >= 2 && pts[pts.size() - 1] == pts[pts.size() - 2]) pts.pop_back();
 }
 
+// The press of a tool that works inside one page: with Ctrl the objects of the other pages
+// are unselected, without it every page and object; the page becomes current and the
+// pointer is kept on it.
+void TakePage(CFaxView* view, UINT keys, int page, CRect* clamp) {
+  if (keys & MK_CONTROL) {
+    UnselectOtherPagesObjects(view, page);
+  } else {
+    view->SelectPages(-1, FALSE);
+    view->SelectObjects(-1, -1, FALSE);
+  }
+  view->SetCurrentPage(page);
+  if (CPageView* pv = view->GetPageView(page)) *clamp = pv->GetScrollRect();
+}
+
 CRect Normalised(CRect r) {
   r.NormalizeRect();
   return r;
@@ -225,14 +239,7 @@ void CPageMarqueeTool::Apply(CFaxView* view) {
 
 void CObjectMarqueeTool::OnButtonDown(CFaxView* view, UINT keys, POINT client) {
   m_nPage = view->PageAt(client);
-  if (keys & MK_CONTROL) {
-    UnselectOtherPagesObjects(view, m_nPage);
-  } else {
-    view->SelectPages(-1, FALSE);
-    view->SelectObjects(-1, -1, FALSE);
-  }
-  view->SetCurrentPage(m_nPage);
-  if (CPageView* pv = view->GetPageView(m_nPage)) m_rcClamp = pv->GetScrollRect();
+  TakePage(view, keys, m_nPage, &m_rcClamp);
   CEditTool::OnButtonDown(view, keys, client);
 }
 
@@ -460,14 +467,7 @@ void CShapeTool::OnButtonDown(CFaxView* view, UINT keys, POINT client) {
   if (m_pObject == NULL) m_pObject = NewObject();
   m_nPage = view->PageAt(client);
   ApplyViewSettings(view);
-  if (keys & MK_CONTROL) {
-    UnselectOtherPagesObjects(view, m_nPage);
-  } else {
-    view->SelectPages(-1, FALSE);
-    view->SelectObjects(-1, -1, FALSE);
-  }
-  view->SetCurrentPage(m_nPage);
-  if (CPageView* pv = PageView(view)) m_rcClamp = pv->GetScrollRect();
+  TakePage(view, keys, m_nPage, &m_rcClamp);
   CEditTool::OnButtonDown(view, keys, client);
   const CPoint p = PagePoint(view, m_ptStart);
   m_pObject->m_points.clear();

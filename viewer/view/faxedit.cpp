@@ -670,19 +670,21 @@ void CFaxView::OnColors() {
 
 void CFaxView::OnUpdateColors(CCmdUI* pCmdUI) { pCmdUI->Enable(EditingAllowed()); }
 
-void CFaxView::OnSizingCommand(UINT nID) {
-  const int mode = int(nID - markcmd::kActualSize);
+BOOL CFaxView::ChangeSelected(const std::function<BOOL(CAnnotationObject*)>& change) {
   CPageView* pv = CurrentPageView();
   BOOL any = FALSE;
   for (CAnnotationObject* o : Selected(pv))
-    if (o->SetSizingMode(mode)) {
+    if (change(o)) {
       o->Invalidate(pv);
       any = TRUE;
     }
-  if (any)
-    SetModified();
-  else
-    m_defaults.nSizing = mode;
+  if (any) SetModified();
+  return any;
+}
+
+void CFaxView::OnSizingCommand(UINT nID) {
+  const int mode = int(nID - markcmd::kActualSize);
+  if (!ChangeSelected([mode](CAnnotationObject* o) { return o->SetSizingMode(mode); })) m_defaults.nSizing = mode;
 }
 
 void CFaxView::OnUpdateSizingCommand(CCmdUI* pCmdUI) {
@@ -699,40 +701,38 @@ void CFaxView::OnUpdateSizingCommand(CCmdUI* pCmdUI) {
   pCmdUI->Enable(EditingAllowed() && picture);
 }
 
-void CFaxView::OnTransparent() {
-  CPageView* pv = CurrentPageView();
-  const std::vector<CAnnotationObject*> sel = Selected(pv);
-  BOOL reported = FALSE, allOn = TRUE;
-  for (CAnnotationObject* o : sel) {
+namespace {
+
+// Whether every selected object that has a transparency has it on; `reported` tells whether
+// any has one, `picture` whether a picture is selected.
+BOOL AllTransparent(CPageView* pv, BOOL* reported, BOOL* picture) {
+  BOOL allOn = TRUE;
+  *reported = *picture = FALSE;
+  for (CAnnotationObject* o : Selected(pv)) {
     int on;
+    *picture |= o->HasImage();
     if (!o->GetTransparent(&on)) continue;
-    reported = TRUE;
+    *reported = TRUE;
     allOn &= on != 0;
   }
+  return allOn;
+}
+
+}  // namespace
+
+void CFaxView::OnTransparent() {
+  BOOL reported, picture;
+  const BOOL allOn = AllTransparent(CurrentPageView(), &reported, &picture);
   const int value = reported && allOn ? 0 : 1;
-  BOOL any = FALSE;
-  for (CAnnotationObject* o : sel)
-    if (o->SetTransparent(value)) {
-      o->Invalidate(pv);
-      any = TRUE;
-    }
-  if (any)
-    SetModified();
-  else
+  if (!ChangeSelected([value](CAnnotationObject* o) { return o->SetTransparent(value); }))
     m_defaults.bTransparent = !m_defaults.bTransparent;
 }
 
 void CFaxView::OnUpdateTransparent(CCmdUI* pCmdUI) {
-  BOOL reported = FALSE, allOn = TRUE, picture = !AnyObjectSelected(-1, -1);
-  for (CAnnotationObject* o : Selected(CurrentPageView())) {
-    int on;
-    picture |= o->HasImage();
-    if (!o->GetTransparent(&on)) continue;
-    reported = TRUE;
-    allOn &= on != 0;
-  }
+  BOOL reported, picture;
+  const BOOL allOn = AllTransparent(CurrentPageView(), &reported, &picture);
   pCmdUI->SetCheck(reported ? allOn : m_defaults.bTransparent);
-  pCmdUI->Enable(EditingAllowed() && picture);
+  pCmdUI->Enable(EditingAllowed() && (picture || !AnyObjectSelected(-1, -1)));
 }
 
 HBRUSH CFaxView::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {

@@ -7,6 +7,8 @@
 
 #include <afxwin.h>
 
+#include <functional>
+
 #include "edittools.h"
 #include "faxdoc.h"
 #include "pageview.h"
@@ -257,6 +259,9 @@ class CFaxView : public CScrollView, public CPageViewHost {
   void ShowContextMenu(CPoint client);
   void ScrollForTool(CEditTool* tool, const CRect& limits);
   BOOL EditingAllowed() const;
+  // Applies a change to each selected object of the current page that accepts it and shows
+  // it again; FALSE when none accepted.
+  BOOL ChangeSelected(const std::function<BOOL(CAnnotationObject*)>& change);
   // The selected objects of the current page, in stacking order.
   CPageView* CurrentPageView();
   DECLARE_MESSAGE_MAP()
