@@ -659,11 +659,9 @@ void CTextTool::Apply(CFaxView* view) {
     const CPoint c = corner[rotation];
     o->SetRotatedBox(CRect(c.x, c.y, c.x + std::max(w, 200), c.y + std::max(h, 100)), rotation);
   }
-  CFaxPage* page = pv->GetPage();
   AddToPage(view);
   view->SendMessage(WM_COMMAND, markcmd::kSelect);
-  view->BeginInPlaceEdit(view->GetPageCount() > 0 ? m_nPage : -1, o);
-  (void)page;
+  view->BeginInPlaceEdit(m_nPage, o);
   view->UpdateWindow();
 }
 

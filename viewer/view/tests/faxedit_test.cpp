@@ -222,6 +222,13 @@ TEST_F(FaxEdit, ClicksEscapeAndTheTextTool) {
   vltest::Pump();
   EXPECT_EQ(f.Count(), 1);
   EXPECT_EQ(::GetCapture(), (HWND)NULL);
+  // So does the right button.
+  f.Post(WM_LBUTTONDOWN, MK_LBUTTON, a);
+  f.Post(WM_MOUSEMOVE, MK_LBUTTON, b);
+  f.Post(WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, b);
+  f.Post(WM_LBUTTONUP, 0, b);
+  vltest::Pump();
+  EXPECT_EQ(f.Count(), 1);
 
   // A text tool click makes a 200 x 100 box with the click at its top-left and opens it for
   // typing; the text typed is the object's when editing ends.
