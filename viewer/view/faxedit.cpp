@@ -155,7 +155,10 @@ void CFaxView::OnLButtonDown(UINT nFlags, CPoint point) {
   try {
     if (TrackTool(tool, nFlags, point)) tool->Apply(this);
   } catch (CException*) {
+    // A failure inside the gesture leaves no capture, timer or tool behind.
     m_pActiveTool = NULL;
+    KillTimer(kTrackTimer);
+    if (::GetCapture() == m_hWnd) ::ReleaseCapture();
     delete tool;
     throw;
   }
