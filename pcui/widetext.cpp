@@ -30,6 +30,29 @@ std::wstring ReadField(const BYTE*& at, const BYTE* end)
     return text;
 }
 
+const WCHAR kOuterProc[] = L"VlpcuiAnsiProc";
+
+// Window texts of a dialog whose own procedure is ANSI: the text messages are answered in
+// UTF-16 by the default procedure, everything else goes on to the dialog's procedure.
+LRESULT CALLBACK UnicodeTextProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const WNDPROC next = (WNDPROC)::GetPropW(wnd, kOuterProc);
+    switch (message) {
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_SETTEXT:
+        return ::DefWindowProcW(wnd, message, wParam, lParam);
+    case WM_NCDESTROY:
+        // The dialog's own procedure is the window's again before it sees its last message.
+        ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, (LONG_PTR)next);
+        ::RemovePropW(wnd, kOuterProc);
+        break;
+    default:
+        break;
+    }
+    return next != NULL ? ::CallWindowProcW(next, wnd, message, wParam, lParam) : ::DefWindowProcW(wnd, message, wParam, lParam);
+}
+
 const BYTE* AlignDword(const BYTE* at, const BYTE* base)
 {
     return base + ((at - base + 3) & ~3);
@@ -69,9 +92,16 @@ void ApplyTemplateTexts(HWND dialog, HINSTANCE module, UINT templateId)
     ReadField(at, end);  // class
     const std::wstring title = ReadField(at, end);
     // The dialog's own window procedure is the framework's ANSI one, which would pass the
-    // caption through the ANSI code page: the default procedure stores it as it is.
-    if (!title.empty())
-        ::DefWindowProcW(dialog, WM_SETTEXT, 0, (LPARAM)title.c_str());
+    // caption through the ANSI code page both ways (the caption is drawn from what it
+    // answers): its text messages are answered in UTF-16 instead.
+    if (!title.empty()) {
+        if (::GetPropW(dialog, kOuterProc) == NULL) {
+            const LONG_PTR own = ::GetWindowLongPtrW(dialog, GWLP_WNDPROC);
+            ::SetPropW(dialog, kOuterProc, (HANDLE)own);
+            ::SetWindowLongPtrW(dialog, GWLP_WNDPROC, (LONG_PTR)&UnicodeTextProc);
+        }
+        ::SetWindowTextW(dialog, title.c_str());
+    }
     if (style & (DS_SETFONT | DS_SHELLFONT)) {
         at += 6;  // point size, weight, italic, character set
         ReadField(at, end);

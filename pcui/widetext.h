@@ -13,7 +13,7 @@ namespace pcui {
 std::wstring LoadText(HINSTANCE module, UINT id);
 // Sets the caption of the dialog and the texts of its controls from the dialog template
 // (a DIALOGEX resource of the module) as the template holds them. Controls the template
-// gives no text keep theirs.
+// gives no text keep theirs. From then on the dialog answers its text messages in UTF-16.
 void ApplyTemplateTexts(HWND dialog, HINSTANCE module, UINT templateId);
 // A message box with the module's strings as text and caption; answers MessageBoxW's result.
 int MessageBoxOf(HWND owner, HINSTANCE module, UINT text, UINT caption, UINT type);

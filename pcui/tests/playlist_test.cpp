@@ -4,7 +4,9 @@
 // message. The window's texts are the library's own language, kept in UTF-16.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,7 @@ TEST(PlayAudioList, WavesPlayInOrderEachAtItsVolumeAndTheVolumeComesBack)
     PLAY_LIST_DATA list = {2, items.data()};
     HWND dialog = NULL;
     std::vector<std::string> positions;
+    int maxBar = 0;
     vltest::UiScript script({
         [&] {
             if ((dialog = Player()) == NULL)
@@ -206,11 +209,20 @@ TEST(PlayAudioList, WavesPlayInOrderEachAtItsVolumeAndTheVolumeComesBack)
             const std::string position = Text(dialog, IDC_PLAY_POSITION);
             if (positions.empty() || positions.back() != position)
                 positions.push_back(position);
+            maxBar = std::max(maxBar, (int)SendMessageA(GetDlgItem(dialog, IDC_PLAY_PROGRESS), PBM_GETPOS, 0, 0));
             if (Text(dialog, IDC_PLAY_DURATION) != "2.0 s")
                 return false;
             EXPECT_NE(Text(dialog, IDC_PLAY_NAME).find("second.wav"), std::string::npos);
             // The second item keeps the volume found before it: the first item's was put back.
             EXPECT_EQ(DeviceQuery(0, AUDIO_STATUS_VOLUME), 0x40004000u);
+            // The bar runs from 0 to the tenths of the duration and follows the position.
+            HWND bar = GetDlgItem(dialog, IDC_PLAY_PROGRESS);
+            EXPECT_EQ(SendMessageA(bar, PBM_GETRANGE, FALSE, 0), 20);
+            EXPECT_LE(SendMessageA(bar, PBM_GETPOS, 0, 0), 20);
+            // The caption as the window answers for it (and draws it), not only as it is kept.
+            wchar_t caption[32] = L"";
+            GetWindowTextW(dialog, caption, 32);
+            EXPECT_STREQ(caption, L"测试播放");
             Shot(dialog, "playlist");
             return true;
         },
@@ -218,6 +230,7 @@ TEST(PlayAudioList, WavesPlayInOrderEachAtItsVolumeAndTheVolumeComesBack)
     EXPECT_EQ(PlayAudioList(&list, NULL), IDCANCEL);
     EXPECT_TRUE(script.Done());
     EXPECT_GE(positions.size(), 2u) << "the position moved while the first item played";
+    EXPECT_GT(maxBar, 0) << "the progress bar moved";
     DeleteFileA(first.c_str());
     DeleteFileA(second.c_str());
 }
