@@ -106,24 +106,21 @@ void CMusicControlPage::OnOK() {
 
 namespace {
 
-// Views as the list reports them (0 large icons, 1 report, 2 small icons, 3 list) and their
-// toolbar buttons and menu commands.
-struct ViewCommands {
+// The view bar's buttons (their bitmaps have the same numbers) and the pop-up menu's view
+// items with the views as the list reports them (0 large icons, 1 report, 2 small icons,
+// 3 list).
+const UINT kViewButtons[4] = {ID_MUSIC_TB_LARGEICONS, ID_MUSIC_TB_SMALLICONS, ID_MUSIC_TB_LIST, ID_MUSIC_TB_REPORT};
+struct ViewItem {
   long view;
-  UINT button;
   UINT menu;
 };
-const ViewCommands kViews[] = {
-    {0, ID_MUSIC_TB_LARGEICONS, ID_MUSIC_LARGEICONS},
-    {2, ID_MUSIC_TB_SMALLICONS, ID_MUSIC_SMALLICONS},
-    {3, ID_MUSIC_TB_LIST, ID_MUSIC_LISTVIEW},
-    {1, ID_MUSIC_TB_REPORT, ID_MUSIC_REPORT},
-};
+const ViewItem kViewItems[] = {
+    {0, ID_MUSIC_LARGEICONS}, {2, ID_MUSIC_SMALLICONS}, {3, ID_MUSIC_LISTVIEW}, {1, ID_MUSIC_REPORT}};
 const int kViewBarWidth = 96;
 
-long ViewOfCommand(UINT command) {
-  for (const ViewCommands& v : kViews)
-    if (v.button == command || v.menu == command) return v.view;
+long ViewOfMenuItem(UINT command) {
+  for (const ViewItem& v : kViewItems)
+    if (v.menu == command) return v.view;
   return -1;
 }
 
@@ -256,41 +253,16 @@ void CPlayListPage::Fill(const std::vector<int>& select) {
   UpdateButtons();
 }
 
-void CPlayListPage::CreateViewBar() {
-  CWnd* site = GetDlgItem(IDC_MUSIC_TOOLBAR_SITE);
-  CRect place;
-  site->GetWindowRect(&place);
-  ScreenToClient(&place);
-  site->ShowWindow(SW_HIDE);
-  const CRect bar(place.right - kViewBarWidth, place.top, place.right, place.bottom);
-  m_ViewBar.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBSTYLE_TOOLTIPS | TBSTYLE_FLAT | CCS_NODIVIDER | CCS_NORESIZE |
-                       CCS_NOPARENTALIGN,
-                   bar, this, IDC_MUSIC_VIEWBAR);
-  // Tab reaches the bar where its site stands.
-  m_ViewBar.SetWindowPos(site, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  m_ViewBar.SetButtonStructSize(sizeof(TBBUTTON));
-  m_ViewBar.SetBitmapSize(CSize(16, 15));
-  m_ViewBar.SetButtonSize(CSize(24, 22));
-  TBBUTTON buttons[4] = {};
-  for (int i = 0; i < 4; ++i) {
-    buttons[i].iBitmap = m_ViewBar.AddBitmap(1, kViews[i].button);
-    buttons[i].idCommand = (int)kViews[i].button;
-    buttons[i].fsState = TBSTATE_ENABLED;
-    buttons[i].fsStyle = TBSTYLE_CHECKGROUP;
-  }
-  m_ViewBar.AddButtons(4, buttons);
-}
-
 void CPlayListPage::SetListView(long view) {
   m_List.SetView(view);
-  for (const ViewCommands& v : kViews) m_ViewBar.CheckButton((int)v.button, v.view == view);
+  m_ViewBar.CheckView(view);
 }
 
 BOOL CPlayListPage::OnInitDialog() {
   CWaitCursor wait;
   CPropertyPage::OnInitDialog();
   m_Accel.SetAcceleratorTable(AfxGetResourceHandle(), IDR_MUSIC_ACCEL);
-  CreateViewBar();
+  m_ViewBar.CreateAt(this, IDC_MUSIC_TOOLBAR_SITE, IDC_MUSIC_VIEWBAR, kViewButtons, kViewButtons, kViewBarWidth);
   m_List.SubclassDlgItem(IDC_MUSIC_LIST, this);
   m_List.Initialize();
   SetListView(m_List.GetView());
@@ -339,7 +311,7 @@ void CPlayListPage::UpdateMenu(CMenu* menu) {
   menu->EnableMenuItem(ID_MUSIC_DELETE, HasSelection() ? on : off);
   menu->EnableMenuItem(ID_MUSIC_TESTITEMS, HasSelection() ? on : off);
   const long view = m_List.GetView();
-  for (const ViewCommands& v : kViews) {
+  for (const ViewItem& v : kViewItems) {
     menu->CheckMenuItem(v.menu, MF_BYCOMMAND | (v.view == view ? MF_CHECKED : MF_UNCHECKED));
     menu->EnableMenuItem(v.menu, v.view == view ? off : on);
   }
@@ -369,7 +341,7 @@ BOOL CPlayListPage::TranslateKeys(MSG* msg) {
 
 BOOL CPlayListPage::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT command = LOWORD(wParam);
-  const long view = ViewOfCommand(command);
+  const long view = m_ViewBar.ViewOfCommand(command) >= 0 ? m_ViewBar.ViewOfCommand(command) : ViewOfMenuItem(command);
   if (view >= 0) {
     SetListView(view);
     return TRUE;
@@ -389,15 +361,7 @@ BOOL CPlayListPage::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CPlayListPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  NMHDR* header = (NMHDR*)lParam;
-  // The view bar's tool tips: the strings of its buttons' commands.
-  if (header->code == TTN_GETDISPINFOA && ViewOfCommand((UINT)header->idFrom) >= 0) {
-    NMTTDISPINFOA* info = (NMTTDISPINFOA*)header;
-    info->hinst = AfxGetResourceHandle();
-    info->lpszText = MAKEINTRESOURCEA(header->idFrom);
-    *pResult = 0;
-    return TRUE;
-  }
+  if (m_ViewBar.AnswerToolTip((NMHDR*)lParam, pResult)) return TRUE;
   return CPropertyPage::OnNotify(wParam, lParam, pResult);
 }
 

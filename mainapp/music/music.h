@@ -9,6 +9,7 @@
 #include "dlgaccel.h"
 #include "musicblock.h"
 #include "stdlistctrl.h"
+#include "viewbar.h"
 
 // The block as the voice engine holds it; the default when it cannot be read or is not a
 // whole block.
@@ -102,7 +103,6 @@ class CPlayListPage : public CPropertyPage {
   void UpdateButtons();
   void SetListView(long view);
   std::vector<int> Selected() const;
-  void CreateViewBar();
   afx_msg void OnUp();
   afx_msg void OnDown();
   afx_msg void OnAdd();
@@ -118,7 +118,7 @@ class CPlayListPage : public CPropertyPage {
   MusicOnHold m_music;
   std::vector<Row> m_items;
   CPlayListCtrl m_List;
-  CToolBarCtrl m_ViewBar;
+  CViewBar m_ViewBar;
   CSliderCtrl m_Volume;
   CDialogAccelerator m_Accel;
   CString m_strInitialPath;

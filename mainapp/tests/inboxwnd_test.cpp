@@ -8,7 +8,7 @@
 #include "cfgids.h"
 #include "inboxwnd.h"
 #include "mainapp.h"
-#include "columnfit.h"
+#include "wndtexts.h"
 #include "mainenv.h"
 #include "recvstore.h"
 #include "simapi.h"

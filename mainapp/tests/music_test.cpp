@@ -161,6 +161,7 @@ TEST(MusicSheet, TheControlPageShowsTheStoredSourceAndOkStoresIt) {
 
 #include "audiomgr.h"
 #include "vlmaud.h"
+#include "wndtexts.h"
 
 namespace {
 
@@ -262,19 +263,7 @@ TEST(MusicSheet, ThePlayListPageEditsViewsTestsAndStoresTheList) {
           const struct { UINT id; const char* tip; } tips[] = {
               {ID_MUSIC_TB_LARGEICONS, "Large Icons"}, {ID_MUSIC_TB_SMALLICONS, "Small Icons"},
               {ID_MUSIC_TB_LIST, "List"}, {ID_MUSIC_TB_REPORT, "Report"}};
-          for (const auto& t : tips) {
-            NMTTDISPINFOA info = {};
-            info.hdr.hwndFrom = (HWND)SendMessageA(bar, TB_GETTOOLTIPS, 0, 0);
-            info.hdr.idFrom = t.id;
-            info.hdr.code = TTN_GETDISPINFOA;
-            SendMessageA(page, WM_NOTIFY, 0, (LPARAM)&info);
-            char text[64] = "";
-            if (IS_INTRESOURCE(info.lpszText))
-              LoadStringA(info.hinst, (UINT)(UINT_PTR)info.lpszText, text, sizeof text);
-            else if (info.lpszText)
-              lstrcpynA(text, info.lpszText, sizeof text);
-            EXPECT_STREQ(text, t.tip);
-          }
+          for (const auto& t : tips) EXPECT_EQ(maintest::ToolTipText(page, bar, t.id), t.tip);
           maintest::Shot(wnd, "music_playlist_report");
           // The first row selected: Up is not offered, Down is.
           SelectOnly(list, {0});

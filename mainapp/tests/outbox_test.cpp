@@ -11,7 +11,7 @@
 #include "cfgids.h"
 #include "fapitask.h"
 #include "mainapp.h"
-#include "columnfit.h"
+#include "wndtexts.h"
 #include "mainenv.h"
 #include "taskfixture.h"
 #include "outbox/outboxres.h"

@@ -21,22 +21,6 @@
 
 namespace {
 
-// A PCM wave file of the given milliseconds (8 kHz, 16 bit, mono).
-std::string Wave(unsigned ms)
-{
-    const uint32_t data = 16 * ms;
-    std::string w = "RIFF";
-    auto u32 = [&](uint32_t v) { w.append(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { w.append(reinterpret_cast<const char*>(&v), 2); };
-    u32(36 + data);
-    w += "WAVEfmt ";
-    u32(16), u16(1), u16(1), u32(8000), u32(16000), u16(2), u16(16);
-    w += "data";
-    u32(data);
-    w.append(data, '\x10');
-    return w;
-}
-
 std::string TempFile(const char* name)
 {
     char tmp[MAX_PATH];
@@ -63,40 +47,40 @@ std::wstring WideText(HWND wnd)
     return text;
 }
 
-// The player's window: the one dialog of this thread holding the progress bar.
-HWND Player()
+// The first visible window of this thread that the test accepts.
+HWND ThreadWindow(bool (*accept)(HWND))
 {
-    HWND found = NULL;
+    struct Search {
+        bool (*accept)(HWND);
+        HWND found;
+    } search = {accept, NULL};
     EnumThreadWindows(
         GetCurrentThreadId(),
-        [](HWND wnd, LPARAM out) -> BOOL {
-            if (IsWindowVisible(wnd) && GetDlgItem(wnd, IDC_PLAY_PROGRESS) != NULL) {
-                *(HWND*)out = wnd;
-                return FALSE;
-            }
-            return TRUE;
+        [](HWND wnd, LPARAM param) -> BOOL {
+            Search* s = (Search*)param;
+            if (!IsWindowVisible(wnd) || !s->accept(wnd))
+                return TRUE;
+            s->found = wnd;
+            return FALSE;
         },
-        (LPARAM)&found);
-    return found;
+        (LPARAM)&search);
+    return search.found;
 }
 
-// A message box of this thread (a dialog without the progress bar).
+// The player's window: the dialog holding the progress bar.
+HWND Player()
+{
+    return ThreadWindow([](HWND wnd) { return GetDlgItem(wnd, IDC_PLAY_PROGRESS) != NULL; });
+}
+
+// A message box: a dialog without the progress bar.
 HWND MessageBoxWindow()
 {
-    HWND found = NULL;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND wnd, LPARAM out) -> BOOL {
-            char cls[16] = "";
-            GetClassNameA(wnd, cls, sizeof cls);
-            if (IsWindowVisible(wnd) && strcmp(cls, "#32770") == 0 && GetDlgItem(wnd, IDC_PLAY_PROGRESS) == NULL) {
-                *(HWND*)out = wnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        (LPARAM)&found);
-    return found;
+    return ThreadWindow([](HWND wnd) {
+        char cls[16] = "";
+        GetClassNameA(wnd, cls, sizeof cls);
+        return strcmp(cls, "#32770") == 0 && GetDlgItem(wnd, IDC_PLAY_PROGRESS) == NULL;
+    });
 }
 
 // The message box's text: its static with the longest text.
@@ -182,8 +166,8 @@ TEST(PlayAudioList, NoItemsAnswerCancelWithoutAWindow)
 TEST(PlayAudioList, WavesPlayInOrderEachAtItsVolumeAndTheVolumeComesBack)
 {
     const std::string first = TempFile("first.wav"), second = TempFile("second.wav");
-    vltest::WriteText(first, Wave(3000));
-    vltest::WriteText(second, Wave(2000));
+    vltest::WriteText(first, vltest::PcmWave(3000));
+    vltest::WriteText(second, vltest::PcmWave(2000));
     SetWaveVolume(first, 0x40004000);
     std::vector<PLAY_LIST_ITEM> items = {FileItem(0, first, 0x20002000), FileItem(0, second, 0)};
     PLAY_LIST_DATA list = {2, items.data()};
@@ -269,7 +253,7 @@ TEST(PlayAudioList, ACdTrackShowsItsNumberAndPackedTimesAndCancelStopsIt)
 TEST(PlayAudioList, AnItemThatCannotPlayEndsTheListAfterItsMessage)
 {
     const std::string good = TempFile("good.wav");
-    vltest::WriteText(good, Wave(2000));
+    vltest::WriteText(good, vltest::PcmWave(2000));
     std::vector<PLAY_LIST_ITEM> items = {FileItem(0, TempFile("missing.wav"), 0), FileItem(0, good, 0)};
     PLAY_LIST_DATA list = {2, items.data()};
     bool sawMessage = false;
