@@ -1,23 +1,22 @@
 #include "music.h"
 
+#include <commctrl.h>
+#include <shellapi.h>
 #include <stdio.h>
-
-#include "cextstr.h"
 #include <string.h>
 
 #include <algorithm>
 
 #include "audiomgr.h"
 #include "cextlocale.h"
+#include "cextstr.h"
 #include "cfgids.h"
 #include "musicres.h"
 #include "outbox/tasklist.h"
+#include "resource.h"
 #include "vlmaud.h"
 #include "vlpcfg.h"
 #include "vlpcui.h"
-#include "resource.h"
-#include <shellapi.h>
-#include <commctrl.h>
 #include "vlvox32.h"
 
 namespace {
@@ -26,7 +25,6 @@ const char kKey[] = "Phone\\MusicOnHold";
 const char kWidthsKey[] = "Phone\\MusicOnHold\\Widths";
 const char kPlacementKey[] = "Phone\\MusicOnHold\\Placement";
 const uint32_t kLargestBlock = 26219;  // 18 + 262 x 100 and one byte more
-
 
 unsigned long Option(const char* name, unsigned long fallback) {
   return GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kKey, name, fallback);
@@ -37,7 +35,6 @@ CString FileNameOf(const char* path) {
   const int slash = p.ReverseFind('\\');
   return slash >= 0 ? p.Mid(slash + 1) : p;
 }
-
 
 }  // namespace
 

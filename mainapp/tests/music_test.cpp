@@ -189,18 +189,15 @@ void SelectOnly(HWND list, std::initializer_list<int> rows) {
 
 // The play-list player of the program configuration library (its window holds the progress
 // bar 1077), on this thread.
+BOOL CALLBACK FindPlayer(HWND wnd, LPARAM out) {
+  if (!IsWindowVisible(wnd) || GetDlgItem(wnd, 1077) == NULL) return TRUE;
+  *(HWND*)out = wnd;
+  return FALSE;
+}
+
 HWND PlayerWindow() {
   HWND found = NULL;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND wnd, LPARAM out) -> BOOL {
-        if (IsWindowVisible(wnd) && GetDlgItem(wnd, 1077) != NULL) {
-          *(HWND*)out = wnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      (LPARAM)&found);
+  EnumThreadWindows(GetCurrentThreadId(), &FindPlayer, (LPARAM)&found);
   return found;
 }
 
@@ -424,6 +421,46 @@ TEST(MusicSheet, TestWhileTheSoundCardPlaysShowsItIsBusy) {
   other.Stop();
   other.Close();
   EXPECT_TRUE(busy);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a sound card the multimedia source cannot be chosen: a stored line-in source stays
+// chosen with music on hold as stored; a stored multimedia source leaves no source chosen and
+// music on hold off and unavailable until a source is chosen.
+TEST(MusicSheet, WithoutASoundCardOnlyTheLineInSourceRemains) {
+  const struct {
+    unsigned long source;
+    bool lineIn, enabledChecked, enabledAvailable;
+  } cases[] = {{3, true, true, true}, {4, false, false, false}};
+  for (const auto& c : cases) {
+    maintest::ResetConfig();
+    SetPrivateConfigOption(HKEY_LOCAL_MACHINE, "Phone\\MusicOnHold", "Source", c.source);
+    SetPrivateConfigOption(HKEY_LOCAL_MACHINE, "Phone\\MusicOnHold", "Enabled", 1);
+    CMusicControlPage page(FALSE);
+    CPropertySheet sheet("No Sound Card");
+    sheet.AddPage(&page);
+    vltest::UiScript script({
+        [&] {
+          HWND wnd = vltest::FindTopWindow("No Sound Card");
+          HWND p = wnd ? PropSheet_GetCurrentPageHwnd(wnd) : NULL;
+          if (p == NULL) return false;
+          EXPECT_EQ(vltest::IsChecked(p, IDC_MUSIC_LINE_IN), c.lineIn) << c.source;
+          EXPECT_FALSE(vltest::IsChecked(p, IDC_MUSIC_MULTIMEDIA)) << c.source;
+          EXPECT_FALSE(IsWindowEnabled(GetDlgItem(p, IDC_MUSIC_MULTIMEDIA))) << c.source;
+          EXPECT_EQ(vltest::IsChecked(p, IDC_MUSIC_ENABLED), c.enabledChecked) << c.source;
+          EXPECT_EQ(IsWindowEnabled(GetDlgItem(p, IDC_MUSIC_ENABLED)) != 0, c.enabledAvailable) << c.source;
+          // Choosing line in offers music on hold.
+          vltest::Click(p, IDC_MUSIC_LINE_IN);
+          EXPECT_TRUE(IsWindowEnabled(GetDlgItem(p, IDC_MUSIC_ENABLED))) << c.source;
+          PostMessageA(wnd, WM_COMMAND, IDCANCEL, 0);
+          return true;
+        },
+    });
+    sheet.DoModal();
+  }
 }
 
 }  // namespace

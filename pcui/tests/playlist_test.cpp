@@ -47,23 +47,25 @@ std::wstring WideText(HWND wnd)
     return text;
 }
 
+struct WindowSearch {
+    bool (*accept)(HWND);
+    HWND found;
+};
+
+BOOL CALLBACK AcceptWindow(HWND wnd, LPARAM param)
+{
+    WindowSearch* search = (WindowSearch*)param;
+    if (!IsWindowVisible(wnd) || !search->accept(wnd))
+        return TRUE;
+    search->found = wnd;
+    return FALSE;
+}
+
 // The first visible window of this thread that the test accepts.
 HWND ThreadWindow(bool (*accept)(HWND))
 {
-    struct Search {
-        bool (*accept)(HWND);
-        HWND found;
-    } search = {accept, NULL};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND wnd, LPARAM param) -> BOOL {
-            Search* s = (Search*)param;
-            if (!IsWindowVisible(wnd) || !s->accept(wnd))
-                return TRUE;
-            s->found = wnd;
-            return FALSE;
-        },
-        (LPARAM)&search);
+    WindowSearch search = {accept, NULL};
+    EnumThreadWindows(GetCurrentThreadId(), &AcceptWindow, (LPARAM)&search);
     return search.found;
 }
 
