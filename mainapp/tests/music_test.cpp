@@ -255,6 +255,13 @@ TEST(MusicSheet, ThePlayListPageEditsViewsTestsAndStoresTheList) {
           bar = GetDlgItem(page, IDC_MUSIC_VIEWBAR);
           EXPECT_TRUE(bar != NULL && IsWindowVisible(bar));
           EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, IDC_MUSIC_TOOLBAR_SITE)));
+          // Tab reaches the bar, then the list (which the label's mnemonic also reaches).
+          std::vector<int> stops;
+          for (HWND s : vltest::TabStops(page))
+            if (IsWindowVisible(s) && IsWindowEnabled(s)) stops.push_back(GetDlgCtrlID(s));
+          stops.resize(2);
+          EXPECT_EQ(stops, (std::vector<int>{IDC_MUSIC_VIEWBAR, IDC_MUSIC_LIST}));
+          EXPECT_EQ(GetWindow(FindWindowExA(page, NULL, "Static", "Play &list:"), GW_HWNDNEXT), list);
           EXPECT_EQ(SendMessageA(bar, TB_BUTTONCOUNT, 0, 0), 4);
           EXPECT_TRUE(SendMessageA(bar, TB_ISBUTTONCHECKED, ID_MUSIC_TB_REPORT, 0));
           const struct { UINT id; const char* tip; } tips[] = {
