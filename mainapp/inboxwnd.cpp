@@ -31,7 +31,8 @@
 namespace {
 int g_columnTitles[colCount] = {IDS_COL_NAME, IDS_COL_NUMBER, IDS_COL_USERID,
                                 IDS_COL_TYPE, IDS_COL_DATE,   IDS_COL_LENGTH};
-const int kDefaultWidths[colCount] = {348, 348, 348, 276, 400, 260};
+// Date: room for the widest date and time ("12/28/26  12:58 PM") in the bold font of new items.
+const int kDefaultWidths[colCount] = {348, 348, 348, 276, 440, 260};
 const char kWidthsKey[] = "Phone\\ViewMessage\\Widths";
 const char kPlacementKey[] = "Phone\\ViewMessage\\Placement";
 const UINT kSortColumnIds[colCount] = {ID_SORT_NAME, ID_SORT_NUMBER, ID_SORT_USERID,

@@ -129,26 +129,8 @@ BOOL CForwardItemsPage::OnInitDialog() {
     GetParent()->PostMessage(WM_COMMAND, IDCANCEL, 0);
     return TRUE;
   }
-  CWnd* site = GetDlgItem(IDC_FORWARD_TOOLBAR_SITE);
-  CRect place;
-  site->GetWindowRect(&place);
-  ScreenToClient(&place);
-  site->ShowWindow(SW_HIDE);
-  m_ToolBar.Create(WS_CHILD | WS_VISIBLE | TBSTYLE_TOOLTIPS | TBSTYLE_FLAT | CCS_NODIVIDER | CCS_NOPARENTALIGN |
-                       CCS_NORESIZE,
-                   place, this, ID_FWD_TOOLBAR);
-  m_ToolBar.SetButtonStructSize(sizeof(TBBUTTON));
-  m_ToolBar.SendMessage(TB_LOADIMAGES, IDB_VIEW_SMALL_COLOR, (LPARAM)HINST_COMMCTRL);
-  TBBUTTON buttons[4] = {};
-  const int images[4] = {VIEW_LARGEICONS, VIEW_SMALLICONS, VIEW_LIST, VIEW_DETAILS};
-  const int commands[4] = {ID_FWD_LARGEICONS, ID_FWD_SMALLICONS, ID_FWD_LIST, ID_FWD_REPORT};
-  for (int i = 0; i < 4; ++i) {
-    buttons[i].iBitmap = images[i];
-    buttons[i].idCommand = commands[i];
-    buttons[i].fsState = TBSTATE_ENABLED;
-    buttons[i].fsStyle = TBSTYLE_CHECKGROUP;
-  }
-  m_ToolBar.AddButtons(4, buttons);
+  const UINT commands[4] = {ID_FWD_LARGEICONS, ID_FWD_SMALLICONS, ID_FWD_LIST, ID_FWD_REPORT};
+  m_ToolBar.CreateAt(this, IDC_FORWARD_TOOLBAR_SITE, ID_FWD_TOOLBAR, commands, nullptr, 0);
   const long view = (long)GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kListKey, "View", 1);
   m_List.SubclassDlgItem(IDC_FORWARD_LIST, this);
   m_List.Initialize();
@@ -165,9 +147,7 @@ BOOL CForwardItemsPage::OnSetActive() {
 
 void CForwardItemsPage::SetListView(long view) {
   m_List.SetView(view);
-  const int command = view == 0 ? ID_FWD_LARGEICONS : view == 2 ? ID_FWD_SMALLICONS : view == 3 ? ID_FWD_LIST
-                                                                                                : ID_FWD_REPORT;
-  for (int id = ID_FWD_LARGEICONS; id <= ID_FWD_REPORT; ++id) m_ToolBar.CheckButton(id, id == command);
+  m_ToolBar.CheckView(view);
   SetPrivateConfigOption(HKEY_LOCAL_MACHINE, kListKey, "View", (unsigned long)view);
 }
 
@@ -184,6 +164,11 @@ BOOL CForwardItemsPage::OnCommand(WPARAM wParam, LPARAM lParam) {
     default: break;
   }
   return CPropertyPage::OnCommand(wParam, lParam);
+}
+
+BOOL CForwardItemsPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (m_ToolBar.AnswerToolTip((NMHDR*)lParam, pResult)) return TRUE;
+  return CPropertyPage::OnNotify(wParam, lParam, pResult);
 }
 
 void CForwardItemsPage::EnableOk() {

@@ -2,6 +2,7 @@
 // mailboxes that can receive them (copy or move), and the copy itself.
 #pragma once
 
+#include "viewbar.h"
 #include <afxdlgs.h>
 #include <afxcmn.h>
 
@@ -67,6 +68,7 @@ class CForwardItemsPage : public CPropertyPage {
   void OnOK() override;
   BOOL OnSetActive() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   afx_msg void OnItemChanged(NMHDR* notify, LRESULT* result);
   DECLARE_MESSAGE_MAP()
 
@@ -78,7 +80,7 @@ class CForwardItemsPage : public CPropertyPage {
   unsigned long m_dwCurrent;
   int m_nOperation;
   CMailboxListCtrl m_List;
-  CToolBarCtrl m_ToolBar;
+  CViewBar m_ToolBar;
 };
 
 class CForwardItemsSheet : public CPropertySheet {

@@ -175,9 +175,20 @@ void RemoveCopy(const std::string& target, bool fax) {
   }
 }
 
+// Adds the entry to the mailbox as a copy; answers the engine's result.
+int32_t WriteCopy(FAPI_MESSAGE_ENTRY copy, uint32_t mailbox) {
+  copy.Mailbox = mailbox;
+  copy.Flags |= FAPI_MSG_COPY;
+  CQueueLock lock(0, FAPI_QUEUE_RECEIVED);
+  return FapiQueueWrite(mailbox, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, -1, &copy, sizeof copy);
+}
+
 }  // namespace
 
 int CReceivedStore::CopyToMailbox(const FAPI_MESSAGE_ENTRY& item, const std::string& sourcePath, uint32_t mailbox) {
+  // A call record the engine keeps without a recording is an entry alone: its copy is the
+  // entry, under the same name, with nothing to copy beside it.
+  if (item.Kind == FAPI_KIND_CALL && !Exists(sourcePath)) return WriteCopy(item, mailbox) < 0 ? 0 : 1;
   std::string folder = sourcePath.substr(0, sourcePath.find_last_of("\\/:") + 1);
   if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
   const std::string base = FreeCopyName(folder);
@@ -204,14 +215,7 @@ int CReceivedStore::CopyToMailbox(const FAPI_MESSAGE_ENTRY& item, const std::str
 
   FAPI_MESSAGE_ENTRY copy = item;
   SetBaseName(copy, base);
-  copy.Mailbox = mailbox;
-  copy.Flags |= FAPI_MSG_COPY;
-  int32_t r;
-  {
-    CQueueLock lock(0, FAPI_QUEUE_RECEIVED);
-    r = FapiQueueWrite(mailbox, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, -1, &copy, sizeof copy);
-  }
-  if (r < 0) {
+  if (WriteCopy(copy, mailbox) < 0) {
     RemoveCopy(target, fax);
     return 0;
   }

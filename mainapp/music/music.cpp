@@ -1,19 +1,22 @@
 #include "music.h"
 
+#include <commctrl.h>
+#include <shellapi.h>
 #include <stdio.h>
-
-#include "cextstr.h"
 #include <string.h>
 
 #include <algorithm>
 
 #include "audiomgr.h"
 #include "cextlocale.h"
+#include "cextstr.h"
 #include "cfgids.h"
 #include "musicres.h"
 #include "outbox/tasklist.h"
+#include "resource.h"
 #include "vlmaud.h"
 #include "vlpcfg.h"
+#include "vlpcui.h"
 #include "vlvox32.h"
 
 namespace {
@@ -22,7 +25,6 @@ const char kKey[] = "Phone\\MusicOnHold";
 const char kWidthsKey[] = "Phone\\MusicOnHold\\Widths";
 const char kPlacementKey[] = "Phone\\MusicOnHold\\Placement";
 const uint32_t kLargestBlock = 26219;  // 18 + 262 x 100 and one byte more
-
 
 unsigned long Option(const char* name, unsigned long fallback) {
   return GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kKey, name, fallback);
@@ -33,8 +35,6 @@ CString FileNameOf(const char* path) {
   const int slash = p.ReverseFind('\\');
   return slash >= 0 ? p.Mid(slash + 1) : p;
 }
-
-typedef int(__cdecl* PLAY_AUDIO_LIST)(PLAY_LIST_DATA*, HWND);
 
 }  // namespace
 
@@ -101,6 +101,102 @@ void CMusicControlPage::OnOK() {
 
 // ---- Play List ----
 
+namespace {
+
+// The view bar's buttons (their bitmaps have the same numbers) and the pop-up menu's view
+// items with the views as the list reports them (0 large icons, 1 report, 2 small icons,
+// 3 list).
+const UINT kViewButtons[4] = {ID_MUSIC_TB_LARGEICONS, ID_MUSIC_TB_SMALLICONS, ID_MUSIC_TB_LIST, ID_MUSIC_TB_REPORT};
+struct ViewItem {
+  long view;
+  UINT menu;
+};
+const ViewItem kViewItems[] = {
+    {0, ID_MUSIC_LARGEICONS}, {2, ID_MUSIC_SMALLICONS}, {3, ID_MUSIC_LISTVIEW}, {1, ID_MUSIC_REPORT}};
+const int kViewBarWidth = 96;
+
+long ViewOfMenuItem(UINT command) {
+  for (const ViewItem& v : kViewItems)
+    if (v.menu == command) return v.view;
+  return -1;
+}
+
+// The shell's small icon of a file (the index in the system image list).
+int ShellIconOf(const char* path) {
+  SHFILEINFOA info = {};
+  return ::SHGetFileInfoA(path, 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON) ? info.iIcon : 0;
+}
+
+}  // namespace
+
+CPlayListItem::CPlayListItem(const VOX_MUSIC_ITEM& item, int seconds, int position)
+    : m_Item(item), m_nSeconds(seconds), m_nPosition(position) {
+  m_nImageIndex = ShellIconOf(item.Path);
+}
+
+const char* CPlayListItem::GetColumnText(UINT column) {
+  static CString text;
+  switch (column) {
+    case 0: text = FileNameOf(m_Item.Path); break;
+    case 1: text.Format("%02i:%02i", m_nSeconds / 60, m_nSeconds % 60); break;
+    case 2:
+      text = CResString(m_Item.Type == kMusicWave ? IDS_MUSIC_WAVE : m_Item.Type == kMusicMidi ? IDS_MUSIC_MIDI : IDS_MUSIC_CD);
+      break;
+    default: text.Empty(); break;
+  }
+  return text;
+}
+
+int CALLBACK CPlayListItem::ComparePositions(LPARAM first, LPARAM second, LPARAM) {
+  return reinterpret_cast<CPlayListItem*>(first)->m_nPosition - reinterpret_cast<CPlayListItem*>(second)->m_nPosition;
+}
+
+BEGIN_MESSAGE_MAP(CPlayListCtrl, CStdListCtrl)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+BOOL CPlayListCtrl::Initialize() {
+  const UINT titles[] = {IDS_MUSIC_NAME, IDS_MUSIC_LENGTH, IDS_MUSIC_TYPE};
+  for (int i = 0; i < 3; ++i) {
+    char name[8];
+    snprintf(name, sizeof name, "%02d", i);
+    AddColumn(CResString(titles[i]), (int)GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kWidthsKey, name, 100));
+  }
+  // The shell's system image lists, as it gives them for the icon of "c:\" (shared: the list
+  // never destroys them).
+  SHFILEINFOA info = {};
+  HIMAGELIST small = (HIMAGELIST)::SHGetFileInfoA("c:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+  HIMAGELIST large = (HIMAGELIST)::SHGetFileInfoA("c:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_LARGEICON);
+  if (small) ListView_SetImageList(m_hWnd, small, LVSIL_SMALL);
+  if (large) ListView_SetImageList(m_hWnd, large, LVSIL_NORMAL);
+  SetPopUpMenu(IDR_MUSIC_POPUP);
+  SetCompareFunction(&CPlayListItem::ComparePositions);
+  SetSortColumn(0);
+  SetSortAscending(TRUE);
+  const long view = (long)GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kKey, "View", 1);
+  SetView(view >= 0 && view <= 3 ? view : 1);
+  return TRUE;
+}
+
+BOOL CPlayListCtrl::PreProcessPopUpMenu(CMenu* menu) {
+  CPlayListPage* page = static_cast<CPlayListPage*>(GetParent());
+  if (page) page->UpdateMenu(menu);
+  return TRUE;
+}
+
+void CPlayListCtrl::OnDestroy() {
+  const long view = GetView();
+  SetPrivateConfigOption(HKEY_LOCAL_MACHINE, kKey, "View", (unsigned long)view);
+  if (view == 1) {
+    for (int i = 0; i < 3; ++i) {
+      char name[8];
+      snprintf(name, sizeof name, "%02d", i);
+      SetPrivateConfigOption(HKEY_LOCAL_MACHINE, kWidthsKey, name, (unsigned long)GetColumnWidth(i));
+    }
+  }
+  CStdListCtrl::OnDestroy();
+}
+
 BEGIN_MESSAGE_MAP(CPlayListPage, CPropertyPage)
   ON_BN_CLICKED(IDC_MUSIC_UP, OnUp)
   ON_BN_CLICKED(IDC_MUSIC_DOWN, OnDown)
@@ -108,7 +204,8 @@ BEGIN_MESSAGE_MAP(CPlayListPage, CPropertyPage)
   ON_BN_CLICKED(IDC_MUSIC_REMOVE, OnRemove)
   ON_BN_CLICKED(IDC_MUSIC_TEST, OnTest)
   ON_NOTIFY(LVN_ITEMCHANGED, IDC_MUSIC_LIST, OnListChanged)
-  ON_WM_DESTROY()
+  ON_NOTIFY(NM_DBLCLK, IDC_MUSIC_LIST, OnListDoubleClick)
+  ON_WM_HSCROLL()
 END_MESSAGE_MAP()
 
 CPlayListPage::CPlayListPage() : CPropertyPage(IDD_MUSIC_PLAYLIST) {
@@ -120,10 +217,9 @@ CPlayListPage::CPlayListPage() : CPropertyPage(IDD_MUSIC_PLAYLIST) {
 BOOL CPlayListPage::AddItem(const VOX_MUSIC_ITEM& item) {
   CAudioAPIManager audio;
   AUDIO_ITEM_DATA data = {};
-  std::string lower = item.Path;
-  int track = 0;
   if (item.Type == kMusicCdTrack) {
-    track = CdTrackOfPath(lower);
+    // The track is the number in the track file's name ("Track05.cda" is track 5).
+    const int track = CdTrackOfPath(item.Path);
     if (track <= 0) return FALSE;
     data.dwTrack = (uint32_t)track;
     data.dwEndTrack = (uint32_t)track + 1;
@@ -139,37 +235,38 @@ BOOL CPlayListPage::AddItem(const VOX_MUSIC_ITEM& item) {
   else
     row.seconds = (int)CDisplaySeconds(duration).GetSeconds();
   m_items.push_back(row);
-  if (m_List.GetSafeHwnd()) Fill();
+  if (m_List.GetSafeHwnd()) m_List.AddItem(new CPlayListItem(row.item, row.seconds, (int)m_items.size() - 1));
   return TRUE;
 }
 
-void CPlayListPage::Fill() {
+void CPlayListPage::Fill(const std::vector<int>& select) {
+  m_List.SetRedraw(FALSE);
   m_List.DeleteAllItems();
-  for (size_t i = 0; i < m_items.size(); ++i) {
-    const Row& row = m_items[i];
-    m_List.InsertItem((int)i, FileNameOf(row.item.Path));
-    char length[32];
-    snprintf(length, sizeof length, "%02i:%02i", row.seconds / 60, row.seconds % 60);
-    m_List.SetItemText((int)i, 1, length);
-    const UINT type = row.item.Type == kMusicWave ? IDS_MUSIC_WAVE : row.item.Type == kMusicMidi ? IDS_MUSIC_MIDI : IDS_MUSIC_CD;
-    m_List.SetItemText((int)i, 2, CResString(type));
-  }
+  for (size_t i = 0; i < m_items.size(); ++i) m_List.AddItem(new CPlayListItem(m_items[i].item, m_items[i].seconds, (int)i));
+  m_List.Sort();
+  for (int i : select) m_List.SetItemState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  m_List.SetRedraw(TRUE);
+  m_List.Invalidate();
   UpdateButtons();
+}
+
+void CPlayListPage::SetListView(long view) {
+  m_List.SetView(view);
+  m_ViewBar.CheckView(view);
 }
 
 BOOL CPlayListPage::OnInitDialog() {
   CWaitCursor wait;
   CPropertyPage::OnInitDialog();
+  m_Accel.SetAcceleratorTable(AfxGetResourceHandle(), IDR_MUSIC_ACCEL);
+  m_ViewBar.CreateAt(this, IDC_MUSIC_TOOLBAR_SITE, IDC_MUSIC_VIEWBAR, kViewButtons, kViewButtons, kViewBarWidth);
   m_List.SubclassDlgItem(IDC_MUSIC_LIST, this);
+  m_List.Initialize();
+  SetListView(m_List.GetView());
   m_Volume.SubclassDlgItem(IDC_MUSIC_VOLUME, this);
-  const UINT titles[] = {IDS_MUSIC_NAME, IDS_MUSIC_LENGTH, IDS_MUSIC_TYPE};
-  for (int i = 0; i < 3; ++i) {
-    char name[8];
-    snprintf(name, sizeof name, "%02d", i);
-    m_List.InsertColumn(i, CResString(titles[i]), LVCFMT_LEFT, (int)GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kWidthsKey, name, 100));
-  }
   bool failed = false;
   const std::vector<VOX_MUSIC_ITEM> stored = m_music.items;
+  m_items.clear();
   for (const VOX_MUSIC_ITEM& item : stored)
     if (!AddItem(item)) failed = true;
   Fill();
@@ -181,32 +278,51 @@ BOOL CPlayListPage::OnInitDialog() {
 
 std::vector<int> CPlayListPage::Selected() const {
   std::vector<int> selected;
+  if (!m_List.GetSafeHwnd()) return selected;
   for (int i = m_List.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = m_List.GetNextItem(i, LVNI_SELECTED))
     selected.push_back(i);
   return selected;
 }
 
-void CPlayListPage::UpdateButtons() {
+BOOL CPlayListPage::CanMoveUp() const {
   const std::vector<int> selected = Selected();
-  const int count = (int)m_items.size();
-  const bool some = !selected.empty() && (int)selected.size() < count;
-  GetDlgItem(IDC_MUSIC_UP)->EnableWindow(some && selected.front() != 0);
-  GetDlgItem(IDC_MUSIC_DOWN)->EnableWindow(some && selected.back() != count - 1);
-  GetDlgItem(IDC_MUSIC_REMOVE)->EnableWindow(!selected.empty());
-  GetDlgItem(IDC_MUSIC_TEST)->EnableWindow(!selected.empty());
+  return !selected.empty() && selected.size() < m_items.size() && selected.front() != 0;
+}
+
+BOOL CPlayListPage::CanMoveDown() const {
+  const std::vector<int> selected = Selected();
+  return !selected.empty() && selected.size() < m_items.size() && selected.back() != (int)m_items.size() - 1;
+}
+
+void CPlayListPage::UpdateButtons() {
+  GetDlgItem(IDC_MUSIC_UP)->EnableWindow(CanMoveUp());
+  GetDlgItem(IDC_MUSIC_DOWN)->EnableWindow(CanMoveDown());
+  GetDlgItem(IDC_MUSIC_REMOVE)->EnableWindow(HasSelection());
+  GetDlgItem(IDC_MUSIC_TEST)->EnableWindow(HasSelection());
+}
+
+void CPlayListPage::UpdateMenu(CMenu* menu) {
+  const UINT on = MF_BYCOMMAND | MF_ENABLED, off = MF_BYCOMMAND | MF_GRAYED;
+  menu->EnableMenuItem(ID_MUSIC_MOVEUP, CanMoveUp() ? on : off);
+  menu->EnableMenuItem(ID_MUSIC_MOVEDOWN, CanMoveDown() ? on : off);
+  menu->EnableMenuItem(ID_MUSIC_DELETE, HasSelection() ? on : off);
+  menu->EnableMenuItem(ID_MUSIC_TESTITEMS, HasSelection() ? on : off);
+  const long view = m_List.GetView();
+  for (const ViewItem& v : kViewItems) {
+    menu->CheckMenuItem(v.menu, MF_BYCOMMAND | (v.view == view ? MF_CHECKED : MF_UNCHECKED));
+    menu->EnableMenuItem(v.menu, v.view == view ? off : on);
+  }
 }
 
 void CPlayListPage::MoveSelected(int step) {
+  if (step < 0 ? !CanMoveUp() : !CanMoveDown()) return;
   std::vector<int> selected = Selected();
   if (step > 0) std::reverse(selected.begin(), selected.end());
-  for (int i : selected) {
-    const int j = i + step;
-    if (j < 0 || j >= (int)m_items.size()) return;
-    std::swap(m_items[i], m_items[j]);
+  for (int& i : selected) {
+    std::swap(m_items[i], m_items[i + step]);
+    i += step;
   }
-  Fill();
-  for (int i : selected) m_List.SetItemState(i + step, LVIS_SELECTED, LVIS_SELECTED);
-  UpdateButtons();
+  Fill(selected);
 }
 
 void CPlayListPage::RemoveSelected() {
@@ -215,9 +331,42 @@ void CPlayListPage::RemoveSelected() {
   Fill();
 }
 
+BOOL CPlayListPage::TranslateKeys(MSG* msg) {
+  if (!GetSafeHwnd() || (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd))) return FALSE;
+  return m_Accel.TranslateDialogAccelerator(m_hWnd, msg) != 0;
+}
+
+BOOL CPlayListPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT command = LOWORD(wParam);
+  const long view = m_ViewBar.ViewOfCommand(command) >= 0 ? m_ViewBar.ViewOfCommand(command) : ViewOfMenuItem(command);
+  if (view >= 0) {
+    SetListView(view);
+    return TRUE;
+  }
+  switch (command) {
+    case ID_MUSIC_MOVEUP: OnUp(); return TRUE;
+    case ID_MUSIC_MOVEDOWN: OnDown(); return TRUE;
+    case ID_MUSIC_ADDFILES: OnAdd(); return TRUE;
+    case ID_MUSIC_DELETE:
+    case ID_MUSIC_DELETEKEY: OnRemove(); return TRUE;
+    case ID_MUSIC_TESTITEMS:
+      if (HasSelection()) OnTest();
+      return TRUE;
+    default: break;
+  }
+  return CPropertyPage::OnCommand(wParam, lParam);
+}
+
+BOOL CPlayListPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (m_ViewBar.AnswerToolTip((NMHDR*)lParam, pResult)) return TRUE;
+  return CPropertyPage::OnNotify(wParam, lParam, pResult);
+}
+
 void CPlayListPage::OnUp() { MoveSelected(-1); }
 void CPlayListPage::OnDown() { MoveSelected(+1); }
-void CPlayListPage::OnRemove() { RemoveSelected(); }
+void CPlayListPage::OnRemove() {
+  if (HasSelection()) RemoveSelected();
+}
 
 void CPlayListPage::OnAdd() {
   CFileDialog dialog(TRUE, NULL, NULL, OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_EXPLORER,
@@ -243,44 +392,59 @@ void CPlayListPage::OnAdd() {
     VOX_MUSIC_ITEM item;
     if (!MakeMusicItem((uint16_t)type, (const char*)path, &item) || !AddItem(item)) failed = true;
   }
+  Fill();
   if (failed) MessageBox(CResString(IDS_MUSIC_NOT_ADDED), CResString(IDS_MUSIC_ADD_ERROR), MB_ICONEXCLAMATION | MB_OK);
+}
+
+uint32_t CPlayListPage::SliderVolume() const {
+  const uint32_t half = (uint32_t)((m_Volume.GetPos() * 65535) / 256) & 0xFFFF;
+  return half | (half << 16);
 }
 
 void CPlayListPage::OnTest() {
   for (int32_t kind : {2, 0, 1}) {
     AUDIO_REQUEST request = {};
     request.nKind = kind;
-    request.nOperation = 0;  // activity
+    request.nOperation = AUDIO_STATUS_ACTIVITY;
     uint32_t activity = 0;
     if (GetAudioStatus(&request, &activity) != 0 && activity == 1) {
-      MessageBox(CResString(IDS_MUSIC_BUSY), CResString(320), MB_ICONEXCLAMATION | MB_OK);
+      MessageBox(CResString(IDS_MUSIC_BUSY), CResString(IDS_ERROR), MB_ICONEXCLAMATION | MB_OK);
       return;
     }
   }
+  const std::vector<int> selected = Selected();
+  if (selected.empty()) return;
   std::vector<PLAY_LIST_ITEM> list;
-  for (int i : Selected()) {
+  for (int i : selected) {
     const Row& row = m_items[i];
     PLAY_LIST_ITEM item = {};
     item.DeviceKind = row.item.Type;
-    item.Volume = (int32_t)((m_Volume.GetPos() * 65535) / 256);
+    item.Volume = (int32_t)m_music.volume;
     if (row.item.Type == kMusicCdTrack) {
       item.FirstTrack = CdTrackOfPath(row.item.Path);
       item.EndTrack = item.FirstTrack + 1;
     } else {
-      strncpy(item.Path, row.item.Path, sizeof item.Path - 1);
+      lstrcpynA(item.Path, row.item.Path, sizeof item.Path);
       item.EndTrack = 1;
     }
     list.push_back(item);
   }
   PLAY_LIST_DATA data = {(int32_t)list.size(), list.data()};
-  HMODULE ui = ::LoadLibraryA("VLPCUI32.dll");
-  PLAY_AUDIO_LIST play = ui ? reinterpret_cast<PLAY_AUDIO_LIST>(reinterpret_cast<void*>(::GetProcAddress(ui, "PlayAudioList"))) : nullptr;
-  if (play) play(&data, GetParent()->GetSafeHwnd());
-  if (ui) ::FreeLibrary(ui);
+  PlayAudioList(&data, GetParent());
+}
+
+void CPlayListPage::OnHScroll(UINT code, UINT position, CScrollBar* bar) {
+  if (bar != NULL && bar->m_hWnd == m_Volume.m_hWnd) m_music.volume = SliderVolume();
+  CPropertyPage::OnHScroll(code, position, bar);
 }
 
 void CPlayListPage::OnListChanged(NMHDR*, LRESULT* result) {
   UpdateButtons();
+  *result = 0;
+}
+
+void CPlayListPage::OnListDoubleClick(NMHDR*, LRESULT* result) {
+  if (HasSelection()) OnTest();
   *result = 0;
 }
 
@@ -291,8 +455,6 @@ void CPlayListPage::Collect() {
     if (m_music.items.size() >= VOX_MUSIC_MAX_ITEMS) break;
     m_music.items.push_back(row.item);
   }
-  const uint32_t half = (uint32_t)((m_Volume.GetPos() * 65535) / 256) & 0xFFFF;
-  m_music.volume = half | (half << 16);
   m_bLeft = TRUE;
 }
 
@@ -304,16 +466,6 @@ BOOL CPlayListPage::OnKillActive() {
 void CPlayListPage::OnOK() {
   Collect();
   CPropertyPage::OnOK();
-}
-
-void CPlayListPage::OnDestroy() {
-  SetPrivateConfigOption(HKEY_LOCAL_MACHINE, kKey, "View", 1);
-  for (int i = 0; i < 3; ++i) {
-    char name[8];
-    snprintf(name, sizeof name, "%02d", i);
-    SetPrivateConfigOption(HKEY_LOCAL_MACHINE, kWidthsKey, name, (unsigned long)m_List.GetColumnWidth(i));
-  }
-  CPropertyPage::OnDestroy();
 }
 
 // ---- the sheet ----
@@ -342,6 +494,38 @@ INT_PTR CMusicOnHoldSheet::DoModal() {
   const INT_PTR result = CPropertySheet::DoModal();
   if (result == IDOK) Store();
   return result;
+}
+
+BOOL CMusicOnHoldSheet::OnInitDialog() {
+  const BOOL result = CPropertySheet::OnInitDialog();
+  // The stored place, or the middle of the desktop when none is stored.
+  WINDOWPLACEMENT wp;
+  const CString stored = GetPrivateConfigString(HKEY_LOCAL_MACHINE, kPlacementKey, "00", "");
+  if (ParsePlacement(stored, &wp)) {
+    wp.showCmd = SW_HIDE;
+    SetWindowPlacement(&wp);
+    ShowWindow(SW_SHOW);
+  } else {
+    CenterWindow(CWnd::GetDesktopWindow());
+  }
+  return result;
+}
+
+LRESULT CMusicOnHoldSheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) {
+    WINDOWPLACEMENT wp = {};
+    wp.length = sizeof wp;
+    if (GetWindowPlacement(&wp))
+      SetPrivateConfigString(HKEY_LOCAL_MACHINE, kPlacementKey, "00", PlacementText(wp));
+  }
+  return CPropertySheet::WindowProc(message, wParam, lParam);
+}
+
+BOOL CMusicOnHoldSheet::PreTranslateMessage(MSG* msg) {
+  if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && m_pPlayList != nullptr &&
+      GetActivePage() == m_pPlayList && m_pPlayList->TranslateKeys(msg))
+    return TRUE;
+  return CPropertySheet::PreTranslateMessage(msg);
 }
 
 void CMusicOnHoldSheet::Store() {

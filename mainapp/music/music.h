@@ -6,7 +6,10 @@
 #include <afxcmn.h>
 #include <afxdlgs.h>
 
+#include "dlgaccel.h"
 #include "musicblock.h"
+#include "stdlistctrl.h"
+#include "viewbar.h"
 
 // The block as the voice engine holds it; the default when it cannot be read or is not a
 // whole block.
@@ -30,6 +33,36 @@ class CMusicControlPage : public CPropertyPage {
   BOOL m_bSoundCard;
 };
 
+// One row of the play list: the engine's item, its length and its place in the list.
+class CPlayListItem : public CStdListCtrlItem {
+ public:
+  CPlayListItem(const VOX_MUSIC_ITEM& item, int seconds, int position);
+  // Name (the path's file name), Length ("mm:ss"), Type.
+  const char* GetColumnText(UINT column) override;
+  // Rows sort by their place in the list.
+  static int CALLBACK ComparePositions(LPARAM first, LPARAM second, LPARAM);
+
+  VOX_MUSIC_ITEM m_Item;
+  int m_nSeconds;
+  int m_nPosition;
+};
+
+class CPlayListPage;
+
+// The play list: Name, Length and Type in the report view, the shell's icons, the pop-up menu
+// whose commands go to the page; the view and the report view's widths are kept when it goes.
+class CPlayListCtrl : public CStdListCtrl {
+ public:
+  BOOL Initialize() override;
+  BOOL PreProcessPopUpMenu(CMenu* menu) override;
+  // The rows in list order (their position numbers 0, 1, 2, ...).
+  CPlayListItem* Row(int index) { return static_cast<CPlayListItem*>(GetListItem(index)); }
+
+ protected:
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+};
+
 class CPlayListPage : public CPropertyPage {
  public:
   CPlayListPage();
@@ -43,6 +76,16 @@ class CPlayListPage : public CPropertyPage {
   int GetInitialType() const { return m_nInitialType; }
   void MoveSelected(int step);
   void RemoveSelected();
+  // What the selection allows: moving up, moving down, deleting and testing.
+  BOOL CanMoveUp() const;
+  BOOL CanMoveDown() const;
+  BOOL HasSelection() const { return !Selected().empty(); }
+  // Sets the menu's items as the selection and the view allow.
+  void UpdateMenu(CMenu* menu);
+  // The page's accelerators (Delete) for a key message of its windows; TRUE when taken.
+  BOOL TranslateKeys(MSG* msg);
+  // The volume the slider gives, in both halves.
+  uint32_t SliderVolume() const;
 
  protected:
   struct Row {
@@ -52,9 +95,13 @@ class CPlayListPage : public CPropertyPage {
   BOOL OnInitDialog() override;
   BOOL OnKillActive() override;
   void OnOK() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   void Collect();
-  void Fill();
+  // Fills the list from the rows and selects the given ones.
+  void Fill(const std::vector<int>& select = std::vector<int>());
   void UpdateButtons();
+  void SetListView(long view);
   std::vector<int> Selected() const;
   afx_msg void OnUp();
   afx_msg void OnDown();
@@ -62,13 +109,18 @@ class CPlayListPage : public CPropertyPage {
   afx_msg void OnRemove();
   afx_msg void OnTest();
   afx_msg void OnListChanged(NMHDR* nm, LRESULT* result);
-  afx_msg void OnDestroy();
+  afx_msg void OnListDoubleClick(NMHDR* nm, LRESULT* result);
+  // The slider sets the volume while it is dragged and where it stops; untouched, the stored
+  // volume stays as it was.
+  afx_msg void OnHScroll(UINT code, UINT position, CScrollBar* bar);
   DECLARE_MESSAGE_MAP()
 
   MusicOnHold m_music;
   std::vector<Row> m_items;
-  CListCtrl m_List;
+  CPlayListCtrl m_List;
+  CViewBar m_ViewBar;
   CSliderCtrl m_Volume;
+  CDialogAccelerator m_Accel;
   CString m_strInitialPath;
   int m_nInitialType;
   BOOL m_bLeft = FALSE;
@@ -85,6 +137,9 @@ class CMusicOnHoldSheet : public CPropertySheet {
   void Store();
 
  protected:
+  BOOL OnInitDialog() override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
   CMusicControlPage* m_pControl;
   CPlayListPage* m_pPlayList;
 };

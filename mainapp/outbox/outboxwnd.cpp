@@ -17,7 +17,8 @@ namespace {
 
 int g_outboxTitles[obColumnCount] = {IDS_OUTBOX_RECIPIENT, IDS_OUTBOX_FAX_NUMBER, IDS_TASK_DATE, IDS_TASK_STATUS,
                                      IDS_TASK_PAGES};
-const int kOutboxWidths[obColumnCount] = {544, 408, 424, 496, 212};
+// Status: room for the longest status, "Retry limit reached (4 attempts)".
+const int kOutboxWidths[obColumnCount] = {544, 408, 424, 620, 212};
 
 const CTaskListWindow::Shape kOutboxShape = {
     kOutBoxUIProperty, "Phone\\OutBox", IDS_OUTBOX_CAPTION, obColumnCount, g_outboxTitles, kOutboxWidths,

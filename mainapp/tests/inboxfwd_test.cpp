@@ -23,6 +23,7 @@
 #include "testfiles.h"
 #include "vlfapi32.h"
 #include "vlpcfg.h"
+#include "wndtexts.h"
 #include "vlvox32.h"
 
 namespace {
@@ -136,6 +137,7 @@ TEST_F(InboxForwarding, MovingTwoItemsToTwoMailboxesLeavesFourCopiesAndNoOrigina
 
   int rows = -1;
   bool okEnabled = false;
+  std::vector<std::string> tips;
   vltest::ModalScript forward;
   forward.Then("Forward Received Faxes and Messages", [&](HWND sheet) {
     HWND page = PropSheet_GetCurrentPageHwnd(sheet);
@@ -143,6 +145,8 @@ TEST_F(InboxForwarding, MovingTwoItemsToTwoMailboxesLeavesFourCopiesAndNoOrigina
     rows = (int)ListView_GetItemCount(list);
     for (int r = 0; r < rows; ++r) ListView_SetItemState(list, r, LVIS_SELECTED, LVIS_SELECTED);
     vltest::Click(page, IDC_FORWARD_MOVE);
+    HWND bar = GetDlgItem(page, ID_FWD_TOOLBAR);
+    tips = {maintest::ToolTipText(page, bar, ID_FWD_LARGEICONS), maintest::ToolTipText(page, bar, ID_FWD_REPORT)};
     maintest::Shot(sheet, "inbox_forward_sheet");
     okEnabled = IsWindowEnabled(GetDlgItem(sheet, IDOK)) != 0;
     PropSheet_PressButton(sheet, PSBTN_OK);
@@ -152,6 +156,7 @@ TEST_F(InboxForwarding, MovingTwoItemsToTwoMailboxesLeavesFourCopiesAndNoOrigina
   EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_EQ(rows, 2);  // the own mailbox is not offered
   EXPECT_TRUE(okEnabled);
+  EXPECT_EQ(tips, (std::vector<std::string>{"Large Icons", "Report"}));
 
   std::vector<std::pair<uint32_t, uint8_t>> copies;
   for (const items::StoredEntry& e : items::CReceivedStore::ReadAll(0)) {

@@ -10,6 +10,7 @@
 #include "mailsel.h"
 #include "recvstore.h"
 #include "simapi.h"
+#include "testfiles.h"
 #include "vlpcfg.h"
 
 namespace inboxtest {
@@ -32,18 +33,6 @@ inline bool UseSimulatorStore(const char* mailbox = "0") {
 }
 
 // A PCM wave file of the given milliseconds (8 kHz, 16 bit, mono) whose samples differ.
-inline std::string Wave(unsigned ms) {
-  const uint32_t data = 16 * ms;
-  std::string w = "RIFF";
-  auto u32 = [&](uint32_t v) { w.append(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { w.append(reinterpret_cast<const char*>(&v), 2); };
-  u32(36 + data);
-  w += "WAVEfmt ";
-  u32(16), u16(1), u16(1), u32(8000), u32(16000), u16(2), u16(16);
-  w += "data";
-  u32(data);
-  for (uint32_t i = 0; i < data; ++i) w += char(0x80 + (i * 37) % 50);
-  return w;
-}
+inline std::string Wave(unsigned ms) { return vltest::PcmWave(ms); }
 
 }  // namespace inboxtest

@@ -8,6 +8,7 @@
 #include "cfgids.h"
 #include "inboxwnd.h"
 #include "mainapp.h"
+#include "wndtexts.h"
 #include "mainenv.h"
 #include "recvstore.h"
 #include "simapi.h"
@@ -71,6 +72,8 @@ TEST_F(InboxWindowTest, ListsAtMostAHundredAndCountsTheRest) {
   ASSERT_GE(combo.GetCurSel(), 0);
   EXPECT_EQ(combo.GetItemNumber(combo.GetCurSel()), 0);
   EXPECT_EQ(combo.GetItem(0)->GetItemText(0), "All Mailboxes");
+  // The widest date and time fits its column in the bold font of new items.
+  EXPECT_EQ(maintest::ColumnMisfit(inbox_->GetList(), colDate, "12/28/26  12:58 PM", true), "");
   maintest::Shot(hwnd_, "inbox_all_mailboxes");
 }
 

@@ -314,6 +314,28 @@ TEST_F(CopyTest, PageFilesAreCopiedAsTheCountSays) {
   EXPECT_EQ(Files(), expected);
 }
 
+// A call record without a recording copies as its entry alone; one with a recording copies
+// the recording like a voice message.
+TEST_F(CopyTest, ACallRecordWithoutARecordingCopiesAsItsEntry) {
+  FAPI_MESSAGE_ENTRY call{};
+  call.EntryId = 5;
+  items::SetBaseName(call, "IN000005");
+  call.Kind = FAPI_KIND_CALL;
+  call.Mailbox = 20;
+  ASSERT_EQ(CReceivedStore::CopyToMailbox(call, received_ + "IN000005.WAV", 40), 1);
+  EXPECT_TRUE(Files().empty());
+  const auto mine = CReceivedStore::ReadAll(40);
+  ASSERT_EQ(mine.size(), 1u);
+  EXPECT_EQ(mine[0].entry.Kind, FAPI_KIND_CALL);
+  EXPECT_EQ(mine[0].entry.Flags, FAPI_MSG_COPY);
+  EXPECT_EQ(0, memcmp(mine[0].entry.BaseName, "IN000005", 8));
+
+  WriteFile(received_ + "IN000006.WAV", "recording");
+  items::SetBaseName(call, "IN000006");
+  ASSERT_EQ(CReceivedStore::CopyToMailbox(call, received_ + "IN000006.WAV", 40), 1);
+  EXPECT_EQ(ReadFileText(received_ + "RECV000.WAV"), "recording");
+}
+
 TEST_F(CopyTest, FailedCopyLeavesNoTargetFiles) {
   // Page 2 of 3 is missing.
   FAPI_MESSAGE_ENTRY fax = Fax("GAP", 3, 3);

@@ -158,3 +158,316 @@ TEST(MusicSheet, TheControlPageShowsTheStoredSourceAndOkStoresIt) {
 }
 
 }  // namespace
+
+#include "audiomgr.h"
+#include "vlmaud.h"
+#include "wndtexts.h"
+
+namespace {
+
+std::vector<std::string> Names(HWND list) {
+  std::vector<std::string> names;
+  const int count = ListView_GetItemCount(list);
+  for (int i = 0; i < count; ++i) {
+    char text[MAX_PATH] = "";
+    ListView_GetItemText(list, i, 0, text, sizeof text);
+    names.push_back(text);
+  }
+  return names;
+}
+
+std::string Cell(HWND list, int row, int column) {
+  char text[64] = "";
+  ListView_GetItemText(list, row, column, text, sizeof text);
+  return text;
+}
+
+void SelectOnly(HWND list, std::initializer_list<int> rows) {
+  ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+  for (int row : rows) ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+// The play-list player of the program configuration library (its window holds the progress
+// bar 1077), on this thread.
+BOOL CALLBACK FindPlayer(HWND wnd, LPARAM out) {
+  if (!IsWindowVisible(wnd) || GetDlgItem(wnd, 1077) == NULL) return TRUE;
+  *(HWND*)out = wnd;
+  return FALSE;
+}
+
+HWND PlayerWindow() {
+  HWND found = NULL;
+  EnumThreadWindows(GetCurrentThreadId(), &FindPlayer, (LPARAM)&found);
+  return found;
+}
+
+UINT MenuState(HMENU menu, UINT command) { return GetMenuState(menu, command, MF_BYCOMMAND); }
+
+// The play list page as a user works it: the stored list with its lengths and types, the view
+// bar and its tips, the pop-up menu's rules, the Delete key, moving, Test through the player
+// with the page's volume, and OK storing the list in its new order with the view and the
+// sheet's place, which the next opening restores.
+TEST(MusicSheet, ThePlayListPageEditsViewsTestsAndStoresTheList) {
+  maintest::ResetConfig();
+  vltest::UseOwnEngineRoot("vlmain-music");
+  vltest::HostDir dir("music-page");
+  ASSERT_EQ(vltest::RunHost(dir, "sox -n -r 8000 -c 1 -b 16 " + dir.U("one.wav") + " synth 4 sine 440 && sox -n -r 8000 -c 1 -b 16 " +
+                                     dir.U("two.wav") + " synth 65 sine 330"),
+            0);
+  MusicOnHold music;
+  music.volume = 0x40004000;
+  VOX_MUSIC_ITEM item;
+  ASSERT_TRUE(MakeMusicItem(kMusicWave, dir.W("one.wav"), &item));
+  music.items.push_back(item);
+  ASSERT_TRUE(MakeMusicItem(kMusicCdTrack, "D:\\Track05.cda", &item));
+  music.items.push_back(item);
+  ASSERT_TRUE(MakeMusicItem(kMusicWave, dir.W("two.wav"), &item));
+  music.items.push_back(item);
+  ASSERT_TRUE(StoreMusicOnHold(music));
+
+  RECT placed = {};
+  {
+    CMusicOnHoldSheet sheet(NULL);
+    ASSERT_NE(sheet.GetPlayListPage(), nullptr) << "the simulated sound card plays";
+    HWND wnd = NULL, page = NULL, list = NULL, bar = NULL;
+    vltest::UiScript script({
+        [&] {
+          if ((wnd = vltest::FindTopWindow("Configure Music on Hold")) == NULL) return false;
+          // No place stored: the sheet opens in the middle of the desktop.
+          RECT r, work;
+          GetWindowRect(wnd, &r);
+          GetWindowRect(GetDesktopWindow(), &work);
+          EXPECT_NEAR((r.left + r.right) / 2, (work.left + work.right) / 2, 2);
+          EXPECT_NEAR((r.top + r.bottom) / 2, (work.top + work.bottom) / 2, 2);
+          PropSheet_SetCurSel(wnd, NULL, 1);
+          return true;
+        },
+        [&] {
+          page = PropSheet_GetCurrentPageHwnd(wnd);
+          if (page == NULL || (list = GetDlgItem(page, IDC_MUSIC_LIST)) == NULL) return false;
+          EXPECT_EQ(Names(list), (std::vector<std::string>{"one.wav", "Track05.cda", "two.wav"}));
+          EXPECT_EQ(Cell(list, 0, 1), "00:04");
+          EXPECT_EQ(Cell(list, 1, 1), "03:38");  // track 5 of the simulated disc
+          EXPECT_EQ(Cell(list, 1, 2), "CD");
+          EXPECT_EQ(Cell(list, 2, 1), "01:05");
+          EXPECT_EQ(Cell(list, 2, 2), "Wave");
+          // The view bar: four buttons, the report view's checked, each with its tip.
+          bar = GetDlgItem(page, IDC_MUSIC_VIEWBAR);
+          EXPECT_TRUE(bar != NULL && IsWindowVisible(bar));
+          EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, IDC_MUSIC_TOOLBAR_SITE)));
+          // Tab reaches the bar, then the list (which the label's mnemonic also reaches).
+          std::vector<int> stops;
+          for (HWND s : vltest::TabStops(page))
+            if (IsWindowVisible(s) && IsWindowEnabled(s)) stops.push_back(GetDlgCtrlID(s));
+          stops.resize(2);
+          EXPECT_EQ(stops, (std::vector<int>{IDC_MUSIC_VIEWBAR, IDC_MUSIC_LIST}));
+          EXPECT_EQ(GetWindow(FindWindowExA(page, NULL, "Static", "Play &list:"), GW_HWNDNEXT), list);
+          EXPECT_EQ(SendMessageA(bar, TB_BUTTONCOUNT, 0, 0), 4);
+          EXPECT_TRUE(SendMessageA(bar, TB_ISBUTTONCHECKED, ID_MUSIC_TB_REPORT, 0));
+          const struct { UINT id; const char* tip; } tips[] = {
+              {ID_MUSIC_TB_LARGEICONS, "Large Icons"}, {ID_MUSIC_TB_SMALLICONS, "Small Icons"},
+              {ID_MUSIC_TB_LIST, "List"}, {ID_MUSIC_TB_REPORT, "Report"}};
+          for (const auto& t : tips) EXPECT_EQ(maintest::ToolTipText(page, bar, t.id), t.tip);
+          maintest::Shot(wnd, "music_playlist_report");
+          // The first row selected: Up is not offered, Down is.
+          SelectOnly(list, {0});
+          CPlayListPage* probe = sheet.GetPlayListPage();
+          HMENU menu = LoadMenuA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDR_MUSIC_POPUP));
+          CMenu* popup = CMenu::FromHandle(GetSubMenu(menu, 0));
+          probe->UpdateMenu(popup);
+          EXPECT_TRUE(MenuState(popup->m_hMenu, ID_MUSIC_MOVEUP) & MF_GRAYED);
+          EXPECT_FALSE(MenuState(popup->m_hMenu, ID_MUSIC_MOVEDOWN) & MF_GRAYED);
+          EXPECT_FALSE(MenuState(popup->m_hMenu, ID_MUSIC_DELETE) & MF_GRAYED);
+          EXPECT_FALSE(MenuState(popup->m_hMenu, ID_MUSIC_TESTITEMS) & MF_GRAYED);
+          EXPECT_EQ(MenuState(popup->m_hMenu, ID_MUSIC_REPORT) & (MF_CHECKED | MF_GRAYED), (UINT)(MF_CHECKED | MF_GRAYED));
+          EXPECT_EQ(MenuState(popup->m_hMenu, ID_MUSIC_LISTVIEW) & (MF_CHECKED | MF_GRAYED), 0u);
+          EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_MUSIC_UP)));
+          EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_MUSIC_DOWN)));
+          // Every row selected: neither move is offered.
+          SelectOnly(list, {0, 1, 2});
+          probe->UpdateMenu(popup);
+          EXPECT_TRUE(MenuState(popup->m_hMenu, ID_MUSIC_MOVEUP) & MF_GRAYED);
+          EXPECT_TRUE(MenuState(popup->m_hMenu, ID_MUSIC_MOVEDOWN) & MF_GRAYED);
+          // Nothing selected: nothing to delete or test.
+          SelectOnly(list, {});
+          probe->UpdateMenu(popup);
+          EXPECT_TRUE(MenuState(popup->m_hMenu, ID_MUSIC_DELETE) & MF_GRAYED);
+          EXPECT_TRUE(MenuState(popup->m_hMenu, ID_MUSIC_TESTITEMS) & MF_GRAYED);
+          EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_MUSIC_TEST)));
+          DestroyMenu(menu);
+          // The small-icon button switches the view.
+          PostMessageA(page, WM_COMMAND, ID_MUSIC_TB_SMALLICONS, (LPARAM)bar);
+          return true;
+        },
+        [&] {
+          if ((GetWindowLongA(list, GWL_STYLE) & LVS_TYPEMASK) != LVS_SMALLICON) return false;
+          EXPECT_TRUE(SendMessageA(bar, TB_ISBUTTONCHECKED, ID_MUSIC_TB_SMALLICONS, 0));
+          EXPECT_FALSE(SendMessageA(bar, TB_ISBUTTONCHECKED, ID_MUSIC_TB_REPORT, 0));
+          // The Delete key removes the selected CD track.
+          SelectOnly(list, {1});
+          SetFocus(list);
+          vltest::PostKey(list, VK_DELETE);
+          return true;
+        },
+        [&] {
+          if (ListView_GetItemCount(list) != 2) return false;
+          EXPECT_EQ(Names(list), (std::vector<std::string>{"one.wav", "two.wav"}));
+          // The first wave moves down.
+          SelectOnly(list, {0});
+          vltest::PostClick(page, IDC_MUSIC_DOWN);
+          return true;
+        },
+        [&] {
+          if (Names(list).front() != "two.wav") return false;
+          EXPECT_TRUE(ListView_GetItemState(list, 1, LVIS_SELECTED)) << "the moved row stays selected";
+          // Test plays the selection through the player at the page's volume.
+          vltest::PostClick(page, IDC_MUSIC_TEST);
+          return true;
+        },
+        [&] {
+          HWND player = PlayerWindow();
+          if (player == NULL) return false;
+          EXPECT_EQ(vltest::GetText(player, 1082), "one.wav");
+          AUDIO_REQUEST request = {};
+          request.nKind = 0;
+          request.nOperation = AUDIO_STATUS_VOLUME;
+          request.arg[0] = (AUDIO_ARG)-1;
+          uint32_t volume = 0;
+          EXPECT_TRUE(GetAudioStatus(&request, &volume));
+          EXPECT_EQ(volume, 0x40004000u) << "the block's volume in both halves";
+          maintest::Shot(player, "music_player");
+          vltest::PostClick(player, IDCANCEL);
+          return true;
+        },
+        [&] {
+          if (PlayerWindow() != NULL) return false;
+          // The slider at half way: half the volume in both halves.
+          HWND slider = GetDlgItem(page, IDC_MUSIC_VOLUME);
+          SendMessageA(slider, TBM_SETPOS, TRUE, 128);
+          SendMessageA(page, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), (LPARAM)slider);
+          SetWindowPos(wnd, NULL, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+          GetWindowRect(wnd, &placed);
+          PostMessageA(wnd, WM_COMMAND, IDOK, 0);
+          return true;
+        },
+    });
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+  }
+  const MusicOnHold back = ReadMusicOnHold();
+  ASSERT_EQ(back.items.size(), 2u);
+  EXPECT_NE(std::string(back.items[0].Path).find("two.wav"), std::string::npos);
+  EXPECT_NE(std::string(back.items[1].Path).find("one.wav"), std::string::npos);
+  EXPECT_EQ(back.volume, 0x7FFF7FFFu);
+  EXPECT_EQ(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, "Phone\\MusicOnHold", "View", 9), 2u);
+
+  // The next opening: the sheet where it was left, the list in the small-icon view.
+  vltest::UiScript again({
+      [&] {
+        HWND wnd = vltest::FindTopWindow("Configure Music on Hold");
+        if (wnd == NULL) return false;
+        RECT r;
+        GetWindowRect(wnd, &r);
+        EXPECT_EQ(r.left, placed.left);
+        EXPECT_EQ(r.top, placed.top);
+        PostMessageA(wnd, WM_COMMAND, IDCANCEL, 0);
+        return true;
+      },
+  });
+  ConfigureMusicOnHold(NULL);
+}
+
+// A device that already plays blocks the test with its message, and no player opens.
+TEST(MusicSheet, TestWhileTheSoundCardPlaysShowsItIsBusy) {
+  maintest::ResetConfig();
+  vltest::UseOwnEngineRoot("vlmain-music");
+  vltest::HostDir dir("music-busy");
+  ASSERT_EQ(vltest::RunHost(dir, "sox -n -r 8000 -c 1 -b 16 " + dir.U("long.wav") + " synth 120 sine 440"), 0);
+  MusicOnHold music;
+  VOX_MUSIC_ITEM item;
+  ASSERT_TRUE(MakeMusicItem(kMusicWave, dir.W("long.wav"), &item));
+  music.items.push_back(item);
+  ASSERT_TRUE(StoreMusicOnHold(music));
+  // Another player holds the sound card.
+  CAudioAPIManager other;
+  AUDIO_ITEM_DATA playing = {item.Path, 0, 0, 0};
+  unsigned short size = 0;
+  ASSERT_TRUE(other.GetFileFormatSize(0, &playing, &size));
+  std::string format(size, '\0');
+  ASSERT_TRUE(other.GetFileFormat(0, &playing, &format[0], size));
+  ASSERT_EQ(other.Open(0, 1, (unsigned)-1, &format[0]), 1);
+  ASSERT_EQ(other.Play(&playing), 1);
+  bool busy = false;
+  HWND wnd = NULL, page = NULL;
+  vltest::UiScript script({
+      [&] {
+        if ((wnd = vltest::FindTopWindow("Configure Music on Hold")) == NULL) return false;
+        PropSheet_SetCurSel(wnd, NULL, 1);
+        return true;
+      },
+      [&] {
+        if ((page = PropSheet_GetCurrentPageHwnd(wnd)) == NULL || GetDlgItem(page, IDC_MUSIC_LIST) == NULL) return false;
+        SelectOnly(GetDlgItem(page, IDC_MUSIC_LIST), {0});
+        vltest::PostClick(page, IDC_MUSIC_TEST);
+        return true;
+      },
+      [&] {
+        HWND box = vltest::FindTopWindow("Error");
+        if (box == NULL) return false;
+        EXPECT_EQ(PlayerWindow(), (HWND)NULL);
+        busy = vltest::GetText(box, 0xFFFF).find("in use by another application") != std::string::npos;
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        return true;
+      },
+      [&] {
+        if (vltest::FindTopWindow("Error") != NULL) return false;
+        PostMessageA(wnd, WM_COMMAND, IDCANCEL, 0);
+        return true;
+      },
+  });
+  ConfigureMusicOnHold(NULL);
+  other.Stop();
+  other.Close();
+  EXPECT_TRUE(busy);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a sound card the multimedia source cannot be chosen: a stored line-in source stays
+// chosen with music on hold as stored; a stored multimedia source leaves no source chosen and
+// music on hold off and unavailable until a source is chosen.
+TEST(MusicSheet, WithoutASoundCardOnlyTheLineInSourceRemains) {
+  const struct {
+    unsigned long source;
+    bool lineIn, enabledChecked, enabledAvailable;
+  } cases[] = {{3, true, true, true}, {4, false, false, false}};
+  for (const auto& c : cases) {
+    maintest::ResetConfig();
+    SetPrivateConfigOption(HKEY_LOCAL_MACHINE, "Phone\\MusicOnHold", "Source", c.source);
+    SetPrivateConfigOption(HKEY_LOCAL_MACHINE, "Phone\\MusicOnHold", "Enabled", 1);
+    CMusicControlPage page(FALSE);
+    CPropertySheet sheet("No Sound Card");
+    sheet.AddPage(&page);
+    vltest::UiScript script({
+        [&] {
+          HWND wnd = vltest::FindTopWindow("No Sound Card");
+          HWND p = wnd ? PropSheet_GetCurrentPageHwnd(wnd) : NULL;
+          if (p == NULL) return false;
+          EXPECT_EQ(vltest::IsChecked(p, IDC_MUSIC_LINE_IN), c.lineIn) << c.source;
+          EXPECT_FALSE(vltest::IsChecked(p, IDC_MUSIC_MULTIMEDIA)) << c.source;
+          EXPECT_FALSE(IsWindowEnabled(GetDlgItem(p, IDC_MUSIC_MULTIMEDIA))) << c.source;
+          EXPECT_EQ(vltest::IsChecked(p, IDC_MUSIC_ENABLED), c.enabledChecked) << c.source;
+          EXPECT_EQ(IsWindowEnabled(GetDlgItem(p, IDC_MUSIC_ENABLED)) != 0, c.enabledAvailable) << c.source;
+          // Choosing line in offers music on hold.
+          vltest::Click(p, IDC_MUSIC_LINE_IN);
+          EXPECT_TRUE(IsWindowEnabled(GetDlgItem(p, IDC_MUSIC_ENABLED))) << c.source;
+          PostMessageA(wnd, WM_COMMAND, IDCANCEL, 0);
+          return true;
+        },
+    });
+    sheet.DoModal();
+  }
+}
+
+}  // namespace

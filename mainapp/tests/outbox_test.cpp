@@ -11,6 +11,7 @@
 #include "cfgids.h"
 #include "fapitask.h"
 #include "mainapp.h"
+#include "wndtexts.h"
 #include "mainenv.h"
 #include "taskfixture.h"
 #include "outbox/outboxres.h"
@@ -94,6 +95,8 @@ TEST_F(OutboxTest, ListsPendingTasksWithTheirTexts) {
   EXPECT_EQ(std::string(row->GetColumnText(obPages)), "2");
   EXPECT_EQ(std::string(row->GetSortText(obRecipient, 0)), "DOC00001.FAX");
   EXPECT_EQ(Title(), "Outbox");
+  // The longest status fits its column as the window opens.
+  EXPECT_EQ(maintest::ColumnMisfit(outbox_->GetList(), obStatus, "Retry limit reached (4 attempts)", false), "");
   maintest::Shot(hwnd_, "outbox");
 }
 
