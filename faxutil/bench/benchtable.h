@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -32,6 +33,8 @@ class CoderTableReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
+    // Cases in the order of their names (random interleaving reports them in any order).
+    std::sort(m_order.begin(), m_order.end());
     std::printf("\n%-30s", m_caseTitle.c_str());
     for (const std::string& c : m_coders) std::printf(" %12s", c.c_str());
     std::printf(" %8s\n", "ratio");

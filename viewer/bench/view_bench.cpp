@@ -63,7 +63,7 @@ CDataFilter* NewCoder(int coding) {
 // ----- the viewer's filters, over a memory file
 
 // Codes the page into `mem`, which is emptied first and keeps its buffer.
-void ViewerEncode(const Page& pg, int coding, CMemFile& mem) {
+__attribute__((noinline)) void ViewerEncode(const Page& pg, int coding, CMemFile& mem) {
   mem.SetLength(0);
   mem.SeekToBegin();
   std::unique_ptr<CFormat> f(NewFormat(coding));
@@ -86,7 +86,7 @@ std::vector<uint8_t> Bytes(CMemFile& mem) {
   return out;
 }
 
-int ViewerDecode(const std::vector<uint8_t>& data, int coding, Page& out) {
+__attribute__((noinline)) int ViewerDecode(const std::vector<uint8_t>& data, int coding, Page& out) {
   CMemFile mem(const_cast<BYTE*>(data.data()), UINT(data.size()), 0);
   std::unique_ptr<CFormat> f(NewFormat(coding));
   std::unique_ptr<CDataFilter> d(NewCoder(coding));

@@ -256,3 +256,64 @@ TEST(T4Filter, TwoDimensionalKFollowsTheLineHeight) {
     d.Detach();
   }
 }
+
+// A two-dimensional line is coded against the line before it as it was decoded, not as the
+// caller left the line record: a reader that reuses the record's values between lines still
+// gets the page.
+TEST(T4Filter, TwoDimensionalReferenceIsTheDecodedLine) {
+  const Page pg = t4test::Stack({CornerPage(1728), t4test::MakeTextPage(1728, 120, true, 9),
+                                 t4test::MakeHalftonePage(1728, 40, true, 10)});
+  for (int yres : {98, 196}) {
+    Reader r(EncodePage(pg, 2, yres), 2, 1728, yres);
+    Page back(1728, 0);
+    while (r.d->ReadLine()) {
+      back.bits.resize(back.bits.size() + size_t(back.stride));
+      ++back.height;
+      // Decoded runs alternate white and black from white.
+      for (int i = 1; i + 1 < r.d->m_nRunCount; i += 2) back.Span(r.d->m_pBoundary[i], r.d->m_pBoundary[i + 1], back.height - 1);
+      for (int i = 0; i < r.d->m_nRunCapacity; ++i) r.d->m_pValue[i] = 0;
+    }
+    EXPECT_TRUE(SamePage(pg, back)) << yres;
+  }
+}
+
+// Damaged two-dimensional data (single bits flipped, the data cut anywhere) decodes without
+// a read outside the reference line or the record: every line delivered keeps its changes in
+// order within the width, and the lines before the damage are the page's own.
+TEST(T4Filter, DamagedTwoDimensionalDataKeepsEveryLineInBounds) {
+  const Page pg = t4test::Stack({CornerPage(1728), t4test::MakeHalftonePage(1728, 24, true, 3),
+                                 t4test::MakeTextPage(1728, 40, true, 4), t4test::MakeNoisePage(1728, 6, 5)});
+  const std::vector<uint8_t> data = EncodePage(pg, 2, 196);
+  const std::vector<size_t> eols = EolEnds(data);  // the page's first EOL, then one per row
+  t4test::Rng rng(77);
+  for (int trial = 0; trial < 120; ++trial) {
+    std::vector<uint8_t> bad = data;
+    const size_t at = 2 + rng.Next() % (bad.size() - 2);
+    if (trial % 4 == 3)
+      bad.resize(at);
+    else
+      bad[at] ^= uint8_t(1 << (rng.Next() % 8));
+    SCOPED_TRACE(::testing::Message() << "trial " << trial << " byte " << at);
+    // Rows whose coding and EOL lie wholly before the damaged byte.
+    int intact = 0;
+    while (intact < pg.height && eols[size_t(intact) + 1] <= 8 * at) ++intact;
+    Reader r(bad, 2, 1728);
+    std::vector<uint8_t> row(size_t(pg.stride));
+    int y = 0;
+    while (r.d->ReadLine()) {
+      const int n = r.d->m_nRunCount;
+      ASSERT_GE(n, 2);
+      ASSERT_LE(n, r.d->m_nRunCapacity);
+      for (int i = 1; i < n; ++i) {
+        ASSERT_LE(r.d->m_pBoundary[i - 1], r.d->m_pBoundary[i]);
+        ASSERT_LE(r.d->m_pBoundary[i], 1728);
+      }
+      if (y < intact) {
+        RecordToRow(*r.d, 1728, row.data());
+        ASSERT_EQ(0, std::memcmp(row.data(), pg.Row(y), row.size())) << "row " << y;
+      }
+      ++y;
+    }
+    EXPECT_GE(y, intact);
+  }
+}
