@@ -214,6 +214,54 @@ CFaxDataFilter::Result CFaxDataFilter::EndOfData(int j, BOOL complete) {
   return resLine;
 }
 
+// While a line is coded, the bit writer lives in locals too (wacc, wbits, q, qend): the
+// buffer's byte stores could otherwise alias every member.
+#define T4F_WLOAD()                                            \
+  do {                                                         \
+    wacc = m_wacc;                                             \
+    wbits = m_nWBits;                                          \
+    q = m_pBuffer == NULL ? NULL : m_pBuffer + m_nBufFill;     \
+    qend = m_pBuffer == NULL ? NULL : m_pBuffer + m_nBufferSize; \
+  } while (0)
+#define T4F_WSAVE()                                            \
+  do {                                                         \
+    m_wacc = wacc;                                             \
+    m_nWBits = wbits;                                          \
+    if (m_pBuffer != NULL) m_nBufFill = int(q - m_pBuffer);    \
+  } while (0)
+// Adds a code; four whole bytes go straight into the buffer when it has room for them, else
+// through the buffered byte output (which writes a full buffer to the file).
+#define T4F_PUT(BITS, LEN)                                     \
+  do {                                                         \
+    wacc |= uint64_t(BITS) << wbits;                           \
+    wbits += (LEN);                                            \
+    if (wbits >= 32) {                                         \
+      if (qend - q >= 4) {                                     \
+        const uint32_t out_ = uint32_t(wacc);                  \
+        memcpy(q, &out_, 4);                                   \
+        q += 4;                                                \
+        wacc >>= 32;                                           \
+        wbits -= 32;                                           \
+      } else {                                                 \
+        T4F_WSAVE();                                           \
+        FlushBits();                                           \
+        T4F_WLOAD();                                           \
+      }                                                        \
+    }                                                          \
+  } while (0)
+// The code of a run: runs longer than a line of the common widths take the longest make-up
+// code as often as needed, as T.4 codes them.
+#define T4F_RUNCODE(COLOUR, RUN)                               \
+  do {                                                         \
+    int run_ = (RUN);                                          \
+    while (run_ > t4::kMaxTableRun) {                          \
+      T4F_PUT(t.makeUp2560.bits, t.makeUp2560.len);            \
+      run_ -= 2560;                                            \
+    }                                                          \
+    const t4::Code& code_ = t.runCode[COLOUR][run_];           \
+    T4F_PUT(code_.bits, code_.len);                            \
+  } while (0)
+
 // One run of DecodeMH in the colour of TABLE: its make-up codes, then its terminating code
 // stores the change and the other colour's run follows. Anything else goes to the rest of
 // the decode with the run's colour.
@@ -379,57 +427,81 @@ void CFaxDataFilter::FinishBits() {
   m_nWBits = 0;
 }
 
-void CFaxDataFilter::PutRun(int colour, int run) {
-  const t4::Tables& t = T();
-  // Runs longer than a line of the common widths take the longest make-up code as often as
-  // needed, as T.4 codes them.
-  while (run > t4::kMaxTableRun) {
-    PutBits(t.makeUp2560.bits, t.makeUp2560.len);
-    run -= 2560;
-  }
-  const t4::Code& c = t.runCode[colour][run];
-  PutBits(c.bits, c.len);
-}
-
 int CFaxDataFilter::RecordToChanges(std::vector<int>& changes) const {
-  const int w = m_nWidth;
-  if ((int)changes.size() < m_nRunCount + 4) changes.resize(size_t(m_nRunCount) + 4);
-  int* c = changes.data();
-  int n = 0;
-  // A change at a place where the last one was cancels it (an empty run).
-  auto toggle = [&](int p) {
-    if (p >= w) return;
-    if (n > 0 && c[n - 1] == p)
+  const int w = m_nWidth, count = m_nRunCount;
+  if ((int)changes.size() < count + 4) changes.resize(size_t(count) + 4);
+  int* const c = changes.data();
+  const int* const b = m_pBoundary;
+  const int* const v = m_pValue;
+  // As a rule the record is the line's changes already: runs white and black by turns from
+  // white, each ending right of where it starts (the first may be empty: a line that starts
+  // black). Then the run starts are the changes, and the end of a last black run.
+  if (count >= 2 && b[0] == 0) {
+    int other = (v[0] != 0) | (b[1] < 0);
+    for (int i = 1; i + 1 < count; ++i) other |= ((v[i] != 0) ^ (i & 1)) | (b[i + 1] <= b[i]);
+    if (!other) {
+      int m = (count & 1) ? count - 1 : count - 2;
+      memcpy(c, b + 1, size_t(m) * sizeof(int));
+      while (m > 0 && c[m - 1] >= w) --m;
+      c[m] = c[m + 1] = c[m + 2] = w;
+      return m;
+    }
+  }
+  int n = 0, colour = 0, end = 0;
+  // Runs until one goes back; each run whose colour differs from the one before changes the
+  // colour at its start. A change where the last one was cancels it (an empty run), and the
+  // width ends the changes.
+  int s = b[0];
+  for (int i = 0; i + 1 < count; ++i) {
+    const int e = b[i + 1];
+    if (e < s) break;
+    const int colourI = v[i] != 0;
+    if (colourI != colour) {
+      const int x = s < 0 ? 0 : s;
+      if (x < w) {
+        if (n > 0 && c[n - 1] == x)
+          --n;
+        else
+          c[n++] = x;
+      }
+      colour = colourI;
+    }
+    end = e < 0 ? 0 : e > w ? w : e;
+    s = e;
+  }
+  if (colour == 1 && end < w) {
+    if (n > 0 && c[n - 1] == end)
       --n;
     else
-      c[n++] = p;
-  };
-  int colour = 0, end = 0;
-  for (int i = 0; i + 1 < m_nRunCount; ++i) {
-    int s = m_pBoundary[i], e = m_pBoundary[i + 1];
-    if (e < s) break;
-    s = s < 0 ? 0 : s;
-    e = e < 0 ? 0 : e > w ? w : e;
-    const int v = m_pValue[i] != 0;
-    if (v != colour) {
-      toggle(s);
-      colour = v;
-    }
-    end = e;
+      c[n++] = end;
   }
-  if (colour == 1 && end < w) toggle(end);
   c[n] = c[n + 1] = c[n + 2] = w;
   return n;
 }
 
-void CFaxDataFilter::CodeMH(const std::vector<int>& c, int n) {
-  int prev = 0, colour = 0;
-  for (int k = 0; k < n; ++k) {
-    PutRun(colour, c[k] - prev);
-    prev = c[k];
-    colour ^= 1;
+void CFaxDataFilter::CodeMH(const std::vector<int>& changes, int n) {
+  const t4::Tables& t = T();
+  const int* const c = changes.data();
+  uint64_t wacc;
+  int wbits;
+  BYTE* q;
+  BYTE* qend;
+  T4F_WLOAD();
+  int prev = 0, k = 0;
+  // White and black runs by turns.
+  for (; k + 1 < n; k += 2) {
+    T4F_RUNCODE(0, c[k] - prev);
+    T4F_RUNCODE(1, c[k + 1] - c[k]);
+    prev = c[k + 1];
   }
-  PutRun(colour, m_nWidth - prev);
+  int colour = 0;
+  if (k < n) {
+    T4F_RUNCODE(0, c[k] - prev);
+    prev = c[k];
+    colour = 1;
+  }
+  T4F_RUNCODE(colour, m_nWidth - prev);
+  T4F_WSAVE();
 }
 
 BOOL CFaxDataFilter::WriteLine() {
@@ -537,31 +609,37 @@ BOOL CFax2DDataFilter::WriteLine() {
     const int* c = m_changes.data();
     const int* r = m_ref.data();
     const int w = m_nWidth;
+    uint64_t wacc;
+    int wbits;
+    BYTE* q;
+    BYTE* qend;
+    T4F_WLOAD();
     int a0 = -1, colour = 0, j = 0, k = 0;
     for (;;) {
       FindB(r, a0, colour, k);
       const int b1 = r[k], b2 = r[k + 1];
       const int a1 = c[j];
       if (b2 < a1) {
-        PutBits(t.modeCode[t4::kModePass].bits, t.modeCode[t4::kModePass].len);
+        T4F_PUT(t.modeCode[t4::kModePass].bits, t.modeCode[t4::kModePass].len);
         a0 = b2;
       } else if (abs(a1 - b1) <= 3) {
         const int d = a1 - b1;
         const int m = d == 0 ? t4::kModeV0 : d > 0 ? t4::kModeVR1 + d - 1 : t4::kModeVL1 - d - 1;
-        PutBits(t.modeCode[m].bits, t.modeCode[m].len);
+        T4F_PUT(t.modeCode[m].bits, t.modeCode[m].len);
         a0 = a1;
         colour ^= 1;
         ++j;
       } else {
         const int a2 = c[j + 1];
-        PutBits(t.modeCode[t4::kModeHorizontal].bits, t.modeCode[t4::kModeHorizontal].len);
-        PutRun(colour, a1 - (a0 < 0 ? 0 : a0));
-        PutRun(colour ^ 1, a2 - a1);
+        T4F_PUT(t.modeCode[t4::kModeHorizontal].bits, t.modeCode[t4::kModeHorizontal].len);
+        T4F_RUNCODE(colour, a1 - (a0 < 0 ? 0 : a0));
+        T4F_RUNCODE(colour ^ 1, a2 - a1);
         a0 = a2;
         j += 2;
       }
       if (a0 >= w) break;
     }
+    T4F_WSAVE();
   }
   PutEol();
   m_ref.swap(m_changes);

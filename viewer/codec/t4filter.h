@@ -68,7 +68,6 @@ class CFaxDataFilter : public CDataFilter {
   // Bit output.
   void PutBits(uint32_t bits, int n);
   void PutEol();
-  void PutRun(int colour, int run);
   void FinishBits();
   // Writes the whole bytes of the pending bits.
   void FlushBits();

@@ -317,3 +317,56 @@ TEST(T4Filter, DamagedTwoDimensionalDataKeepsEveryLineInBounds) {
     EXPECT_GE(y, intact);
   }
 }
+
+// The line record need not alternate: any value other than 0 is black, runs may be empty or
+// repeat a colour, run past the width or stop short of it (white to the end), and a run that
+// goes back ends the line. Both coders write the pels the record shows.
+TEST(T4Filter, RecordsOfAnyShapeCodeThePelsTheyShow) {
+  const int w = 64;
+  const struct {
+    const char* what;
+    std::vector<int> b, v;
+  } cases[] = {
+      {"alternating", {0, 5, 9, 64}, {0, 1, 0}},
+      {"starts black", {0, 0, 7, 64}, {0, 1, 0}},
+      {"all black", {0, 0, 64}, {0, 1}},
+      {"ends black", {0, 60, 64}, {0, 1}},
+      {"empty runs inside", {0, 5, 5, 9, 9, 20, 64}, {0, 1, 0, 1, 0, 1}},
+      {"a colour repeated", {0, 4, 8, 12, 64}, {0, 1, 1, 0}},
+      {"other values", {0, 4, 8, 12, 64}, {0, 2, 0, 7}},
+      {"starts black by value", {0, 10, 64}, {1, 0}},
+      {"past the width", {0, 30, 100}, {0, 1}},
+      {"short of the width", {0, 10, 20}, {0, 1}},
+      {"short, white last", {0, 10, 20, 30}, {0, 1, 0}},
+      {"goes back", {0, 10, 20, 15, 40}, {0, 1, 0, 1}},
+      {"negative start", {-5, 10, 64}, {1, 0}},
+  };
+  for (int coding : {1, 2}) {
+    std::unique_ptr<CFormat> f(NewFaxFormat(coding, w, 196));
+    std::unique_ptr<CDataFilter> d(NewCoder(coding));
+    CMemFile mem;
+    ASSERT_TRUE(d->AttachData(f.get(), &mem, CFile::modeCreate | CFile::modeReadWrite, FALSE));
+    d->BeginWrite(16);
+    Page want(w, 0);
+    for (const auto& c : cases) {
+      // What the record shows: runs painted in order until one goes back, cut at the width.
+      want.bits.resize(want.bits.size() + size_t(want.stride));
+      ++want.height;
+      for (size_t i = 0; i + 1 < c.b.size(); ++i) {
+        if (c.b[i + 1] < c.b[i]) break;
+        if (c.v[i]) want.Span(std::max(c.b[i], 0), std::min(c.b[i + 1], w), want.height - 1);
+      }
+      for (size_t i = 0; i < c.b.size(); ++i) {
+        d->m_pBoundary[i] = c.b[i];
+        d->m_pValue[i] = i < c.v.size() ? c.v[i] : 0;
+      }
+      d->m_nRunCount = int(c.b.size());
+      ASSERT_TRUE(d->WriteLine()) << c.what;
+    }
+    d->Detach();
+    const Page back = DecodePage(FileBytes(mem), coding, w, 196);
+    ASSERT_EQ(want.height, back.height);
+    for (int y = 0; y < want.height; ++y)
+      EXPECT_TRUE(SamePage(t4test::Rows(want, y, 1), t4test::Rows(back, y, 1))) << "coding " << coding << ": " << cases[y].what;
+  }
+}
