@@ -704,12 +704,11 @@ CFaxDataFilter::Result CFax2DDataFilter::DecodeMR() {
       code = TRUE;
       // k is b1's index for a0 and its colour: each mode moves it on as T.4 finds b1 anew.
       const int b1 = r[k];
-      const int start = a0 < 0 ? 0 : a0;
       if (e.value >= t4::kModeV0) {
         const int d = kOffset[e.value];
         const int a1 = b1 + d;
-        // Changes move right; only the line's end may repeat.
-        if (a1 < start || (a0 >= 0 && a1 <= a0) || a1 > w) {
+        // Changes move right (a0 + 1 ... the width).
+        if (unsigned(a1 - a0 - 1) >= unsigned(w - a0)) {
           T4F_SAVE();
           return Damaged(j);
         }
@@ -729,6 +728,7 @@ CFaxDataFilter::Result CFax2DDataFilter::DecodeMR() {
         a0 = r[k + 1];
         k += 2;
       } else {
+        const int start = a0 < 0 ? 0 : a0;
         int r1 = 0, r2 = 0;
         int res = decodeRun(colour, &r1);
         if (res == runOk) res = decodeRun(colour ^ 1, &r2);
