@@ -667,7 +667,7 @@ CFaxDataFilter::Result CFax2DDataFilter::DecodeMR() {
   T4F_LOAD();
   // One run of a horizontal mode code: runOk with its length, else how it ended (the
   // members up to date then).
-  auto decodeRun = [&](int c, int* pRun) -> int {
+  auto decodeRun = [&](int c, int* pRun) __attribute__((always_inline)) -> int {
     const t4::Entry* const table = c ? t.black : t.white;
     const uint32_t mask = c ? (1u << t4::kBlackBits) - 1 : (1u << t4::kWhiteBits) - 1;
     int total = 0;
