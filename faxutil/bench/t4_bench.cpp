@@ -20,9 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "benchtable.h"
 #include "t4codec.h"
 #include "t4pages.h"
+#include "t4tiff.h"
 
+using t4test::MemTiff;
 using t4test::Page;
 
 namespace {
@@ -39,62 +42,8 @@ struct TestPage {
   std::vector<uint8_t> libtiff[3];  // TIFF files in memory by coding
 };
 
-// libtiff over a memory buffer.
-struct MemFile {
-  std::vector<uint8_t> data;
-  toff_t pos = 0;
-};
-tsize_t MemRead(thandle_t h, tdata_t buf, tsize_t n) {
-  auto* m = static_cast<MemFile*>(h);
-  if (m->pos >= m->data.size()) return 0;
-  const tsize_t left = tsize_t(m->data.size() - m->pos);
-  if (n > left) n = left;
-  std::memcpy(buf, m->data.data() + m->pos, size_t(n));
-  m->pos += toff_t(n);
-  return n;
-}
-tsize_t MemWrite(thandle_t h, tdata_t buf, tsize_t n) {
-  auto* m = static_cast<MemFile*>(h);
-  if (m->pos + toff_t(n) > m->data.size()) m->data.resize(size_t(m->pos + toff_t(n)));
-  std::memcpy(m->data.data() + m->pos, buf, size_t(n));
-  m->pos += toff_t(n);
-  return n;
-}
-toff_t MemSeek(thandle_t h, toff_t off, int whence) {
-  auto* m = static_cast<MemFile*>(h);
-  if (whence == SEEK_SET) m->pos = off;
-  else if (whence == SEEK_CUR) m->pos += off;
-  else m->pos = m->data.size() + off;
-  return m->pos;
-}
-int MemClose(thandle_t) { return 0; }
-toff_t MemSize(thandle_t h) { return static_cast<MemFile*>(h)->data.size(); }
-int MemMap(thandle_t, tdata_t*, toff_t*) { return 0; }
-void MemUnmap(thandle_t, tdata_t, toff_t) {}
-
-TIFF* OpenMem(MemFile& mem, const char* mode) {
-  return TIFFClientOpen("mem", mode, &mem, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap, MemUnmap);
-}
-
-std::vector<uint8_t> LibtiffEncode(const Page& pg, int coding, bool fine, MemFile& mem) {
-  mem.data.clear();
-  mem.pos = 0;
-  TIFF* tif = OpenMem(mem, "w");
-  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(pg.width));
-  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(pg.height));
-  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(pg.height));
-  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
-  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-  TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
-  TIFFSetField(tif, TIFFTAG_XRESOLUTION, 204.0);
-  TIFFSetField(tif, TIFFTAG_YRESOLUTION, fine ? 196.0 : 98.0);
-  TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-  TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS,
-               uint32_t(GROUP3OPT_FILLBITS | (coding == T4_CODING_2D ? GROUP3OPT_2DENCODING : 0)));
-  TIFFWriteEncodedStrip(tif, 0, const_cast<uint8_t*>(pg.bits.data()), tmsize_t(pg.bits.size()));
-  TIFFClose(tif);
+std::vector<uint8_t> LibtiffEncode(const Page& pg, int coding, bool fine, MemTiff& mem) {
+  t4test::LibtiffEncode(pg, coding == T4_CODING_2D, fine ? 196 : 98, mem);
   return mem.data;
 }
 
@@ -120,7 +69,7 @@ TestPage& GetPage(Kind kind, bool fine) {
       enc.WriteLine(line.data(), T4RowToLine(tp.page.Row(y), kWidth, false, line.data()));
     enc.End();
     tp.ours[coding].assign(enc.Data(), enc.Data() + enc.Size());
-    MemFile mem;
+    MemTiff mem;
     tp.libtiff[coding] = LibtiffEncode(tp.page, coding, fine, mem);
   }
   return tp;
@@ -155,7 +104,7 @@ void OursEncode(benchmark::State& state, Setup s) {
 
 void LibtiffEncodeBench(benchmark::State& state, Setup s) {
   TestPage& tp = s.Page();
-  MemFile mem;
+  MemTiff mem;
   mem.data.reserve(4 << 20);
   size_t size = 0;
   for (auto _ : state) {
@@ -189,9 +138,9 @@ void OursDecode(benchmark::State& state, Setup s) {
 
 void LibtiffDecodeBench(benchmark::State& state, Setup s) {
   TestPage& tp = s.Page();
-  MemFile mem;
+  MemTiff mem;
   mem.data = tp.libtiff[s.coding];
-  TIFF* tif = OpenMem(mem, "r");
+  TIFF* tif = mem.Open("r");
   std::vector<uint8_t> bitmap(tp.page.bits.size());
   for (auto _ : state) {
     TIFFReadEncodedStrip(tif, 0, bitmap.data(), tmsize_t(bitmap.size()));
@@ -202,39 +151,6 @@ void LibtiffDecodeBench(benchmark::State& state, Setup s) {
   Label(state, mem.data.size());
 }
 
-// The console's report, then the table of ours against libtiff.
-class TableReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      // One figure per benchmark: the run itself, or with repetitions their median.
-      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-      if (r.error_occurred || (r.run_type == Run::RT_Aggregate && !median)) continue;
-      const std::string name = r.run_name.function_name;
-      const size_t slash = name.find('/');
-      if (slash == std::string::npos) continue;
-      const std::string who = name.substr(0, slash), what = name.substr(slash + 1);
-      if (!m_times.count(what)) m_order.push_back(what);
-      if (median || !m_fromMedian[what + who]) m_times[what][who] = r.GetAdjustedCPUTime();
-      if (median) m_fromMedian[what + who] = true;
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-28s %12s %12s %8s\n", "page/resolution/coding/direction", "ours us", "libtiff us", "ratio");
-    for (const std::string& what : m_order) {
-      auto& t = m_times[what];
-      if (!t.count("ours") || !t.count("libtiff")) continue;
-      std::printf("%-28s %12.1f %12.1f %8.2f\n", what.c_str(), t["ours"], t["libtiff"], t["libtiff"] / t["ours"]);
-    }
-  }
-
- private:
-  std::vector<std::string> m_order;
-  std::map<std::string, std::map<std::string, double>> m_times;
-  std::map<std::string, bool> m_fromMedian;
-};
 
 }  // namespace
 
@@ -255,7 +171,7 @@ int main(int argc, char** argv) {
           theirs->Unit(benchmark::kMicrosecond);
         }
   benchmark::Initialize(&argc, argv);
-  TableReporter reporter;
+  CoderTableReporter reporter({"ours", "libtiff"}, "page/resolution/coding/dir (us)");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

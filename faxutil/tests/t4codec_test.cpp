@@ -227,7 +227,8 @@ TEST(T4Codec, RoundTripsEveryKindOfLineInBothCodingsAndResolutions) {
   for (const auto& c : cases) {
     std::vector<Page> pages{t4test::MakeEdgeCasePage(c.width, 200, 7),
                             t4test::MakeTextPage(c.width, 300, c.fine, 3),
-                            t4test::MakePhotoPage(c.width, 40, c.fine, 6), t4test::MakeNoisePage(c.width, 40, 8)};
+                            t4test::MakePhotoPage(c.width, 40, c.fine, 6), t4test::MakeNoisePage(c.width, 40, 8),
+                            t4test::MakeLineArtPage(c.width, 50, c.fine, 5)};
     for (const auto& pg : pages) {
       const auto lines = PageLines(pg);
       const auto data = Encode(lines, c.coding, c.width, c.k);

@@ -43,7 +43,8 @@ struct Rng {
     s ^= s << 5;
     return s;
   }
-  int Range(int lo, int hi) { return lo + int(Next() % uint32_t(hi - lo + 1)); }
+  // A number in [lo, hi]; lo when the range is empty.
+  int Range(int lo, int hi) { return hi <= lo ? lo : lo + int(Next() % uint32_t(hi - lo + 1)); }
 };
 
 // Positions of a bitmap row: {0, change, ..., width}, white first.
@@ -206,19 +207,24 @@ inline Page MakeLineArtPage(int width, int height, bool fine, uint32_t seed) {
       if (e2 <= dx) { err += dx; y0 += sy; }
     }
   };
+  // Margins that fit small pages too: every point drawn lies on the page, so no line is
+  // longer than the page's diagonal.
+  const int mx = std::min(100, width / 4), my = std::min(100, height / 4);
   for (int i = 0; i < 8; ++i) {  // frames
     const int x = 40 + i * 10, y = 40 + i * 10;
+    if (2 * x >= width || 2 * y >= height) break;
     line(x, y, width - 1 - x, y);
     line(x, height - 1 - y, width - 1 - x, height - 1 - y);
     line(x, y, x, height - 1 - y);
     line(width - 1 - x, y, width - 1 - x, height - 1 - y);
   }
   for (int i = 0; i < 60; ++i)
-    line(rng.Range(100, width - 100), rng.Range(100, height - 100), rng.Range(100, width - 100),
-         rng.Range(100, height - 100));
+    line(rng.Range(mx, width - 1 - mx), rng.Range(my, height - 1 - my), rng.Range(mx, width - 1 - mx),
+         rng.Range(my, height - 1 - my));
+  const int cxm = std::min(200, width / 3), cym = std::min(200, height / 3);
   for (int i = 0; i < 25; ++i) {
-    const int cx = rng.Range(200, width - 200), cy = rng.Range(200, height - 200);
-    const int r = rng.Range(20, 180) * (fine ? 2 : 1) / 2;
+    const int cx = rng.Range(cxm, width - 1 - cxm), cy = rng.Range(cym, height - 1 - cym);
+    const int r = std::min(rng.Range(20, 180) * (fine ? 2 : 1) / 2, std::min(cxm, cym));
     for (int a = 0; a < 720; ++a)
       dot(cx + int(r * std::cos(a * 3.14159265358979 / 360)), cy + int(r * std::sin(a * 3.14159265358979 / 360) * (fine ? 1 : 0.5)));
   }

@@ -21,6 +21,7 @@
 #include "t4codec.h"
 #include "t4filter.h"
 #include "t4pages.h"
+#include "t4tiff.h"
 
 using t4test::Page;
 
@@ -69,16 +70,7 @@ const Document& GetDocument() {
   doc.tiff = std::string(dir) + "/fax.tif";
   TIFF* tif = TIFFOpen(doc.tiff.c_str(), "w");
   for (const Page& pg : doc.pages) {
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(pg.width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(pg.height));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(pg.height));
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 204.0);
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 196.0);
-    TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, uint32_t(GROUP3OPT_FILLBITS | GROUP3OPT_2DENCODING));
+    t4test::SetG3Fields(tif, pg.width, pg.height, true, 196);
     TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
     TIFFWriteEncodedStrip(tif, 0, const_cast<uint8_t*>(pg.bits.data()), tmsize_t(pg.bits.size()));
     TIFFWriteDirectory(tif);

@@ -1,46 +1,73 @@
 // Encoding and decoding speed of the viewer's T.4 data filters beside the fax utility
 // library's codec and libtiff's Group 3 codec, on the same pages: 1728 pels wide at fine
-// resolution (2286 lines), one- and two-dimensionally coded, typed text, a halftone and a
-// dithered photograph. Every coder works from and to bitmap rows in memory, as a page is
-// read into a picture and a picture is written as a page. The target: the viewer's coders at
-// least as fast as libtiff's. On a busy machine run repetitions and read the medians:
+// resolution (2286 lines), one- and two-dimensionally coded (K = 4 for every coder): typed
+// text, line art, a halftone (ordered dither) and a photograph dithered by error diffusion.
+//
+// Every coder works from and to bitmap rows in memory, as a page is read into a picture and a
+// picture is written as a page, and every side handles its memory alike: encoders write into
+// an output buffer that keeps its capacity from one page to the next (the viewer's memory
+// file, the codec's own buffer, libtiff's TIFF in memory); decoders read the coded page from
+// memory and fill one bitmap that is reused, and each opens its page afresh for every pass.
+// Each decoder's bitmap is checked against the page once.
+//
+// At the end a table gives the three CPU times and libtiff's time over the viewer's (above 1:
+// the viewer is faster). On a busy machine run repetitions in random order and read the
+// medians:
 //   viewer_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
-#include <tiffio.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "benchtable.h"
 #include "t4codec.h"
 #include "t4filter.h"
 #include "t4pages.h"
+#include "t4tiff.h"
 
+using t4test::MemTiff;
 using t4test::Page;
 
 namespace {
 
-constexpr int kWidth = 1728, kHeight = 2286;
-enum Kind { kText, kHalftone, kPhoto };
+constexpr int kWidth = 1728, kHeight = 2286, kYRes = 196;
+enum Kind { kText, kLineArt, kHalftone, kPhoto, kKinds };
+const char* const kKindNames[kKinds] = {"text", "lineart", "halftone", "photo"};
 
 const Page& GetPage(int kind) {
   static std::map<int, Page> pages;
   auto it = pages.find(kind);
   if (it != pages.end()) return it->second;
-  Page pg = kind == kText ? t4test::MakeTextPage(kWidth, kHeight, true, 21)
+  Page pg = kind == kText      ? t4test::MakeTextPage(kWidth, kHeight, true, 21)
+            : kind == kLineArt ? t4test::MakeLineArtPage(kWidth, kHeight, true, 23)
             : kind == kHalftone ? t4test::MakeHalftonePage(kWidth, kHeight, true, 22)
                                 : t4test::MakePhotoPage(kWidth, kHeight, true, 24);
   return pages.emplace(kind, std::move(pg)).first->second;
 }
 
+CFormat* NewFormat(int coding) {
+  CFormat* f = coding == 2 ? static_cast<CFormat*>(new CFax2DFormat) : new CFax1DFormat;
+  f->SetResolution(204, kYRes);
+  f->SetSize(kWidth, kHeight);
+  return f;
+}
+
+CDataFilter* NewCoder(int coding) {
+  return coding == 2 ? static_cast<CDataFilter*>(new CFax2DDataFilter) : new CFaxDataFilter;
+}
+
 // ----- the viewer's filters, over a memory file
 
-std::vector<uint8_t> ViewerEncode(const Page& pg, int coding) {
-  CMemFile mem(1 << 16);
-  std::unique_ptr<CFormat> f(coding == 2 ? static_cast<CFormat*>(new CFax2DFormat) : new CFax1DFormat);
-  f->SetSize(pg.width, pg.height);
-  std::unique_ptr<CDataFilter> d(coding == 2 ? static_cast<CDataFilter*>(new CFax2DDataFilter) : new CFaxDataFilter);
+// Codes the page into `mem`, which is emptied first and keeps its buffer.
+__attribute__((noinline)) void ViewerEncode(const Page& pg, int coding, CMemFile& mem) {
+  mem.SetLength(0);
+  mem.SeekToBegin();
+  std::unique_ptr<CFormat> f(NewFormat(coding));
+  std::unique_ptr<CDataFilter> d(NewCoder(coding));
   d->AttachData(f.get(), &mem, CFile::modeCreate | CFile::modeReadWrite, FALSE);
   d->BeginWrite(pg.width + 2);
   for (int y = 0; y < pg.height; ++y) {
@@ -50,16 +77,19 @@ std::vector<uint8_t> ViewerEncode(const Page& pg, int coding) {
     d->WriteLine();
   }
   d->Detach();
+}
+
+std::vector<uint8_t> Bytes(CMemFile& mem) {
   std::vector<uint8_t> out(mem.GetLength());
   mem.SeekToBegin();
   mem.Read(out.data(), UINT(out.size()));
   return out;
 }
 
-int ViewerDecode(std::vector<uint8_t>& data, int coding, Page& out) {
-  CMemFile mem(data.data(), UINT(data.size()));
-  std::unique_ptr<CFormat> f(coding == 2 ? static_cast<CFormat*>(new CFax2DFormat) : new CFax1DFormat);
-  std::unique_ptr<CDataFilter> d(coding == 2 ? static_cast<CDataFilter*>(new CFax2DDataFilter) : new CFaxDataFilter);
+__attribute__((noinline)) int ViewerDecode(const std::vector<uint8_t>& data, int coding, Page& out) {
+  CMemFile mem(const_cast<BYTE*>(data.data()), UINT(data.size()), 0);
+  std::unique_ptr<CFormat> f(NewFormat(coding));
+  std::unique_ptr<CDataFilter> d(NewCoder(coding));
   d->AttachData(f.get(), &mem, CFile::modeRead, FALSE);
   d->BeginRead();
   int y = 0;
@@ -72,97 +102,57 @@ int ViewerDecode(std::vector<uint8_t>& data, int coding, Page& out) {
   return y;
 }
 
-// ----- libtiff over memory
-
-struct MemTiff {
-  std::vector<uint8_t> data;
-  toff_t pos = 0;
-};
-tsize_t MemRead(thandle_t h, tdata_t buf, tsize_t n) {
-  auto* m = static_cast<MemTiff*>(h);
-  if (m->pos >= m->data.size()) return 0;
-  if (n > tsize_t(m->data.size() - m->pos)) n = tsize_t(m->data.size() - m->pos);
-  std::memcpy(buf, m->data.data() + m->pos, size_t(n));
-  m->pos += toff_t(n);
-  return n;
-}
-tsize_t MemWrite(thandle_t h, tdata_t buf, tsize_t n) {
-  auto* m = static_cast<MemTiff*>(h);
-  if (m->pos + toff_t(n) > m->data.size()) m->data.resize(size_t(m->pos + toff_t(n)));
-  std::memcpy(m->data.data() + m->pos, buf, size_t(n));
-  m->pos += toff_t(n);
-  return n;
-}
-toff_t MemSeek(thandle_t h, toff_t off, int whence) {
-  auto* m = static_cast<MemTiff*>(h);
-  m->pos = whence == SEEK_SET ? off : whence == SEEK_CUR ? m->pos + off : m->data.size() + off;
-  return m->pos;
-}
-int MemClose(thandle_t) { return 0; }
-toff_t MemSize(thandle_t h) { return static_cast<MemTiff*>(h)->data.size(); }
-int MemMap(thandle_t, tdata_t*, toff_t*) { return 0; }
-void MemUnmap(thandle_t, tdata_t, toff_t) {}
-TIFF* OpenMem(MemTiff& m, const char* mode) {
-  return TIFFClientOpen("mem", mode, &m, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap, MemUnmap);
-}
-
-void LibtiffEncode(const Page& pg, int coding, MemTiff& mem) {
-  mem.data.clear();
-  mem.pos = 0;
-  TIFF* tif = OpenMem(mem, "w");
-  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(pg.width));
-  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(pg.height));
-  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(pg.height));
-  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
-  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-  TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
-  TIFFSetField(tif, TIFFTAG_YRESOLUTION, 196.0);
-  TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, uint32_t(GROUP3OPT_FILLBITS | (coding == 2 ? GROUP3OPT_2DENCODING : 0)));
-  TIFFWriteEncodedStrip(tif, 0, const_cast<uint8_t*>(pg.bits.data()), tmsize_t(pg.bits.size()));
-  TIFFClose(tif);
-}
-
 // ----- benchmarks
 
 void Label(benchmark::State& state, size_t bytes) {
-  state.SetItemsProcessed(state.iterations());
+  state.SetItemsProcessed(state.iterations());  // pages
   state.SetLabel(std::to_string(bytes) + " bytes");
+}
+
+void Check(benchmark::State& state, const Page& want, const Page& got) {
+  if (want.bits != got.bits) state.SkipWithError("page decoded wrong");
 }
 
 void BM_ViewerEncode(benchmark::State& state, int kind, int coding) {
   const Page& pg = GetPage(kind);
-  size_t bytes = 0;
-  for (auto _ : state) bytes = ViewerEncode(pg, coding).size();
-  Label(state, bytes);
+  CMemFile mem(1 << 16);
+  for (auto _ : state) {
+    ViewerEncode(pg, coding, mem);
+    benchmark::DoNotOptimize(mem.GetLength());
+  }
+  Label(state, mem.GetLength());
 }
 
 void BM_ViewerDecode(benchmark::State& state, int kind, int coding) {
-  std::vector<uint8_t> data = ViewerEncode(GetPage(kind), coding);
+  CMemFile mem(1 << 16);
+  ViewerEncode(GetPage(kind), coding, mem);
+  const std::vector<uint8_t> data = Bytes(mem);
   Page out(kWidth, kHeight);
   for (auto _ : state) {
     if (ViewerDecode(data, coding, out) != kHeight) state.SkipWithError("short page");
+    benchmark::DoNotOptimize(out.bits.data());
   }
+  Check(state, GetPage(kind), out);
   Label(state, data.size());
 }
 
 void BM_UtilEncode(benchmark::State& state, int kind, int coding) {
   const Page& pg = GetPage(kind);
   std::vector<int32_t> line(kWidth + 2);
-  size_t bytes = 0;
+  CT4Encoder enc;
   for (auto _ : state) {
-    CT4Encoder enc;
     enc.Begin(coding, kWidth, 4);
     for (int y = 0; y < pg.height; ++y) enc.WriteLine(line.data(), T4RowToLine(pg.Row(y), kWidth, false, line.data()));
     enc.End();
-    bytes = enc.Size();
+    benchmark::DoNotOptimize(enc.Data());
   }
-  Label(state, bytes);
+  Label(state, enc.Size());
 }
 
 void BM_UtilDecode(benchmark::State& state, int kind, int coding) {
-  std::vector<uint8_t> data = ViewerEncode(GetPage(kind), coding);
+  CMemFile mem(1 << 16);
+  ViewerEncode(GetPage(kind), coding, mem);
+  const std::vector<uint8_t> data = Bytes(mem);
   Page out(kWidth, kHeight);
   for (auto _ : state) {
     CT4Decoder dec;
@@ -175,48 +165,57 @@ void BM_UtilDecode(benchmark::State& state, int kind, int coding) {
       std::memset(row, 0, size_t(out.stride));
       T4FillRow(dec.Line(), n, kWidth, row);
     }
+    benchmark::DoNotOptimize(out.bits.data());
   }
+  Check(state, GetPage(kind), out);
   Label(state, data.size());
 }
 
 void BM_LibtiffEncode(benchmark::State& state, int kind, int coding) {
   const Page& pg = GetPage(kind);
   MemTiff mem;
-  for (auto _ : state) LibtiffEncode(pg, coding, mem);
+  for (auto _ : state) {
+    t4test::LibtiffEncode(pg, coding == 2, kYRes, mem);
+    benchmark::DoNotOptimize(mem.data.data());
+  }
   Label(state, mem.data.size());
 }
 
 void BM_LibtiffDecode(benchmark::State& state, int kind, int coding) {
   MemTiff mem;
-  LibtiffEncode(GetPage(kind), coding, mem);
+  t4test::LibtiffEncode(GetPage(kind), coding == 2, kYRes, mem);
   Page out(kWidth, kHeight);
   for (auto _ : state) {
-    mem.pos = 0;
-    TIFF* tif = OpenMem(mem, "r");
+    TIFF* tif = mem.Open("r");
     TIFFReadEncodedStrip(tif, 0, out.bits.data(), tmsize_t(out.bits.size()));
     TIFFClose(tif);
+    benchmark::DoNotOptimize(out.bits.data());
   }
+  Check(state, GetPage(kind), out);
   Label(state, mem.data.size());
 }
 
-const char* const kKindNames[] = {"text", "halftone", "photo"};
-
-int Register() {
-  TIFFSetWarningHandler(nullptr);
-  for (int kind = kText; kind <= kPhoto; ++kind)
-    for (int coding : {1, 2}) {
-      const std::string suffix = std::string("/") + kKindNames[kind] + (coding == 2 ? "/2D" : "/1D");
-      benchmark::RegisterBenchmark(("Encode/viewer" + suffix).c_str(), BM_ViewerEncode, kind, coding)->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark(("Encode/vlutil" + suffix).c_str(), BM_UtilEncode, kind, coding)->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark(("Encode/libtiff" + suffix).c_str(), BM_LibtiffEncode, kind, coding)->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark(("Decode/viewer" + suffix).c_str(), BM_ViewerDecode, kind, coding)->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark(("Decode/vlutil" + suffix).c_str(), BM_UtilDecode, kind, coding)->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark(("Decode/libtiff" + suffix).c_str(), BM_LibtiffDecode, kind, coding)->Unit(benchmark::kMillisecond);
-    }
-  return 0;
-}
-const int kRegistered = Register();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  TIFFSetWarningHandler(nullptr);
+  for (int kind = 0; kind < kKinds; ++kind)
+    for (int coding : {1, 2})
+      for (bool decode : {false, true}) {
+        const std::string what =
+            std::string(kKindNames[kind]) + (coding == 2 ? "/2-D" : "/1-D") + (decode ? "/decode" : "/encode");
+        auto add = [&](const char* who, void (*fn)(benchmark::State&, int, int)) {
+          benchmark::RegisterBenchmark((std::string(who) + "/" + what).c_str(), fn, kind, coding)
+              ->Unit(benchmark::kMicrosecond);
+        };
+        add("viewer", decode ? BM_ViewerDecode : BM_ViewerEncode);
+        add("vlutil", decode ? BM_UtilDecode : BM_UtilEncode);
+        add("libtiff", decode ? BM_LibtiffDecode : BM_LibtiffEncode);
+      }
+  benchmark::Initialize(&argc, argv);
+  CoderTableReporter reporter({"viewer", "vlutil", "libtiff"}, "page/coding/direction (us)");
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -19,8 +19,49 @@ inline const t4::Tables& T() { return gTables; }
 constexpr uint32_t kExtension2D = 0x3C0;
 // A run longer than any line: data that only repeats make-up codes.
 constexpr int kMaxRun = 1 << 20;
+// The longest run code (black, 13 bits): a decode step wants this many bits at hand.
+constexpr int kCodeBits = t4::kBlackBits;
 
 }  // namespace
+
+// While a line decodes, the bit reader lives in locals (acc, nbits, p, end), which the
+// compiler keeps in registers: the line record's stores could otherwise alias the members
+// and force a reload after each change. The members are brought up to date before anything
+// else reads them, and read back after.
+#define T4F_LOAD()                        \
+  do {                                    \
+    acc = m_acc;                          \
+    nbits = m_nBits;                      \
+    p = m_pBuffer + m_nBufRead;           \
+    end = m_pBuffer + m_nBufFill;         \
+  } while (0)
+// Bits above nbits may hold later bytes of the stream; the members never do.
+#define T4F_SAVE()                                                           \
+  do {                                                                       \
+    m_acc = nbits >= 64 ? acc : acc & ((uint64_t(1) << nbits) - 1);          \
+    m_nBits = nbits;                                                         \
+    m_nBufRead = int(p - m_pBuffer);                                         \
+  } while (0)
+// At least `need` bits at hand, except at the end of the data: eight bytes straight from the
+// buffer while it holds them (little-endian load: the stream's first bit is bit 0), else the
+// buffer is refilled through the file.
+#define T4F_NEED(need)                                \
+  do {                                                \
+    if (nbits < (need)) {                             \
+      if (end - p >= 8) {                             \
+        uint64_t v_;                                  \
+        memcpy(&v_, p, 8);                            \
+        acc |= v_ << nbits;                           \
+        const int take_ = (63 - nbits) >> 3;          \
+        p += take_;                                   \
+        nbits += 8 * take_;                           \
+      } else {                                        \
+        T4F_SAVE();                                   \
+        Refill();                                     \
+        T4F_LOAD();                                   \
+      }                                               \
+    }                                                 \
+  } while (0)
 
 // ---------------------------------------------------------------------------- CFaxDataFilter
 
@@ -149,33 +190,6 @@ BOOL CFaxDataFilter::SkipToEol(BOOL* pData) {
   }
 }
 
-int CFaxDataFilter::DecodeRun(int colour, int* pRun) {
-  const t4::Entry* const table = colour ? T().black : T().white;
-  const uint32_t mask = colour ? (1u << t4::kBlackBits) - 1 : (1u << t4::kWhiteBits) - 1;
-  int run = 0;
-  for (;;) {
-    if (m_nBits < t4::kBlackBits) Refill();
-    const t4::Entry e = table[m_acc & mask];
-    if (e.len <= m_nBits && e.kind == t4::kEntryTerminating) {
-      Consume(e.len);
-      *pRun = run + e.value;
-      return runOk;
-    }
-    if (e.len <= m_nBits && e.kind == t4::kEntryMakeUp) {
-      Consume(e.len);
-      run += e.value;
-      if (run > kMaxRun) return runInvalid;
-      continue;
-    }
-    if (e.kind == t4::kEntryZeros) {
-      const int z = ZeroRun();
-      return z == zeroEol ? runEol : z == zeroEnd ? runEnd : runInvalid;
-    }
-    if (e.len > m_nBits) return runEnd;  // the data ends inside a code
-    return runInvalid;
-  }
-}
-
 CFaxDataFilter::Result CFaxDataFilter::Damaged(int j) {
   ++m_nDamaged;
   BOOL data;
@@ -200,55 +214,131 @@ CFaxDataFilter::Result CFaxDataFilter::EndOfData(int j, BOOL complete) {
   return resLine;
 }
 
+// While a line is coded, the bit writer lives in locals too (wacc, wbits, q, qend): the
+// buffer's byte stores could otherwise alias every member.
+#define T4F_WLOAD()                                            \
+  do {                                                         \
+    wacc = m_wacc;                                             \
+    wbits = m_nWBits;                                          \
+    q = m_pBuffer == NULL ? NULL : m_pBuffer + m_nBufFill;     \
+    qend = m_pBuffer == NULL ? NULL : m_pBuffer + m_nBufferSize; \
+  } while (0)
+#define T4F_WSAVE()                                            \
+  do {                                                         \
+    m_wacc = wacc;                                             \
+    m_nWBits = wbits;                                          \
+    if (m_pBuffer != NULL) m_nBufFill = int(q - m_pBuffer);    \
+  } while (0)
+// Adds a code; four whole bytes go straight into the buffer when it has room for them, else
+// through the buffered byte output (which writes a full buffer to the file).
+#define T4F_PUT(BITS, LEN)                                     \
+  do {                                                         \
+    wacc |= uint64_t(BITS) << wbits;                           \
+    wbits += (LEN);                                            \
+    if (wbits >= 32) {                                         \
+      if (qend - q >= 4) {                                     \
+        const uint32_t out_ = uint32_t(wacc);                  \
+        memcpy(q, &out_, 4);                                   \
+        q += 4;                                                \
+        wacc >>= 32;                                           \
+        wbits -= 32;                                           \
+      } else {                                                 \
+        T4F_WSAVE();                                           \
+        FlushBits();                                           \
+        T4F_WLOAD();                                           \
+      }                                                        \
+    }                                                          \
+  } while (0)
+// The code of a run: runs longer than a line of the common widths take the longest make-up
+// code as often as needed, as T.4 codes them.
+#define T4F_RUNCODE(COLOUR, RUN)                               \
+  do {                                                         \
+    int run_ = (RUN);                                          \
+    while (run_ > t4::kMaxTableRun) {                          \
+      T4F_PUT(t.makeUp2560.bits, t.makeUp2560.len);            \
+      run_ -= 2560;                                            \
+    }                                                          \
+    const t4::Code& code_ = t.runCode[COLOUR][run_];           \
+    T4F_PUT(code_.bits, code_.len);                            \
+  } while (0)
+
+// One run of DecodeMH in the colour of TABLE: its make-up codes, then its terminating code
+// stores the change and the other colour's run follows. Anything else goes to the rest of
+// the decode with the run's colour.
+#define T4F_RUN(TABLE, BITS, COLOUR, SELF, OTHER)                 \
+  do {                                                            \
+    T4F_NEED(kCodeBits);                                          \
+    const t4::Entry e_ = TABLE[acc & ((1u << (BITS)) - 1)];       \
+    if (e_.kind == t4::kEntryTerminating && e_.len <= nbits) {    \
+      acc >>= e_.len;                                             \
+      nbits -= e_.len;                                            \
+      code = TRUE;                                                \
+      pos += run + e_.value;                                      \
+      run = 0;                                                    \
+      if (pos > w) {                                              \
+        pos = w;                                                  \
+        bad = TRUE;                                               \
+      }                                                           \
+      if (j < cap) boundary[j++] = pos;                           \
+      goto OTHER;                                                 \
+    }                                                             \
+    if (e_.kind == t4::kEntryMakeUp && e_.len <= nbits) {         \
+      acc >>= e_.len;                                             \
+      nbits -= e_.len;                                            \
+      code = TRUE;                                                \
+      run += e_.value;                                            \
+      if (run > kMaxRun) {                                        \
+        T4F_SAVE();                                               \
+        return Damaged(j);                                        \
+      }                                                           \
+      goto SELF;                                                  \
+    }                                                             \
+    colour = COLOUR;                                              \
+    goto rest;                                                    \
+  } while (0)
+
 CFaxDataFilter::Result CFaxDataFilter::DecodeMH() {
   const t4::Tables& t = T();
+  const t4::Entry* const white = t.white;
+  const t4::Entry* const black = t.black;
   int* const boundary = m_pBoundary;
   const int cap = m_nRunCapacity, w = m_nWidth;
   boundary[0] = 0;
   int j = 1, colour = 0, pos = 0, run = 0;
   BOOL code = FALSE, bad = FALSE;
-  for (;;) {
-    if (m_nBits < t4::kBlackBits) Refill();
-    const t4::Entry e = colour ? t.black[m_acc & ((1u << t4::kBlackBits) - 1)]
-                               : t.white[m_acc & ((1u << t4::kWhiteBits) - 1)];
-    if (e.len <= m_nBits && (e.kind == t4::kEntryTerminating || e.kind == t4::kEntryMakeUp)) {
-      Consume(e.len);
-      code = TRUE;
-      run += e.value;
-      if (e.kind == t4::kEntryMakeUp) {
-        if (run > kMaxRun) return Damaged(j);
-        continue;
-      }
-      pos += run;
-      run = 0;
-      if (pos > w) {
-        pos = w;
-        bad = TRUE;
-      }
-      if (j < cap) boundary[j++] = pos;
-      colour ^= 1;
-      continue;
+  uint64_t acc;
+  int nbits;
+  const BYTE* p;
+  const BYTE* end;
+  T4F_LOAD();
+whiteRun:
+  T4F_RUN(white, t4::kWhiteBits, 0, whiteRun, blackRun);
+blackRun:
+  T4F_RUN(black, t4::kBlackBits, 1, blackRun, whiteRun);
+rest:
+  // EOL, fill, an invalid code or the end of the data.
+  T4F_SAVE();
+  const t4::Entry e = colour ? black[m_acc & ((1u << t4::kBlackBits) - 1)]
+                             : white[m_acc & ((1u << t4::kWhiteBits) - 1)];
+  if (e.kind == t4::kEntryZeros) {
+    const int z = ZeroRun();
+    if (z == zeroEnd) return EndOfData(j, code && pos >= w);
+    if (z == zeroInvalid) return Damaged(j);
+    m_nState = -1;
+    if (!code) {
+      m_nRunCount = 1;
+      return resEmpty;
     }
-    if (e.kind == t4::kEntryZeros) {
-      const int z = ZeroRun();
-      if (z == zeroEnd) return EndOfData(j, code && pos >= w);
-      if (z == zeroInvalid) return Damaged(j);
-      m_nState = -1;
-      if (!code) {
-        m_nRunCount = 1;
-        return resEmpty;
-      }
-      if (bad || j <= 1) ++m_nDamaged;
-      if (j <= 1) {
-        boundary[1] = w;
-        j = 2;
-      }
-      m_nRunCount = j;
-      return resLine;
+    if (bad || j <= 1) ++m_nDamaged;
+    if (j <= 1) {
+      boundary[1] = w;
+      j = 2;
     }
-    if (e.len > m_nBits) return EndOfData(j, code && pos >= w);  // the data ends inside a code
-    return Damaged(j);
+    m_nRunCount = j;
+    return resLine;
   }
+  if (e.len > m_nBits) return EndOfData(j, code && pos >= w);  // the data ends inside a code
+  return Damaged(j);
 }
 
 BOOL CFaxDataFilter::ReadLine() {
@@ -337,57 +427,81 @@ void CFaxDataFilter::FinishBits() {
   m_nWBits = 0;
 }
 
-void CFaxDataFilter::PutRun(int colour, int run) {
-  const t4::Tables& t = T();
-  // Runs longer than a line of the common widths take the longest make-up code as often as
-  // needed, as T.4 codes them.
-  while (run > t4::kMaxTableRun) {
-    PutBits(t.makeUp2560.bits, t.makeUp2560.len);
-    run -= 2560;
-  }
-  const t4::Code& c = t.runCode[colour][run];
-  PutBits(c.bits, c.len);
-}
-
 int CFaxDataFilter::RecordToChanges(std::vector<int>& changes) const {
-  const int w = m_nWidth;
-  if ((int)changes.size() < m_nRunCount + 4) changes.resize(size_t(m_nRunCount) + 4);
-  int* c = changes.data();
-  int n = 0;
-  // A change at a place where the last one was cancels it (an empty run).
-  auto toggle = [&](int p) {
-    if (p >= w) return;
-    if (n > 0 && c[n - 1] == p)
+  const int w = m_nWidth, count = m_nRunCount;
+  if ((int)changes.size() < count + 4) changes.resize(size_t(count) + 4);
+  int* const c = changes.data();
+  const int* const b = m_pBoundary;
+  const int* const v = m_pValue;
+  // As a rule the record is the line's changes already: runs white and black by turns from
+  // white, each ending right of where it starts (the first may be empty: a line that starts
+  // black). Then the run starts are the changes, and the end of a last black run.
+  if (count >= 2 && b[0] == 0) {
+    int other = (v[0] != 0) | (b[1] < 0);
+    for (int i = 1; i + 1 < count; ++i) other |= ((v[i] != 0) ^ (i & 1)) | (b[i + 1] <= b[i]);
+    if (!other) {
+      int m = (count & 1) ? count - 1 : count - 2;
+      memcpy(c, b + 1, size_t(m) * sizeof(int));
+      while (m > 0 && c[m - 1] >= w) --m;
+      c[m] = c[m + 1] = c[m + 2] = w;
+      return m;
+    }
+  }
+  int n = 0, colour = 0, end = 0;
+  // Runs until one goes back; each run whose colour differs from the one before changes the
+  // colour at its start. A change where the last one was cancels it (an empty run), and the
+  // width ends the changes.
+  int s = b[0];
+  for (int i = 0; i + 1 < count; ++i) {
+    const int e = b[i + 1];
+    if (e < s) break;
+    const int colourI = v[i] != 0;
+    if (colourI != colour) {
+      const int x = s < 0 ? 0 : s;
+      if (x < w) {
+        if (n > 0 && c[n - 1] == x)
+          --n;
+        else
+          c[n++] = x;
+      }
+      colour = colourI;
+    }
+    end = e < 0 ? 0 : e > w ? w : e;
+    s = e;
+  }
+  if (colour == 1 && end < w) {
+    if (n > 0 && c[n - 1] == end)
       --n;
     else
-      c[n++] = p;
-  };
-  int colour = 0, end = 0;
-  for (int i = 0; i + 1 < m_nRunCount; ++i) {
-    int s = m_pBoundary[i], e = m_pBoundary[i + 1];
-    if (e < s) break;
-    s = s < 0 ? 0 : s;
-    e = e < 0 ? 0 : e > w ? w : e;
-    const int v = m_pValue[i] != 0;
-    if (v != colour) {
-      toggle(s);
-      colour = v;
-    }
-    end = e;
+      c[n++] = end;
   }
-  if (colour == 1 && end < w) toggle(end);
   c[n] = c[n + 1] = c[n + 2] = w;
   return n;
 }
 
-void CFaxDataFilter::CodeMH(const std::vector<int>& c, int n) {
-  int prev = 0, colour = 0;
-  for (int k = 0; k < n; ++k) {
-    PutRun(colour, c[k] - prev);
-    prev = c[k];
-    colour ^= 1;
+void CFaxDataFilter::CodeMH(const std::vector<int>& changes, int n) {
+  const t4::Tables& t = T();
+  const int* const c = changes.data();
+  uint64_t wacc;
+  int wbits;
+  BYTE* q;
+  BYTE* qend;
+  T4F_WLOAD();
+  int prev = 0, k = 0;
+  // White and black runs by turns.
+  for (; k + 1 < n; k += 2) {
+    T4F_RUNCODE(0, c[k] - prev);
+    T4F_RUNCODE(1, c[k + 1] - c[k]);
+    prev = c[k + 1];
   }
-  PutRun(colour, m_nWidth - prev);
+  int colour = 0;
+  if (k < n) {
+    T4F_RUNCODE(0, c[k] - prev);
+    prev = c[k];
+    colour = 1;
+  }
+  T4F_RUNCODE(colour, m_nWidth - prev);
+  T4F_WSAVE();
 }
 
 BOOL CFaxDataFilter::WriteLine() {
@@ -403,19 +517,21 @@ BOOL CFaxDataFilter::WriteLine() {
 
 namespace {
 
-// b1 and b2 of the reference line for a0 and the colour of a0, as T.4 finds them: b1 is
-// the first change right of a0 to the opposite colour (a0 starts before the first pel).
-inline void FindB(const int* r, int nr, int a0, int colour, int& k, int& b1, int& b2) {
-  while (k > 0 && r[k - 1] > a0) --k;
-  while (k < nr && r[k] <= a0) ++k;
+// The index k of b1 on the reference line (its changes, then at least three at the width)
+// for a0 and the colour of a0, as T.4 finds it: b1 is the first change right of a0 to the
+// opposite colour (a0 starts before the first pel); b2 follows it.
+inline void FindB(const int* r, int a0, int colour, int& k) {
+  // a0 never moves left, and k only ever passed one change right of the last a0 (to find
+  // b1's colour): one step back is enough. The reference ends with changes at the width,
+  // and a0 is left of the width, so the scan stops there at the latest.
+  if (k > 0) --k;
+  while (r[k] <= a0) ++k;
   if ((k & 1) != colour) ++k;
-  b1 = r[k];
-  b2 = r[k + 1];
 }
 
 }  // namespace
 
-CFax2DDataFilter::CFax2DDataFilter() : m_nK(4), m_nRef(0), m_bHaveRef(FALSE) { m_nCoding = 2; }
+CFax2DDataFilter::CFax2DDataFilter() : m_nK(4), m_nRef(0), m_bHaveRef(FALSE), m_bRunsMoveRight(FALSE) { m_nCoding = 2; }
 
 CFax2DDataFilter::~CFax2DDataFilter() {}
 
@@ -423,7 +539,7 @@ void CFax2DDataFilter::Reset() {
   CFaxDataFilter::Reset();
   m_nRef = 0;
   m_bHaveRef = FALSE;
-  m_ref.assign(4, m_nWidth);
+  m_ref.assign(kRefEnd, m_nWidth);
 }
 
 BOOL CFax2DDataFilter::IsFormatSupported(CFormat* pFormat, UINT) {
@@ -435,7 +551,7 @@ BOOL CFax2DDataFilter::AttachData(CFormat* pFormat, CFile* pFile, UINT nFlags, B
   if (!CFaxDataFilter::AttachData(pFormat, pFile, nFlags, bAutoDelete)) return FALSE;
   m_nK = 4 / m_nLineHeight;
   if (m_nK < 1) m_nK = 1;
-  m_ref.assign(4, m_nWidth);
+  m_ref.assign(kRefEnd, m_nWidth);
   return TRUE;
 }
 
@@ -447,8 +563,37 @@ CFile* CFax2DDataFilter::Detach() {
   return CFaxDataFilter::Detach();
 }
 
-void CFax2DDataFilter::TakeReference() {
-  m_nRef = RecordToChanges(m_ref);
+void CFax2DDataFilter::TakeReference(BOOL bMovesRight) {
+  // The line's changes as they were decoded: its runs alternate white and black from white,
+  // whatever the line record's values hold by now. The width ends them.
+  const int w = m_nWidth;
+  const int* const b = m_pBoundary + 1;
+  int n = m_nRunCount - 1;
+  while (n > 0 && b[n - 1] >= w) --n;
+  if ((int)m_ref.size() < n + kRefEnd) m_ref.resize(size_t(n) + kRefEnd);
+  int* const c = m_ref.data();
+  // Decoded changes never move left; when they move right at every step (as a rule), the
+  // line is its own reference.
+  if (!bMovesRight) {
+    int same = 0;
+    for (int i = 0; i + 1 < n; ++i) same |= b[i] >= b[i + 1];
+    bMovesRight = !same;
+  }
+  int m = 0;
+  if (bMovesRight) {
+    if (n > 0) memcpy(c, b, size_t(n) * sizeof(int));
+    m = n;
+  } else {
+    // Empty runs: the two changes around each cancel.
+    for (int i = 0; i < n; ++i) {
+      if (m > 0 && c[m - 1] >= b[i])
+        --m;
+      else
+        c[m++] = b[i];
+    }
+  }
+  for (int i = 0; i < kRefEnd; ++i) c[m + i] = w;
+  m_nRef = m;
   m_bHaveRef = TRUE;
 }
 
@@ -464,31 +609,37 @@ BOOL CFax2DDataFilter::WriteLine() {
     const int* c = m_changes.data();
     const int* r = m_ref.data();
     const int w = m_nWidth;
+    uint64_t wacc;
+    int wbits;
+    BYTE* q;
+    BYTE* qend;
+    T4F_WLOAD();
     int a0 = -1, colour = 0, j = 0, k = 0;
     for (;;) {
-      int b1, b2;
-      FindB(r, m_nRef, a0, colour, k, b1, b2);
+      FindB(r, a0, colour, k);
+      const int b1 = r[k], b2 = r[k + 1];
       const int a1 = c[j];
       if (b2 < a1) {
-        PutBits(t.modeCode[t4::kModePass].bits, t.modeCode[t4::kModePass].len);
+        T4F_PUT(t.modeCode[t4::kModePass].bits, t.modeCode[t4::kModePass].len);
         a0 = b2;
       } else if (abs(a1 - b1) <= 3) {
         const int d = a1 - b1;
         const int m = d == 0 ? t4::kModeV0 : d > 0 ? t4::kModeVR1 + d - 1 : t4::kModeVL1 - d - 1;
-        PutBits(t.modeCode[m].bits, t.modeCode[m].len);
+        T4F_PUT(t.modeCode[m].bits, t.modeCode[m].len);
         a0 = a1;
         colour ^= 1;
         ++j;
       } else {
         const int a2 = c[j + 1];
-        PutBits(t.modeCode[t4::kModeHorizontal].bits, t.modeCode[t4::kModeHorizontal].len);
-        PutRun(colour, a1 - (a0 < 0 ? 0 : a0));
-        PutRun(colour ^ 1, a2 - a1);
+        T4F_PUT(t.modeCode[t4::kModeHorizontal].bits, t.modeCode[t4::kModeHorizontal].len);
+        T4F_RUNCODE(colour, a1 - (a0 < 0 ? 0 : a0));
+        T4F_RUNCODE(colour ^ 1, a2 - a1);
         a0 = a2;
         j += 2;
       }
       if (a0 >= w) break;
     }
+    T4F_WSAVE();
   }
   PutEol();
   m_ref.swap(m_changes);
@@ -503,43 +654,101 @@ CFaxDataFilter::Result CFax2DDataFilter::DecodeMR() {
   static const int kOffset[t4::kModeCount] = {0, 0, 0, 1, 2, 3, -1, -2, -3};
   const t4::Tables& t = T();
   const int* r = m_ref.data();
-  const int nr = m_nRef, w = m_nWidth, cap = m_nRunCapacity;
+  const int w = m_nWidth, cap = m_nRunCapacity;
   int* const boundary = m_pBoundary;
   boundary[0] = 0;
   int j = 1, a0 = -1, colour = 0, k = 0;
-  BOOL code = FALSE;
+  BOOL code = FALSE, empty = FALSE;
+  m_bRunsMoveRight = FALSE;
+  uint64_t acc;
+  int nbits;
+  const BYTE* p;
+  const BYTE* end;
+  T4F_LOAD();
+  // One run of a horizontal mode code: runOk with its length, else how it ended (the
+  // members up to date then).
+  auto decodeRun = [&](int c, int* pRun) __attribute__((always_inline)) -> int {
+    const t4::Entry* const table = c ? t.black : t.white;
+    const uint32_t mask = c ? (1u << t4::kBlackBits) - 1 : (1u << t4::kWhiteBits) - 1;
+    int total = 0;
+    for (;;) {
+      T4F_NEED(kCodeBits);
+      const t4::Entry e = table[acc & mask];
+      if (e.len > nbits || e.kind > t4::kEntryMakeUp) {
+        T4F_SAVE();
+        if (e.kind == t4::kEntryZeros) {
+          const int z = ZeroRun();
+          return z == zeroEol ? runEol : z == zeroEnd ? runEnd : runInvalid;
+        }
+        return e.len > nbits ? runEnd : runInvalid;
+      }
+      acc >>= e.len;
+      nbits -= e.len;
+      total += e.value;
+      if (e.kind == t4::kEntryTerminating) {
+        *pRun = total;
+        return runOk;
+      }
+      if (total > kMaxRun) {
+        T4F_SAVE();
+        return runInvalid;
+      }
+    }
+  };
   for (;;) {
-    if (m_nBits < 10) Refill();
-    const t4::Entry e = t.mode[m_acc & ((1u << t4::kModeBits) - 1)];
-    if (e.kind == t4::kEntryMode && e.len <= m_nBits && a0 < w) {
-      Consume(e.len);
+    T4F_NEED(kCodeBits);
+    const t4::Entry e = t.mode[acc & ((1u << t4::kModeBits) - 1)];
+    if (e.kind == t4::kEntryMode && e.len <= nbits && a0 < w) {
+      acc >>= e.len;
+      nbits -= e.len;
       code = TRUE;
-      int b1, b2;
-      FindB(r, nr, a0, colour, k, b1, b2);
-      const int start = a0 < 0 ? 0 : a0;
+      // k is b1's index for a0 and its colour: each mode moves it on as T.4 finds b1 anew.
+      const int b1 = r[k];
       if (e.value >= t4::kModeV0) {
-        const int a1 = b1 + kOffset[e.value];
-        // Changes move right; only the line's end may repeat.
-        if (a1 < start || (a0 >= 0 && a1 <= a0) || a1 > w) return Damaged(j);
+        const int d = kOffset[e.value];
+        const int a1 = b1 + d;
+        // Changes move right (a0 + 1 ... the width).
+        if (unsigned(a1 - a0 - 1) >= unsigned(w - a0)) {
+          T4F_SAVE();
+          return Damaged(j);
+        }
         if (j < cap) boundary[j++] = a1;
         a0 = a1;
         colour ^= 1;
+        // b1 of the other colour: the next change (V0); for VL the change before b1 when it
+        // lies right of a1; for VR the first of the other colour right of a1.
+        if (d < 0 && k > 0 && r[k - 1] > a1) {
+          --k;
+        } else {
+          ++k;
+          if (d > 0 && a1 < w)
+            while (r[k] <= a1) k += 2;
+        }
       } else if (e.value == t4::kModePass) {
-        a0 = b2;
+        a0 = r[k + 1];
+        k += 2;
       } else {
+        const int start = a0 < 0 ? 0 : a0;
         int r1 = 0, r2 = 0;
-        int res = DecodeRun(colour, &r1);
-        if (res == runOk) res = DecodeRun(colour ^ 1, &r2);
+        int res = decodeRun(colour, &r1);
+        if (res == runOk) res = decodeRun(colour ^ 1, &r2);
         if (res == runEnd) return EndOfData(j, FALSE);
         if (res != runOk) return Damaged(j);
         const int a1 = start + r1, a2 = a1 + r2;
-        if (a2 > w) return Damaged(j);
+        if (a2 > w) {
+          T4F_SAVE();
+          return Damaged(j);
+        }
         if (j < cap) boundary[j++] = a1;
         if (j < cap) boundary[j++] = a2;
+        // An empty run: its two changes cancel in the reference.
+        if (r2 == 0 || (j > 3 && a1 == boundary[j - 3])) empty = TRUE;
         a0 = a2;
+        if (a0 < w) FindB(r, a0, colour, k);
       }
       continue;
     }
+    T4F_SAVE();
     if (m_nBits == 0) return EndOfData(j, a0 >= w);
     if (e.kind == t4::kEntryZeros) {
       const int z = ZeroRun();
@@ -552,12 +761,14 @@ CFaxDataFilter::Result CFax2DDataFilter::DecodeMR() {
       }
       if (j <= 1) return Damaged(j);
       m_nRunCount = j;
+      m_bRunsMoveRight = !empty;
       return resLine;
     }
     if (e.kind == t4::kEntryExtension) {
       if (m_nBits >= 10 && (m_acc & 0x3FF) == kExtension2D) {
         Consume(10);  // uncompressed mode is not supported; its switch is passed over
         code = TRUE;
+        T4F_LOAD();
         continue;
       }
       return Damaged(j);
@@ -592,7 +803,7 @@ BOOL CFax2DDataFilter::ReadLine() {
     if (r == resLine) {
       ++m_nLine;
       m_nEnd = 1;
-      TakeReference();
+      TakeReference(!tag && m_bRunsMoveRight);
       return TRUE;
     }
     ++m_nEnd;

@@ -56,9 +56,8 @@ class CFaxDataFilter : public CDataFilter {
   // After eight zeros or more: an EOL (consumed), or invalid. FALSE at the end of the data.
   int ZeroRun();
   enum { zeroEol, zeroInvalid, zeroEnd };
-  // Decodes one run of a colour (make-up codes added up); 1 when a terminating code came.
+  // How a run of a two-dimensional line's horizontal mode ended.
   enum { runOk, runEol, runInvalid, runEnd };
-  int DecodeRun(int colour, int* pRun);
   // One-dimensional line into the line record.
   Result DecodeMH();
   // The data ended inside line j: a line when it was complete.
@@ -69,7 +68,6 @@ class CFaxDataFilter : public CDataFilter {
   // Bit output.
   void PutBits(uint32_t bits, int n);
   void PutEol();
-  void PutRun(int colour, int run);
   void FinishBits();
   // Writes the whole bytes of the pending bits.
   void FlushBits();
@@ -108,11 +106,16 @@ class CFax2DDataFilter : public CFaxDataFilter {
 
  protected:
   Result DecodeMR();
-  // Makes the line record's colour changes the reference for the next line.
-  void TakeReference();
+  // Makes the colour changes of the line just decoded the reference for the next line;
+  // bMovesRight when the decoder saw every change right of the one before.
+  void TakeReference(BOOL bMovesRight);
+
+  // Changes at the width that end a reference line: b1 and b2 never look past them.
+  enum { kRefEnd = 4 };
 
   int m_nK;
   std::vector<int> m_ref;  // changes of the reference line, then sentinels at the width
   int m_nRef;
   BOOL m_bHaveRef;
+  BOOL m_bRunsMoveRight;  // the last two-dimensional line held no empty run
 };

@@ -12,126 +12,28 @@
 #include "dib.h"
 #include "openbytes.h"
 #include "scratchdir.h"
+#include "t4tiff.h"
+#include "t4tools.h"
 #include "viewtest.h"
 
 using namespace viewtest;
 
 namespace {
 
-bool HaveTool(const char* name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-#define REQUIRE_TOOL(name) \
-  if (!HaveTool(name)) FAIL() << name << " is missing (tools/setup installs it)"
-
-int RunCommand(const std::string& cmd, std::string* output = nullptr) {
-  // The command's own redirections stay its own; its messages come back here.
-  FILE* f = popen(("(" + cmd + ") 2>&1").c_str(), "r");
-  if (!f) return -1;
-  std::string out;
-  char buf[512];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-  const int status = pclose(f);
-  if (output) *output = out;
-  return status;
-}
-
-std::string Q(const std::string& path) { return "'" + path + "'"; }
-
-// Netpbm images (P4, P6) with their header parsed.
-struct Pnm {
-  char kind = 0;
-  int width = 0, height = 0;
-  std::vector<uint8_t> raster;
-};
-Pnm ReadPnm(const std::string& path) {
-  const std::vector<uint8_t> d = ReadBytes(path);
-  Pnm p;
-  if (d.size() < 3 || d[0] != 'P') return p;
-  p.kind = char(d[1]);
-  int nums[3] = {0, 0, 0}, want = p.kind == '4' ? 2 : 3, got = 0;
-  size_t i = 2;
-  while (got < want && i < d.size()) {
-    if (d[i] == '#') {
-      while (i < d.size() && d[i] != '\n') ++i;
-    } else if (d[i] >= '0' && d[i] <= '9') {
-      int v = 0;
-      while (i < d.size() && d[i] >= '0' && d[i] <= '9') v = v * 10 + (d[i++] - '0');
-      nums[got++] = v;
-      continue;
-    }
-    ++i;
-  }
-  ++i;
-  p.width = nums[0];
-  p.height = nums[1];
-  p.raster.assign(d.begin() + std::ptrdiff_t(std::min(i, d.size())), d.end());
-  return p;
-}
-Page PbmPage(const Pnm& p) {
-  Page pg(p.width, p.height);
-  if (p.kind != '4' || p.raster.size() < pg.bits.size()) return Page();
-  std::copy(p.raster.begin(), p.raster.begin() + std::ptrdiff_t(pg.bits.size()), pg.bits.begin());
-  return pg;
-}
-void WritePbm(const std::string& path, const Page& pg) {
-  std::ofstream f(path, std::ios::binary);
-  f << "P4\n" << pg.width << " " << pg.height << "\n";
-  f.write(reinterpret_cast<const char*>(pg.bits.data()), std::streamsize(pg.bits.size()));
-}
-
-Page ReadTiff(const std::string& path) {
-  Page pg;
-  TIFF* tif = TIFFOpen(path.c_str(), "r");
-  if (!tif) return pg;
-  uint32_t w = 0, h = 0;
-  uint16_t photometric = PHOTOMETRIC_MINISWHITE;
-  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
-  pg = Page(int(w), int(h));
-  for (uint32_t y = 0; y < h; ++y) {
-    TIFFReadScanline(tif, pg.Row(int(y)), y, 0);
-    if (photometric == PHOTOMETRIC_MINISBLACK)
-      for (int i = 0; i < pg.stride; ++i) pg.Row(int(y))[i] = uint8_t(~pg.Row(int(y))[i]);
-  }
-  TIFFClose(tif);
-  return pg;
-}
-
-Page Rows(const Page& pg, int from, int count) {
-  Page out(pg.width, count);
-  std::copy(pg.bits.begin() + std::ptrdiff_t(size_t(from) * pg.stride),
-            pg.bits.begin() + std::ptrdiff_t(size_t(from + count) * pg.stride), out.bits.begin());
-  return out;
-}
-
-bool WhiteFrom(const Page& pg, int from) {
-  for (size_t i = size_t(from) * pg.stride; i < pg.bits.size(); ++i)
-    if (pg.bits[i]) return false;
-  return true;
-}
+#define REQUIRE_TOOL T4_REQUIRE_TOOL
+using t4test::PbmPage;
+using t4test::Pnm;
+using t4test::Q;
+using t4test::ReadPnm;
+using t4test::Rows;
+using t4test::RunCommand;
+using t4test::WhiteFrom;
+using t4test::WritePbm;
 
 // The corner rows and, at 1728 pels, typed text and a dithered photograph.
 Page InteropPage(int width, bool fine) {
-  const Page a = CornerPage(width);
-  if (width != 1728) return a;
-  const Page b = t4test::MakeTextPage(width, 120, fine, 4);
-  const Page c = t4test::MakePhotoPage(width, 30, fine, 6);
-  Page pg(width, a.height + b.height + c.height);
-  size_t at = 0;
-  for (const Page* p : {&a, &b, &c}) {
-    std::copy(p->bits.begin(), p->bits.end(), pg.bits.begin() + std::ptrdiff_t(at));
-    at += p->bits.size();
-  }
-  return pg;
-}
-
-// libtiff 4.5 holds one run too few for a line that starts black and changes colour at every
-// pel; for libtiff such lines start white instead.
-void FitLibtiffRuns(Page& pg) {
-  for (int y = 0; y < pg.height; ++y)
-    if (t4test::RowToPositions(pg.Row(y), pg.width).size() > size_t(pg.width) + 1) pg.Row(y)[0] &= 0x7F;
+  if (width != 1728) return CornerPage(width);
+  return t4test::Stack({CornerPage(width), t4test::MakeTextPage(width, 120, fine, 4), t4test::MakePhotoPage(width, 30, fine, 6)});
 }
 
 }  // namespace
@@ -143,7 +45,7 @@ TEST(ViewerInterop, OurPagesDecodeWithFax2tiff) {
     for (int yres : {98, 196})
       for (int width : {1728, 2048, 2432}) {
         Page pg = InteropPage(width, yres == 196);
-        FitLibtiffRuns(pg);
+        t4test::FitLibtiffRuns(pg);
         WriteBytes(dir.File("page.g3"), EncodePage(pg, coding, yres));
         for (const char* align : {"-A", "-P"}) {
           std::ostringstream cmd;
@@ -154,7 +56,7 @@ TEST(ViewerInterop, OurPagesDecodeWithFax2tiff) {
           SCOPED_TRACE(cmd.str() + "\n" + out.substr(0, 2000));
           EXPECT_NE(std::string::npos, out.find("\n0 total bad rows"));
           // fax2tiff reads the EOLs of the page's end as white rows.
-          const Page back = ReadTiff(dir.File("page.tif"));
+          const Page back = t4test::ReadTiffPage(dir.File("page.tif"));
           ASSERT_GE(back.height, pg.height);
           EXPECT_TRUE(SamePage(pg, Rows(back, 0, pg.height)));
           EXPECT_TRUE(WhiteFrom(back, pg.height));
@@ -195,33 +97,12 @@ TEST(ViewerInterop, PbmtoG3PagesDecodeWithOurReader) {
 }
 
 TEST(ViewerInterop, LibtiffPagesDecodeWithOurReaderInBothCodings) {
-  vltest::ScratchDir dir("vlview");
   for (bool twoD : {false, true})
     for (int yres : {98, 196}) {
       SCOPED_TRACE(::testing::Message() << "2-D " << twoD << " yres " << yres);
       const Page pg = InteropPage(1728, yres == 196);
-      const std::string path = dir.File("lib.tif");
-      TIFF* tif = TIFFOpen(path.c_str(), "w");
-      ASSERT_NE(nullptr, tif);
-      TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(pg.width));
-      TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(pg.height));
-      TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-      TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-      TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-      TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
-      TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(pg.height));
-      TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
-      TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(yres));
-      TIFFSetField(tif, TIFFTAG_XRESOLUTION, 204.0f);
-      TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-      TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, uint32_t((twoD ? GROUP3OPT_2DENCODING : 0) | GROUP3OPT_FILLBITS));
-      for (int y = 0; y < pg.height; ++y) ASSERT_EQ(1, TIFFWriteScanline(tif, const_cast<uint8_t*>(pg.Row(y)), uint32_t(y), 0));
-      TIFFClose(tif);
-      tif = TIFFOpen(path.c_str(), "r");
-      ASSERT_NE(nullptr, tif);
-      std::vector<uint8_t> raw(size_t(TIFFRawStripSize(tif, 0)));
-      ASSERT_GT(TIFFReadRawStrip(tif, 0, raw.data(), tmsize_t(raw.size())), 0);
-      TIFFClose(tif);
+      const std::vector<uint8_t> raw = t4test::LibtiffG3Strip(pg, twoD, yres);
+      ASSERT_FALSE(raw.empty());
       // libtiff ends the page where its rows end; its data holds no return to control.
       EXPECT_TRUE(SamePage(pg, DecodePage(raw, twoD ? 2 : 1, 1728, yres)));
     }

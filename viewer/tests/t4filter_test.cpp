@@ -256,3 +256,117 @@ TEST(T4Filter, TwoDimensionalKFollowsTheLineHeight) {
     d.Detach();
   }
 }
+
+// A two-dimensional line is coded against the line before it as it was decoded, not as the
+// caller left the line record: a reader that reuses the record's values between lines still
+// gets the page.
+TEST(T4Filter, TwoDimensionalReferenceIsTheDecodedLine) {
+  const Page pg = t4test::Stack({CornerPage(1728), t4test::MakeTextPage(1728, 120, true, 9),
+                                 t4test::MakeHalftonePage(1728, 40, true, 10)});
+  for (int yres : {98, 196}) {
+    Reader r(EncodePage(pg, 2, yres), 2, 1728, yres);
+    Page back(1728, 0);
+    while (r.d->ReadLine()) {
+      back.bits.resize(back.bits.size() + size_t(back.stride));
+      ++back.height;
+      // Decoded runs alternate white and black from white.
+      for (int i = 1; i + 1 < r.d->m_nRunCount; i += 2) back.Span(r.d->m_pBoundary[i], r.d->m_pBoundary[i + 1], back.height - 1);
+      for (int i = 0; i < r.d->m_nRunCapacity; ++i) r.d->m_pValue[i] = 0;
+    }
+    EXPECT_TRUE(SamePage(pg, back)) << yres;
+  }
+}
+
+// Damaged two-dimensional data (single bits flipped, the data cut anywhere) decodes without
+// a read outside the reference line or the record: every line delivered keeps its changes in
+// order within the width, and the lines before the damage are the page's own.
+TEST(T4Filter, DamagedTwoDimensionalDataKeepsEveryLineInBounds) {
+  const Page pg = t4test::Stack({CornerPage(1728), t4test::MakeHalftonePage(1728, 24, true, 3),
+                                 t4test::MakeTextPage(1728, 40, true, 4), t4test::MakeNoisePage(1728, 6, 5)});
+  const std::vector<uint8_t> data = EncodePage(pg, 2, 196);
+  const std::vector<size_t> eols = EolEnds(data);  // the page's first EOL, then one per row
+  t4test::Rng rng(77);
+  for (int trial = 0; trial < 120; ++trial) {
+    std::vector<uint8_t> bad = data;
+    const size_t at = 2 + rng.Next() % (bad.size() - 2);
+    if (trial % 4 == 3)
+      bad.resize(at);
+    else
+      bad[at] ^= uint8_t(1 << (rng.Next() % 8));
+    SCOPED_TRACE(::testing::Message() << "trial " << trial << " byte " << at);
+    // Rows whose coding and EOL lie wholly before the damaged byte.
+    int intact = 0;
+    while (intact < pg.height && eols[size_t(intact) + 1] <= 8 * at) ++intact;
+    Reader r(bad, 2, 1728);
+    std::vector<uint8_t> row(size_t(pg.stride));
+    int y = 0;
+    while (r.d->ReadLine()) {
+      const int n = r.d->m_nRunCount;
+      ASSERT_GE(n, 2);
+      ASSERT_LE(n, r.d->m_nRunCapacity);
+      for (int i = 1; i < n; ++i) {
+        ASSERT_LE(r.d->m_pBoundary[i - 1], r.d->m_pBoundary[i]);
+        ASSERT_LE(r.d->m_pBoundary[i], 1728);
+      }
+      if (y < intact) {
+        RecordToRow(*r.d, 1728, row.data());
+        ASSERT_EQ(0, std::memcmp(row.data(), pg.Row(y), row.size())) << "row " << y;
+      }
+      ++y;
+    }
+    EXPECT_GE(y, intact);
+  }
+}
+
+// The line record need not alternate: any value other than 0 is black, runs may be empty or
+// repeat a colour, run past the width or stop short of it (white to the end), and a run that
+// goes back ends the line. Both coders write the pels the record shows.
+TEST(T4Filter, RecordsOfAnyShapeCodeThePelsTheyShow) {
+  const int w = 64;
+  const struct {
+    const char* what;
+    std::vector<int> b, v;
+  } cases[] = {
+      {"alternating", {0, 5, 9, 64}, {0, 1, 0}},
+      {"starts black", {0, 0, 7, 64}, {0, 1, 0}},
+      {"all black", {0, 0, 64}, {0, 1}},
+      {"ends black", {0, 60, 64}, {0, 1}},
+      {"empty runs inside", {0, 5, 5, 9, 9, 20, 64}, {0, 1, 0, 1, 0, 1}},
+      {"a colour repeated", {0, 4, 8, 12, 64}, {0, 1, 1, 0}},
+      {"other values", {0, 4, 8, 12, 64}, {0, 2, 0, 7}},
+      {"starts black by value", {0, 10, 64}, {1, 0}},
+      {"past the width", {0, 30, 100}, {0, 1}},
+      {"short of the width", {0, 10, 20}, {0, 1}},
+      {"short, white last", {0, 10, 20, 30}, {0, 1, 0}},
+      {"goes back", {0, 10, 20, 15, 40}, {0, 1, 0, 1}},
+      {"negative start", {-5, 10, 64}, {1, 0}},
+  };
+  for (int coding : {1, 2}) {
+    std::unique_ptr<CFormat> f(NewFaxFormat(coding, w, 196));
+    std::unique_ptr<CDataFilter> d(NewCoder(coding));
+    CMemFile mem;
+    ASSERT_TRUE(d->AttachData(f.get(), &mem, CFile::modeCreate | CFile::modeReadWrite, FALSE));
+    d->BeginWrite(16);
+    Page want(w, 0);
+    for (const auto& c : cases) {
+      // What the record shows: runs painted in order until one goes back, cut at the width.
+      want.bits.resize(want.bits.size() + size_t(want.stride));
+      ++want.height;
+      for (size_t i = 0; i + 1 < c.b.size(); ++i) {
+        if (c.b[i + 1] < c.b[i]) break;
+        if (c.v[i]) want.Span(std::max(c.b[i], 0), std::min(c.b[i + 1], w), want.height - 1);
+      }
+      for (size_t i = 0; i < c.b.size(); ++i) {
+        d->m_pBoundary[i] = c.b[i];
+        d->m_pValue[i] = i < c.v.size() ? c.v[i] : 0;
+      }
+      d->m_nRunCount = int(c.b.size());
+      ASSERT_TRUE(d->WriteLine()) << c.what;
+    }
+    d->Detach();
+    const Page back = DecodePage(FileBytes(mem), coding, w, 196);
+    ASSERT_EQ(want.height, back.height);
+    for (int y = 0; y < want.height; ++y)
+      EXPECT_TRUE(SamePage(t4test::Rows(want, y, 1), t4test::Rows(back, y, 1))) << "coding " << coding << ": " << cases[y].what;
+  }
+}

@@ -6,13 +6,13 @@
 
 #include <afx.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "format.h"
 #include "t4filter.h"
 #include "t4pages.h"
+#include "t4tools.h"
 
 namespace viewtest {
 
@@ -25,14 +25,8 @@ inline std::vector<uint8_t> FileBytes(CFile& f) {
   return out;
 }
 
-inline std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
-}
-
-inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& data) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-}
+using t4test::ReadBytes;
+using t4test::WriteBytes;
 
 // A memory file holding a copy of the bytes.
 struct MemInput {
