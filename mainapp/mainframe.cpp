@@ -452,11 +452,7 @@ void CMainFrameDialog::OnHelpTopics() {
 
 void CMainFrameDialog::OnAbout() { ShowAboutBox(this); }
 
-void CMainFrameDialog::OnSpeedDial() {
-  CSpeedDialSlots slots;
-  slots.Load();
-  EditSpeedDial(this, slots, -1);
-}
+void CMainFrameDialog::OnSpeedDial() { m_panel.ConfigureSpeedDial(-1); }
 
 void CMainFrameDialog::OnNotification() { ConfigureNotification(this); }
 

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@
 #include "pleasewait.h"
 #include "resource.h"
 #include "scratchdir.h"
+#include "speeddial/speeddialres.h"
 #include "textfit.h"
+#include "uiscript.h"
 #include "vlpbui.h"
 
 namespace {
@@ -41,6 +44,11 @@ int32_t NoSpeakerphone(FAPI_VOICE_CAPS* caps, uint32_t size) {
   int32_t r = VapiGetCapabilities(caps, size);
   caps->CapabilityBits &= ~(1u << 15);
   return r;
+}
+std::vector<std::string> g_dialled;
+int32_t RecordDial(const char* n, uint32_t a, uint32_t b, uint32_t c) {
+  g_dialled.push_back(n);
+  return VapiDial(n, a, b, c);
 }
 int g_holdSource = -1;
 int32_t RecordHold(int32_t on, int32_t source) {
@@ -155,8 +163,15 @@ TEST_F(PhonePanel, DialsHangsUpAndKeepsTheNumber) {
   EXPECT_FALSE(Enabled(IDC_DIAL_COMBO));
   EXPECT_EQ(panel.GetDialCombo().GetCount(), 1);  // the number heads the dial history
 
-  // A key during the call sends that digit and the display shows it after the number.
+  // A key during the call sends that digit and the display shows it after the number; Flash
+  // sends the flash character, which the display does not show.
+  g_dialled.clear();
+  LineEngineCalls().VapiDial = RecordDial;
   Key('9');
+  EXPECT_EQ(vltest::GetText(Panel(), IDC_LCD_NUMBER), "55512349");
+  ASSERT_TRUE(Enabled(IDC_PANEL_FLASH)) << "the stand-in modem offers flash";
+  Press(IDC_PANEL_FLASH);
+  EXPECT_EQ(g_dialled, (std::vector<std::string>{"9", "!"}));
   EXPECT_EQ(vltest::GetText(Panel(), IDC_LCD_NUMBER), "55512349");
   maintest::Shot(hwnd_, "phone-panel-call");
 
@@ -426,6 +441,113 @@ TEST_F(PhonePanel, SpeedDialDuringACallSendsEachDigit) {
   Press(2905);
   EXPECT_EQ(vltest::GetText(Panel(), IDC_LCD_NUMBER), "555123");
   EXPECT_TRUE(Enabled(2905));
+}
+
+}  // namespace
+
+namespace {
+
+HWND SpeedDialDialog() { return vltest::FindTopWindow("Configure Speed Dial Buttons"); }
+
+BOOL CALLBACK FindToolTips(HWND w, LPARAM found) {
+  char name[32];
+  GetClassNameA(w, name, sizeof name);
+  if (lstrcmpiA(name, TOOLTIPS_CLASSA) != 0) return TRUE;
+  *reinterpret_cast<HWND*>(found) = w;
+  return FALSE;
+}
+
+// The speed-dial buttons and their labels open the speed-dial dialog on their own slot: a right
+// press on a button, a right double-click on the label of a slot without a number (its button
+// is disabled), the menu key and Shift+F10 on a focused button; the main window's command opens
+// it on no slot. The page shows the slots as the dialog left them.
+TEST_F(PhonePanel, SlotControlsOpenTheSpeedDialDialogOnTheirSlot) {
+  SetPrivateConfigString(HKEY_LOCAL_MACHINE, "PhoneBookUI\\SpeedDial\\Name", "00", "Office");
+  SetPrivateConfigString(HKEY_LOCAL_MACHINE, "PhoneBookUI\\SpeedDial\\Number", "00", "123");
+  SetPrivateConfigString(HKEY_LOCAL_MACHINE, "PhoneBookUI\\SpeedDial\\Name", "01", "Home");
+  CPhonePanel& panel = Open();
+  HWND button = GetDlgItem(Panel(), 2905), label = GetDlgItem(Panel(), 2914);
+  ASSERT_TRUE(button && label);
+  // The label lies under its disabled button and takes the mouse there.
+  {
+    RECT rc;
+    GetWindowRect(GetDlgItem(Panel(), 2906), &rc);
+    EXPECT_FALSE(Enabled(2906));
+    EXPECT_EQ(WindowFromPoint(POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}), label);
+  }
+  const struct {
+    const char* what;
+    std::function<void()> ask;
+    int slot;             // the slot the dialog opens on (-1 none)
+    const char* name;     // what its Name edit shows
+    std::function<void(HWND)> edit;  // the user's changes, then OK (none: Cancel)
+  } cases[] = {
+      {"right press on a button", [&] { PostMessageA(button, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(3, 3)); }, 0,
+       "Office", [](HWND d) { vltest::SetText(d, IDC_SPEED_NAME, "Desk"); }},
+      {"right double-click on a label", [&] { PostMessageA(label, WM_RBUTTONDBLCLK, MK_RBUTTON, MAKELPARAM(3, 3)); },
+       1, "Home", [](HWND d) { vltest::SetText(d, IDC_SPEED_NUMBER, "555"); }},
+      {"menu key", [&] { SetFocus(button); vltest::PostKey(button, VK_APPS); }, 0, "Desk", nullptr},
+      {"Shift+F10", [&] { SetFocus(button); vltest::PostKey(button, VK_F10, VK_SHIFT); }, 0, "Desk", nullptr},
+      {"the main window's command", [&] { vltest::PostCommand(hwnd_, ID_SPEED_DIAL); }, -1, "",
+       [](HWND d) {
+         vltest::ChooseIndex(d, IDC_SPEED_BUTTON, 3);
+         vltest::SetText(d, IDC_SPEED_NAME, "Gym");
+         vltest::SetText(d, IDC_SPEED_NUMBER, "777");
+       }},
+  };
+  for (const auto& c : cases) {
+    bool seen = false;
+    vltest::UiScript script({[&] {
+      HWND d = SpeedDialDialog();
+      if (d == NULL || !IsWindowEnabled(d)) return false;
+      seen = true;
+      EXPECT_EQ(SendDlgItemMessageA(d, IDC_SPEED_BUTTON, CB_GETCURSEL, 0, 0), c.slot) << c.what;
+      EXPECT_EQ(vltest::GetText(d, IDC_SPEED_NAME), c.name) << c.what;
+      if (c.edit) {
+        c.edit(d);
+        vltest::PostClick(d, IDOK);
+      } else {
+        PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+      }
+      return true;
+    }});
+    c.ask();
+    EXPECT_TRUE(vltest::PumpUntil([&] { return script.Done() && SpeedDialDialog() == NULL; }, 15000)) << c.what;
+    EXPECT_TRUE(seen) << c.what;
+  }
+  // What the dialog stored is on the page and in the panel's slots.
+  EXPECT_EQ(vltest::GetText(Panel(), 2905), "Desk");
+  EXPECT_TRUE(Enabled(2906));  // slot 2 has a number now: its button takes over from the label
+  EXPECT_FALSE(Enabled(2914));
+  EXPECT_EQ(vltest::GetText(Panel(), 2908), "Gym");
+  EXPECT_TRUE(Enabled(2908));
+  EXPECT_EQ(std::string(panel.GetSpeedDialSlots()[3].number), "777");
+  maintest::Shot(hwnd_, "phone-panel-speeddial");
+  // Another page and back: the names the buttons show are kept.
+  panel.GetTabs().SelectPage(1);
+  panel.GetTabs().SelectPage(0);
+  EXPECT_EQ(vltest::GetText(Panel(), 2905), "Desk");
+  EXPECT_EQ(vltest::GetText(Panel(), 2906), "Home");
+}
+
+// The Clear button shows only a picture: its tool tip names it.
+TEST_F(PhonePanel, ClearButtonHasItsToolTip) {
+  Open();
+  // The panel's tool tip control asks as the pointer rests on a control.
+  HWND tips = NULL;
+  EnumThreadWindows(GetCurrentThreadId(), FindToolTips, LPARAM(&tips));
+  ASSERT_TRUE(tips != NULL);
+  auto tip = [&](int id) {
+    TOOLTIPTEXTA text = {};
+    text.hdr.hwndFrom = tips;
+    text.hdr.idFrom = UINT_PTR(GetDlgItem(Panel(), id));
+    text.hdr.code = TTN_NEEDTEXTA;
+    text.uFlags = TTF_IDISHWND;
+    SendMessageA(Panel(), WM_NOTIFY, 0, LPARAM(&text));
+    return std::string(text.lpszText != NULL ? text.lpszText : "");
+  };
+  EXPECT_EQ(tip(IDC_PANEL_CLEAR), "Clear");
+  EXPECT_EQ(tip(IDC_PANEL_DIAL), "");  // a button with its own text has none
 }
 
 }  // namespace
