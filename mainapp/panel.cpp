@@ -552,6 +552,9 @@ void CPhonePanel::ShowSpeedDialSlots() {
 }
 
 void CPhonePanel::ConfigureSpeedDial(int slot) {
+  // A label the pointer rests on lets go of the mouse, which belongs to the dialog now.
+  for (CHoverLabel& label : m_slotLabels)
+    if (label.GetSafeHwnd() != NULL && ::GetCapture() == label.GetSafeHwnd()) ::ReleaseCapture();
   ::EditSpeedDial(GetTopLevelParent(), m_slots, slot);
   ShowSpeedDialSlots();
 }

@@ -1,5 +1,13 @@
 #include "slotbtn.h"
 
+namespace {
+
+void AskForSettings(CWnd* control) {
+  if (CWnd* parent = control->GetParent()) parent->SendMessage(WM_SLOT_SETTINGS, WPARAM(control->GetDlgCtrlID()), 0);
+}
+
+}  // namespace
+
 // ---- CRightClickButton -----------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CRightClickButton, CButton)
@@ -12,9 +20,7 @@ BEGIN_MESSAGE_MAP(CRightClickButton, CButton)
   ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
-void CRightClickButton::NotifyParent() {
-  if (CWnd* parent = GetParent()) parent->SendMessage(WM_SLOT_SETTINGS, WPARAM(GetDlgCtrlID()), 0);
-}
+void CRightClickButton::NotifyParent() { AskForSettings(this); }
 
 BOOL CRightClickButton::IsSettingsKey(UINT key) {
   return key == VK_APPS || (key == VK_F10 && (::GetKeyState(VK_SHIFT) & 0x8000) != 0);
@@ -68,9 +74,7 @@ BEGIN_MESSAGE_MAP(CHoverLabel, CStatic)
   ON_MESSAGE(WM_GETTEXT, OnGetText)
 END_MESSAGE_MAP()
 
-void CHoverLabel::NotifyParent() {
-  if (CWnd* parent = GetParent()) parent->SendMessage(WM_SLOT_SETTINGS, WPARAM(GetDlgCtrlID()), 0);
-}
+void CHoverLabel::NotifyParent() { AskForSettings(this); }
 
 void CHoverLabel::Release() {
   if (::GetCapture() == m_hWnd) ::ReleaseCapture();

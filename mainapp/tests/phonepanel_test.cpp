@@ -383,8 +383,14 @@ TEST_F(PhonePanel, MenuSetsAndLayoutOfEachPanelOption) {
       {2, true, true, true, false, true},
   };
   int fullHeight = 0;
+  // Each window opens at a stored place where the compact panel fits above the bottom of the
+  // work area and the full one would not.
+  CRect work;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
   for (const auto& c : cases) {
     SetConfigOption(CFG_VOICE_FEATURES, c.option, 0);
+    SetPrivateConfigOption(HKEY_LOCAL_MACHINE, "Phone\\MainWindow\\Position", "XOrigin", 100);
+    SetPrivateConfigOption(HKEY_LOCAL_MACHINE, "Phone\\MainWindow\\Position", "YOrigin", DWORD(work.bottom - 260));
     CPhonePanel& panel = Open();
     auto exists = [&](UINT id) {
       HMENU bar = GetMenu(hwnd_);
@@ -403,10 +409,16 @@ TEST_F(PhonePanel, MenuSetsAndLayoutOfEachPanelOption) {
     EXPECT_EQ(Shown(IDC_KEY_FIRST), c.keypad) << c.option;
     EXPECT_EQ(Shown(IDC_DIAL_COMBO), c.keypad) << c.option;
     EXPECT_TRUE(Shown(IDC_PANEL_INBOX) && Shown(IDC_PANEL_OUTBOX) && Shown(IDC_LCD_NUMBER)) << c.option;
-    CRect rc;
+    CRect rc, window;
     GetWindowRect(Panel(), &rc);
-    if (c.keypad) fullHeight = rc.Height();
-    else EXPECT_LT(rc.Height(), 200) << c.option;
+    GetWindowRect(hwnd_, &window);
+    if (c.keypad) {
+      fullHeight = rc.Height();
+      EXPECT_EQ(window.bottom, work.bottom) << "moved up into the work area";
+    } else {
+      EXPECT_LT(rc.Height(), 200) << c.option;
+      EXPECT_EQ(window.top, work.bottom - 260) << "at its stored place";
+    }
     maintest::Shot(hwnd_, ("phone-panel-option" + std::to_string(c.option)).c_str());
     Close();
   }
@@ -548,6 +560,43 @@ TEST_F(PhonePanel, ClearButtonHasItsToolTip) {
   };
   EXPECT_EQ(tip(IDC_PANEL_CLEAR), "Clear");
   EXPECT_EQ(tip(IDC_PANEL_DIAL), "");  // a button with its own text has none
+}
+
+}  // namespace
+
+namespace {
+
+// The label of a slot without a number holds the mouse while the pointer is over it and lets
+// go when the pointer leaves, when the right button is released and when its text was read;
+// it never takes the capture from another window.
+TEST_F(PhonePanel, SlotLabelHoldsTheMouseOnlyWhileThePointerIsOverIt) {
+  Open();
+  HWND label = GetDlgItem(Panel(), 2914);
+  ASSERT_TRUE(label && IsWindowEnabled(label));
+  RECT rc;
+  GetWindowRect(label, &rc);
+  const LPARAM inside = MAKELPARAM(rc.left + 2, rc.top + 2);
+  const struct {
+    const char* what;
+    std::function<void()> release;
+  } cases[] = {
+      {"pointer leaves", [&] { SendMessageA(label, WM_MOUSEMOVE, 0, MAKELPARAM(-5, -5)); }},
+      {"right button released", [&] { SendMessageA(label, WM_RBUTTONUP, 0, MAKELPARAM(2, 2)); }},
+      {"text read", [&] { vltest::GetText(label); }},
+  };
+  for (const auto& c : cases) {
+    SendMessageA(label, WM_NCHITTEST, 0, inside);
+    EXPECT_EQ(GetCapture(), label) << c.what;
+    SendMessageA(label, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));  // still over it
+    EXPECT_EQ(GetCapture(), label) << c.what;
+    c.release();
+    EXPECT_EQ(GetCapture(), (HWND)NULL) << c.what;
+  }
+  // Another window's capture stays where it is.
+  SetCapture(hwnd_);
+  SendMessageA(label, WM_NCHITTEST, 0, inside);
+  EXPECT_EQ(GetCapture(), hwnd_);
+  ReleaseCapture();
 }
 
 }  // namespace
