@@ -51,11 +51,13 @@ macro(vl_setup_native_tree)
   set(VL_GTEST GTest::gtest)
 endmacro()
 
-# vl_test(NAME SOURCES src... [LIBS lib...] [NOMAIN] [GUI])
+# vl_test(NAME SOURCES src... [LIBS lib...] [NOMAIN] [GUI] [ENGINE_ROOT name CONFIG_ROOT key])
 # One test executable per module. CTest runs it whole (under Wine in the cross trees) and
-# writes a GoogleTest XML report that tools/test adds up.
+# writes a GoogleTest XML report that tools/test adds up. With ENGINE_ROOT (Windows trees),
+# the program starts with the engine folder of the run and the configuration key already
+# set, for programs that link a library which reads them when it is loaded.
 function(vl_test name)
-  cmake_parse_arguments(T "NOMAIN;GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "NOMAIN;GUI" "ENGINE_ROOT;CONFIG_ROOT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_NOMAIN)
     target_link_libraries(${name} PRIVATE ${T_LIBS} ${VL_GTEST})
@@ -67,7 +69,13 @@ function(vl_test name)
     # The program runs under Wine: hand it the path as a Windows path on drive Z:.
     string(REPLACE "/" "\\" _xml "Z:${_xml}")
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_output=xml:${_xml})
+  if(WIN32 AND T_ENGINE_ROOT)
+    add_test(NAME ${name} COMMAND vlenvrun ${T_ENGINE_ROOT} ${T_CONFIG_ROOT} $<TARGET_FILE_NAME:${name}>
+             --gtest_output=xml:${_xml})
+    add_dependencies(${name} vlenvrun)
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_output=xml:${_xml})
+  endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   if(T_GUI)
     # Tests that need the activation and the focus take the desktop in turns: the test

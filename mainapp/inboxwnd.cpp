@@ -18,7 +18,7 @@
 #include "inbox/viewfax.h"
 #include "bftfile.h"
 #include "mainapp.h"
-#include "mbxlink.h"
+#include "vlmbox.h"
 #include "printjob.h"
 #include "recvstore.h"
 #include "resource.h"
@@ -171,7 +171,7 @@ BOOL CInboxWindow::OnInitDialog() {
   m_List.SetFieldWidths(widths, colCount);
   m_List.LoadSortOrder(kViewMessageKey, "Sort", colDate);
 
-  mbx::HaveMailboxesChanged(&m_lMailboxStamp);
+  ::HaveMailboxesChanged(&m_lMailboxStamp);
   m_pSelection->FillMailboxCombo();
   m_pSelection->RestoreMailbox();
   CRect combo;
@@ -256,7 +256,7 @@ void CInboxWindow::OnTimer(UINT_PTR id) {
     if (m_pPlayer->AutoRefresh() &&
         FapiQueueChanged(m_pSelection->GetAccessHandle(), FAPI_QUEUE_RECEIVED, &m_dwStamp))
       Refresh();
-    if (mbx::HaveMailboxesChanged(&m_lMailboxStamp)) {
+    if (::HaveMailboxesChanged(&m_lMailboxStamp)) {
       const long selected = m_pSelection->GetMailbox();
       m_pSelection->FillMailboxCombo();
       m_Combo.SetCurSel(m_Combo.FindMailbox(selected));
@@ -292,11 +292,11 @@ int CInboxWindow::FaxCountOf(const std::vector<CInboxItem*>& list) const {
 
 std::vector<unsigned long> CInboxWindow::ForwardTargets() {
   std::vector<unsigned long> out;
-  const int count = mbx::GetMailboxCount();
+  const int count = ::GetMailboxCount();
   std::vector<unsigned long> numbers(count > 0 ? count : 0);
-  if (count > 0) mbx::GetMailboxNumbers(numbers.data(), count);
+  if (count > 0) ::GetMailboxNumbers(numbers.data(), count);
   for (unsigned long n : numbers) {
-    const int type = mbx::GetMailboxType((long)n);
+    const int type = ::GetMailboxType((long)n);
     if ((type == 1 || type == 4) && (long)n != m_pSelection->GetMailbox()) out.push_back(n);
   }
   return out;
@@ -534,7 +534,7 @@ void CInboxWindow::ForwardToMailboxes() {
   const std::vector<unsigned long> candidates = ForwardTargets();
   if (candidates.empty()) return;
   std::vector<ForwardTarget> targets;
-  for (unsigned long n : candidates) targets.push_back({n, mbx::GetMailboxType((long)n), FALSE});
+  for (unsigned long n : candidates) targets.push_back({n, ::GetMailboxType((long)n), FALSE});
   CForwardItemsSheet sheet(CResString(IDS_FORWARD_TITLE), (int)targets.size(), targets.data(),
                            m_pSelection->GetMailbox(), this);
   if (sheet.DoModal() != IDOK) return;

@@ -7,7 +7,7 @@
 
 #include "recvstore.h"
 #include "vlfapi32.h"
-#include "mbxlink.h"
+#include "vlmbox.h"
 #include "vlpcfg.h"
 
 const char kViewMessageKey[] = "Phone\\ViewMessage";
@@ -166,12 +166,12 @@ void CMailboxSelection::Clear() {
 void CMailboxSelection::FillMailboxCombo() {
   m_pCombo->SetOrdering((int)GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kViewMessageKey, "Sort", 0));
   m_pCombo->RemoveAll();
-  const int count = mbx::GetMailboxCount();
+  const int count = ::GetMailboxCount();
   std::vector<unsigned long> numbers(count > 0 ? count : 0);
-  if (count > 0) mbx::GetMailboxNumbers(numbers.data(), count);
+  if (count > 0) ::GetMailboxNumbers(numbers.data(), count);
   for (unsigned long number : numbers) {
-    const int type = mbx::GetMailboxType((long)number);
-    if (type == 1 || type == 4) m_pCombo->AddMailbox((long)number, mbx::GetMailboxName(number), 3);
+    const int type = ::GetMailboxType((long)number);
+    if (type == 1 || type == 4) m_pCombo->AddMailbox((long)number, ::GetMailboxName(number), 3);
   }
   m_pCombo->AddMailbox(0, CString(), 4);
 }
@@ -179,7 +179,7 @@ void CMailboxSelection::FillMailboxCombo() {
 void CMailboxSelection::RestoreMailbox() {
   CString stored = GetPrivateConfigString(HKEY_LOCAL_MACHINE, kViewMessageKey, "Mailbox", "");
   long number = strtol(stored, nullptr, 10);
-  if (stored.IsEmpty() || !mbx::IsValidMBNumber(number, 1)) number = mbx::GetDefaultMailboxNumber();
+  if (stored.IsEmpty() || !::IsValidMBNumber(number, 1)) number = ::GetDefaultMailboxNumber();
   m_pCombo->SetCurSel(m_pCombo->FindMailbox(number));
   SelectMailbox(number);
 }
@@ -190,7 +190,7 @@ void CMailboxSelection::SaveMailbox() {
   SetPrivateConfigString(HKEY_LOCAL_MACHINE, kViewMessageKey, "Mailbox", text);
 }
 
-int CMailboxSelection::CheckPassword(long mailbox) { return mbx::ValidatePassword(mailbox, m_pOwner); }
+int CMailboxSelection::CheckPassword(long mailbox) { return ::ValidatePassword(mailbox, m_pOwner); }
 
 void CMailboxSelection::SelectMailbox(long mailbox) {
   m_lMailbox = mailbox;
@@ -200,7 +200,7 @@ void CMailboxSelection::SelectMailbox(long mailbox) {
     m_pCombo->SetCurSel(-1);
     m_dwHandle = 0xFFFFFFFFu;
   } else {
-    m_dwHandle = mbx::GetFapiAccessHandle(mailbox);
+    m_dwHandle = ::GetFapiAccessHandle(mailbox);
   }
   int shown = 0, total = 0;
   Refresh(&shown, &total);
@@ -220,7 +220,7 @@ CMessageItem* CMailboxSelection::CreateItem(DWORD handle, const FAPI_MESSAGE_ENT
 
 void CMailboxSelection::Refresh(int* shown, int* total) {
   *shown = *total = 0;
-  const bool isDefault = m_lMailbox == mbx::GetDefaultMailboxNumber();
+  const bool isDefault = m_lMailbox == ::GetDefaultMailboxNumber();
   // Nothing is read for display without a granted password, whatever the controls show.
   if (!m_bPasswordOk || m_dwHandle == 0xFFFFFFFFu) {
     Clear();

@@ -218,6 +218,14 @@ void CMainFrameDialog::PlaceWindow() {
   } else if (common.IntersectRect(&caption, &screen)) {
     SetWindowPos(NULL, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  // A position stored for a lower window (the compact panel) may leave a taller one running
+  // off the bottom of the work area: it moves up as far as needed, never above the top.
+  CRect placed, work;
+  GetWindowRect(&placed);
+  if (::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0) && placed.bottom > work.bottom) {
+    const int top = placed.top - (placed.bottom - work.bottom) < work.top ? work.top : placed.top - (placed.bottom - work.bottom);
+    SetWindowPos(NULL, placed.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 void CMainFrameDialog::SavePosition() {
@@ -452,11 +460,7 @@ void CMainFrameDialog::OnHelpTopics() {
 
 void CMainFrameDialog::OnAbout() { ShowAboutBox(this); }
 
-void CMainFrameDialog::OnSpeedDial() {
-  CSpeedDialSlots slots;
-  slots.Load();
-  EditSpeedDial(this, slots, -1);
-}
+void CMainFrameDialog::OnSpeedDial() { m_panel.ConfigureSpeedDial(-1); }
 
 void CMainFrameDialog::OnNotification() { ConfigureNotification(this); }
 

@@ -23,8 +23,6 @@ namespace {
 const char kPanelKey[] = CFGKEY_PHONEBOOKUI;
 const char kLcdKey[] = CFGKEY_PHONEBOOKUI "\\LCD";
 const char kListKey[] = CFGKEY_PHONEBOOKUI "\\List";
-const char kSpeedNameKey[] = CFGKEY_PHONEBOOKUI "\\SpeedDial\\Name";
-const char kSpeedNumberKey[] = CFGKEY_PHONEBOOKUI "\\SpeedDial\\Number";
 const char kMusicKey[] = CFGKEY_PHONE "\\MusicOnHold";
 const char kKeys[] = "123456789*0#";
 
@@ -83,6 +81,9 @@ BEGIN_MESSAGE_MAP(CPhonePanel, CDialog)
   ON_MESSAGE(WM_TAB_PAGE_HIDING, OnPageHiding)
   ON_MESSAGE(WM_TAB_PAGE_SHOWN, OnPageShown)
   ON_MESSAGE(WM_SETTINGCHANGE, OnSettingChange)
+  ON_MESSAGE(WM_SLOT_SETTINGS, OnSlotSettings)
+  ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFFFFFFu, OnToolTipNeedText)
+  ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFFFFFFu, OnToolTipNeedText)
 END_MESSAGE_MAP()
 
 CPhonePanel::CPhonePanel()
@@ -151,12 +152,7 @@ BOOL CPhonePanel::OnInitDialog() {
   CWnd* microphone = GetDlgItem(IDC_MICROPHONE_LEVEL);
   speaker->SendMessage(TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
   microphone->SendMessage(TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
-  for (int i = 0; i < 8; ++i) {
-    char name[4];
-    snprintf(name, sizeof name, "%02i", i);
-    m_speedNames[i] = GetPrivateConfigString(HKEY_LOCAL_MACHINE, kSpeedNameKey, name, "");
-    m_speedNumbers[i] = GetPrivateConfigString(HKEY_LOCAL_MACHINE, kSpeedNumberKey, name, "");
-  }
+  m_slots.Load();
   // The speed-dial page was built before the slots were read.
   OnPageShown(IDD_PAGE_SPEEDDIAL, 0);
   m_nSpeakerLevel = StoredLevel("SpeakerVolume");
@@ -530,7 +526,7 @@ void CPhonePanel::OnHold() {
 void CPhonePanel::OnSpeedDial(int slot) {
   CWnd* button = GetDlgItem(kSpeedButton + slot);
   if (button != NULL) button->EnableWindow(FALSE);
-  const CString number = m_speedNumbers[slot];
+  const CString number = m_slots[slot].number;
   if (m_bInCall) {
     for (int i = 0; i < number.GetLength(); ++i) OnKey(number[i]);
   } else {
@@ -538,6 +534,38 @@ void CPhonePanel::OnSpeedDial(int slot) {
     Request(kDial);
   }
   if (button != NULL && ::IsWindow(button->m_hWnd)) button->EnableWindow(!number.IsEmpty());
+}
+
+// Each slot's button shows its name and is enabled when the slot has a number; its label,
+// under the button, takes the mouse while the button is disabled.
+void CPhonePanel::ShowSpeedDialSlots() {
+  for (int i = 0; i < CSpeedDialSlots::kCount; ++i) {
+    CWnd* button = GetDlgItem(kSpeedButton + i);
+    CWnd* label = GetDlgItem(kSpeedLabel + i);
+    if (button == NULL || label == NULL) continue;
+    button->SetWindowText(m_slots[i].name);
+    label->SetWindowText(m_slots[i].name);
+    const BOOL hasNumber = !m_slots[i].number.IsEmpty();
+    button->EnableWindow(hasNumber);
+    label->EnableWindow(!hasNumber);
+  }
+}
+
+void CPhonePanel::ConfigureSpeedDial(int slot) {
+  // A label the pointer rests on lets go of the mouse, which belongs to the dialog now.
+  for (CHoverLabel& label : m_slotLabels)
+    if (label.GetSafeHwnd() != NULL && ::GetCapture() == label.GetSafeHwnd()) ::ReleaseCapture();
+  ::EditSpeedDial(GetTopLevelParent(), m_slots, slot);
+  ShowSpeedDialSlots();
+}
+
+// A speed-dial button or its label asks for its slot's settings.
+LRESULT CPhonePanel::OnSlotSettings(WPARAM id, LPARAM) {
+  int slot = -1;
+  if (id >= kSpeedButton && id < kSpeedButton + CSpeedDialSlots::kCount) slot = int(id - kSpeedButton);
+  else if (id >= kSpeedLabel && id < kSpeedLabel + CSpeedDialSlots::kCount) slot = int(id - kSpeedLabel);
+  if (slot >= 0) ConfigureSpeedDial(slot);
+  return 0;
 }
 
 // ---- Levels ----------------------------------------------------------------------------------
@@ -585,8 +613,13 @@ void CPhonePanel::OnHScroll(UINT code, UINT position, CScrollBar* bar) {
 
 LRESULT CPhonePanel::OnPageHiding(WPARAM page, LPARAM) {
   if (page == IDD_PAGE_SPEEDDIAL) {
-    for (int i = 0; i < 8; ++i)
-      if (CWnd* b = GetDlgItem(kSpeedButton + i)) b->GetWindowText(m_speedNames[i]);
+    for (int i = 0; i < CSpeedDialSlots::kCount; ++i) {
+      if (m_slotButtons[i].GetSafeHwnd() != NULL) {
+        m_slotButtons[i].GetWindowText(m_slots[i].name);
+        m_slotButtons[i].UnsubclassWindow();
+      }
+      if (m_slotLabels[i].GetSafeHwnd() != NULL) m_slotLabels[i].UnsubclassWindow();
+    }
   } else if (page == IDD_PAGE_PHONEBOOK) {
     if (m_bookList.GetSafeHwnd() != NULL) m_bookList.UnsubclassWindow();
     if (m_bookFiles.GetSafeHwnd() != NULL) m_bookFiles.UnsubclassWindow();
@@ -597,16 +630,13 @@ LRESULT CPhonePanel::OnPageHiding(WPARAM page, LPARAM) {
 
 LRESULT CPhonePanel::OnPageShown(WPARAM page, LPARAM) {
   if (page == IDD_PAGE_SPEEDDIAL) {
-    for (int i = 0; i < 8; ++i) {
-      CWnd* button = GetDlgItem(kSpeedButton + i);
-      CWnd* label = GetDlgItem(kSpeedLabel + i);
-      if (button == NULL || label == NULL) continue;
-      button->SetWindowText(m_speedNames[i]);
-      label->SetWindowText(m_speedNames[i]);
-      const BOOL hasNumber = !m_speedNumbers[i].IsEmpty();
-      button->EnableWindow(hasNumber);
-      label->EnableWindow(!hasNumber);
+    for (int i = 0; i < CSpeedDialSlots::kCount; ++i) {
+      if (m_slotButtons[i].GetSafeHwnd() == NULL && GetDlgItem(kSpeedButton + i) != NULL)
+        m_slotButtons[i].SubclassDlgItem(kSpeedButton + i, this);
+      if (m_slotLabels[i].GetSafeHwnd() == NULL && GetDlgItem(kSpeedLabel + i) != NULL)
+        m_slotLabels[i].SubclassDlgItem(kSpeedLabel + i, this);
     }
+    ShowSpeedDialSlots();
   } else if (page == IDD_PAGE_PHONEBOOK) {
     if (m_bookList.GetSafeHwnd() == NULL) m_bookList.SubclassDlgItem(IDC_PHONEBOOK_LIST, this);
     if (m_bookFiles.GetSafeHwnd() == NULL) m_bookFiles.SubclassDlgItem(IDC_PHONEBOOK_FILES, this);
@@ -792,6 +822,26 @@ LRESULT CPhonePanel::OnSettingChange(WPARAM, LPARAM lParam) {
   const char* section = reinterpret_cast<const char*>(lParam);
   if (section != NULL && _stricmp(section, "intl") == 0) MainProcess().locale.Initialize();
   return 0;
+}
+
+// Tool tips of the controls that show a picture only.
+BOOL CPhonePanel::OnToolTipNeedText(UINT, NMHDR* header, LRESULT* result) {
+  const BOOL ansi = header->code == TTN_NEEDTEXTA;
+  const UINT flags = ansi ? reinterpret_cast<TOOLTIPTEXTA*>(header)->uFlags : reinterpret_cast<TOOLTIPTEXTW*>(header)->uFlags;
+  const UINT id = (flags & TTF_IDISHWND) != 0 ? ::GetDlgCtrlID(reinterpret_cast<HWND>(header->idFrom)) : UINT(header->idFrom);
+  if (id != IDC_PANEL_CLEAR) return FALSE;
+  const CResString tip(IDS_CLEAR_TIP);
+  if (ansi) {
+    TOOLTIPTEXTA* text = reinterpret_cast<TOOLTIPTEXTA*>(header);
+    lstrcpynA(text->szText, tip, int(sizeof text->szText));
+    text->lpszText = text->szText;
+  } else {
+    TOOLTIPTEXTW* text = reinterpret_cast<TOOLTIPTEXTW*>(header);
+    ::MultiByteToWideChar(CP_ACP, 0, tip, -1, text->szText, int(sizeof text->szText / sizeof(WCHAR)));
+    text->lpszText = text->szText;
+  }
+  *result = 0;
+  return TRUE;
 }
 
 // The display's statics and the tab frame take the display's colours.

@@ -15,6 +15,8 @@
 #include "imagebtn.h"
 #include "lcdstatic.h"
 #include "phonebook.h"
+#include "slotbtn.h"
+#include "speeddial/speeddial.h"
 #include "tabwnd.h"
 
 class CPleaseWaitDialog;
@@ -48,6 +50,11 @@ class CPhonePanel : public CDialog {
   int GetSpeakerLevel() const { return m_nSpeakerLevel; }
   int GetMicrophoneLevel() const { return m_nMicrophoneLevel; }
   CImageButton& GetHoldButton() { return m_hold; }
+  const CSpeedDialSlots& GetSpeedDialSlots() const { return m_slots; }
+
+  // Runs the speed-dial dialog on the panel's slots with slot chosen (-1: none) and shows
+  // the slots as they are afterwards.
+  void ConfigureSpeedDial(int slot);
   CImageButton& GetMuteButton() { return m_mute; }
 
   // The kind the panel looks for in other copies of the program.
@@ -92,6 +99,8 @@ class CPhonePanel : public CDialog {
   afx_msg LRESULT OnPageHiding(WPARAM, LPARAM);
   afx_msg LRESULT OnPageShown(WPARAM, LPARAM);
   afx_msg LRESULT OnSettingChange(WPARAM, LPARAM);
+  afx_msg LRESULT OnSlotSettings(WPARAM, LPARAM);
+  afx_msg BOOL OnToolTipNeedText(UINT, NMHDR* header, LRESULT* result);
   DECLARE_MESSAGE_MAP()
 
   // The controls of the compact layout's cut.
@@ -114,6 +123,7 @@ class CPhonePanel : public CDialog {
   void OnMute();
   void OnHold();
   void OnSpeedDial(int slot);
+  void ShowSpeedDialSlots();
   void UpdateDialButton();
   void SetDialText(const CString& text, int caret);
 
@@ -143,13 +153,15 @@ class CPhonePanel : public CDialog {
   CBlinkButtonManager m_blink;
   CDataListBox m_bookList;
   CDropOpenListEx m_bookFiles;
+  CRightClickButton m_slotButtons[CSpeedDialSlots::kCount];
+  CHoverLabel m_slotLabels[CSpeedDialSlots::kCount];
 
   BOOL m_bVoice, m_bFullPanel;
   WORD m_wFeatures;  // bit 0 mute, 1 flash, 2 hold, 3 music on hold
   DWORD m_dwSettingsStamp;
   BOOL m_bInCall;
   CString m_strNumber;
-  CString m_speedNames[8], m_speedNumbers[8];
+  CSpeedDialSlots m_slots;
   int m_nSpeakerLevel, m_nMicrophoneLevel;
   CPhoneFile m_book;
   long m_lBookStamp;

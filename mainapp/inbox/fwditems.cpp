@@ -4,7 +4,7 @@
 
 #include "cextstr.h"
 #include "inboxres.h"
-#include "mbxlink.h"
+#include "vlmbox.h"
 #include "msgitem.h"
 #include "vlpcfg.h"
 
@@ -63,7 +63,7 @@ BOOL CMailboxListCtrl::Initialize() {
   for (int i = 0; i < m_nCount; ++i) {
     const ForwardTarget& t = m_pTargets[i];
     if (t.mailbox == m_dwCurrent || (t.type != 1 && t.type != 4)) continue;
-    AddItem(new CMailboxListItem(t.type, t.mailbox, mbx::GetMailboxName(t.mailbox)));
+    AddItem(new CMailboxListItem(t.type, t.mailbox, ::GetMailboxName(t.mailbox)));
   }
   SetCompareFunction(Compare);
   SetSortColumn((int)GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kListKey, "Sort", 1));

@@ -4,7 +4,7 @@
 
 #include "cextstr.h"
 #include "cfgids.h"
-#include "mbxlink.h"
+#include "vlmbox.h"
 #include "notifyres.h"
 #include "stdfiledlg.h"
 #include "vlpcfg.h"
@@ -14,7 +14,7 @@ namespace {
 const int kNumberLimit = 40;
 
 
-long DefaultMailbox() { return mbx::GetDefaultMailboxNumber(); }
+long DefaultMailbox() { return ::GetDefaultMailboxNumber(); }
 
 void ShowHelp(CWnd* wnd, UINT id) {
   CWinApp* app = AfxGetApp();
@@ -38,10 +38,10 @@ END_MESSAGE_MAP()
 
 CNotifyConfigDialog::CNotifyConfigDialog(CWnd* parent) : CDialog(IDD_NOTIFY_CONFIG, parent) {
   const long mailbox = DefaultMailbox();
-  m_bFax = mbx::GetMailboxValue("GetMailboxNotifyFaxEnabled", mailbox) != 0;
-  m_bPager = mbx::GetMailboxValue("GetMailboxNotifyPagerEnabled", mailbox) != 0;
-  m_strFaxNumber = mbx::GetMailboxText("GetMailboxNotifyFaxNumber", mailbox);
-  m_strPagerNumber = mbx::GetMailboxText("GetMailboxNotifyPagerNumber", mailbox);
+  m_bFax = ::GetMailboxNotifyFaxEnabled(mailbox) != 0;
+  m_bPager = ::GetMailboxNotifyPagerEnabled(mailbox) != 0;
+  m_strFaxNumber = ::GetMailboxNotifyFaxNumber(mailbox);
+  m_strPagerNumber = ::GetMailboxNotifyPagerNumber(mailbox);
 }
 
 void CNotifyConfigDialog::DoDataExchange(CDataExchange* pDX) {
@@ -56,10 +56,10 @@ void CNotifyConfigDialog::DoDataExchange(CDataExchange* pDX) {
 
 void CNotifyConfigDialog::OnOK() {
   if (!UpdateData(TRUE)) return;
-  mbx::SetMailboxValue("SetMailboxNotifyFaxEnabled", m_bFax);
-  mbx::SetMailboxValue("SetMailboxNotifyPagerEnabled", m_bPager);
-  mbx::SetMailboxText("SetMailboxNotifyFaxNumber", m_strFaxNumber);
-  mbx::SetMailboxText("SetMailboxNotifyPagerNumber", m_strPagerNumber);
+  ::SetMailboxNotifyFaxEnabled(m_bFax);
+  ::SetMailboxNotifyPagerEnabled(m_bPager);
+  ::SetMailboxNotifyFaxNumber(m_strFaxNumber);
+  ::SetMailboxNotifyPagerNumber(m_strPagerNumber);
   EndDialog(IDOK);
 }
 
@@ -84,13 +84,13 @@ END_MESSAGE_MAP()
 CFaxNotifyOptionsDialog::CFaxNotifyOptionsDialog(CWnd* parent)
     : CDialog(IDD_NOTIFY_FAX_OPTIONS, parent), m_Logo(FALSE, ".FAX") {
   const long mailbox = DefaultMailbox();
-  m_strLogo = mbx::GetMailboxText("GetMailboxNotifyFaxLogo", mailbox);
-  m_bForward = mbx::GetMailboxValue("GetMailboxForwardFaxEnabled", mailbox) != 0;
-  m_nRetries = mbx::GetMailboxValue("GetMailboxNotifyFaxRetries", mailbox);
+  m_strLogo = ::GetMailboxNotifyFaxLogo(mailbox);
+  m_bForward = ::GetMailboxForwardFaxEnabled(mailbox) != 0;
+  m_nRetries = ::GetMailboxNotifyFaxRetries(mailbox);
   if (m_nRetries < 0 || m_nRetries > 8) m_nRetries = 0;
-  m_strSender = mbx::GetMailboxText("GetMailboxNotifyFaxSender", mailbox);
-  m_strSubject = mbx::GetMailboxText("GetMailboxNotifyFaxSubject", mailbox);
-  m_bNotifyFailed = mbx::GetMailboxValue("GetMailboxNotifyFaxFailEnabled", mailbox) != 0;
+  m_strSender = ::GetMailboxNotifyFaxSender(mailbox);
+  m_strSubject = ::GetMailboxNotifyFaxSubject(mailbox);
+  m_bNotifyFailed = ::GetMailboxNotifyFaxFailEnabled(mailbox) != 0;
 }
 
 CString CFaxNotifyOptionsDialog::LogoPath(const CString& stored) {
@@ -144,12 +144,12 @@ void CFaxNotifyOptionsDialog::OnOK() {
   if (!UpdateData(TRUE)) return;
   // A logo that is not in the list (its file is missing) stays as it was shown.
   m_strLogo = m_Logo.GetCurSel() == CB_ERR ? LogoPath(m_strLogo) : CString(m_Logo.GetPathName(-1));
-  mbx::SetMailboxText("SetMailboxNotifyFaxLogo", m_strLogo);
-  mbx::SetMailboxValue("SetMailboxForwardFaxEnabled", m_bForward);
-  mbx::SetMailboxValue("SetMailboxNotifyFaxRetries", m_nRetries);
-  mbx::SetMailboxText("SetMailboxNotifyFaxSender", m_strSender);
-  mbx::SetMailboxText("SetMailboxNotifyFaxSubject", m_strSubject);
-  mbx::SetMailboxValue("SetMailboxNotifyFaxFailEnabled", m_bNotifyFailed);
+  ::SetMailboxNotifyFaxLogo(m_strLogo);
+  ::SetMailboxForwardFaxEnabled(m_bForward);
+  ::SetMailboxNotifyFaxRetries(m_nRetries);
+  ::SetMailboxNotifyFaxSender(m_strSender);
+  ::SetMailboxNotifyFaxSubject(m_strSubject);
+  ::SetMailboxNotifyFaxFailEnabled(m_bNotifyFailed);
   EndDialog(IDOK);
 }
 
@@ -162,7 +162,7 @@ BEGIN_MESSAGE_MAP(CPagerNotifyOptionsDialog, CDialog)
 END_MESSAGE_MAP()
 
 CPagerNotifyOptionsDialog::CPagerNotifyOptionsDialog(CWnd* parent) : CDialog(IDD_NOTIFY_PAGER_OPTIONS, parent) {
-  m_bNotifyFailed = mbx::GetMailboxValue("GetMailboxNotifyPagerFailEnabled", DefaultMailbox()) != 0;
+  m_bNotifyFailed = ::GetMailboxNotifyPagerFailEnabled(DefaultMailbox()) != 0;
 }
 
 void CPagerNotifyOptionsDialog::DoDataExchange(CDataExchange* pDX) {
@@ -172,7 +172,7 @@ void CPagerNotifyOptionsDialog::DoDataExchange(CDataExchange* pDX) {
 
 void CPagerNotifyOptionsDialog::OnOK() {
   if (!UpdateData(TRUE)) return;
-  mbx::SetMailboxValue("SetMailboxNotifyPagerFailEnabled", m_bNotifyFailed);
+  ::SetMailboxNotifyPagerFailEnabled(m_bNotifyFailed);
   EndDialog(IDOK);
 }
 

@@ -16,7 +16,7 @@
 #include "inboxwnd.h"
 #include "mainapp.h"
 #include "mainenv.h"
-#include "mbxlink.h"
+#include "vlmbox.h"
 #include "modalscript.h"
 #include "recvstore.h"
 #include "simapi.h"
@@ -32,48 +32,6 @@ const uint32_t kOwn = 7101, kFirst = 7102, kSecond = 7103;
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Adds (or removes) voice/fax mailboxes in the mailbox database the mailbox library uses.
-class MailboxSeed {
- public:
-  MailboxSeed() {
-    CString folder = GetConfigString(CFGSTR_DATA_DIR, 0);
-    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != '\\') folder += "\\";
-    CreateDirectoryA(folder, NULL);
-    db_ = std::string((const char*)folder) + "DEFAULT.MBX";
-  }
-  bool Put(uint32_t number, int type, const char* name) {
-    if (!Open()) return false;
-    MAILBOX_RECORD r = {};
-    r.Size = sizeof r;
-    VoxGetMailboxDefaults(type, &r, sizeof r);
-    r.Size = sizeof r;
-    r.Type = (int16_t)type;
-    r.Number = number;
-    strncpy(r.Name, name, sizeof r.Name - 1);
-    r.PasswordRequired = 0;
-    VoxUpdateMailbox(&r);
-    VoxCloseMailboxStore();
-    return true;
-  }
-  void Remove(uint32_t number) {
-    if (!Open()) return;
-    VoxDeleteMailbox(number);
-    VoxCloseMailboxStore();
-  }
-
- private:
-  bool Open() {
-    for (int i = 0; i < 2000; ++i) {
-      const int32_t r = VoxOpenMailboxStore(0, 0, db_.c_str());
-      if (r == 0) return true;
-      if (r != 3) return false;
-      Sleep(1);
-    }
-    return false;
-  }
-  std::string db_;
-};
-
 class InboxForwarding : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -83,7 +41,7 @@ class InboxForwarding : public ::testing::Test {
   void SetUp() override {
     maintest::ResetConfig();
     ASSERT_TRUE(seed_.Put(kOwn, 1, "Own Box"));
-    ASSERT_EQ(mbx::GetMailboxType(kOwn), 1);
+    ASSERT_EQ(::GetMailboxType(kOwn), 1);
     ASSERT_TRUE(inboxtest::UseSimulatorStore(std::to_string(kOwn).c_str()));
   }
   void TearDown() override {
@@ -106,7 +64,7 @@ class InboxForwarding : public ::testing::Test {
     for (int i = 0; i < list.GetCount(); ++i) list.SelectItem(i, TRUE);
   }
 
-  MailboxSeed seed_;
+  inboxtest::MailboxSeed seed_;
   CInboxWindow* inbox_ = nullptr;
 };
 

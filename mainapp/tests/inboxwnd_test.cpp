@@ -6,10 +6,13 @@
 #include <string>
 
 #include "cfgids.h"
+#include "inboxtest.h"
 #include "inboxwnd.h"
 #include "mainapp.h"
 #include "wndtexts.h"
 #include "mainenv.h"
+#include "modalscript.h"
+#include "uiscript.h"
 #include "recvstore.h"
 #include "simapi.h"
 #include "vlfapi32.h"
@@ -177,6 +180,56 @@ TEST_F(InboxWindowTest, TheRightHandColumnsScrollFullyOutFromUnderTheScrollBar) 
                                                                         << list.GetScrollOffset();
     maintest::Shot(hwnd_, ("inbox_scrolled_" + std::to_string(width)).c_str());
   }
+}
+
+// A mailbox with a password is read only after the mailbox library's log-on granted it: a
+// wrong password is refused there, a cancelled log-on leaves the list empty and the combo
+// without a selection, and choosing the mailbox again asks again.
+TEST_F(InboxWindowTest, APasswordedMailboxIsReadOnlyAfterTheLogOn) {
+  const uint32_t kPrivate = 7201;
+  inboxtest::MailboxSeed seed;
+  ASSERT_TRUE(seed.Put(kPrivate, 1, "Private Box", "4321"));
+  SetConfigOption(CFG_MAILBOX_PASSWORDS, 1, 0);
+  SetPrivateConfigString(HKEY_LOCAL_MACHINE, kViewMessageKey, "Mailbox", "7201");
+  ASSERT_GT(SimDeliver(FAPI_KIND_CALL, nullptr, kPrivate, "Private", "1", "", 0), 0);
+  const std::string title = vltest::Ansi("Private Box (7201) inicio de sesión");
+  auto logOn = [&](const char* password, bool cancel) {
+    return [=]() {
+      HWND d = vltest::FindTopWindow(title.c_str());
+      if (d == NULL || !IsWindowEnabled(d)) return false;
+      if (cancel) {
+        PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+        return true;
+      }
+      maintest::Shot(d, "mailbox-logon");
+      SetWindowTextA(FindWindowExA(d, NULL, "Edit", NULL), password);
+      vltest::PostClick(d, IDOK);
+      return true;
+    };
+  };
+  vltest::MessageBoxRecorder boxes;
+  {
+    vltest::UiScript script({logOn("1111", false), logOn(nullptr, true)});
+    ASSERT_TRUE(Open());
+  }
+  ASSERT_EQ(boxes.Boxes().size(), 1u);  // the wrong password, told in the log-on
+  EXPECT_EQ(inbox_->GetSelection().GetMailbox(), -1);
+  EXPECT_EQ(inbox_->GetCombo().GetCurSel(), -1);
+  EXPECT_EQ(inbox_->GetList().GetCount(), 0);
+
+  const int index = inbox_->GetCombo().FindMailbox(kPrivate);
+  ASSERT_GE(index, 0);
+  {
+    vltest::UiScript script({logOn("4321", false)});
+    vltest::ChooseIndex(hwnd_, inbox_->GetCombo().GetDlgCtrlID(), index);
+    EXPECT_TRUE(vltest::PumpUntil([&] { return script.Done(); }, 15000));
+  }
+  EXPECT_EQ(inbox_->GetSelection().GetMailbox(), long(kPrivate));
+  ASSERT_EQ(inbox_->GetList().GetCount(), 1);
+  EXPECT_EQ(static_cast<CMessageItem*>(inbox_->GetList().GetItem(0))->GetName(), "Private");
+  maintest::Shot(hwnd_, "inbox-private-mailbox");
+  Close();
+  seed.Remove(kPrivate);
 }
 
 }  // namespace

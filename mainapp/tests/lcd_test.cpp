@@ -94,6 +94,21 @@ class Lcd : public ::testing::Test {
     return vltest::PumpUntil([&] { Display().Refresh(); return Shown(id) == text; }, ms);
   }
 
+  // The line's text is not wider than the line, in the line's font.
+  bool Fits(int id) {
+    HWND line = GetDlgItem(Panel(), id);
+    const std::string text = Shown(id);
+    HDC dc = GetDC(line);
+    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(line, WM_GETFONT, 0, 0));
+    SIZE size = {};
+    GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(line, dc);
+    RECT rc;
+    GetClientRect(line, &rc);
+    return size.cx <= rc.right - rc.left;
+  }
+
   std::string root_;
   CMainFrameDialog* frame_ = NULL;
   HWND hwnd_ = NULL;
@@ -136,6 +151,8 @@ TEST_F(Lcd, EngineLineShowsTheEngineStates) {
   for (const Case& c : cases) {
     c.bring();
     EXPECT_TRUE(ShowsWithin(IDC_LCD_STATUS, c.text)) << c.what << ": " << Shown(IDC_LCD_STATUS);
+    EXPECT_TRUE(Fits(IDC_LCD_STATUS)) << c.what;
+    if (strncmp(c.what, "sending", 7) == 0) maintest::Shot(hwnd_, "lcd-sending");
   }
   maintest::Shot(hwnd_, "lcd-idle");
 }

@@ -69,7 +69,9 @@ namespace maintest {
 inline void Shot(HWND wnd, const char* name) {
   char folder[MAX_PATH] = {};
   if (GetEnvironmentVariableA("VL_MAIN_SHOTS", folder, sizeof folder) == 0) return;
-  vltest::Pump();
+  // The picture is taken from the screen: everything is drawn first.
+  RedrawWindow(wnd, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+  vltest::PumpFor(200);
   vltest::CaptureWindow(wnd, (std::string(folder) + "\\" + name + ".bmp").c_str());
 }
 }  // namespace maintest

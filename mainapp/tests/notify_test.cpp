@@ -8,7 +8,7 @@
 #include "cfgids.h"
 #include "engineroot.h"
 #include "mainenv.h"
-#include "mbxlink.h"
+#include "vlmbox.h"
 #include "notify/notify.h"
 #include "notify/notifyres.h"
 #include "scratchdir.h"
@@ -38,13 +38,12 @@ class NotifyTest : public ::testing::Test {
     ASSERT_TRUE(VoxUpdateMailbox(&record));
     VoxSetDefaultMailbox(20);
     VoxCloseMailboxStore();
-    ASSERT_TRUE(mbx::Available());
-    mbx::SetMailboxValue("SetMailboxNotifyFaxEnabled", 1);
-    mbx::SetMailboxText("SetMailboxNotifyFaxNumber", "5551000");
-    mbx::SetMailboxValue("SetMailboxNotifyPagerEnabled", 0);
-    mbx::SetMailboxText("SetMailboxNotifyPagerNumber", "");
-    mbx::SetMailboxText("SetMailboxNotifyFaxLogo", "");
-    mbx::SetMailboxValue("SetMailboxNotifyFaxRetries", 2);
+    ::SetMailboxNotifyFaxEnabled(1);
+    ::SetMailboxNotifyFaxNumber("5551000");
+    ::SetMailboxNotifyPagerEnabled(0);
+    ::SetMailboxNotifyPagerNumber("");
+    ::SetMailboxNotifyFaxLogo("");
+    ::SetMailboxNotifyFaxRetries(2);
   }
   // The mailbox goes again: the database is the one every test of this program shares, and
   // another voice mailbox there would be offered by the inbox's forwarding.
@@ -54,9 +53,9 @@ class NotifyTest : public ::testing::Test {
       VoxCloseMailboxStore();
     }
   }
-  static int Value(const char* getter) { return mbx::GetMailboxValue(getter, mbx::GetDefaultMailboxNumber()); }
-  static std::string Text(const char* getter) {
-    return (const char*)mbx::GetMailboxText(getter, mbx::GetDefaultMailboxNumber());
+  static int Value(int (*getter)(long)) { return getter(::GetDefaultMailboxNumber()); }
+  static std::string Text(CString (*getter)(long)) {
+    return (const char*)getter(::GetDefaultMailboxNumber());
   }
   std::string data_;
 };
@@ -90,9 +89,9 @@ TEST_F(NotifyTest, TheConfigurationShowsAndStoresTheDefaultMailbox) {
   EXPECT_EQ(dialog.DoModal(), IDOK);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Boxes()[0].text, "Please enter no more than 40 characters.");
-  EXPECT_EQ(Value("GetMailboxNotifyPagerEnabled"), 1);
-  EXPECT_EQ(Text("GetMailboxNotifyPagerNumber"), "5552000");
-  EXPECT_EQ(Text("GetMailboxNotifyFaxNumber"), "5551000");
+  EXPECT_EQ(Value(::GetMailboxNotifyPagerEnabled), 1);
+  EXPECT_EQ(Text(::GetMailboxNotifyPagerNumber), "5552000");
+  EXPECT_EQ(Text(::GetMailboxNotifyFaxNumber), "5551000");
 }
 
 TEST_F(NotifyTest, FaxOptionsStoredOnTheirOwnOkSurviveACancel) {
@@ -129,12 +128,12 @@ TEST_F(NotifyTest, FaxOptionsStoredOnTheirOwnOkSurviveACancel) {
   });
   CNotifyConfigDialog dialog;
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-  EXPECT_EQ(Text("GetMailboxNotifyFaxSender"), "Front Desk");
-  EXPECT_EQ(Value("GetMailboxNotifyFaxRetries"), 5);
-  EXPECT_EQ(Value("GetMailboxForwardFaxEnabled"), 1);
-  EXPECT_STRCASEEQ(Text("GetMailboxNotifyFaxLogo").c_str(), logo.c_str());
+  EXPECT_EQ(Text(::GetMailboxNotifyFaxSender), "Front Desk");
+  EXPECT_EQ(Value(::GetMailboxNotifyFaxRetries), 5);
+  EXPECT_EQ(Value(::GetMailboxForwardFaxEnabled), 1);
+  EXPECT_STRCASEEQ(Text(::GetMailboxNotifyFaxLogo).c_str(), logo.c_str());
   DeleteFileA(logo.c_str());
-  EXPECT_EQ(Text("GetMailboxNotifyFaxNumber"), "5551000");
+  EXPECT_EQ(Text(::GetMailboxNotifyFaxNumber), "5551000");
 }
 
 TEST_F(NotifyTest, ALogoStoredAsABareNameLivesInTheDataFolder) {
@@ -155,7 +154,7 @@ TEST_F(NotifyTest, PagerOptionsStoreTheFailedFaxNotice) {
   });
   CPagerNotifyOptionsDialog dialog;
   EXPECT_EQ(dialog.DoModal(), IDOK);
-  EXPECT_EQ(Value("GetMailboxNotifyPagerFailEnabled"), 1);
+  EXPECT_EQ(Value(::GetMailboxNotifyPagerFailEnabled), 1);
 }
 
 }  // namespace

@@ -125,10 +125,10 @@ TEST_F(PanelParts, TabPagesAreBuiltFromTheirTemplatesOneAtATime) {
   ASSERT_EQ(tabs.GetPageCount(), 2);
   EXPECT_EQ(tabs.GetSelectedPage(), 0);
   std::vector<HWND> speed = tabs.GetPageControls(0);
-  ASSERT_EQ(speed.size(), 16u);  // eight buttons, each with its label
+  ASSERT_EQ(speed.size(), 16u);  // eight buttons, then their eight labels (under them)
   EXPECT_EQ(GetDlgCtrlID(speed[0]), IDC_SPEED_FIRST);
-  EXPECT_EQ(GetDlgCtrlID(speed[1]), IDC_SPEED_FIRST + 8);
-  EXPECT_EQ(GetDlgCtrlID(speed[14]), IDC_SPEED_FIRST + 7);
+  EXPECT_EQ(GetDlgCtrlID(speed[7]), IDC_SPEED_FIRST + 7);
+  EXPECT_EQ(GetDlgCtrlID(speed[8]), IDC_SPEED_FIRST + 8);
   EXPECT_TRUE(IsWindowVisible(speed[0]));
   EXPECT_EQ(GetParent(speed[0]), tabs.GetParent()->GetSafeHwnd());
   maintest::Shot(hwnd_, "tab-speeddial");

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@
 #include "pleasewait.h"
 #include "resource.h"
 #include "scratchdir.h"
+#include "speeddial/speeddialres.h"
 #include "textfit.h"
+#include "uiscript.h"
 #include "vlpbui.h"
 
 namespace {
@@ -41,6 +44,11 @@ int32_t NoSpeakerphone(FAPI_VOICE_CAPS* caps, uint32_t size) {
   int32_t r = VapiGetCapabilities(caps, size);
   caps->CapabilityBits &= ~(1u << 15);
   return r;
+}
+std::vector<std::string> g_dialled;
+int32_t RecordDial(const char* n, uint32_t a, uint32_t b, uint32_t c) {
+  g_dialled.push_back(n);
+  return VapiDial(n, a, b, c);
 }
 int g_holdSource = -1;
 int32_t RecordHold(int32_t on, int32_t source) {
@@ -155,8 +163,15 @@ TEST_F(PhonePanel, DialsHangsUpAndKeepsTheNumber) {
   EXPECT_FALSE(Enabled(IDC_DIAL_COMBO));
   EXPECT_EQ(panel.GetDialCombo().GetCount(), 1);  // the number heads the dial history
 
-  // A key during the call sends that digit and the display shows it after the number.
+  // A key during the call sends that digit and the display shows it after the number; Flash
+  // sends the flash character, which the display does not show.
+  g_dialled.clear();
+  LineEngineCalls().VapiDial = RecordDial;
   Key('9');
+  EXPECT_EQ(vltest::GetText(Panel(), IDC_LCD_NUMBER), "55512349");
+  ASSERT_TRUE(Enabled(IDC_PANEL_FLASH)) << "the stand-in modem offers flash";
+  Press(IDC_PANEL_FLASH);
+  EXPECT_EQ(g_dialled, (std::vector<std::string>{"9", "!"}));
   EXPECT_EQ(vltest::GetText(Panel(), IDC_LCD_NUMBER), "55512349");
   maintest::Shot(hwnd_, "phone-panel-call");
 
@@ -368,8 +383,14 @@ TEST_F(PhonePanel, MenuSetsAndLayoutOfEachPanelOption) {
       {2, true, true, true, false, true},
   };
   int fullHeight = 0;
+  // Each window opens at a stored place where the compact panel fits above the bottom of the
+  // work area and the full one would not.
+  CRect work;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
   for (const auto& c : cases) {
     SetConfigOption(CFG_VOICE_FEATURES, c.option, 0);
+    SetPrivateConfigOption(HKEY_LOCAL_MACHINE, "Phone\\MainWindow\\Position", "XOrigin", 100);
+    SetPrivateConfigOption(HKEY_LOCAL_MACHINE, "Phone\\MainWindow\\Position", "YOrigin", DWORD(work.bottom - 260));
     CPhonePanel& panel = Open();
     auto exists = [&](UINT id) {
       HMENU bar = GetMenu(hwnd_);
@@ -388,10 +409,16 @@ TEST_F(PhonePanel, MenuSetsAndLayoutOfEachPanelOption) {
     EXPECT_EQ(Shown(IDC_KEY_FIRST), c.keypad) << c.option;
     EXPECT_EQ(Shown(IDC_DIAL_COMBO), c.keypad) << c.option;
     EXPECT_TRUE(Shown(IDC_PANEL_INBOX) && Shown(IDC_PANEL_OUTBOX) && Shown(IDC_LCD_NUMBER)) << c.option;
-    CRect rc;
+    CRect rc, window;
     GetWindowRect(Panel(), &rc);
-    if (c.keypad) fullHeight = rc.Height();
-    else EXPECT_LT(rc.Height(), 200) << c.option;
+    GetWindowRect(hwnd_, &window);
+    if (c.keypad) {
+      fullHeight = rc.Height();
+      EXPECT_EQ(window.bottom, work.bottom) << "moved up into the work area";
+    } else {
+      EXPECT_LT(rc.Height(), 200) << c.option;
+      EXPECT_EQ(window.top, work.bottom - 260) << "at its stored place";
+    }
     maintest::Shot(hwnd_, ("phone-panel-option" + std::to_string(c.option)).c_str());
     Close();
   }
@@ -426,6 +453,150 @@ TEST_F(PhonePanel, SpeedDialDuringACallSendsEachDigit) {
   Press(2905);
   EXPECT_EQ(vltest::GetText(Panel(), IDC_LCD_NUMBER), "555123");
   EXPECT_TRUE(Enabled(2905));
+}
+
+}  // namespace
+
+namespace {
+
+HWND SpeedDialDialog() { return vltest::FindTopWindow("Configure Speed Dial Buttons"); }
+
+BOOL CALLBACK FindToolTips(HWND w, LPARAM found) {
+  char name[32];
+  GetClassNameA(w, name, sizeof name);
+  if (lstrcmpiA(name, TOOLTIPS_CLASSA) != 0) return TRUE;
+  *reinterpret_cast<HWND*>(found) = w;
+  return FALSE;
+}
+
+// The speed-dial buttons and their labels open the speed-dial dialog on their own slot: a right
+// press on a button, a right double-click on the label of a slot without a number (its button
+// is disabled), the menu key and Shift+F10 on a focused button; the main window's command opens
+// it on no slot. The page shows the slots as the dialog left them.
+TEST_F(PhonePanel, SlotControlsOpenTheSpeedDialDialogOnTheirSlot) {
+  SetPrivateConfigString(HKEY_LOCAL_MACHINE, "PhoneBookUI\\SpeedDial\\Name", "00", "Office");
+  SetPrivateConfigString(HKEY_LOCAL_MACHINE, "PhoneBookUI\\SpeedDial\\Number", "00", "123");
+  SetPrivateConfigString(HKEY_LOCAL_MACHINE, "PhoneBookUI\\SpeedDial\\Name", "01", "Home");
+  CPhonePanel& panel = Open();
+  HWND button = GetDlgItem(Panel(), 2905), label = GetDlgItem(Panel(), 2914);
+  ASSERT_TRUE(button && label);
+  // The label lies under its disabled button and takes the mouse there.
+  {
+    RECT rc;
+    GetWindowRect(GetDlgItem(Panel(), 2906), &rc);
+    EXPECT_FALSE(Enabled(2906));
+    EXPECT_EQ(WindowFromPoint(POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}), label);
+  }
+  const struct {
+    const char* what;
+    std::function<void()> ask;
+    int slot;             // the slot the dialog opens on (-1 none)
+    const char* name;     // what its Name edit shows
+    std::function<void(HWND)> edit;  // the user's changes, then OK (none: Cancel)
+  } cases[] = {
+      {"right press on a button", [&] { PostMessageA(button, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(3, 3)); }, 0,
+       "Office", [](HWND d) { vltest::SetText(d, IDC_SPEED_NAME, "Desk"); }},
+      {"right double-click on a label", [&] { PostMessageA(label, WM_RBUTTONDBLCLK, MK_RBUTTON, MAKELPARAM(3, 3)); },
+       1, "Home", [](HWND d) { vltest::SetText(d, IDC_SPEED_NUMBER, "555"); }},
+      {"menu key", [&] { SetFocus(button); vltest::PostKey(button, VK_APPS); }, 0, "Desk", nullptr},
+      {"Shift+F10", [&] { SetFocus(button); vltest::PostKey(button, VK_F10, VK_SHIFT); }, 0, "Desk", nullptr},
+      {"the main window's command", [&] { vltest::PostCommand(hwnd_, ID_SPEED_DIAL); }, -1, "",
+       [](HWND d) {
+         vltest::ChooseIndex(d, IDC_SPEED_BUTTON, 3);
+         vltest::SetText(d, IDC_SPEED_NAME, "Gym");
+         vltest::SetText(d, IDC_SPEED_NUMBER, "777");
+       }},
+  };
+  for (const auto& c : cases) {
+    bool seen = false;
+    vltest::UiScript script({[&] {
+      HWND d = SpeedDialDialog();
+      if (d == NULL || !IsWindowEnabled(d)) return false;
+      seen = true;
+      EXPECT_EQ(SendDlgItemMessageA(d, IDC_SPEED_BUTTON, CB_GETCURSEL, 0, 0), c.slot) << c.what;
+      EXPECT_EQ(vltest::GetText(d, IDC_SPEED_NAME), c.name) << c.what;
+      if (c.edit) {
+        c.edit(d);
+        vltest::PostClick(d, IDOK);
+      } else {
+        PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+      }
+      return true;
+    }});
+    c.ask();
+    EXPECT_TRUE(vltest::PumpUntil([&] { return script.Done() && SpeedDialDialog() == NULL; }, 15000)) << c.what;
+    EXPECT_TRUE(seen) << c.what;
+  }
+  // What the dialog stored is on the page and in the panel's slots.
+  EXPECT_EQ(vltest::GetText(Panel(), 2905), "Desk");
+  EXPECT_TRUE(Enabled(2906));  // slot 2 has a number now: its button takes over from the label
+  EXPECT_FALSE(Enabled(2914));
+  EXPECT_EQ(vltest::GetText(Panel(), 2908), "Gym");
+  EXPECT_TRUE(Enabled(2908));
+  EXPECT_EQ(std::string(panel.GetSpeedDialSlots()[3].number), "777");
+  maintest::Shot(hwnd_, "phone-panel-speeddial");
+  // Another page and back: the names the buttons show are kept.
+  panel.GetTabs().SelectPage(1);
+  panel.GetTabs().SelectPage(0);
+  EXPECT_EQ(vltest::GetText(Panel(), 2905), "Desk");
+  EXPECT_EQ(vltest::GetText(Panel(), 2906), "Home");
+}
+
+// The Clear button shows only a picture: its tool tip names it.
+TEST_F(PhonePanel, ClearButtonHasItsToolTip) {
+  Open();
+  // The panel's tool tip control asks as the pointer rests on a control.
+  HWND tips = NULL;
+  EnumThreadWindows(GetCurrentThreadId(), FindToolTips, LPARAM(&tips));
+  ASSERT_TRUE(tips != NULL);
+  auto tip = [&](int id) {
+    TOOLTIPTEXTA text = {};
+    text.hdr.hwndFrom = tips;
+    text.hdr.idFrom = UINT_PTR(GetDlgItem(Panel(), id));
+    text.hdr.code = TTN_NEEDTEXTA;
+    text.uFlags = TTF_IDISHWND;
+    SendMessageA(Panel(), WM_NOTIFY, 0, LPARAM(&text));
+    return std::string(text.lpszText != NULL ? text.lpszText : "");
+  };
+  EXPECT_EQ(tip(IDC_PANEL_CLEAR), "Clear");
+  EXPECT_EQ(tip(IDC_PANEL_DIAL), "");  // a button with its own text has none
+}
+
+}  // namespace
+
+namespace {
+
+// The label of a slot without a number holds the mouse while the pointer is over it and lets
+// go when the pointer leaves, when the right button is released and when its text was read;
+// it never takes the capture from another window.
+TEST_F(PhonePanel, SlotLabelHoldsTheMouseOnlyWhileThePointerIsOverIt) {
+  Open();
+  HWND label = GetDlgItem(Panel(), 2914);
+  ASSERT_TRUE(label && IsWindowEnabled(label));
+  RECT rc;
+  GetWindowRect(label, &rc);
+  const LPARAM inside = MAKELPARAM(rc.left + 2, rc.top + 2);
+  const struct {
+    const char* what;
+    std::function<void()> release;
+  } cases[] = {
+      {"pointer leaves", [&] { SendMessageA(label, WM_MOUSEMOVE, 0, MAKELPARAM(-5, -5)); }},
+      {"right button released", [&] { SendMessageA(label, WM_RBUTTONUP, 0, MAKELPARAM(2, 2)); }},
+      {"text read", [&] { vltest::GetText(label); }},
+  };
+  for (const auto& c : cases) {
+    SendMessageA(label, WM_NCHITTEST, 0, inside);
+    EXPECT_EQ(GetCapture(), label) << c.what;
+    SendMessageA(label, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));  // still over it
+    EXPECT_EQ(GetCapture(), label) << c.what;
+    c.release();
+    EXPECT_EQ(GetCapture(), (HWND)NULL) << c.what;
+  }
+  // Another window's capture stays where it is.
+  SetCapture(hwnd_);
+  SendMessageA(label, WM_NCHITTEST, 0, inside);
+  EXPECT_EQ(GetCapture(), hwnd_);
+  ReleaseCapture();
 }
 
 }  // namespace
