@@ -42,9 +42,6 @@ bool HasExt(const CString& path, const char* ext)
     return CPathString(path).HasExtension(ext) != 0;
 }
 
-// The progress window of a save: the fax utility library's "preparing the fax" dialog.
-const UINT kProgressTemplate = 1503;
-
 } // namespace
 
 // ------------------------------------------------------------------ list file and numbers
@@ -211,21 +208,39 @@ bool CFaxOnDemandItem::Prepare(CJobStatusDialog* status)
     item.m_nOrientation = m_nOrientation;
     item.m_nFirstPage = m_nFirstPage;
     item.m_nLastPage = m_nLastPage;
+    const CAttachmentTexts texts = FodPreparationTexts();
     try {
-        item.Convert(status);
+        item.Convert(status, &texts);
     } catch (CException* e) {
         e->Delete();   // the conversion has told the user
         return false;
     }
     if (item.m_bConverted) {
-        if (m_nFirstPage > 0 && m_nLastPage >= m_nFirstPage && IsFax())
-            m_nPageCount = m_nLastPage - m_nFirstPage + 1;
         m_nFirstPage = m_nLastPage = 0;
         m_strPath = item.GetPath();
-        if (IsFax())
-            m_nFormats |= 1;
+        // What the new document holds, as read back from it: a copied range's length, the
+        // pages a bitmap or a printed document became.
+        m_nPageCount = IsFax() ? item.GetPageCount() : 0;
+        if (IsFax()) {
+            m_nFormats = item.GetFormats() | 1;
+            m_nResolution = item.GetResolution();
+        }
     }
     return true;
+}
+
+CAttachmentTexts FodPreparationTexts()
+{
+    CAttachmentTexts texts;
+    texts.converting = LoadText(IDS_FOD_CONVERTING);
+    texts.convertingPage = LoadText(IDS_FOD_CONVERTING_PAGE);
+    texts.copying = LoadText(IDS_FOD_COPYING);
+    texts.cannotAccess = LoadText(IDS_FOD_CANNOT_ACCESS);
+    texts.cannotConvert = LoadText(IDS_FOD_CANNOT_CONVERT);
+    texts.cannotCopy = LoadText(IDS_FOD_CANNOT_COPY);
+    texts.cannotCreate = LoadText(IDS_FOD_CANNOT_CREATE);
+    texts.errorCaption = LoadText(IDS_FOD_PREPARE_CAPTION);
+    return texts;
 }
 
 void CFaxOnDemandDocuments::Load(const char* listFile)
@@ -640,10 +655,11 @@ BOOL CMailboxCfgFaxGeneralPage::OnApply()
         m_store.SetEditFaxOnDemandListFile(m_strListFile);
         if (!m_store.SaveEdited(3))
             return FALSE;
-        CJobStatusDialog status(kProgressTemplate, this);
+        CJobStatusDialog status(IDD_FOD_PREPARING, this);
+        status.Create();
         m_documents.Save(m_strListFile, &status);
         status.DestroyWindow();
-        // The paths of prepared documents are new.
+        // The paths and page counts of prepared documents are new.
         for (int row = 0; row < m_List.GetItemCount(); ++row)
             m_List.Refresh(row);
         m_bSaved = TRUE;

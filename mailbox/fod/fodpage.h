@@ -18,6 +18,7 @@
 
 class CMailboxStore;
 class CJobStatusDialog;
+struct CAttachmentTexts;
 
 enum { FOD_MAX_DOCUMENTS = 100, FOD_LAST_AUTO_NUMBER = 9998, FOD_LAST_NUMBER = 9999 };
 
@@ -31,6 +32,8 @@ uint32_t FodNextDocumentNumber(const std::vector<uint32_t>& numbers);
 // Starts the viewer of configuration string 10804 in preview mode on the document; the
 // viewer's path and the document's are quoted. 0 when the process did not start.
 int FodPreview(const char* document);
+// The progress lines and messages of the documents' preparation, in this library's words.
+CAttachmentTexts FodPreparationTexts();
 // A program, or a file the shell would run as one (by its extension).
 bool FodIsProgramFile(const char* path);
 // Asks the shell to open a document of the list with its own program, in the document's own
