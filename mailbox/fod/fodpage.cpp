@@ -10,6 +10,7 @@
 #include "attach.h"
 #include "cextstr.h"
 #include "cfgpath.h"
+#include "errexc.h"
 #include "faxfile.h"
 #include "fodlist.h"
 #include "fodoptions.h"
@@ -243,6 +244,22 @@ CAttachmentTexts FodPreparationTexts()
     return texts;
 }
 
+bool FodListedPath(const char* path, CAnsiString& oem)
+{
+    oem = path ? path : "";
+    oem.CharToOemA();
+    if (oem.GetLength() <= FOD_PATH_MAX)
+        return true;
+    // The same file by its short name, when the file system gives it one that fits.
+    char shortPath[MAX_PATH + 1] = {};
+    DWORD n = ::GetShortPathNameA(path, shortPath, sizeof shortPath);
+    if (n == 0 || n >= sizeof shortPath)
+        return false;
+    oem = shortPath;
+    oem.CharToOemA();
+    return oem.GetLength() <= FOD_PATH_MAX;
+}
+
 void CFaxOnDemandDocuments::Load(const char* listFile)
 {
     Clear();
@@ -285,8 +302,18 @@ int CFaxOnDemandDocuments::Save(const char* listFile, CJobStatusDialog* status)
             ++failed;
             continue;
         }
-        CAnsiString oem(item->GetPath());
-        oem.CharToOemA();
+        CAnsiString oem;
+        if (!FodListedPath(item->GetPath(), oem)) {
+            // A cut path would name another file, or none: the entry is left out and the
+            // user told.
+            CString format, text;
+            format.Format(LoadText(IDS_FOD_CANNOT_ACCESS), (const char*)item->GetPath());
+            text.Format(format, (const char*)CErrorException::GetErrorString(VLERR_BAD_PATH));
+            ::MessageBoxA(status ? status->GetSafeHwnd() : nullptr, text, LoadText(IDS_FOD_PREPARE_CAPTION),
+                          MB_ICONEXCLAMATION | MB_OK);
+            ++failed;
+            continue;
+        }
         records.push_back(FodMakeRecord(item->m_nNumber, oem));
     }
     return FodWriteList(listFile, records) ? failed : -1;

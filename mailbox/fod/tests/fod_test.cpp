@@ -149,6 +149,33 @@ TEST_F(FaxOnDemand, ListFileIsReadAndRewrittenAsItsRecordsLayItOut)
                                  Record(9998, docs + "LAST.FAX") + Record(3, docs + "NEW.FAX"));
 }
 
+TEST_F(FaxOnDemand, APathTooLongForItsRecordIsListedByItsShortName)
+{
+    // A fax document whose path is 257 characters long, in folders of long names.
+    std::string folder = docs;
+    while (folder.size() + 1 + 8 < 257) {
+        size_t room = 257 - 8 - folder.size() - 1;
+        folder += std::string(std::min<size_t>(room, 60), 'f') + "\\";
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+    }
+    std::string doc = folder + std::string(257 - folder.size() - 4, 'd') + ".FAX";
+    ASSERT_EQ(doc.size(), 257u);
+    MakeFax(doc, 2);
+    CFaxOnDemandDocuments documents;
+    documents.Add(doc.c_str(), 6);
+    std::string list = dir + "00000006.TTL";
+    vltest::MessageBoxRecorder boxes;
+    ASSERT_EQ(documents.Save(list.c_str(), nullptr), 0);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    std::string bytes = ReadAll(list);
+    ASSERT_EQ(bytes.size(), 260u);
+    std::string listed(bytes.c_str() + 4);
+    EXPECT_LE(listed.size(), 254u);
+    char longName[MAX_PATH + 1] = {};
+    GetLongPathNameA(listed.c_str(), longName, sizeof longName);
+    EXPECT_EQ(Lower(longName), Lower(doc)) << listed << " names the document";
+}
+
 TEST_F(FaxOnDemand, AListHoldsAtMostAHundredDocuments)
 {
     CFaxOnDemandDocuments documents;
