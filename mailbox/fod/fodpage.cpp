@@ -684,11 +684,19 @@ BOOL CMailboxCfgFaxGeneralPage::OnApply()
             return FALSE;
         CJobStatusDialog status(IDD_FOD_PREPARING, this);
         status.Create();
-        m_documents.Save(m_strListFile, &status);
+        int failed = m_documents.Save(m_strListFile, &status);
         status.DestroyWindow();
         // The paths and page counts of prepared documents are new.
         for (int row = 0; row < m_List.GetItemCount(); ++row)
             m_List.Refresh(row);
+        if (failed < 0) {
+            // The old list file is as it was; the page stays, so that OK can try again.
+            CString format, text;
+            format.Format(LoadText(IDS_FOD_CANNOT_CREATE), (const char*)m_strListFile);
+            text.Format(format, (const char*)CErrorException::GetErrorString(VLERR_HARD_IO));
+            MessageBox(text, LoadText(IDS_FOD_ERROR_CAPTION), MB_ICONEXCLAMATION | MB_OK);
+            return FALSE;
+        }
         m_bSaved = TRUE;
     }
     return CPropertyPage::OnApply();

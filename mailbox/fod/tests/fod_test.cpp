@@ -29,11 +29,6 @@ namespace {
 
 using namespace fodtest;
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
 
 
 std::string Record(uint32_t number, const std::string& path)
@@ -45,12 +40,6 @@ std::string Record(uint32_t number, const std::string& path)
     return r;
 }
 
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        c = (char)tolower((unsigned char)c);
-    return s;
-}
 
 class FaxOnDemand : public ::testing::Test
 {
