@@ -38,6 +38,16 @@ CString Folder(int id)
     return folder;
 }
 
+// A failure message: the format (what could not be done) with the path, its "%%s" filled
+// with the error's text.
+CString FailureText(UINT formatId, const CString& path, int error)
+{
+    CString format, text;
+    format.Format(LoadText(formatId), (const char*)path);
+    text.Format(format, (const char*)CErrorException::GetErrorString((unsigned)error));
+    return text;
+}
+
 bool HasExt(const CString& path, const char* ext)
 {
     return CPathString(path).HasExtension(ext) != 0;
@@ -306,11 +316,9 @@ int CFaxOnDemandDocuments::Save(const char* listFile, CJobStatusDialog* status)
         if (!FodListedPath(item->GetPath(), oem)) {
             // A cut path would name another file, or none: the entry is left out and the
             // user told.
-            CString format, text;
-            format.Format(LoadText(IDS_FOD_CANNOT_ACCESS), (const char*)item->GetPath());
-            text.Format(format, (const char*)CErrorException::GetErrorString(VLERR_BAD_PATH));
-            ::MessageBoxA(status ? status->GetSafeHwnd() : nullptr, text, LoadText(IDS_FOD_PREPARE_CAPTION),
-                          MB_ICONEXCLAMATION | MB_OK);
+            ::MessageBoxA(status ? status->GetSafeHwnd() : nullptr,
+                          FailureText(IDS_FOD_CANNOT_ACCESS, item->GetPath(), VLERR_BAD_PATH),
+                          LoadText(IDS_FOD_PREPARE_CAPTION), MB_ICONEXCLAMATION | MB_OK);
             ++failed;
             continue;
         }
@@ -691,10 +699,8 @@ BOOL CMailboxCfgFaxGeneralPage::OnApply()
             m_List.Refresh(row);
         if (failed < 0) {
             // The old list file is as it was; the page stays, so that OK can try again.
-            CString format, text;
-            format.Format(LoadText(IDS_FOD_CANNOT_CREATE), (const char*)m_strListFile);
-            text.Format(format, (const char*)CErrorException::GetErrorString(VLERR_HARD_IO));
-            MessageBox(text, LoadText(IDS_FOD_ERROR_CAPTION), MB_ICONEXCLAMATION | MB_OK);
+            MessageBox(FailureText(IDS_FOD_CANNOT_CREATE, m_strListFile, VLERR_HARD_IO), LoadText(IDS_FOD_ERROR_CAPTION),
+                       MB_ICONEXCLAMATION | MB_OK);
             return FALSE;
         }
         m_bSaved = TRUE;
