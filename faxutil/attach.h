@@ -21,6 +21,25 @@
 
 class CJobStatusDialog;
 
+// The texts a conversion shows: its progress lines ("%s" the file name, "%d" the page) and
+// the formats of its error messages ("%s" the path concerned, "%%s" left for the error's
+// text), with the caption of those messages. A module that converts documents in its own
+// windows passes its own; without them the library's are used.
+struct UTIL_API CAttachmentTexts
+{
+    CString converting;       // a file or one page
+    CString convertingPage;   // page by page
+    CString copying;          // a page range copied out
+    CString cannotAccess;
+    CString cannotConvert;
+    CString cannotCopy;
+    CString cannotCreate;
+    CString errorCaption;
+
+    // The library's own texts.
+    static CAttachmentTexts Library();
+};
+
 class UTIL_API CAttachmentItem : public CBitmapListItem
 {
 public:
@@ -59,8 +78,8 @@ public:
 
     // Turns the item into sendable pages. On success the path names what is sent; on failure
     // the user was told and a cancel (error 0) is thrown; a cancelled wait for a printing
-    // program also throws the cancel.
-    void Convert(CJobStatusDialog* status);
+    // program also throws the cancel. texts null: the library's texts.
+    void Convert(CJobStatusDialog* status, const CAttachmentTexts* texts = nullptr);
 
     // Writes the item record into the open field / reads it from the entered one.
     int Write(CTaggedFile& file) const;

@@ -47,23 +47,23 @@ CString LoadText(UINT id)
     return s;
 }
 
-// The operation text: format(id) with the path, whose "%%s" is left for the error text.
-CString Operation(UINT id, const CString& path)
+// The operation text: the format with the path, whose "%%s" is left for the error text.
+CString Operation(const CString& format, const CString& path)
 {
     CString s;
-    s.Format(LoadText(id), (const char*)path);
+    s.Format(format, (const char*)path);
     return s;
 }
 
-void Status(CJobStatusDialog* status, UINT id, const CString& a, int n = -1)
+void Status(CJobStatusDialog* status, const CString& format, const CString& a, int n = -1)
 {
     if (status == nullptr || status->GetSafeHwnd() == NULL)
         return;
     CString s;
     if (n >= 0)
-        s.Format(LoadText(id), (const char*)a, n);
+        s.Format(format, (const char*)a, n);
     else
-        s.Format(LoadText(id), (const char*)a);
+        s.Format(format, (const char*)a);
     status->ShowStatusText(IDC_SEND_STATUS_TEXT, s);
 }
 
@@ -418,6 +418,7 @@ struct CConversion
 {
     CAttachmentItem& item;
     CJobStatusDialog* status;
+    const CAttachmentTexts& texts;
     CString source, target, operation;
     bool targetMade = false;
 
@@ -435,7 +436,7 @@ struct CConversion
             CString format = operation.IsEmpty() ? CString("%s") : operation;
             CString text;
             text.Format(format, (const char*)errorText);
-            MessageBoxA(StatusWnd(status), text, LoadText(IDS_UTIL_ERROR_CAPTION), MB_ICONEXCLAMATION | MB_OK);
+            MessageBoxA(StatusWnd(status), text, texts.errorCaption, MB_ICONEXCLAMATION | MB_OK);
         }
         ThrowErrorException(0);
     }
@@ -445,7 +446,7 @@ struct CConversion
     {
         CPathString src(source);
         target = UtilMakeUniqueName(GetConfigString(CFGSTR_WORK_DIR, 0), src.GetBaseName(), ext);
-        operation = Operation(IDS_CANNOT_CREATE, target);
+        operation = Operation(texts.cannotCreate, target);
         if (target.IsEmpty())
             Fail(VLERR_ACCESS_DENIED);
         targetMade = true;
@@ -453,15 +454,15 @@ struct CConversion
 
     void CopyRange()
     {
-        Status(status, IDS_STATUS_COPYING, CPathString(source).GetFileName());
+        Status(status, texts.copying, CPathString(source).GetFileName());
         NewTarget("FAX");
         CFaxFile out, in;
         if (!out.Open(target, 1))
             Fail(VLERR_ACCESS_DENIED);
-        operation = Operation(IDS_CANNOT_COPY, source);
+        operation = Operation(texts.cannotCopy, source);
         if (!in.Open(source, 0))
             Fail(VLERR_ACCESS_DENIED);
-        operation = Operation(IDS_CANNOT_CONVERT, source);
+        operation = Operation(texts.cannotConvert, source);
         if (!out.AttachPages(in, (unsigned short)item.m_nFirstPage, (unsigned short)item.m_nLastPage))
             Fail(VLERR_UNKNOWN);
         out.SetUseCount(0);
@@ -472,13 +473,14 @@ struct CConversion
         item.m_nFirstPage = item.m_nLastPage = 0;
     }
 
-    // Prints pages of a picture file through the conversion document into a new fax document.
-    void Render(int first, int last, bool perPage)
+    // Prints pages of a picture file through the conversion document into a new fax document;
+    // perPage chooses each page of a document in turn, showPages tells each one.
+    void Render(int first, int last, bool perPage, bool showPages)
     {
         CGlbExc error;
         CFilFlt filter;
         filter.SetJobWnd(StatusWnd(status));
-        operation = Operation(IDS_CANNOT_CONVERT, source);
+        operation = Operation(texts.cannotConvert, source);
         if (!filter.Open(source, nullptr, error))
             Fail(error);
         NewTarget("FAX");
@@ -491,10 +493,10 @@ struct CConversion
         doc.SetJobWnd(StatusWnd(status));
         if (!doc.Open(target, CPathString(source).GetFileName(), error))
             Fail(error);
-        operation = Operation(IDS_CANNOT_CONVERT, source);
+        operation = Operation(texts.cannotConvert, source);
         for (int page = first; page <= last; ++page) {
-            if (perPage)
-                Status(status, IDS_STATUS_CONVERTING_PAGE, CPathString(source).GetFileName(), page);
+            if (showPages)
+                Status(status, texts.convertingPage, CPathString(source).GetFileName(), page);
             if ((perPage && !filter.SetPage((unsigned)page, error)) || !doc.Convert(&filter, error)) {
                 doc.Close();
                 filter.Close();
@@ -520,17 +522,15 @@ struct CConversion
         }
         CString name = CPathString(source).GetFileName();
         if (first == last)
-            Status(status, IDS_STATUS_CONVERTING, name);
-        else
-            Status(status, IDS_STATUS_CONVERTING_PAGE, name, first);
-        Render(first, last, true);
+            Status(status, texts.converting, name);
+        Render(first, last, true, first != last);
         item.m_nFirstPage = item.m_nLastPage = 0;
     }
 
     void Pack()
     {
         NewTarget("BFT");
-        operation = Operation(IDS_CANNOT_CONVERT, source);
+        operation = Operation(texts.cannotConvert, source);
         CBftFile bft;
         bft.SetJobWnd(StatusWnd(status));
         if (!bft.__Open(target, 1) || !bft.__EncodeFile(source)) {
@@ -545,57 +545,65 @@ struct CConversion
     void PrintByAssociation()
     {
         NewTarget("FAX");
-        operation = Operation(IDS_CANNOT_CONVERT, source);
+        operation = Operation(texts.cannotConvert, source);
         if (target.GetLength() > 255)   // a global atom holds at most 255 characters
             Fail(VLERR_BAD_PATH);
-        bool cancelled = false;
+        // The failure of the print is told only once the default printer is the user's again
+        // and the handshake is gone: a message shown inside would leave the fax printer the
+        // default printer (and the handshake open to any job) while it waits for the user.
+        int error = -1;
         {
             CDefaultPrinterSwap swap;
             CHandshake handshake(target);
             if (handshake.Window() == NULL || handshake.Atom() == 0)
-                Fail(0);
-            CPathString src(source);
-            SHELLEXECUTEINFOA info = {};
-            info.cbSize = sizeof info;
-            info.fMask = SEE_MASK_FLAG_DDEWAIT | SEE_MASK_FLAG_NO_UI;
-            info.hwnd = StatusWnd(status);
-            info.lpVerb = "print";
-            CString file = src.GetFileName(), dir = src.GetDirectory();
-            info.lpFile = source;
-            info.lpDirectory = dir.IsEmpty() ? nullptr : (const char*)dir;
-            info.nShow = SW_SHOWMINIMIZED;
-            if (!ShellExecuteExA(&info) || (INT_PTR)info.hInstApp <= 32) {
-                INT_PTR value = (INT_PTR)info.hInstApp;
-                if (value > 32)
-                    value = GetLastError() == ERROR_CANCELLED ? 1223 : 1;
-                int error = ShellError(value);
-                Fail(error < 0 ? 0 : error);   // the handshake and the swap go first
-            }
-            // Wait for the driver side to complete, pumping this thread's messages so the
-            // status dialog stays usable.
-            CJobWait wait(StatusWnd(status));
-            while (handshake.Pending()) {
-                MSG msg;
-                if (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-                    if (msg.message == WM_QUIT) {
-                        PostQuitMessage((int)msg.wParam);
-                        cancelled = true;
-                        break;
-                    }
-                    TranslateMessage(&msg);
-                    DispatchMessageA(&msg);
-                } else {
-                    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-                }
-                if (wait.Cancelled()) {
-                    cancelled = true;
-                    break;
-                }
-            }
+                error = 0;
+            else
+                error = PrintAndWait(handshake);
         }
-        if (cancelled)
-            Fail(0);
+        if (error >= 0)
+            Fail(error);
         CFaxFile::SetUseCount(target, 0);
+    }
+
+    // Has the file's program print it and waits for the driver side to complete the
+    // handshake, pumping this thread's messages so the status dialog stays usable. -1 when
+    // the document was printed, 0 when the user cancelled, else the error.
+    int PrintAndWait(const CHandshake& handshake)
+    {
+        CPathString src(source);
+        SHELLEXECUTEINFOA info = {};
+        info.cbSize = sizeof info;
+        info.fMask = SEE_MASK_FLAG_DDEWAIT | SEE_MASK_FLAG_NO_UI;
+        info.hwnd = StatusWnd(status);
+        info.lpVerb = "print";
+        CString dir = src.GetDirectory();
+        info.lpFile = source;
+        info.lpDirectory = dir.IsEmpty() ? nullptr : (const char*)dir;
+        info.nShow = SW_SHOWMINIMIZED;
+        if (!ShellExecuteExA(&info) || (INT_PTR)info.hInstApp <= 32) {
+            INT_PTR value = (INT_PTR)info.hInstApp;
+            if (value > 32)
+                value = GetLastError() == ERROR_CANCELLED ? 1223 : 1;
+            int shellError = ShellError(value);
+            return shellError < 0 ? 0 : shellError;
+        }
+        CJobWait wait(StatusWnd(status));
+        while (handshake.Pending()) {
+            MSG msg;
+            if (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+                if (msg.message == WM_QUIT) {
+                    PostQuitMessage((int)msg.wParam);
+                    return 0;
+                }
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            } else {
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            }
+            if (wait.Cancelled())
+                return 0;
+        }
+        return -1;
     }
 
     // Asks the status dialog whether the user cancelled.
@@ -612,17 +620,34 @@ struct CConversion
 
 }  // namespace
 
-void CAttachmentItem::Convert(CJobStatusDialog* status)
+CAttachmentTexts CAttachmentTexts::Library()
 {
     UTIL_MANAGE_STATE();
-    CConversion c{*this, status, m_strPath};
+    CAttachmentTexts t;
+    t.converting = LoadText(IDS_STATUS_CONVERTING);
+    t.convertingPage = LoadText(IDS_STATUS_CONVERTING_PAGE);
+    t.copying = LoadText(IDS_STATUS_COPYING);
+    t.cannotAccess = LoadText(IDS_CANNOT_ACCESS);
+    t.cannotConvert = LoadText(IDS_CANNOT_CONVERT);
+    t.cannotCopy = LoadText(IDS_CANNOT_COPY);
+    t.cannotCreate = LoadText(IDS_CANNOT_CREATE);
+    t.errorCaption = LoadText(IDS_UTIL_ERROR_CAPTION);
+    return t;
+}
+
+void CAttachmentItem::Convert(CJobStatusDialog* status, const CAttachmentTexts* texts)
+{
+    UTIL_MANAGE_STATE();
+    const CAttachmentTexts library = texts ? CAttachmentTexts() : CAttachmentTexts::Library();
+    const CAttachmentTexts& t = texts ? *texts : library;
+    CConversion c{*this, status, t, m_strPath};
     CString name = CPathString(m_strPath).GetFileName();
     if (HasExt(m_strPath, "FAX") || HasExt(m_strPath, "BFT")) {
         if (m_nKind != kindFax || (m_nFormats & 1)) {
             if (m_nKind == kindFax && m_nFirstPage > 0 && m_nLastPage > 0) {
                 c.CopyRange();
             } else if (m_nKind == kindFax && m_nPageCount == 0) {
-                c.operation = Operation(IDS_CANNOT_ACCESS, m_strPath);
+                c.operation = Operation(t.cannotAccess, m_strPath);
                 c.Fail(VLERR_INVALID_FORMAT);
             } else {
                 return;   // sent as it is
@@ -631,11 +656,11 @@ void CAttachmentItem::Convert(CJobStatusDialog* status)
             c.Recode();
         }
     } else {
-        Status(status, IDS_STATUS_CONVERTING, name);
+        Status(status, t.converting, name);
         if (m_nKind != kindFax)
             c.Pack();
         else if (HasExt(m_strPath, "BMP") || HasExt(m_strPath, "PCX"))
-            c.Render(1, 1, false);
+            c.Render(1, 1, false, false);
         else
             c.PrintByAssociation();
     }

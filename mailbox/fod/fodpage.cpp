@@ -10,6 +10,7 @@
 #include "attach.h"
 #include "cextstr.h"
 #include "cfgpath.h"
+#include "errexc.h"
 #include "faxfile.h"
 #include "fodlist.h"
 #include "fodoptions.h"
@@ -37,13 +38,20 @@ CString Folder(int id)
     return folder;
 }
 
+// A failure message: the format (what could not be done) with the path, its "%%s" filled
+// with the error's text.
+CString FailureText(UINT formatId, const CString& path, int error)
+{
+    CString format, text;
+    format.Format(LoadText(formatId), (const char*)path);
+    text.Format(format, (const char*)CErrorException::GetErrorString((unsigned)error));
+    return text;
+}
+
 bool HasExt(const CString& path, const char* ext)
 {
     return CPathString(path).HasExtension(ext) != 0;
 }
-
-// The progress window of a save: the fax utility library's "preparing the fax" dialog.
-const UINT kProgressTemplate = 1503;
 
 } // namespace
 
@@ -211,21 +219,55 @@ bool CFaxOnDemandItem::Prepare(CJobStatusDialog* status)
     item.m_nOrientation = m_nOrientation;
     item.m_nFirstPage = m_nFirstPage;
     item.m_nLastPage = m_nLastPage;
+    const CAttachmentTexts texts = FodPreparationTexts();
     try {
-        item.Convert(status);
+        item.Convert(status, &texts);
     } catch (CException* e) {
         e->Delete();   // the conversion has told the user
         return false;
     }
     if (item.m_bConverted) {
-        if (m_nFirstPage > 0 && m_nLastPage >= m_nFirstPage && IsFax())
-            m_nPageCount = m_nLastPage - m_nFirstPage + 1;
         m_nFirstPage = m_nLastPage = 0;
         m_strPath = item.GetPath();
-        if (IsFax())
-            m_nFormats |= 1;
+        // What the new document holds, as read back from it: a copied range's length, the
+        // pages a bitmap or a printed document became.
+        m_nPageCount = IsFax() ? item.GetPageCount() : 0;
+        if (IsFax()) {
+            m_nFormats = item.GetFormats() | 1;
+            m_nResolution = item.GetResolution();
+        }
     }
     return true;
+}
+
+CAttachmentTexts FodPreparationTexts()
+{
+    CAttachmentTexts texts;
+    texts.converting = LoadText(IDS_FOD_CONVERTING);
+    texts.convertingPage = LoadText(IDS_FOD_CONVERTING_PAGE);
+    texts.copying = LoadText(IDS_FOD_COPYING);
+    texts.cannotAccess = LoadText(IDS_FOD_CANNOT_ACCESS);
+    texts.cannotConvert = LoadText(IDS_FOD_CANNOT_CONVERT);
+    texts.cannotCopy = LoadText(IDS_FOD_CANNOT_COPY);
+    texts.cannotCreate = LoadText(IDS_FOD_CANNOT_CREATE);
+    texts.errorCaption = LoadText(IDS_FOD_PREPARE_CAPTION);
+    return texts;
+}
+
+bool FodListedPath(const char* path, CAnsiString& oem)
+{
+    oem = path ? path : "";
+    oem.CharToOemA();
+    if (oem.GetLength() <= FOD_PATH_MAX)
+        return true;
+    // The same file by its short name, when the file system gives it one that fits.
+    char shortPath[MAX_PATH + 1] = {};
+    DWORD n = ::GetShortPathNameA(path, shortPath, sizeof shortPath);
+    if (n == 0 || n >= sizeof shortPath)
+        return false;
+    oem = shortPath;
+    oem.CharToOemA();
+    return oem.GetLength() <= FOD_PATH_MAX;
 }
 
 void CFaxOnDemandDocuments::Load(const char* listFile)
@@ -270,8 +312,16 @@ int CFaxOnDemandDocuments::Save(const char* listFile, CJobStatusDialog* status)
             ++failed;
             continue;
         }
-        CAnsiString oem(item->GetPath());
-        oem.CharToOemA();
+        CAnsiString oem;
+        if (!FodListedPath(item->GetPath(), oem)) {
+            // A cut path would name another file, or none: the entry is left out and the
+            // user told.
+            ::MessageBoxA(status ? status->GetSafeHwnd() : nullptr,
+                          FailureText(IDS_FOD_CANNOT_ACCESS, item->GetPath(), VLERR_BAD_PATH),
+                          LoadText(IDS_FOD_PREPARE_CAPTION), MB_ICONEXCLAMATION | MB_OK);
+            ++failed;
+            continue;
+        }
         records.push_back(FodMakeRecord(item->m_nNumber, oem));
     }
     return FodWriteList(listFile, records) ? failed : -1;
@@ -640,12 +690,19 @@ BOOL CMailboxCfgFaxGeneralPage::OnApply()
         m_store.SetEditFaxOnDemandListFile(m_strListFile);
         if (!m_store.SaveEdited(3))
             return FALSE;
-        CJobStatusDialog status(kProgressTemplate, this);
-        m_documents.Save(m_strListFile, &status);
+        CJobStatusDialog status(IDD_FOD_PREPARING, this);
+        status.Create();
+        int failed = m_documents.Save(m_strListFile, &status);
         status.DestroyWindow();
-        // The paths of prepared documents are new.
+        // The paths and page counts of prepared documents are new.
         for (int row = 0; row < m_List.GetItemCount(); ++row)
             m_List.Refresh(row);
+        if (failed < 0) {
+            // The old list file is as it was; the page stays, so that OK can try again.
+            MessageBox(FailureText(IDS_FOD_CANNOT_CREATE, m_strListFile, VLERR_HARD_IO), LoadText(IDS_FOD_ERROR_CAPTION),
+                       MB_ICONEXCLAMATION | MB_OK);
+            return FALSE;
+        }
         m_bSaved = TRUE;
     }
     return CPropertyPage::OnApply();

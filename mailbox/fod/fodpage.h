@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "bmbutton.h"
+#include "cextstr.h"
 #include "fodlists.h"
 #include "stdlistctrl.h"
 #include "viewbar.h"
 
 class CMailboxStore;
 class CJobStatusDialog;
+struct CAttachmentTexts;
 
 enum { FOD_MAX_DOCUMENTS = 100, FOD_LAST_AUTO_NUMBER = 9998, FOD_LAST_NUMBER = 9999 };
 
@@ -31,6 +33,12 @@ uint32_t FodNextDocumentNumber(const std::vector<uint32_t>& numbers);
 // Starts the viewer of configuration string 10804 in preview mode on the document; the
 // viewer's path and the document's are quoted. 0 when the process did not start.
 int FodPreview(const char* document);
+// The path of a document as its list record holds it: in the OEM code page, at most 254
+// characters; a longer path gives the file's short name. false when even that does not fit
+// (a cut path would name another file).
+bool FodListedPath(const char* path, CAnsiString& oem);
+// The progress lines and messages of the documents' preparation, in this library's words.
+CAttachmentTexts FodPreparationTexts();
 // A program, or a file the shell would run as one (by its extension).
 bool FodIsProgramFile(const char* path);
 // Asks the shell to open a document of the list with its own program, in the document's own
@@ -87,7 +95,7 @@ public:
     CFaxOnDemandItem* Add(const char* path, uint32_t number);
     std::vector<uint32_t> Numbers(const CFaxOnDemandItem* except = nullptr) const;
     // Prepares every document and writes the list file whole (a document that cannot be
-    // prepared is left out); the old file stays as it was when the write fails. The number
+    // prepared, or whose path does not fit a record, is left out); the old file stays as it was when the write fails. The number
     // of documents that could not be prepared, or -1 when the file was not written.
     int Save(const char* listFile, CJobStatusDialog* status);
     void Remove(CFaxOnDemandItem* item);

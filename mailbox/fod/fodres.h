@@ -62,6 +62,19 @@
 
 #define IDS_FOD_PAGE_FILE 221        // "%s%s.%03u"
 
+// The preparation of the documents when the list is saved: its progress window, progress
+// lines and the formats of its messages.
+#define IDD_FOD_PREPARING 1503
+#define IDC_FOD_PREPARING_TEXT 1616
+#define IDS_FOD_CONVERTING 214
+#define IDS_FOD_CANNOT_CONVERT 215
+#define IDS_FOD_CANNOT_CREATE 216
+#define IDS_FOD_CONVERTING_PAGE 217
+#define IDS_FOD_COPYING 218
+#define IDS_FOD_CANNOT_COPY 219
+#define IDS_FOD_CANNOT_ACCESS 220
+#define IDS_FOD_PREPARE_CAPTION 263
+
 // The conversion options of a document that is not a fax document, and the page range of one
 // that is.
 #define IDD_CONVERT_OPTIONS 2005

@@ -69,9 +69,15 @@ BOOL CManageMailboxPage::OnInitDialog()
     m_list.SetView(m_nView);
 
     m_password.Attach(IDC_MBX_PASSWORD, this);
+    // The stored password never enters the edit in the clear (any program can read an edit's
+    // text): a set password shows as a placeholder of its length, which OK leaves as it was
+    // unless the user typed another.
     m_supervisorPassword = GetConfigString(CFGSTR_SUPERVISOR_PASSWORD, 0);
     m_supervisorPassword.Decrypt(1);
-    m_password.SetWindowText(m_supervisorPassword);
+    m_placeholder = CString(kPlaceholderChar, m_supervisorPassword.GetLength());
+    SecureZeroMemory(m_supervisorPassword.GetBuffer(m_supervisorPassword.GetLength()), m_supervisorPassword.GetLength());
+    m_supervisorPassword.ReleaseBuffer(0);
+    m_password.SetWindowText(m_placeholder);
 
     UpdateButtons();
     return TRUE;
@@ -239,10 +245,15 @@ void CManageMailboxPage::OnOK()
     SetPrivateConfigOption(HKEY_LOCAL_MACHINE, MBX_KEY_LIST, "View", (unsigned long)m_list.GetView());
     CString typed;
     m_password.GetWindowText(typed);
-    CCryptString scrambled(typed);
-    scrambled.Encrypt();
-    SetConfigString(CFGSTR_SUPERVISOR_PASSWORD, scrambled, 0);
-    UpdateConfig();
+    if (m_placeholder.IsEmpty() || typed != m_placeholder) {
+        // What the user typed into the placeholder is the new password; its own characters,
+        // which cannot be typed, are not.
+        typed.Remove(kPlaceholderChar);
+        CCryptString scrambled(typed);
+        scrambled.Encrypt();
+        SetConfigString(CFGSTR_SUPERVISOR_PASSWORD, scrambled, 0);
+        UpdateConfig();
+    }
     CPropertyPage::OnOK();
 }
 

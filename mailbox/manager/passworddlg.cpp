@@ -21,7 +21,7 @@ void Wipe(CString& s)
 }  // namespace
 
 CPasswordDlg::CPasswordDlg(const CString& caption, const CString& expectedPassword, CWnd* parent)
-    : CDialog(IDD_LOGON, parent), m_caption(caption)
+    : CDialog(IDD_LOGON, parent), m_caption(caption), m_nWrongTries(0)
 {
     // A copy of its own, so that wiping it leaves the caller's text alone.
     m_expected = CString((LPCTSTR)expectedPassword, expectedPassword.GetLength());
@@ -49,6 +49,11 @@ void CPasswordDlg::OnOK()
         return;
     }
     MessageBox(MbxLoadText(IDS_WRONG_PASSWORD), MbxLoadText(IDS_PASSWORD_ERROR), MB_OK | MB_ICONEXCLAMATION);
+    // Guessing is not left open-ended: after the last wrong try the log-on is refused.
+    if (++m_nWrongTries >= kMaxWrongTries) {
+        EndDialog(IDCANCEL);
+        return;
+    }
     m_password.SetSel(0, -1);
     GotoDlgCtrl(&m_password);
 }

@@ -1,5 +1,5 @@
 // The log-on dialog: asks for a password and ends with OK only when the typed text is the
-// expected password. There is no limit on attempts; Cancel refuses access.
+// expected password. Cancel refuses access, and so does the fifth wrong password.
 #pragma once
 
 #include <afxwin.h>
@@ -16,7 +16,11 @@ protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
 
+public:
+    enum { kMaxWrongTries = 5 };
+
 private:
+    int m_nWrongTries;
     CString m_caption;
     CString m_expected;
     CMbxPasswordEdit m_password;

@@ -94,6 +94,31 @@ TEST_F(WindowsTest, LogOnKeepsAskingUntilThePasswordIsRight)
     EXPECT_EQ(boxes.Boxes().size(), 1u);
 }
 
+TEST_F(WindowsTest, LogOnIsRefusedAfterTheFifthWrongPassword)
+{
+    SeedProtected(100, "Ventas", "4321");
+    SetConfigOption(CFG_MAILBOX_PASSWORDS, 1, 0);
+    UpdateConfig();
+    LoadLibraryNow();
+    int tries = 0;
+    UiScript::Step wrong = [&] {
+        HWND logon = vltest::FindTopWindow(Ansi("Ventas (100) inicio de sesión").c_str());
+        if (logon == nullptr || !IsWindowEnabled(logon) || boxes.Boxes().size() != (size_t)tries)
+            return false;
+        SetWindowTextA(GetDlgItem(logon, IDC_MBX_PASSWORD), "1111");
+        PostClick(logon, IDOK);
+        ++tries;
+        return true;
+    };
+    {
+        UiScript script({wrong, wrong, wrong, wrong, wrong});
+        EXPECT_EQ(lib->ValidatePassword(100, nullptr), 0);
+    }
+    EXPECT_EQ(tries, 5);
+    EXPECT_EQ(boxes.Boxes().size(), 5u) << "each wrong try is told";
+    EXPECT_EQ(vltest::FindTopWindow(Ansi("Ventas (100) inicio de sesión").c_str()), nullptr);
+}
+
 TEST_F(WindowsTest, SupervisorLogOnGuardsTheManager)
 {
     SetConfigString(CFGSTR_LINESTEWARD_COMMAND, "Z:\\no-line-steward\\VLSTWD32.exe", 0);  // none to start here
@@ -375,6 +400,26 @@ TEST_F(ManagerTest, OkSavesSortViewAndScrambledPassword)
     EXPECT_NE(std::string(GetConfigString(CFGSTR_SUPERVISOR_PASSWORD, 0)), "1357");
     // Not in the details view when it closed: the widths are not saved.
     EXPECT_EQ(Private("MailboxCfg\\MailboxList\\Widths", "00", 12345), 12345u);
+}
+
+TEST_F(ManagerTest, TheStoredPasswordIsNeverInTheEditAndOkKeepsIt)
+{
+    SetConfigString(CFGSTR_SUPERVISOR_PASSWORD, Scrambled("2468").c_str(), 0);
+    UpdateConfig();
+    std::string shown;
+    int result = Run({
+        [&] {
+            if (!Find())
+                return false;
+            shown = vltest::GetText(vltest::Control(sheet, IDC_MBX_PASSWORD));
+            PressOk();
+            return true;
+        },
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(shown.find("2468"), std::string::npos) << shown;
+    EXPECT_EQ(shown.size(), 4u) << "a placeholder as long as the password";
+    EXPECT_EQ(std::string(GetConfigString(CFGSTR_SUPERVISOR_PASSWORD, 0)), Scrambled("2468"));
 }
 
 TEST_F(ManagerTest, AddDialogChecksTheNumberAndNamesByNumber)

@@ -4,18 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <tlhelp32.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "faxfile.h"
 #include "faxpages.h"
 #include "fodfixture.h"
 #include "fodpage.h"
+#include "fodres.h"
 #include "guitest.h"
+#include "modalscript.h"
+#include "printjob.h"
 #include <cfgids.h>
 #include <vlpcfg.h>
 
@@ -23,11 +29,6 @@ namespace {
 
 using namespace fodtest;
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
 
 
 std::string Record(uint32_t number, const std::string& path)
@@ -39,12 +40,6 @@ std::string Record(uint32_t number, const std::string& path)
     return r;
 }
 
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        c = (char)tolower((unsigned char)c);
-    return s;
-}
 
 class FaxOnDemand : public ::testing::Test
 {
@@ -143,6 +138,33 @@ TEST_F(FaxOnDemand, ListFileIsReadAndRewrittenAsItsRecordsLayItOut)
                                  Record(9998, docs + "LAST.FAX") + Record(3, docs + "NEW.FAX"));
 }
 
+TEST_F(FaxOnDemand, APathTooLongForItsRecordIsListedByItsShortName)
+{
+    // A fax document whose path is 257 characters long, in folders of long names.
+    std::string folder = docs;
+    while (folder.size() + 1 + 8 < 257) {
+        size_t room = 257 - 8 - folder.size() - 1;
+        folder += std::string(std::min<size_t>(room, 60), 'f') + "\\";
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+    }
+    std::string doc = folder + std::string(257 - folder.size() - 4, 'd') + ".FAX";
+    ASSERT_EQ(doc.size(), 257u);
+    MakeFax(doc, 2);
+    CFaxOnDemandDocuments documents;
+    documents.Add(doc.c_str(), 6);
+    std::string list = dir + "00000006.TTL";
+    vltest::MessageBoxRecorder boxes;
+    ASSERT_EQ(documents.Save(list.c_str(), nullptr), 0);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    std::string bytes = ReadAll(list);
+    ASSERT_EQ(bytes.size(), 260u);
+    std::string listed(bytes.c_str() + 4);
+    EXPECT_LE(listed.size(), 254u);
+    char longName[MAX_PATH + 1] = {};
+    GetLongPathNameA(listed.c_str(), longName, sizeof longName);
+    EXPECT_EQ(Lower(longName), Lower(doc)) << listed << " names the document";
+}
+
 TEST_F(FaxOnDemand, AListHoldsAtMostAHundredDocuments)
 {
     CFaxOnDemandDocuments documents;
@@ -235,8 +257,194 @@ TEST_F(FaxOnDemand, ADocumentThatCannotBePreparedIsLeftOutAndTheRestKept)
     documents.Add((docs + "GOOD.FAX").c_str(), 2);
     vltest::MessageBoxRecorder boxes;
     EXPECT_EQ(documents.Save(list.c_str(), nullptr), 1);
-    EXPECT_FALSE(boxes.Boxes().empty()) << "the user is told";
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << "the user is told";
+    // In this library's own words: the path, then what could not be done with the error.
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Error de conversi\xF3n");
+    EXPECT_EQ(boxes.Boxes()[0].text.find(docs + "GONE.BMP\nNo se puede convertir:  "), 0u) << boxes.Boxes()[0].text;
     EXPECT_EQ(ReadAll(list), Record(2, docs + "GOOD.FAX"));
+}
+
+// The default printer of WIN.INI each time a message box of this thread opens.
+class DevicesAtMessageBoxes
+{
+public:
+    DevicesAtMessageBoxes() : previous_(current_)
+    {
+        current_ = this;
+        hook_ = SetWindowsHookExA(WH_CBT, Hook, nullptr, GetCurrentThreadId());
+    }
+    ~DevicesAtMessageBoxes()
+    {
+        UnhookWindowsHookEx(hook_);
+        current_ = previous_;
+    }
+    std::vector<std::string> devices;
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp)
+    {
+        char cls[16] = {};
+        if (code == HCBT_ACTIVATE && current_ && GetClassNameA((HWND)wp, cls, sizeof cls) && strcmp(cls, "#32770") == 0) {
+            char device[256] = {};
+            GetProfileStringA("windows", "device", "", device, sizeof device);
+            current_->devices.push_back(device);
+        }
+        return CallNextHookEx(nullptr, code, wp, lp);
+    }
+    static DevicesAtMessageBoxes* current_;
+    DevicesAtMessageBoxes* previous_;
+    HHOOK hook_;
+};
+DevicesAtMessageBoxes* DevicesAtMessageBoxes::current_ = nullptr;
+
+std::string DefaultDevice()
+{
+    char device[256] = {};
+    GetProfileStringA("windows", "device", "", device, sizeof device);
+    return device;
+}
+
+TEST_F(FaxOnDemand, APrintThatFailsIsToldOnceTheDefaultPrinterIsBack)
+{
+    if (!FaxPrinterInstalled())
+        GTEST_SKIP() << "no fax printer on this machine";
+    // No program prints this kind of document.
+    WriteAll(docs + "PRICES.VLQ", "no program for this\r\n");
+    const std::string before = DefaultDevice();
+    ASSERT_FALSE(before.empty());
+    CFaxOnDemandDocuments documents;
+    documents.Add((docs + "PRICES.VLQ").c_str(), 4);
+    std::string list = dir + "00000004.TTL";
+    vltest::MessageBoxRecorder boxes;
+    DevicesAtMessageBoxes devices;
+    EXPECT_EQ(documents.Save(list.c_str(), nullptr), 1);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text.find(docs + "PRICES.VLQ\nNo se puede convertir:  "), 0u) << boxes.Boxes()[0].text;
+    ASSERT_EQ(devices.devices.size(), 1u);
+    EXPECT_EQ(devices.devices[0], before) << "the fax printer was still the default while the user was told";
+    EXPECT_EQ(DefaultDevice(), before);
+    EXPECT_EQ(ReadAll(list), "");
+    for (const auto& entry : std::filesystem::directory_iterator(work))
+        ADD_FAILURE() << entry.path().string() << " was left in the work folder";
+}
+
+// Wine's Notepad asks for the printer even when it is told to print (/p); this answers its
+// Print dialog as the user would, with OK on the printer it offers, the default one.
+class PrintDialogAnswerer
+{
+public:
+    PrintDialogAnswerer()
+        : thread_([this] {
+              for (int i = 0; i < 1200 && !stop_; ++i) {
+                  HWND dialog = FindWindowA("#32770", "Print");
+                  if (dialog != nullptr && IsWindowVisible(dialog) && OfNotepad(dialog)) {
+                      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDOK));
+                      answered_ = true;
+                      return;
+                  }
+                  Sleep(100);
+              }
+          })
+    {
+    }
+    ~PrintDialogAnswerer()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    bool Answered() const { return answered_; }
+
+private:
+    // Only Notepad's dialog is answered: a window test beside this one may print too.
+    static bool OfNotepad(HWND window)
+    {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        if (snap == INVALID_HANDLE_VALUE)
+            return false;
+        PROCESSENTRY32 entry = {};
+        entry.dwSize = sizeof entry;
+        bool found = false;
+        for (BOOL ok = Process32First(snap, &entry); ok && !found; ok = Process32Next(snap, &entry))
+            found = entry.th32ProcessID == pid && lstrcmpiA(entry.szExeFile, "notepad.exe") == 0;
+        CloseHandle(snap);
+        return found;
+    }
+
+    std::atomic<bool> stop_{false}, answered_{false};
+    std::thread thread_;
+};
+
+// What tesseract reads on a bilevel picture.
+std::string Recognise(const vltest::HostDir& host, const vltest::Bitmap& page)
+{
+    std::ofstream pbm(host.W("ocr.pbm"), std::ios::binary);
+    pbm << "P4\n" << page.width << " " << page.height << "\n";
+    const int stride = (page.width + 7) / 8;
+    for (int y = 0; y < page.height; ++y) {
+        std::string row(stride, '\0');
+        for (int x = 0; x < page.width; ++x)
+            if (page.At(x, y))
+                row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
+        pbm << row;
+    }
+    pbm.close();
+    std::string text;
+    vltest::RunHost(host, "tesseract " + host.U("ocr.pbm") + " stdout 2>/dev/null", &text);
+    return text;
+}
+
+TEST_F(FaxOnDemand, SaveTurnsATextDocumentIntoFaxPagesThroughItsProgram)
+{
+    if (!FaxPrinterInstalled())
+        GTEST_SKIP() << "no fax printer on this machine";
+    WriteAll(docs + "PRICES.TXT", "Price list of the month\r\n\r\nQuarterly catalogue\r\n");
+    CFaxOnDemandDocuments documents;
+    CFaxOnDemandItem* prices = documents.Add((docs + "PRICES.TXT").c_str(), 12);
+    prices->m_nResolution = 1;
+    std::string list = dir + "0000000C.TTL";
+    const std::string before = DefaultDevice();
+    CJobStatusDialog status(IDD_FOD_PREPARING);
+    ASSERT_TRUE(status.Create());
+    {
+        PrintDialogAnswerer answerer;
+        ASSERT_EQ(documents.Save(list.c_str(), &status), 0);
+        EXPECT_TRUE(answerer.Answered());
+    }
+    EXPECT_EQ(DefaultDevice(), before) << "the default printer is the user's again";
+    // The progress window tells in this library's words what it converts.
+    char text[256] = {};
+    GetDlgItemTextA(status.GetSafeHwnd(), IDC_FOD_PREPARING_TEXT, text, sizeof text);
+    EXPECT_STREQ(text, "Convirtiendo PRICES.TXT");
+    char caption[64] = {};
+    GetWindowTextA(status.GetSafeHwnd(), caption, sizeof caption);
+    EXPECT_STREQ(caption, "Preparando fax");
+    vltest::ModalScript::Shot(status.GetSafeHwnd(), "fodpreparing");
+    status.DestroyWindow();
+
+    std::string path = (const char*)prices->GetPath();
+    EXPECT_EQ(path.find(Lower(work)), 0u) << path;
+    EXPECT_EQ(std::filesystem::path(path).extension().string(), ".fax");
+    EXPECT_EQ(ReadAll(list), Record(12, path));
+    // The entry counts the pages of the document it now names.
+    CFaxFile fax;
+    ASSERT_TRUE(fax.Open(path.c_str(), 0));
+    const int pages = fax.GetPageCount();
+    fax.Close();
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(prices->m_nPageCount, pages);
+    EXPECT_STREQ(prices->GetColumnText(1), "1 p\xE1gina");
+    EXPECT_TRUE(prices->m_nFormats & CFaxFile::format1D);
+
+    vltest::HostDir host("vlfodtxt");
+    vltest::Bitmap page;
+    std::string report;
+    ASSERT_TRUE(vltest::DecodeWithFax2Tiff(host, path, 1, 196, page, &report)) << report;
+    EXPECT_EQ(page.width, 1728);
+    const std::string read = Recognise(host, page);
+    EXPECT_NE(read.find("Price list of the month"), std::string::npos) << read;
+    EXPECT_NE(read.find("Quarterly catalogue"), std::string::npos) << read;
 }
 
 TEST_F(FaxOnDemand, PreviewStartsTheViewerWithItsOwnPathFirstAndBothPathsQuoted)

@@ -13,6 +13,7 @@
 
 #include "fodfixture.h"
 #include "fodpage.h"
+#include "cfgpath.h"
 #include "cextstr.h"
 #include "fodres.h"
 #include "resource.h"
@@ -539,5 +540,45 @@ TEST_F(FodPageTest, OpenRunsTheViewerForFaxesAndNeverAProgram)
     EXPECT_FALSE(FodIsProgramFile("C:\\x\\exe"));
 }
 
-} // namespace
+// OK of the page: the mailbox record names the list file, which holds the documents; a list
+// file that cannot be written is told and keeps the page open, the old file as it was.
+TEST_F(FodPageTest, OkWritesTheListFileAndNamesItInTheRecord)
+{
+    const std::string list = std::string((const char*)MbxDataFolder()) + "000000C8.TTL";
+    const int kApply = 0x3021;
+    for (bool writable : {false, true}) {
+        SCOPED_TRACE(writable ? "writable" : "a folder where the list file goes");
+        if (!writable)
+            ASSERT_TRUE(CreateDirectoryA(list.c_str(), nullptr));
+        Open();
+        Select(IDC_FOD_CABINET, 0);
+        std::string name = ListText(Item(IDC_FOD_CABINET), 0, 0);
+        SendMessage(Item(IDC_FOD_CABINET), WM_COMMAND, ID_FOD_ADD_TO_LIST, 0);
+        ASSERT_EQ(Rows(IDC_FOD_LIST), 1);
+        vltest::MessageBoxRecorder boxes;
+        vltest::Click(sheet->m_hWnd, kApply);
+        vltest::Pump();
+        EXPECT_EQ(vltest::FindTopWindow("Preparando fax"), nullptr) << "the progress window is gone";
+        Bytes record = Get(200);
+        ASSERT_GE(record.size(), 642u + 256u);
+        EXPECT_EQ(record[640] | record[641] << 8, 1);
+        EXPECT_EQ(std::string((const char*)&record[642]), list);
+        if (!writable) {
+            ASSERT_EQ(boxes.Boxes().size(), 1u);
+            EXPECT_EQ(boxes.Boxes()[0].caption, "Error de buz\xF3n de fax inmediatos");
+            EXPECT_EQ(boxes.Boxes()[0].text.find(list + "\nNo se puede crear:  "), 0u) << boxes.Boxes()[0].text;
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(sheet->m_hWnd, kApply))) << "still to be saved";
+            Close();
+            ASSERT_TRUE(RemoveDirectoryA(list.c_str()));
+            continue;
+        }
+        EXPECT_TRUE(boxes.Boxes().empty());
+        std::string bytes = ReadAll(list);
+        ASSERT_EQ(bytes.size(), 260u);
+        EXPECT_EQ(bytes[0], 1);
+        EXPECT_EQ(Lower(std::string(bytes.c_str() + 4)), Lower(docs + name + ".FAX"));
+        Close();
+    }
+}
 
+} // namespace
