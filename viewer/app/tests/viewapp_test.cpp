@@ -55,6 +55,24 @@ void WriteFax(const std::string& path, int pages) {
   doc.Close();
 }
 
+// The text of a status bar pane of another process (read through a buffer in that process).
+std::string StatusPane(HWND bar, int pane) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(bar, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (process == nullptr) return std::string();
+  char text[256] = "";
+  void* remote = VirtualAllocEx(process, nullptr, sizeof(text), MEM_COMMIT, PAGE_READWRITE);
+  if (remote != nullptr) {
+    WriteProcessMemory(process, remote, text, sizeof(text), nullptr);
+    SendMessageA(bar, SB_GETTEXTA, (WPARAM)pane, (LPARAM)remote);
+    ReadProcessMemory(process, remote, text, sizeof(text) - 1, nullptr);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return text;
+}
+
 std::string ViewerExe() {
   char path[MAX_PATH];
   GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -226,6 +244,9 @@ TEST_F(ViewerApp, OpensTheCommandLinesDocumentWithItsBars) {
   EXPECT_FALSE(IsWindowVisible(markup));  // the markup layer is off by default
   EXPECT_EQ(20, (int)SendMessageA(markup, TB_BUTTONCOUNT, 0, 0));
   EXPECT_EQ("Ready", vltest::GetText(status));
+  // The page indicator follows the view.
+  EXPECT_TRUE(vltest::PumpUntil([&] { return StatusPane(status, 1) == "Page 1 of 2"; }, 10000)) << StatusPane(status, 1);
+
   // The view lies between the bars.
   RECT rcTool, rcStatus, rcView;
   GetWindowRect(toolbar, &rcTool);
