@@ -306,21 +306,23 @@ CDocument* CViewerApp::OpenDocumentFile(LPCTSTR lpszFileName) {
   return CStdWinApp::OpenDocumentFile(strPath);
 }
 
+int CViewerApp::QuietAnswer(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) {
+  const int answer = QuietMessageBoxAnswer(nType, nIDPrompt);
+  if (answer == IDNO || ((nType & 15) == MB_YESNOCANCEL && answer == IDCANCEL)) {
+    CString note;
+    note.Format("Fax Viewer (quiet): answered %s to: %s\n", answer == IDNO ? "No" : "Cancel", lpszPrompt);
+    ::OutputDebugStringA(note);
+  }
+  return answer;
+}
+
 void CViewerApp::AddToRecentFileList(LPCTSTR lpszPathName) {
   if (m_options.bFrameless || m_options.bPrint || m_options.bPreview) return;
   CStdWinApp::AddToRecentFileList(lpszPathName);
 }
 
 int CViewerApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) {
-  if (m_options.bQuiet) {
-    switch (nType & 15) {
-      case MB_ABORTRETRYIGNORE: return IDIGNORE;
-      case MB_YESNOCANCEL:
-      case MB_YESNO: return IDYES;
-      case MB_RETRYCANCEL: return IDCANCEL;
-      default: return IDOK;
-    }
-  }
+  if (m_options.bQuiet) return QuietAnswer(lpszPrompt, nType, nIDPrompt);
   if (m_options.bPreview && m_pMainWnd == NULL && m_pPreviewFrame != NULL) {
     // The box needs an owner while the frame is not yet the main window.
     m_pMainWnd = (CWnd*)m_pPreviewFrame;

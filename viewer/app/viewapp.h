@@ -26,6 +26,8 @@ class CViewerApp : public CStdWinApp {
   virtual int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) override;
   virtual BOOL OnDDECommand(LPTSTR lpszCommand) override;
 
+  // The answer of a message box in quiet mode ("nomsgs").
+  static int QuietAnswer(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt);
   void SetBusyCursor(BOOL bBusy);
   void ShowBusyCursor();
   void LoadSettings();

@@ -61,17 +61,33 @@ void ExistingFiles(const CString& path, CStringArray& out) {
   }
 }
 
-// A name beside the path that no file has yet (the system makes the file, empty).
+// A name beside the path that no file has yet, with the path's extension (a fax document is
+// only written under its own extension); the file is made, empty, so that no one else takes
+// the name.
 CString SiblingName(const CString& path, LPCTSTR lpszPrefix) {
   char szFull[MAX_PATH];
   LPSTR pszFile = NULL;
   if (::GetFullPathNameA(path, MAX_PATH, szFull, &pszFile) == 0 || pszFile == NULL)
     AfxThrowFileException(CFileException::badPath, (LONG)::GetLastError(), path);
+  const CString file(pszFile);
+  const int dot = file.ReverseFind('.');
+  const CString ext = dot >= 0 ? file.Mid(dot) : CString();
   *pszFile = '\0';
-  char szTemp[MAX_PATH];
-  if (::GetTempFileNameA(szFull, lpszPrefix, 0, szTemp) == 0)
-    AfxThrowFileException(CFileException::OsErrorToException((LONG)::GetLastError()), (LONG)::GetLastError(), path);
-  return CString(szTemp);
+  const CString folder(szFull);
+  DWORD seed = ::GetTickCount() ^ (::GetCurrentProcessId() << 16);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    CString name;
+    name.Format("%s%s%05lX%s", (LPCTSTR)folder, lpszPrefix, (unsigned long)((seed + (DWORD)attempt) & 0xFFFFF), (LPCTSTR)ext);
+    HANDLE h = ::CreateFileA(name, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (h != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(h);
+      return name;
+    }
+    const DWORD err = ::GetLastError();
+    if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS)
+      AfxThrowFileException(CFileException::OsErrorToException((LONG)err), (LONG)err, path);
+  }
+  AfxThrowFileException(CFileException::tooManyOpenFiles, -1, path);
 }
 
 void DeleteFiles(const CStringArray& files) {
@@ -240,15 +256,15 @@ CPageSet::CPageSet() : m_nLowest(INT_MAX), m_nHighest(INT_MIN) {}
 void CPageSet::Add(int index) {
   if (index < 0) return;
   const int word = index / 32;
-  while (m_bits.GetSize() <= word) m_bits.Add(0);
-  m_bits[word] |= 1u << (index % 32);
+  if ((int)m_bits.size() <= word) m_bits.resize((size_t)word + 1, 0);
+  m_bits[(size_t)word] |= 1u << (index % 32);
   if (index < m_nLowest) m_nLowest = index;
   if (index > m_nHighest) m_nHighest = index;
 }
 
 BOOL CPageSet::Contains(int index) const {
   if (index < m_nLowest || index > m_nHighest) return FALSE;
-  return (m_bits[index / 32] >> (index % 32)) & 1;
+  return (m_bits[(size_t)(index / 32)] >> (index % 32)) & 1;
 }
 
 int CPageSet::Count() const {

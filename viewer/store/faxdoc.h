@@ -7,6 +7,8 @@
 #include <afxwin.h>
 #include <objbase.h>
 
+#include <vector>
+
 #include "filter.h"
 #include "format.h"
 #include "transfer.h"
@@ -100,7 +102,7 @@ class CPageSet {
  private:
   int m_nLowest;
   int m_nHighest;
-  CDWordArray m_bits;
+  std::vector<DWORD> m_bits;
 };
 
 // The progress display of a long document command (merging markup into the pages).
