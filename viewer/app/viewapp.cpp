@@ -277,6 +277,9 @@ BOOL CViewerApp::OnIdle(LONG lCount) {
 
 CDocument* CViewerApp::OpenDocumentFile(LPCTSTR lpszFileName) {
   CString strPath(lpszFileName);
+  // A quoted path (as the suite's programs pass it) is the path within the quotes.
+  if (strPath.GetLength() >= 2 && strPath[0] == '"' && strPath[strPath.GetLength() - 1] == '"')
+    strPath = strPath.Mid(1, strPath.GetLength() - 2);
   CFrameWnd* pMain = (CFrameWnd*)m_pMainWnd;
   CDocument* pActive = pMain != NULL ? pMain->GetActiveDocument() : NULL;
   // The document already open and changed: read it again only when the user agrees.
