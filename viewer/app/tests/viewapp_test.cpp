@@ -7,7 +7,9 @@
 #include <shlwapi.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -382,6 +384,97 @@ TEST_F(ViewerApp, NamedViewerKeepsItsWindowPosition) {
   ASSERT_EQ(ERROR_SUCCESS, RegGetValueA(HKEY_CURRENT_USER, (ViewerKey() + "\\Window").c_str(), "Position",
                                         RRF_RT_REG_SZ, nullptr, value, &size));
   EXPECT_STREQ("30 40 630 490 1", value);
+}
+
+// The viewer's scanner settings in its profile.
+void SetScanner(const std::string& key, const char* name) {
+  HKEY k;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, (key + "\\Scanner").c_str(), &k));
+  RegSetValueExA(k, "Name", 0, REG_SZ, (const BYTE*)name, (DWORD)strlen(name) + 1);
+  RegCloseKey(k);
+}
+
+// The pages of a fax document and the height of the first, as the codec reads them.
+std::pair<int, int> FaxPages(const std::string& path) {
+  CFaxFileFilter doc;
+  if (!doc.Open(path.c_str(), CFile::modeRead | CFile::shareDenyWrite, nullptr)) return {-1, -1};
+  const int pages = doc.GetPageCount();
+  int height = -1;
+  if (pages > 0 && doc.OpenPage(0, CFile::modeRead, nullptr)) {
+    height = doc.GetPageHeight();
+    doc.ClosePage();
+  }
+  doc.Close();
+  return {pages, height};
+}
+
+TEST_F(ViewerApp, ScanAndExitReplacesTheTargetOnlyWithAWholeScan) {
+  const std::string target = dir_->File("scan target.fax");
+  WriteFax(target, 2);  // what was there before
+  ::SetEnvironmentVariableA("VL_TESTSCAN_UI", "auto");
+  struct Case {
+    const char* scanner;
+    const char* refuse;
+    int pages, height;
+  } cases[] = {
+      // The source refuses: nothing is written, the old document stays whole.
+      {"Vellora Test Scanner", "1", 2, 2200},
+      // A fine page of the flatbed takes its place; its page files go with it.
+      {"Vellora Test Scanner", "", 1, 2200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refuse);
+    SetScanner(ViewerKey(), c.scanner);
+    ::SetEnvironmentVariableA("VL_TESTSCAN_REFUSE", c.refuse);
+    Viewer viewer("/nomsgs -SCANANDEXIT " + target);
+    ASSERT_TRUE(viewer.started_);
+    EXPECT_TRUE(viewer.Exited(30000));
+    const std::pair<int, int> got = FaxPages(target);
+    EXPECT_EQ(c.pages, got.first);
+    EXPECT_EQ(c.height, got.second);
+  }
+  ::SetEnvironmentVariableA("VL_TESTSCAN_UI", nullptr);
+  ::SetEnvironmentVariableA("VL_TESTSCAN_REFUSE", nullptr);
+  // The second page file of the old document went with it; nothing else was left.
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir_->Path().string() + "\\*").c_str(), &fd);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  do {
+    if (fd.cFileName[0] != '.') names.push_back(fd.cFileName);
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(5u, names.size());  // two pages.fax with its two pages, and the scan target with its page
+  for (const std::string& n : names) EXPECT_EQ(std::string::npos, n.find("vls")) << n;
+}
+
+TEST_F(ViewerApp, PreviewDisablesTheProgramThatStartedItUntilItCloses) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandle(nullptr);
+  wc.lpszClassName = "ViewerPreviewOwner";
+  RegisterClassA(&wc);
+  HWND owner = CreateWindowA(wc.lpszClassName, "Previewing program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200,
+                             nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(nullptr, owner);
+  SetForegroundWindow(owner);
+  vltest::PumpFor(200);
+  {
+    Viewer viewer("/q " + fax_);
+    viewer.SetWanted("two pages.fax");
+    HWND frame = viewer.WaitForFrame(viewer.want_);
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ(owner, GetWindow(frame, GW_OWNER));
+    EXPECT_FALSE(GetWindowLongA(frame, GWL_STYLE) & WS_MINIMIZEBOX);
+    EXPECT_TRUE(vltest::PumpUntil([&] { return !IsWindowEnabled(owner); }, 5000));
+    vltest::PumpFor(800);
+    Shot(frame, "vlview-preview");
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(viewer.Exited(10000));
+    EXPECT_TRUE(IsWindowEnabled(owner));
+  }
+  DestroyWindow(owner);
 }
 
 }  // namespace
