@@ -75,6 +75,14 @@ std::string StatusPane(HWND bar, int pane) {
   return text;
 }
 
+// A control's text in another process (GetWindowText answers only a caption kept by the
+// system, which an edit control does not keep).
+std::string ControlText(HWND wnd) {
+  char text[256] = "";
+  SendMessageA(wnd, WM_GETTEXT, sizeof(text), (LPARAM)text);
+  return text;
+}
+
 std::string ViewerExe() {
   char path[MAX_PATH];
   GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -246,7 +254,9 @@ TEST_F(ViewerApp, OpensTheCommandLinesDocumentWithItsBars) {
   EXPECT_FALSE(IsWindowVisible(markup));  // the markup layer is off by default
   EXPECT_EQ(20, (int)SendMessageA(markup, TB_BUTTONCOUNT, 0, 0));
   EXPECT_EQ("Ready", vltest::GetText(status));
-  // The page indicator follows the view.
+  // The page indicator follows the view; the zoom box shows the zoom the first layout fitted.
+  HWND zoomEdit = FindWindowExA(GetDlgItem(toolbar, 104), nullptr, "Edit", nullptr);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return ControlText(zoomEdit).find('%') != std::string::npos; }, 10000));
   EXPECT_TRUE(vltest::PumpUntil([&] { return StatusPane(status, 1) == "Page 1 of 2"; }, 10000)) << StatusPane(status, 1);
 
   // The view lies between the bars.
@@ -276,6 +286,40 @@ TEST_F(ViewerApp, OpensTheCommandLinesDocumentWithItsBars) {
   Shot(frame, "vlview-large");
   SendMessageA(frame, WM_COMMAND, 32838, 0);
   EXPECT_EQ(MAKELONG(24, 23), (LONG)SendMessageA(toolbar, TB_GETBUTTONSIZE, 0, 0));
+}
+
+TEST_F(ViewerApp, ZoomAndGoToPageDialogsMoveTheView) {
+  Viewer viewer("/s " + fax_);
+  viewer.SetWanted("two pages.fax");
+  HWND frame = viewer.WaitForFrame(viewer.want_);
+  ASSERT_NE(nullptr, frame);
+  HWND status = GetDlgItem(frame, 0xE801);
+  HWND zoomEdit = FindWindowExA(GetDlgItem(GetDlgItem(frame, 0xE800), 104), nullptr, "Edit", nullptr);
+  ASSERT_TRUE(vltest::PumpUntil([&] { return StatusPane(status, 1) == "Page 1 of 2"; }, 10000));
+
+  // Go To Page: page 2 comes to the top.
+  PostMessageA(frame, WM_COMMAND, 32783, 0);
+  HWND go = nullptr;
+  vltest::PumpUntil([&] { return (go = FindWindowA(nullptr, "Go To Page")) != nullptr; }, 10000);
+  ASSERT_NE(nullptr, go);
+  vltest::PumpFor(300);
+  Shot(go, "vlview-gotopage");
+  vltest::SetText(go, 1000, "2");
+  vltest::Click(go, IDOK);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return StatusPane(status, 1) == "Page 2 of 2"; }, 10000)) << StatusPane(status, 1);
+
+  // Zoom: the zoom typed is the view's, and the zoom box shows it.
+  PostMessageA(frame, WM_COMMAND, 32787, 0);
+  HWND zoom = nullptr;
+  vltest::PumpUntil([&] { return (zoom = FindWindowA(nullptr, "Zoom")) != nullptr; }, 10000);
+  ASSERT_NE(nullptr, zoom);
+  vltest::PumpFor(300);
+  Shot(zoom, "vlview-zoom");
+  vltest::SetText(zoom, 104, "50");
+  vltest::Click(zoom, IDOK);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return ControlText(zoomEdit) == "50%"; }, 10000)) << ControlText(zoomEdit);
+  vltest::PumpFor(500);
+  Shot(frame, "vlview-half");
 }
 
 TEST_F(ViewerApp, QuietViewerEndsWithoutAskingWhenTheFileIsMissing) {
