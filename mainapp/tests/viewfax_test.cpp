@@ -100,6 +100,22 @@ class ViewerHandOff : public ::testing::Test {
     ASSERT_TRUE(doc.ClosePage());
     ASSERT_TRUE(doc.Close());
   }
+  // Two faxes delivered by the line simulator, listed in a new inbox window.
+  void DeliverTwoFaxes(const char* a, const char* b, CInboxItem** pa, CInboxItem** pb) {
+    char tmp[MAX_PATH];
+    GetTempPathA(sizeof tmp, tmp);
+    for (const char* name : {a, b}) {
+      const std::string source = std::string(tmp) + "vlview-" + name + ".fax";
+      MakeFax(source);
+      ASSERT_GT(SimDeliver(FAPI_KIND_FAX, source.c_str(), 20, name, "1", "", 0), 0);
+    }
+    inbox_ = static_cast<CInboxWindow*>(CListWindow::Open(kInBoxUIProperty, NULL));
+    ASSERT_TRUE(inbox_);
+    hwnd_ = inbox_->m_hWnd;
+    *pa = Listed(a);
+    *pb = Listed(b);
+    ASSERT_TRUE(*pa && *pb);
+  }
   CInboxItem* Listed(const std::string& name) {
     for (CInboxItem* i : inbox_->ListedItems())
       if (std::string((const char*)i->GetName()) == name) return i;
@@ -116,19 +132,9 @@ class ViewerHandOff : public ::testing::Test {
 };
 
 TEST_F(ViewerHandOff, TheFirstViewStartsTheViewerAndTheNextReachesItByDde) {
-  char tmp[MAX_PATH];
-  GetTempPathA(sizeof tmp, tmp);
-  for (const char* name : {"one", "two"}) {
-    const std::string source = std::string(tmp) + "vlview-" + name + ".fax";
-    MakeFax(source);
-    ASSERT_GT(SimDeliver(FAPI_KIND_FAX, source.c_str(), 20, name, "1", "", 0), 0);
-  }
-  inbox_ = static_cast<CInboxWindow*>(CListWindow::Open(kInBoxUIProperty, NULL));
-  ASSERT_TRUE(inbox_);
-  hwnd_ = inbox_->m_hWnd;
-  CInboxItem* one = Listed("one");
-  CInboxItem* two = Listed("two");
-  ASSERT_TRUE(one && two);
+  CInboxItem* one = nullptr;
+  CInboxItem* two = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DeliverTwoFaxes("one", "two", &one, &two));
   const std::string first = (const char*)one->GetFilePath();
   const std::string second = (const char*)two->GetFilePath();
 
@@ -171,20 +177,9 @@ std::string FileName(const std::string& path) { return path.substr(path.find_las
 
 TEST_F(ViewerHandOff, TheRealViewerShowsTheFirstFaxAndTakesTheNextByDde) {
   SetConfigString(CFGSTR_VIEWER_PROGRAM, (maintest::BinFolder() + "VLVIEW32.exe").c_str(), 0);
-  char tmp[MAX_PATH];
-  GetTempPathA(sizeof tmp, tmp);
-  std::vector<std::string> paths;
-  for (const char* name : {"first", "second"}) {
-    const std::string source = std::string(tmp) + "vlview-" + name + ".fax";
-    MakeFax(source);
-    ASSERT_GT(SimDeliver(FAPI_KIND_FAX, source.c_str(), 20, name, "1", "", 0), 0);
-  }
-  inbox_ = static_cast<CInboxWindow*>(CListWindow::Open(kInBoxUIProperty, NULL));
-  ASSERT_TRUE(inbox_);
-  hwnd_ = inbox_->m_hWnd;
-  CInboxItem* first = Listed("first");
-  CInboxItem* second = Listed("second");
-  ASSERT_TRUE(first && second);
+  CInboxItem* first = nullptr;
+  CInboxItem* second = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DeliverTwoFaxes("first", "second", &first, &second));
   const std::string firstName = FileName((const char*)first->GetFilePath());
   const std::string secondName = FileName((const char*)second->GetFilePath());
   ASSERT_NE(firstName, secondName);
