@@ -597,6 +597,11 @@ BOOL CMainFrame::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
 
 void CMainFrame::OnClose() {
   CViewerApp* pApp = GetViewerApp();
+  // The view's display settings are the ones saved at exit.
+  if (CFaxView* pView = GetFaxView()) {
+    pApp->m_bReverseVideo = pView->m_bReverseVideo;
+    pApp->m_bAntiAliasing = pView->m_bAntiAliasing;
+  }
   WINDOWPLACEMENT wp = {sizeof(wp)};
   if (GetWindowPlacement(&wp)) {
     pApp->m_placement.rcNormalPosition = wp.rcNormalPosition;

@@ -322,6 +322,30 @@ TEST_F(ViewerApp, ZoomAndGoToPageDialogsMoveTheView) {
   Shot(frame, "vlview-half");
 }
 
+TEST_F(ViewerApp, SettingsChangedInTheWindowAreSavedAtExit) {
+  {
+    Viewer viewer("/s " + fax_);
+    viewer.SetWanted("two pages.fax");
+    HWND frame = viewer.WaitForFrame(viewer.want_);
+    ASSERT_NE(nullptr, frame);
+    for (int command : {32779, 32811, 59392, 59393, 32838})  // reverse video, anti-aliasing, bars, large buttons
+      SendMessageA(frame, WM_COMMAND, command, 0);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(viewer.Exited(10000));
+  }
+  const struct {
+    const char* key;
+    DWORD value;
+  } saved[] = {{"ReverseVideo", 1}, {"AntiAliasing", 1}, {"ToolBars", 0}, {"StatusBar", 0}, {"LargeButtons", 1}};
+  for (const auto& s : saved) {
+    DWORD value = 99, size = sizeof(value);
+    EXPECT_EQ(ERROR_SUCCESS, RegGetValueA(HKEY_CURRENT_USER, (ViewerKey() + "\\Settings").c_str(), s.key, RRF_RT_REG_DWORD,
+                                          nullptr, &value, &size))
+        << s.key;
+    EXPECT_EQ(s.value, value) << s.key;
+  }
+}
+
 TEST_F(ViewerApp, QuietViewerEndsWithoutAskingWhenTheFileIsMissing) {
   // Without "nomsgs" the failure would wait in a message box.
   Viewer viewer("/nomsgs " + dir_->File("missing.fax"));
