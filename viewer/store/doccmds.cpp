@@ -421,9 +421,11 @@ BOOL CFaxDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     return TRUE;
   } catch (CException* e) {
     if (IsModified()) {
-      // The load had begun: what is left is an empty, damaged document.
+      // The load had begun: what is left is an empty, damaged document. The views let go
+      // of the pages before the message box lets them paint again.
       DeleteContents();
       CCompDocument::OnNewDocument();
+      SendInitialUpdate();
       SetModifiedFlag();
     }
     ReportSaveLoadException(lpszPathName, e, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
