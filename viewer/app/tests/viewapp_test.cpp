@@ -288,7 +288,7 @@ TEST_F(ViewerApp, OpensTheCommandLinesDocumentWithItsBars) {
   EXPECT_EQ(MAKELONG(24, 23), (LONG)SendMessageA(toolbar, TB_GETBUTTONSIZE, 0, 0));
 }
 
-TEST_F(ViewerApp, ZoomAndGoToPageDialogsMoveTheView) {
+TEST_F(ViewerApp, TheFramesDialogsMoveTheViewAndShowTheDocument) {
   Viewer viewer("/s " + fax_);
   viewer.SetWanted("two pages.fax");
   HWND frame = viewer.WaitForFrame(viewer.want_);
@@ -320,6 +320,31 @@ TEST_F(ViewerApp, ZoomAndGoToPageDialogsMoveTheView) {
   EXPECT_TRUE(vltest::PumpUntil([&] { return ControlText(zoomEdit) == "50%"; }, 10000)) << ControlText(zoomEdit);
   vltest::PumpFor(500);
   Shot(frame, "vlview-half");
+
+  // The export range offers every page; the About box names the program.
+  const struct {
+    int command;
+    const char* title;
+    const char* shot;
+  } boxes[] = {{32827, "File Export", "vlview-export"}, {57664, "About ", "vlview-about"}};
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.title);
+    PostMessageA(frame, WM_COMMAND, b.command, 0);
+    viewer.SetWanted(b.title);
+    HWND box = viewer.WaitForFrame(b.title);
+    viewer.frame_ = frame;
+    ASSERT_NE(nullptr, box);
+    vltest::PumpFor(300);
+    Shot(box, b.shot);
+    if (b.command == 32827) {
+      EXPECT_EQ("1", ControlText(GetDlgItem(box, 1031)));
+      EXPECT_EQ("2", ControlText(GetDlgItem(box, 1032)));
+    } else {
+      EXPECT_NE(std::string::npos, vltest::GetText(box).find("Fax Viewer")) << vltest::GetText(box);
+    }
+    PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(vltest::PumpUntil([&] { return !IsWindow(box); }, 5000));
+  }
 }
 
 TEST_F(ViewerApp, SettingsChangedInTheWindowAreSavedAtExit) {
