@@ -28,9 +28,40 @@ class AnsweringApp : public CWinApp {
     asked.push_back(nIDPrompt);
     return answer;
   }
+  // The application's open, as the viewer's is for the document already open.
+  CDocument* OpenDocumentFile(LPCTSTR lpszFileName) override {
+    opened.push_back(lpszFileName);
+    return doc != NULL && doc->OnOpenDocument(lpszFileName) ? doc : NULL;
+  }
   int answer = IDOK;
   std::vector<UINT> asked;
+  std::vector<std::string> opened;
+  CFaxDoc* doc = NULL;
 };
+
+// Stands for the views' renderer in the markup merge: the page with its markup is drawn as
+// a black box over (20, 10)-(220, 50) alone; a cancel is asked for by the test.
+bool g_cancelRender = false;
+BOOL RenderBox(CFaxPage*, HDC hdc, int, int, CTransferProgress*) {
+  if (g_cancelRender) return FALSE;
+  RECT r = {20, 10, 220, 50};
+  ::FillRect(hdc, &r, (HBRUSH)::GetStockObject(BLACK_BRUSH));
+  return TRUE;
+}
+
+// Whether line `line` of the page is black from x0 to x1.
+bool BlackRun(CFaxPage* page, int line, int x0, int x1) {
+  std::unique_ptr<CDataFilter> d(page->OpenDataFilter(0));
+  if (!d) return false;
+  d->BeginRead();
+  while (d->ReadLine())
+    if (d->m_nLine == line) {
+      for (int i = 0; i + 1 < d->m_nRunCount; ++i)
+        if (d->m_pValue[i] == 1 && d->m_pBoundary[i] <= x0 && d->m_pBoundary[i + 1] >= x1) return true;
+      return false;
+    }
+  return false;
+}
 
 // A fax document of pages 1728 pels wide, `height` lines each, at the vertical resolutions
 // given; page p has a black band at rows 100 + 200 p to 140 + 200 p.
@@ -278,6 +309,51 @@ TEST_F(DocCommands, MarkupAFormatCannotKeepIsAskedAbout) {
   CFaxFileFilter fax;
   EXPECT_TRUE(doc->ExportPagesTo(dir.W("marked.fax").c_str(), &fax, all));
   EXPECT_TRUE(app.asked.empty());
+}
+
+TEST_F(DocCommands, MergingDrawsTheMarkupIntoThePageOrChangesNothing) {
+  WriteFax(dir.W("one.fax"), {196}, 300);
+  ASSERT_TRUE(doc->OnOpenDocument(dir.W("one.fax").c_str()));
+  CRectangleObject* box = new CRectangleObject;
+  box->AddPoint(20, 10);
+  box->AddPoint(220, 50);
+  doc->GetPage(0)->AddObject(box);
+  CFaxDoc::s_services.pfnRenderPage = RenderBox;
+  g_cancelRender = true;
+  EXPECT_FALSE(doc->MergeMarkup());  // cancelled: the page and its markup stay
+  EXPECT_TRUE(doc->PageHasMarkup(0));
+  EXPECT_FALSE(BlackRun(doc->GetPage(0), 30, 20, 220));
+  g_cancelRender = false;
+  EXPECT_TRUE(doc->MergeMarkup());
+  CFaxDoc::s_services.pfnRenderPage = NULL;
+  ASSERT_EQ(1, doc->GetPageCount());
+  EXPECT_FALSE(doc->PageHasMarkup(0));
+  CFaxPage* merged = doc->GetPage(0);
+  EXPECT_EQ(1728, merged->GetPageSize(0).cx);
+  EXPECT_EQ(300, merged->GetPageSize(0).cy);
+  EXPECT_TRUE(BlackRun(merged, 30, 20, 220));   // the box
+  EXPECT_FALSE(BlackRun(merged, 60, 20, 220));
+  EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(DocCommands, RevertReadsTheSavedFileAgainOnlyWhenTheUserAgrees) {
+  WriteFax(dir.W("two.fax"), {196, 196}, 300);
+  app.doc = doc.get();
+  for (int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer);
+    ASSERT_TRUE(doc->OnOpenDocument(dir.W("two.fax").c_str()));
+    doc->SetPathName(dir.W("two.fax").c_str(), FALSE);
+    doc->RemovePage(1);
+    ASSERT_TRUE(doc->IsModified());
+    app.answer = answer;
+    app.asked.clear();
+    app.opened.clear();
+    doc->OnCmdMsg(32830, CN_COMMAND, NULL, NULL);
+    EXPECT_EQ(std::vector<UINT>{133}, app.asked);
+    EXPECT_EQ(answer == IDYES ? 2 : 1, doc->GetPageCount());
+    EXPECT_EQ(answer == IDYES, !doc->IsModified());
+    EXPECT_EQ(answer == IDYES ? 1u : 0u, app.opened.size());
+  }
 }
 
 TEST(PageSet, MembersBoundsAndCursor) {
