@@ -432,6 +432,47 @@ TEST_F(ViewerApp, DdemlClientHandsOverADocument) {
   EXPECT_EQ(frame, viewer.WaitForFrame(viewer.want_));
 }
 
+// A two-colour picture of 8 x 8 pels.
+void WriteBmp(const std::string& path) {
+  std::vector<uint8_t> b(62 + 8 * 4, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+  };
+  b[0] = 'B', b[1] = 'M';
+  put32(2, (uint32_t)b.size());
+  put32(10, 62);
+  put32(14, 40);
+  put32(18, 8);
+  put32(22, 8);
+  b[26] = 1, b[28] = 1;
+  put32(34, 32);
+  put32(58, 0x00FFFFFF);  // colour 1 white
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, f);
+  fwrite(b.data(), 1, b.size(), f);
+  fclose(f);
+}
+
+TEST_F(ViewerApp, TheShellsPrintCommandTakesOnlyFaxDocuments) {
+  Viewer viewer("/s " + fax_);
+  viewer.SetWanted("two pages.fax");
+  HWND frame = viewer.WaitForFrame(viewer.want_);
+  ASSERT_NE(nullptr, frame);
+  const std::string picture = dir_->File("picture.bmp");
+  WriteBmp(picture);
+  const std::string other = dir_->File("other.fax");
+  WriteFax(other, 1);
+  DdeClient client;
+  // A picture is not opened for printing: the document shown stays.
+  client.Execute(frame, ("[print(\"" + picture + "\")]").c_str());
+  vltest::PumpFor(1000);
+  EXPECT_EQ(frame, viewer.WaitForFrame("two pages.fax"));
+  // A fax document is.
+  client.Execute(frame, ("[print(\"" + other + "\")]").c_str());
+  viewer.SetWanted("other.fax");
+  EXPECT_EQ(frame, viewer.WaitForFrame(viewer.want_));
+}
+
 TEST_F(ViewerApp, WithoutTheSwitchOnlyTheShellConversationAnswers) {
   Viewer viewer(fax_);
   viewer.SetWanted("two pages.fax");
