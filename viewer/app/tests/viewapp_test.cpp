@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "cextdde.h"
+#include "faxdoc.h"
+#include "modalscript.h"
 #include "faxfilter.h"
 #include "guitest.h"
 #include "scratchdir.h"
@@ -471,6 +473,54 @@ TEST_F(ViewerApp, TheShellsPrintCommandTakesOnlyFaxDocuments) {
   client.Execute(frame, ("[print(\"" + other + "\")]").c_str());
   viewer.SetWanted("other.fax");
   EXPECT_EQ(frame, viewer.WaitForFrame(viewer.want_));
+}
+
+std::pair<int, int> FaxPages(const std::string& path);
+
+// An application whose message boxes are noted and answered OK.
+class NotingApp : public CWinApp {
+ public:
+  NotingApp() : CWinApp("Fax Viewer Test") {}
+  int DoMessageBox(LPCTSTR, UINT, UINT nIDPrompt) override {
+    asked.push_back(nIDPrompt);
+    return IDOK;
+  }
+  std::vector<UINT> asked;
+};
+
+// Types a name into the file dialog's name field and presses Save.
+void SaveUnder(HWND dialog, const char* name) {
+  for (int id : {0x47C, 0x480})
+    if (HWND field = GetDlgItem(dialog, id)) SetWindowTextA(field, name), SendMessageA(field, WM_SETTEXT, 0, (LPARAM)name);
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(ViewerApp, SaveAsKeepsFaxDocumentsUnderTheFaxExtension) {
+  NotingApp app;
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(NULL)));
+  {
+    CFaxDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_TRUE(doc.OnOpenDocument(fax_.c_str()));
+    doc.SetPathName(fax_.c_str(), FALSE);
+    vltest::ModalScript script;
+    script.Then("Save As", [this](HWND d) {
+          Shot(d, "vlview-saveas");
+          SaveUnder(d, "b.txt");  // refused: the dialog stays
+        })
+        .Then("Save As", [](HWND d) { SaveUnder(d, "b"); });
+    BOOL saved = FALSE;
+    EXPECT_TRUE(script.Play([&] { saved = doc.DoSave(NULL, TRUE); }));
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(std::vector<UINT>{134}, app.asked);
+    const std::string b = dir_->File("b.fax");
+    EXPECT_EQ(b, std::string((LPCTSTR)doc.GetPathName()));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(b.c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dir_->File("b.txt").c_str()));
+    EXPECT_EQ(2, FaxPages(b).first);
+  }
+  CoUninitialize();
 }
 
 TEST_F(ViewerApp, WithoutTheSwitchOnlyTheShellConversationAnswers) {
