@@ -1,6 +1,7 @@
 // Handing faxes to the viewer: the first View starts the viewer's program with "/s" and the
 // quoted document, the next reaches the running viewer by DDE; the chooser of a task's
-// documents. The viewer is a recording stand-in (mainapp_viewerstandin).
+// documents. The viewer is the real VLVIEW32, and a recording stand-in
+// (mainapp_viewerstandin) where the command line and the viewer's answers are looked at.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -99,6 +100,22 @@ class ViewerHandOff : public ::testing::Test {
     ASSERT_TRUE(doc.ClosePage());
     ASSERT_TRUE(doc.Close());
   }
+  // Two faxes delivered by the line simulator, listed in a new inbox window.
+  void DeliverTwoFaxes(const char* a, const char* b, CInboxItem** pa, CInboxItem** pb) {
+    char tmp[MAX_PATH];
+    GetTempPathA(sizeof tmp, tmp);
+    for (const char* name : {a, b}) {
+      const std::string source = std::string(tmp) + "vlview-" + name + ".fax";
+      MakeFax(source);
+      ASSERT_GT(SimDeliver(FAPI_KIND_FAX, source.c_str(), 20, name, "1", "", 0), 0);
+    }
+    inbox_ = static_cast<CInboxWindow*>(CListWindow::Open(kInBoxUIProperty, NULL));
+    ASSERT_TRUE(inbox_);
+    hwnd_ = inbox_->m_hWnd;
+    *pa = Listed(a);
+    *pb = Listed(b);
+    ASSERT_TRUE(*pa && *pb);
+  }
   CInboxItem* Listed(const std::string& name) {
     for (CInboxItem* i : inbox_->ListedItems())
       if (std::string((const char*)i->GetName()) == name) return i;
@@ -115,19 +132,9 @@ class ViewerHandOff : public ::testing::Test {
 };
 
 TEST_F(ViewerHandOff, TheFirstViewStartsTheViewerAndTheNextReachesItByDde) {
-  char tmp[MAX_PATH];
-  GetTempPathA(sizeof tmp, tmp);
-  for (const char* name : {"one", "two"}) {
-    const std::string source = std::string(tmp) + "vlview-" + name + ".fax";
-    MakeFax(source);
-    ASSERT_GT(SimDeliver(FAPI_KIND_FAX, source.c_str(), 20, name, "1", "", 0), 0);
-  }
-  inbox_ = static_cast<CInboxWindow*>(CListWindow::Open(kInBoxUIProperty, NULL));
-  ASSERT_TRUE(inbox_);
-  hwnd_ = inbox_->m_hWnd;
-  CInboxItem* one = Listed("one");
-  CInboxItem* two = Listed("two");
-  ASSERT_TRUE(one && two);
+  CInboxItem* one = nullptr;
+  CInboxItem* two = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DeliverTwoFaxes("one", "two", &one, &two));
   const std::string first = (const char*)one->GetFilePath();
   const std::string second = (const char*)two->GetFilePath();
 
@@ -144,6 +151,60 @@ TEST_F(ViewerHandOff, TheFirstViewStartsTheViewerAndTheNextReachesItByDde) {
   EXPECT_TRUE(vltest::PumpUntil([&] { return !Lines("execute").empty(); }, 10000));
   EXPECT_EQ(Lines("execute"), std::vector<std::string>{"open(" + second + ",)"});
   EXPECT_EQ(Lines("start").size(), 1u);  // no second viewer
+}
+
+// The viewer's frames of this desktop, by the start of their titles.
+struct FrameSearch {
+  std::string title;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectFrame(HWND h, LPARAM lp) {
+  FrameSearch* s = (FrameSearch*)lp;
+  char text[512] = "";
+  GetWindowTextA(h, text, sizeof text);
+  if (IsWindowVisible(h) && std::string(text).find(s->title) == 0) s->found.push_back(h);
+  return TRUE;
+}
+
+std::vector<HWND> ViewerFrames(const std::string& title) {
+  FrameSearch search = {title, {}};
+  EnumWindows(CollectFrame, (LPARAM)&search);
+  return search.found;
+}
+
+std::string FileName(const std::string& path) { return path.substr(path.find_last_of("\\/") + 1); }
+
+TEST_F(ViewerHandOff, TheRealViewerShowsTheFirstFaxAndTakesTheNextByDde) {
+  SetConfigString(CFGSTR_VIEWER_PROGRAM, (maintest::BinFolder() + "VLVIEW32.exe").c_str(), 0);
+  CInboxItem* first = nullptr;
+  CInboxItem* second = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DeliverTwoFaxes("first", "second", &first, &second));
+  const std::string firstName = FileName((const char*)first->GetFilePath());
+  const std::string secondName = FileName((const char*)second->GetFilePath());
+  ASSERT_NE(firstName, secondName);
+
+  SelectOnly(first);
+  inbox_->ViewSelected();
+  ASSERT_TRUE(vltest::PumpUntil([&] { return ViewerFrames(firstName).size() == 1; }, 30000)) << firstName;
+  const HWND frame = ViewerFrames(firstName)[0];
+  DWORD pid = 0;
+  GetWindowThreadProcessId(frame, &pid);
+  HANDLE viewer = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
+  ASSERT_TRUE(viewer);
+
+  SelectOnly(second);
+  inbox_->ViewSelected();
+  EXPECT_TRUE(vltest::PumpUntil([&] { return ViewerFrames(secondName).size() == 1; }, 15000)) << secondName;
+  EXPECT_EQ(ViewerFrames(secondName), std::vector<HWND>{frame});  // the same viewer, no second one
+  EXPECT_TRUE(ViewerFrames(firstName).empty());
+
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(viewer, 10000) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "the viewer did not end";
+    TerminateProcess(viewer, 1);
+  }
+  CloseHandle(viewer);
 }
 
 TEST_F(ViewerHandOff, OnlyFaxDocumentsAreHandedOnAndAMissingViewerIsReported) {

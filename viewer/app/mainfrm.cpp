@@ -4,8 +4,12 @@
 
 #include <algorithm>
 
+#include "faxdoc.h"
+#include "faxview.h"
 #include "resource.h"
 #include "cfgids.h"
+#include "ocrcommand.h"
+#include "viewdlgs.h"
 #include "viewapp.h"
 #include "viewopts.h"
 #include "vlpcfg.h"
@@ -19,6 +23,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_SETCURSOR()
   ON_MESSAGE(WM_DDE_INITIATE, OnDDEInitiateMsg)
   ON_MESSAGE(WM_DDE_EXECUTE, OnDDEExecuteMsg)
+  ON_WM_QUERYNEWPALETTE()
+  ON_WM_PALETTECHANGED()
   ON_COMMAND(ID_VIEW_MARKUP, OnViewMarkup)
   ON_UPDATE_COMMAND_UI(ID_VIEW_MARKUP, OnUpdateViewMarkup)
   ON_COMMAND(ID_VIEW_TOOLBAR, OnViewToolBars)
@@ -27,6 +33,18 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateViewStatusBar)
   ON_COMMAND(ID_VIEW_LARGEBUTTONS, OnViewLargeButtons)
   ON_UPDATE_COMMAND_UI(ID_VIEW_LARGEBUTTONS, OnUpdateViewLargeButtons)
+  ON_COMMAND(ID_VIEW_ZOOM, OnViewZoom)
+  ON_COMMAND(ID_PAGE_GOTO, OnPageGoto)
+  ON_UPDATE_COMMAND_UI(ID_PAGE_GOTO, OnUpdatePageGoto)
+  ON_COMMAND(ID_FILE_OCR, OnFileOcr)
+  ON_UPDATE_COMMAND_UI(ID_FILE_OCR, OnUpdateFileOcr)
+  ON_COMMAND(ID_FILE_EXPORT, OnFileExport)
+  ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT, OnUpdateFileExport)
+  ON_COMMAND(IDOK, OnZoomBoxEnter)
+  ON_CBN_SETFOCUS(IDC_ZOOMBOX, OnZoomBoxFocus)
+  ON_CBN_SELCHANGE(IDC_ZOOMBOX, OnZoomBoxSelChange)
+  ON_CBN_SELENDCANCEL(IDC_ZOOMBOX, OnZoomBoxCancel)
+  ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdate)
 END_MESSAGE_MAP()
 
 namespace {
@@ -303,9 +321,216 @@ void CMainFrame::ShowBars() {
 void CMainFrame::OnViewMarkup() {
   CViewerApp* pApp = GetViewerApp();
   pApp->m_bAnnotation = !pApp->m_bAnnotation;
-  // The view shows or hides the markup layer (it reads the setting when it draws).
-  if (CView* pView = GetActiveView()) pView->Invalidate();
+  if (CFaxView* pView = GetFaxView()) pView->SetMarkupShown(pApp->m_bAnnotation);
   ShowBars();
+  OnQueryNewPalette();
+}
+
+BOOL CMainFrame::OnQueryNewPalette() {
+  CFaxView* pView = GetFaxView();
+  if (!m_nPaletteGuard || pView == NULL || pView->m_hWnd == NULL) return FALSE;
+  CClientDC dc(pView);
+  int mapped = 0;
+  if (!pView->RealizePalettes(&dc, FALSE, &mapped)) return FALSE;
+  if (mapped == 0) {
+    int changed = 0;
+    pView->RealizePalettes(&dc, TRUE, &changed);
+    if (changed != 0) {
+      m_nPaletteGuard = 0;
+      DWORD_PTR unused = 0;
+      ::SendMessageTimeoutA(HWND_BROADCAST, WM_PALETTECHANGED, (WPARAM)m_hWnd, 0, SMTO_ABORTIFHUNG, 500, &unused);
+      m_nPaletteGuard = 1;
+    }
+  }
+  return TRUE;
+}
+
+void CMainFrame::OnPaletteChanged(CWnd*) {
+  CFaxView* pView = GetFaxView();
+  if (!m_nPaletteGuard || pView == NULL || pView->m_hWnd == NULL) return;
+  m_nPaletteGuard = 0;
+  CClientDC dc(pView);
+  int changed = 0;
+  pView->RealizePalettes(&dc, TRUE, &changed);
+  m_nPaletteGuard = 1;
+}
+
+CFaxView* CMainFrame::GetFaxView() const { return DYNAMIC_DOWNCAST(CFaxView, GetActiveView()); }
+
+// ------------------------------------------------------------------ zoom, pages, commands
+
+namespace {
+
+// The six zoom steps, smallest first.
+const int kZoomSteps[][2] = {{625, 10000}, {125, 1000}, {250, 1000}, {500, 1000}, {1000, 1000}, {2000, 1000}};
+
+BOOL ZoomInRange(int n, int d) {
+  if (d <= 0) return FALSE;
+  const long long permille = (long long)n * 1000 / d;
+  return permille >= 10 && permille <= 2000;
+}
+
+void WarnZoomRange() {
+  CString prompt;
+  AfxFormatString2(prompt, AFX_IDP_PARSE_REAL_RANGE, "1", "200");
+  AfxMessageBox(prompt, MB_ICONEXCLAMATION, AFX_IDP_PARSE_REAL_RANGE);
+}
+
+}  // namespace
+
+CString CMainFrame::CurrentZoomText() const {
+  CFaxView* pView = GetFaxView();
+  if (pView == NULL) return CString();
+  int n = 0, d = 1;
+  pView->GetZoom(&n, &d);
+  return FormatZoom(n, d);
+}
+
+void CMainFrame::ResetZoomBox() {
+  if (m_wndZoomBox.m_hWnd == NULL) return;
+  m_wndZoomBox.SetWindowText(CurrentZoomText());
+  m_wndZoomBox.SetEditSel(0, -1);
+}
+
+void CMainFrame::TakeZoomText(const CString& text) {
+  CFaxView* pView = GetFaxView();
+  int n = 0, d = 100;
+  if (pView != NULL && ParseZoom(text, n, d) && ZoomInRange(n, d)) {
+    if (pView->IsThumbnails()) pView->SetThumbnails(FALSE);
+    pView->SetZoom(n, d);
+    pView->SetFocus();
+    ResetZoomBox();
+    return;
+  }
+  WarnZoomRange();
+  ResetZoomBox();
+  m_wndZoomBox.SetFocus();
+}
+
+void CMainFrame::OnZoomBoxFocus() {
+  m_wndZoomBox.ResetContent();
+  for (int i = 5; i >= 0; --i) m_wndZoomBox.AddString(FormatZoom(kZoomSteps[i][0], kZoomSteps[i][1]));
+  ResetZoomBox();
+}
+
+void CMainFrame::OnZoomBoxSelChange() {
+  if (m_wndZoomBox.GetDroppedState()) return;
+  const int sel = m_wndZoomBox.GetCurSel();
+  if (sel < 0) return;
+  CString text;
+  m_wndZoomBox.GetLBText(sel, text);
+  TakeZoomText(text);
+}
+
+void CMainFrame::OnZoomBoxEnter() {
+  // Enter in the zoom box's edit.
+  HWND hFocus = ::GetFocus();
+  if (m_wndZoomBox.m_hWnd == NULL || (hFocus != m_wndZoomBox.m_hWnd && !::IsChild(m_wndZoomBox.m_hWnd, hFocus))) return;
+  CString text;
+  const int sel = m_wndZoomBox.GetCurSel();
+  if (m_wndZoomBox.GetDroppedState() && sel >= 0) {
+    m_wndZoomBox.GetLBText(sel, text);
+    m_wndZoomBox.ShowDropDown(FALSE);
+  } else {
+    m_wndZoomBox.GetWindowText(text);
+  }
+  TakeZoomText(text);
+}
+
+void CMainFrame::OnZoomBoxCancel() {
+  if (CFaxView* pView = GetFaxView())
+    if (::GetActiveWindow() == m_hWnd) pView->SetFocus();
+  ResetZoomBox();
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  // The view refreshes the page indicator whenever its page or zoom changes; the zoom box
+  // follows it then.
+  if (nID == ID_INDICATOR_PAGE && nCode == (int)CN_UPDATE_COMMAND_UI) UpdateZoomBox();
+  return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+LRESULT CMainFrame::OnIdleUpdate(WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CFrameWnd::OnIdleUpdateCmdUI(wParam, lParam);
+  UpdateZoomBox();
+  return result;
+}
+
+void CMainFrame::UpdateZoomBox() {
+  if (m_wndZoomBox.m_hWnd == NULL) return;
+  CFaxView* pView = GetFaxView();
+  const BOOL enable = pView != NULL && !pView->IsThumbnails();
+  if (m_wndZoomBox.IsWindowEnabled() != enable) m_wndZoomBox.EnableWindow(enable);
+  // The box shows the current zoom while the user is not typing in it.
+  HWND hFocus = ::GetFocus();
+  if (m_wndZoomBox.m_hWnd != NULL && hFocus != m_wndZoomBox.m_hWnd && !::IsChild(m_wndZoomBox.m_hWnd, hFocus)) {
+    CString now, text = CurrentZoomText();
+    m_wndZoomBox.GetWindowText(now);
+    if (now != text) m_wndZoomBox.SetWindowText(text);
+  }
+}
+
+void CMainFrame::OnViewZoom() {
+  CFaxView* pView = GetFaxView();
+  if (pView == NULL) return;
+  CZoomDialog dlg(this);
+  dlg.m_strZoom = CurrentZoomText();
+  if (dlg.DoModal() != IDOK) return;
+  pView->SetThumbnails(FALSE);
+  pView->SetZoom(dlg.m_nNumerator, dlg.m_nDenominator);
+}
+
+void CMainFrame::OnPageGoto() {
+  CFaxView* pView = GetFaxView();
+  if (pView == NULL || pView->GetPageCount() < 2) return;
+  CGoToPageDialog dlg(this);
+  dlg.m_nPage = std::max(0, pView->CurrentPage()) + 1;
+  dlg.m_nPageCount = pView->GetPageCount();
+  if (dlg.DoModal() != IDOK) return;
+  pView->ScrollToPage(dlg.m_nPage - 1, TRUE);
+}
+
+void CMainFrame::OnUpdatePageGoto(CCmdUI* pCmdUI) {
+  CFaxView* pView = GetFaxView();
+  pCmdUI->Enable(pView != NULL && pView->GetPageCount() > 1);
+}
+
+void CMainFrame::OnFileOcr() {
+  CFaxView* pView = GetFaxView();
+  if (pView == NULL || pView->GetFaxDoc() == NULL) return;
+  try {
+    COcrCommand(pView->GetFaxDoc(), this).Run();
+  } catch (CException* e) {
+    pView->GetFaxDoc()->ReportSaveLoadException(NULL, e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+    e->Delete();
+  }
+}
+
+void CMainFrame::OnUpdateFileOcr(CCmdUI* pCmdUI) {
+  CFaxView* pView = GetFaxView();
+  pCmdUI->Enable(pView != NULL && COcrCommand::IsEnabled(pView->GetFaxDoc()));
+}
+
+void CMainFrame::OnFileExport() {
+  CFaxView* pView = GetFaxView();
+  CFaxDoc* pDoc = pView != NULL ? pView->GetFaxDoc() : NULL;
+  if (pDoc == NULL || pDoc->GetPageCount() == 0) return;
+  CExportRangeDialog dlg(this);
+  dlg.m_nFirst = 1;
+  dlg.m_nLast = pDoc->GetPageCount();
+  if (dlg.DoModal() != IDOK) return;
+  CPageSet pages;
+  if (dlg.m_bCurrentOnly) {
+    pages.Add(std::max(0, pView->CurrentPage()));
+  } else {
+    for (int i = dlg.m_nFirst - 1; i < dlg.m_nLast && i < pDoc->GetPageCount(); ++i) pages.Add(i);
+  }
+  pDoc->ExportPages(pages);
+}
+
+void CMainFrame::OnUpdateFileExport(CCmdUI* pCmdUI) {
+  CFaxView* pView = GetFaxView();
+  pCmdUI->Enable(pView != NULL && pView->GetPageCount() > 0);
 }
 void CMainFrame::OnUpdateViewMarkup(CCmdUI* pCmdUI) { pCmdUI->SetCheck(GetViewerApp()->m_bAnnotation); }
 void CMainFrame::OnViewToolBars() {
@@ -372,6 +597,11 @@ BOOL CMainFrame::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
 
 void CMainFrame::OnClose() {
   CViewerApp* pApp = GetViewerApp();
+  // The view's display settings are the ones saved at exit.
+  if (CFaxView* pView = GetFaxView()) {
+    pApp->m_bReverseVideo = pView->m_bReverseVideo;
+    pApp->m_bAntiAliasing = pView->m_bAntiAliasing;
+  }
   WINDOWPLACEMENT wp = {sizeof(wp)};
   if (GetWindowPlacement(&wp)) {
     pApp->m_placement.rcNormalPosition = wp.rcNormalPosition;

@@ -5,6 +5,8 @@
 
 #include <afxext.h>
 
+class CFaxView;
+
 // Binds the program that started a preview: while bound its window is disabled, through the
 // fax utility library's SetModalApp, loaded when first needed and done without when missing.
 class CModalAppLink {
@@ -32,11 +34,13 @@ class CMainFrame : public CFrameWnd {
   virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT) override;
   virtual BOOL PreTranslateMessage(MSG* pMsg) override;
+  virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE | FWS_PREFIXTITLE,
                          CWnd* pParentWnd = NULL, CCreateContext* pContext = NULL) override;
 
   void SetLargeButtons(BOOL bLarge);
   CComboBox& GetZoomBox() { return m_wndZoomBox; }
+  CFaxView* GetFaxView() const;
 
   CToolBar m_wndToolBar;
   CToolBar m_wndMarkupBar;
@@ -67,5 +71,24 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnUpdateViewStatusBar(CCmdUI* pCmdUI);
   afx_msg void OnViewLargeButtons();
   afx_msg void OnUpdateViewLargeButtons(CCmdUI* pCmdUI);
+  // The zoom box shows the current zoom; a zoom typed or chosen in it is applied.
+  CString CurrentZoomText() const;
+  void ResetZoomBox();
+  void TakeZoomText(const CString& text);
+  afx_msg void OnZoomBoxFocus();
+  afx_msg void OnZoomBoxSelChange();
+  afx_msg void OnZoomBoxEnter();
+  afx_msg void OnZoomBoxCancel();
+  void UpdateZoomBox();
+  afx_msg LRESULT OnIdleUpdate(WPARAM wParam, LPARAM lParam);
+  afx_msg BOOL OnQueryNewPalette();
+  afx_msg void OnPaletteChanged(CWnd* pFocusWnd);
+  afx_msg void OnViewZoom();
+  afx_msg void OnPageGoto();
+  afx_msg void OnUpdatePageGoto(CCmdUI* pCmdUI);
+  afx_msg void OnFileOcr();
+  afx_msg void OnUpdateFileOcr(CCmdUI* pCmdUI);
+  afx_msg void OnFileExport();
+  afx_msg void OnUpdateFileExport(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 };

@@ -5,9 +5,13 @@
 #include <mbstring.h>
 #include <ole2.h>
 
+#include "faxdoc.h"
+#include "faxview.h"
 #include "mainfrm.h"
-#include "pagesview.h"
+#include "pageview.h"
+#include "progress.h"
 #include "resource.h"
+#include "scancmd.h"
 #include "vlpcfg.h"
 
 IMPLEMENT_DYNAMIC(CViewerApp, CStdWinApp)
@@ -17,6 +21,10 @@ BEGIN_MESSAGE_MAP(CViewerApp, CStdWinApp)
   ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
   ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
   ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
+  ON_COMMAND(ID_FILE_SCAN, OnFileScan)
+  ON_UPDATE_COMMAND_UI(ID_FILE_SCAN, OnUpdateFileScan)
+  ON_COMMAND(ID_FILE_SELECT_SCANNER, OnFileSelectScanner)
+  ON_UPDATE_COMMAND_UI(ID_FILE_SELECT_SCANNER, OnUpdateFileSelectScanner)
 END_MESSAGE_MAP()
 
 int CViewerApp::s_nUiLanguage = 1;
@@ -53,6 +61,58 @@ class CAboutDialog : public CDialog {
     CDialog::PostNcDestroy();
   }
 };
+
+// The document's progress display: the viewer's modeless progress dialog.
+class CDocProgressDialog : public CDocProgress {
+ public:
+  explicit CDocProgressDialog(UINT nIDTemplate) : m_dlg(nIDTemplate) { m_dlg.Create(); }
+  void SetText(LPCTSTR lpszText) override { m_dlg.SetText(lpszText); }
+  void SetRange(int n) override { m_dlg.SetRange(n); }
+  void NextStep(int n) override { m_dlg.NextStep(n); }
+  BOOL IsCancelled() override { return m_dlg.CheckCancel(TRUE); }
+  int GetStepRange() override { return m_dlg.GetStepRange(); }
+  void SetStepPos(int pos) override { m_dlg.SetStepPos(pos); }
+  void Close() override { delete this; }
+
+ private:
+  CProgressDialog m_dlg;
+};
+
+CDocProgress* NewDocProgress(UINT nIDTemplate) { return new CDocProgressDialog(nIDTemplate); }
+
+// The merge's progress as the page view reads it.
+class CRenderProgressOf : public CRenderProgress {
+ public:
+  explicit CRenderProgressOf(CTransferProgress* p) : m_p(p) {}
+  BOOL CheckCancel() override { return m_p != NULL && m_p->IsCancelled(); }
+  void SetStepPos(int pos) override {
+    if (m_p != NULL) m_p->SetStepPos(pos);
+  }
+  int GetStepRange() override { return m_p != NULL ? m_p->GetStepRange() : 0; }
+
+ private:
+  CTransferProgress* m_p;
+};
+
+// Draws a page unrotated with its markup into the merge's bitmap.
+BOOL RenderPageForMerge(CFaxPage* pPage, HDC hdc, int width, int height, CTransferProgress* pProgress) {
+  CPageView view(pPage, NULL);
+  view.SetMarkupShown(1);
+  view.SetRotation(0);
+  CRenderProgressOf progress(pProgress);
+  CDC* dc = CDC::FromHandle(hdc);
+  try {
+    return view.RenderInto(CRect(0, 0, width, height), dc, &progress);
+  } catch (CUserException* e) {
+    e->Delete();
+    return FALSE;
+  }
+}
+
+BOOL ChangeDirectoryOf(LPCTSTR lpszPath) { return CViewerApp::ChangeToPathDirectory(lpszPath); }
+void SetBusyOfApp(BOOL busy) {
+  if (CViewerApp* app = GetViewerApp()) app->SetBusyCursor(busy);
+}
 
 void ReplaceString(LPCTSTR& rpsz, LPCTSTR lpszNew) {
   free((void*)rpsz);
@@ -131,12 +191,19 @@ BOOL CViewerApp::InitInstance() {
 
   // The modes come first: they decide what the settings and the frame do.
   m_options = ParseViewerCommandLine(m_lpCmdLine);
-  CViewerDoc::s_bFirstPageOnly = m_options.bFirstPage;
+  CFaxDoc::s_bFirstPageOnly = m_options.bFirstPage;
+  CFaxDoc::s_services.pfnChangeToPathDirectory = ChangeDirectoryOf;
+  CFaxDoc::s_services.pfnRenderPage = RenderPageForMerge;
+  CFaxDoc::s_services.pfnNewProgress = NewDocProgress;
+  CFaxView::s_options.bNoFrame = m_options.bFrameless;
+  CFaxView::s_options.bNoScroll = m_options.bNoScroll;
+  CFaxView::s_options.bFirstPage = m_options.bFirstPage;
+  CRenderThread::s_pfnSetBusyCursor = SetBusyOfApp;
   if (!m_options.strDdeName.IsEmpty()) m_atomDdeName = ::GlobalAddAtomA(m_options.strDdeName);
   LoadSettings();
 
-  AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CViewerDoc), RUNTIME_CLASS(CMainFrame),
-                                        RUNTIME_CLASS(CPagesView)));
+  AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CFaxDoc), RUNTIME_CLASS(CMainFrame),
+                                        RUNTIME_CLASS(CFaxView)));
   EnableShellOpen();
 
   if (m_options.bScanAndExit) {
@@ -163,6 +230,8 @@ BOOL CViewerApp::InitInstance() {
     if (m_pMainWnd != NULL) m_pMainWnd->DestroyWindow();
     return FALSE;
   }
+  // Pages render in the background from here on.
+  if (!m_renderThread.Create()) return FALSE;
   m_pMainWnd->DragAcceptFiles();
   return TRUE;
 }
@@ -174,24 +243,28 @@ void CViewerApp::ScanAndExit() {
   OnFileNew();
   CFrameWnd* pFrame = (CFrameWnd*)m_pMainWnd;
   CDocument* pDoc = pFrame != NULL ? pFrame->GetActiveDocument() : NULL;
-  if (pDoc != NULL) {
+  CFaxDoc* pFaxDoc = DYNAMIC_DOWNCAST(CFaxDoc, pDoc);
+  if (pFaxDoc != NULL) {
     try {
-      pFrame->SendMessage(WM_COMMAND, ID_FILE_SCAN);
+      ScanInto(pFaxDoc);
     } catch (CException* e) {
       e->Delete();
     }
-    CViewerDoc* pViewerDoc = (CViewerDoc*)pDoc;
-    if (pViewerDoc->GetPageCount() == 0 && pViewerDoc->GetImageCount() == 0) {
-      pDoc->SetModifiedFlag(FALSE);
-    } else if (!m_options.strScanTarget.IsEmpty()) {
+    if (pFaxDoc->GetPageCount() == 0 || m_options.strScanTarget.IsEmpty()) {
+      pFaxDoc->SetModifiedFlag(FALSE);
+    } else {
+      // The target is written as a fax document, without asking; what was there before is
+      // replaced only once the new document is whole.
       m_bScanAndExitSaving = TRUE;
-      pDoc->DoSave(m_options.strScanTarget, TRUE);
+      CFaxDoc::s_bScanAndExitSaving = TRUE;
+      if (!pFaxDoc->DoSave(m_options.strScanTarget, TRUE)) pFaxDoc->SetModifiedFlag(FALSE);
     }
   }
   if (m_pMainWnd != NULL) m_pMainWnd->DestroyWindow();
 }
 
 int CViewerApp::ExitInstance() {
+  m_renderThread.Destroy();
   SaveSettings();
   ::OleUninitialize();
   return CStdWinApp::ExitInstance();
@@ -204,6 +277,9 @@ BOOL CViewerApp::OnIdle(LONG lCount) {
 
 CDocument* CViewerApp::OpenDocumentFile(LPCTSTR lpszFileName) {
   CString strPath(lpszFileName);
+  // A quoted path (as the suite's programs pass it) is the path within the quotes.
+  if (strPath.GetLength() >= 2 && strPath[0] == '"' && strPath[strPath.GetLength() - 1] == '"')
+    strPath = strPath.Mid(1, strPath.GetLength() - 2);
   CFrameWnd* pMain = (CFrameWnd*)m_pMainWnd;
   CDocument* pActive = pMain != NULL ? pMain->GetActiveDocument() : NULL;
   // The document already open and changed: read it again only when the user agrees.
@@ -233,21 +309,23 @@ CDocument* CViewerApp::OpenDocumentFile(LPCTSTR lpszFileName) {
   return CStdWinApp::OpenDocumentFile(strPath);
 }
 
+int CViewerApp::QuietAnswer(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) {
+  const int answer = QuietMessageBoxAnswer(nType, nIDPrompt);
+  if (answer == IDNO || ((nType & 15) == MB_YESNOCANCEL && answer == IDCANCEL)) {
+    CString note;
+    note.Format("Fax Viewer (quiet): answered %s to: %s\n", answer == IDNO ? "No" : "Cancel", lpszPrompt);
+    ::OutputDebugStringA(note);
+  }
+  return answer;
+}
+
 void CViewerApp::AddToRecentFileList(LPCTSTR lpszPathName) {
   if (m_options.bFrameless || m_options.bPrint || m_options.bPreview) return;
   CStdWinApp::AddToRecentFileList(lpszPathName);
 }
 
 int CViewerApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) {
-  if (m_options.bQuiet) {
-    switch (nType & 15) {
-      case MB_ABORTRETRYIGNORE: return IDIGNORE;
-      case MB_YESNOCANCEL:
-      case MB_YESNO: return IDYES;
-      case MB_RETRYCANCEL: return IDCANCEL;
-      default: return IDOK;
-    }
-  }
+  if (m_options.bQuiet) return QuietAnswer(lpszPrompt, nType, nIDPrompt);
   if (m_options.bPreview && m_pMainWnd == NULL && m_pPreviewFrame != NULL) {
     // The box needs an owner while the frame is not yet the main window.
     m_pMainWnd = (CWnd*)m_pPreviewFrame;
@@ -271,7 +349,7 @@ BOOL CViewerApp::OnDDECommand(LPTSTR lpszCommand) {
       int n = strFile.Find(')');
       strFile = n >= 0 ? strFile.Left(n) : CString();
     }
-    if (strFile.IsEmpty() || !CViewerDoc::IsFaxDocument(strFile)) return FALSE;
+    if (strFile.IsEmpty() || !CFaxDoc::IsFaxDocument(strFile)) return FALSE;
   }
   return CStdWinApp::OnDDECommand(lpszCommand);
 }
@@ -332,3 +410,58 @@ void CViewerApp::OnFilePrintSetup() {
   pd.m_pd.Flags &= ~(PD_ENABLEPRINTHOOK | PD_ENABLESETUPHOOK);
   DoPrintDialog(&pd);
 }
+
+CScanSettings CViewerApp::ScanSettings() const {
+  CScanSettings settings;
+  settings.strName = m_strScannerName;
+  settings.nXResolution = m_nScanXRes;
+  settings.nYResolution = m_nScanYRes;
+  return settings;
+}
+
+void CViewerApp::TakeScanSettings(const CScanSettings& settings) {
+  m_strScannerName = settings.strName;
+  m_nScanXRes = settings.nXResolution;
+  m_nScanYRes = settings.nYResolution;
+}
+
+void CViewerApp::ScanInto(CFaxDoc* pDoc) {
+  CScanSettings settings = ScanSettings();
+  try {
+    CScanCommand::Scan(pDoc, settings);
+  } catch (CException*) {
+    TakeScanSettings(settings);
+    throw;
+  }
+  TakeScanSettings(settings);
+}
+
+CFaxDoc* CViewerApp::ActiveFaxDoc() const {
+  CFrameWnd* pFrame = DYNAMIC_DOWNCAST(CFrameWnd, m_pMainWnd);
+  return pFrame != NULL ? DYNAMIC_DOWNCAST(CFaxDoc, pFrame->GetActiveDocument()) : NULL;
+}
+
+void CViewerApp::OnFileScan() {
+  CFaxDoc* pDoc = ActiveFaxDoc();
+  if (pDoc == NULL) return;
+  try {
+    ScanInto(pDoc);
+  } catch (CException* e) {
+    pDoc->ReportSaveLoadException(NULL, e, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+    e->Delete();
+  }
+}
+
+void CViewerApp::OnUpdateFileScan(CCmdUI* pCmdUI) {
+  CFaxDoc* pDoc = ActiveFaxDoc();
+  CFileFilter* pFilter = pDoc != NULL ? pDoc->GetFileFilter() : NULL;
+  pCmdUI->Enable(pDoc != NULL && (pFilter == NULL || pFilter->HasCapability(FILTER_MULTI_PAGE)) &&
+                 CScanCommand::IsAvailable());
+}
+
+void CViewerApp::OnFileSelectScanner() {
+  CScanSettings settings = ScanSettings();
+  if (CScanCommand::SelectScanner(settings)) TakeScanSettings(settings);
+}
+
+void CViewerApp::OnUpdateFileSelectScanner(CCmdUI* pCmdUI) { pCmdUI->Enable(CScanCommand::IsAvailable()); }

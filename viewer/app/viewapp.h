@@ -5,9 +5,12 @@
 
 #include <stdwinapp.h>
 
+#include "renderthread.h"
+#include "scancmd.h"
 #include "viewopts.h"
 
 class CMainFrame;
+class CFaxDoc;
 
 class CViewerApp : public CStdWinApp {
   DECLARE_DYNAMIC(CViewerApp)
@@ -23,6 +26,8 @@ class CViewerApp : public CStdWinApp {
   virtual int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) override;
   virtual BOOL OnDDECommand(LPTSTR lpszCommand) override;
 
+  // The answer of a message box in quiet mode ("nomsgs").
+  static int QuietAnswer(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt);
   void SetBusyCursor(BOOL bBusy);
   void ShowBusyCursor();
   void LoadSettings();
@@ -45,8 +50,21 @@ class CViewerApp : public CStdWinApp {
 
   static int s_nUiLanguage;
 
+  // The background rendering of the pages.
+  CRenderThread m_renderThread;
+
+  // Scans into the document with the scanner settings, keeping what the source used.
+  void ScanInto(CFaxDoc* pDoc);
+  CFaxDoc* ActiveFaxDoc() const;
+
  protected:
+  CScanSettings ScanSettings() const;
+  void TakeScanSettings(const CScanSettings& settings);
   void ScanAndExit();
+  afx_msg void OnFileScan();
+  afx_msg void OnUpdateFileScan(CCmdUI* pCmdUI);
+  afx_msg void OnFileSelectScanner();
+  afx_msg void OnUpdateFileSelectScanner(CCmdUI* pCmdUI);
   afx_msg void OnAppAbout();
   afx_msg void OnFilePrintSetup();
   DECLARE_MESSAGE_MAP()

@@ -1,5 +1,8 @@
 #include "viewopts.h"
 
+#include <afxres.h>
+#include <windows.h>
+
 #include <ctype.h>
 #include <stdio.h>
 #include <string.h>
@@ -113,4 +116,14 @@ int LanguageCodeFromAbbreviation(LPCTSTR lpszName) {
     }
   }
   return 1;
+}
+
+int QuietMessageBoxAnswer(UINT nType, UINT nIDPrompt) {
+  switch (nType & 15) {
+    case MB_ABORTRETRYIGNORE: return IDIGNORE;
+    case MB_YESNO: return IDNO;
+    case MB_YESNOCANCEL: return nIDPrompt == AFX_IDP_ASK_TO_SAVE ? IDNO : IDCANCEL;
+    case MB_RETRYCANCEL: return IDCANCEL;
+    default: return IDOK;
+  }
 }

@@ -36,3 +36,9 @@ BOOL ParseDdeOpenCommand(LPCTSTR lpszCommand, CString& rPath);
 
 // The interface language code (1 to 16) of a locale's abbreviated language name.
 int LanguageCodeFromAbbreviation(LPCTSTR lpszName);
+
+// The answer of a message box shown in quiet mode ("nomsgs"), by its buttons and prompt. A
+// question is never answered Yes on the user's behalf (Yes would save, discard or merge
+// without anyone having agreed): the save question is answered No (the document is kept
+// unsaved), other Yes/No/Cancel questions Cancel, Yes/No questions No.
+int QuietMessageBoxAnswer(UINT nType, UINT nIDPrompt);

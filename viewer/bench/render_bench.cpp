@@ -5,6 +5,8 @@
 // sizes. The target: the viewer in a third of ImageMagick's time or less.
 //   view_render_bench
 // (BM_ImageMagick mode 0 is 1/1, mode 1 the sampled 1/2, mode 2 the filtered 1/2.)
+// BM_ViewerOpen does what the viewer does with a received fax: it opens the fax document
+// file (document and page files) and renders every page from its page file.
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "dispfilter.h"
+#include "faxfilter.h"
 #include "pagegeom.h"
 #include "pagescale.h"
 #include "t4codec.h"
@@ -33,7 +36,44 @@ struct Document {
   std::vector<Page> pages;
   std::vector<std::vector<uint8_t>> coded;  // T.4 two-dimensional, one per page
   std::string tiff;                          // the same pages for ImageMagick
+  std::string fax;                           // the same pages as a fax document
 };
+
+const UINT kWriteFlags = CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive;
+
+// Writes the pages as a fax document (two-dimensional coding, fine resolution).
+bool WriteFaxDocument(const std::vector<Page>& pages, const std::string& path) {
+  CFaxFileFilter doc;
+  if (!doc.Open(path.c_str(), kWriteFlags, nullptr)) return false;
+  CFax2DFormat proto;
+  proto.SetResolution(204, 196);
+  proto.SetSize(kWidth, kHeight);
+  for (int p = 0; p < int(pages.size()); ++p) {
+    if (!doc.OpenPage(p, kWriteFlags, nullptr)) return false;
+    int iFormat = -1;
+    for (int i = 0; i < doc.GetFormatCount(); ++i)
+      if (doc.GetFormat(i)->IsKindOf(RUNTIME_CLASS(CFax2DFormat))) iFormat = i;
+    if (iFormat < 0) iFormat = doc.AddFormat(&proto);
+    CFormat* f = doc.GetFormat(iFormat);
+    f->SetSize(kWidth, kHeight);
+    if (!doc.BeginPageData(iFormat, kWriteFlags, nullptr)) return false;
+    CFax2DDataFilter d;
+    d.AttachData(f, &doc, kWriteFlags, FALSE);
+    d.BeginWrite(kWidth + 2);
+    const Page& pg = pages[size_t(p)];
+    for (int y = 0; y < pg.height; ++y) {
+      const int n = T4RowToLine(pg.Row(y), pg.width, false, d.m_pBoundary);
+      for (int i = 0; i <= n; ++i) d.m_pValue[i] = i & 1;
+      d.m_nRunCount = n + 1;
+      d.WriteLine();
+    }
+    d.Detach();
+    doc.EndPageData();
+    doc.ClosePage();
+  }
+  doc.Close();
+  return true;
+}
 
 std::vector<uint8_t> Encode(const Page& pg) {
   CMemFile mem(1 << 16);
@@ -68,6 +108,8 @@ const Document& GetDocument() {
   char dir[] = "/tmp/vlrenderXXXXXX";
   if (mkdtemp(dir) == nullptr) return doc;
   doc.tiff = std::string(dir) + "/fax.tif";
+  doc.fax = std::string(dir) + "/received.fax";
+  if (!WriteFaxDocument(doc.pages, doc.fax)) doc.fax.clear();
   TIFF* tif = TIFFOpen(doc.tiff.c_str(), "w");
   for (const Page& pg : doc.pages) {
     t4test::SetG3Fields(tif, pg.width, pg.height, true, 196);
@@ -79,7 +121,10 @@ const Document& GetDocument() {
   return doc;
 }
 
-// One page into a new screen bitmap, as a page view renders it (without the slices' pauses).
+// One page of a data filter into a new screen bitmap, as a page view renders it (without the
+// slices' pauses).
+size_t RenderFrom(CDataFilter& src, int num, int den, BOOL aa);
+
 size_t RenderPage(const std::vector<uint8_t>& coded, int num, int den, BOOL aa) {
   CMemFile mem(const_cast<BYTE*>(coded.data()), UINT(coded.size()));
   CFax2DFormat f;
@@ -87,6 +132,35 @@ size_t RenderPage(const std::vector<uint8_t>& coded, int num, int den, BOOL aa) 
   f.SetSize(kWidth, kHeight);
   CFax2DDataFilter src;
   src.AttachData(&f, &mem, CFile::modeRead, FALSE);
+  const size_t size = RenderFrom(src, num, den, aa);
+  src.Detach();
+  return size;
+}
+
+// Opens the fax document and renders each of its pages from its page file.
+size_t OpenAndRender(const std::string& path, int num, int den, BOOL aa) {
+  const UINT read = CFile::modeRead | CFile::shareDenyWrite;
+  CFaxFileFilter doc;
+  if (!doc.Open(path.c_str(), read, nullptr)) return 0;
+  size_t total = 0;
+  for (int p = 0; p < doc.GetPageCount(); ++p) {
+    if (!doc.OpenPage(p, read, nullptr)) break;
+    int iFormat = -1;
+    for (int i = 0; i < doc.GetFormatCount(); ++i)
+      if (doc.GetFormat(i)->IsKindOf(RUNTIME_CLASS(CFax2DFormat))) iFormat = i;
+    if (iFormat < 0 || !doc.BeginPageData(iFormat, read, nullptr)) break;
+    CFax2DDataFilter src;
+    src.AttachData(doc.GetFormat(iFormat), &doc, read, FALSE);
+    total += RenderFrom(src, num, den, aa);
+    src.Detach();
+    doc.EndPageData();
+    doc.ClosePage();
+  }
+  doc.Close();
+  return total;
+}
+
+size_t RenderFrom(CDataFilter& src, int num, int den, BOOL aa) {
   CPageGeometry geo;
   geo.SetNaturalSize(kWidth, kHeight);
   geo.SetZoomFactor(num, den);
@@ -107,7 +181,6 @@ size_t RenderPage(const std::vector<uint8_t>& coded, int num, int den, BOOL aa) 
   while (!s.RenderTo(s.m_rcPending.bottom)) {
   }
   disp->EndWrite();
-  src.Detach();
   return disp->GetImageSize();
 }
 
@@ -120,6 +193,19 @@ void BM_Viewer(benchmark::State& state) {
   state.counters["pages"] = kPages;
 }
 BENCHMARK(BM_Viewer)->ArgNames({"den", "aa"})->Args({1, 0})->Args({2, 0})->Args({2, 1})->Unit(benchmark::kMillisecond);
+
+void BM_ViewerOpen(benchmark::State& state) {
+  const Document& doc = GetDocument();
+  if (doc.fax.empty()) {
+    state.SkipWithError("the fax document could not be written");
+    return;
+  }
+  const int den = int(state.range(0));
+  const BOOL aa = state.range(1) != 0;
+  for (auto _ : state) benchmark::DoNotOptimize(OpenAndRender(doc.fax, 1, den, aa));
+  state.counters["pages"] = kPages;
+}
+BENCHMARK(BM_ViewerOpen)->ArgNames({"den", "aa"})->Args({1, 0})->Args({2, 0})->Args({2, 1})->Unit(benchmark::kMillisecond);
 
 // ImageMagick reading the same 20 pages and writing them as bitmaps: at 1/1 as they are, at
 // 1/2 by sampling (as the reduction without anti-aliasing) or by its resize filter into grey

@@ -33,3 +33,9 @@
 #define IDS_COLOR_CUSTOM 97
 // The zoom text's percent sign.
 #define IDS_ZOOM_PERCENT 98
+// The About box's caption and title (the program's name joins the product's).
+#define IDS_APP_VERSION_CAPTION 99
+#define IDS_APP_VERSION_TITLE 100
+// The progress texts of saving recognised text and of merging markup.
+#define IDS_OCR_SAVING 1025
+#define IDS_MERGING_PAGE 1026

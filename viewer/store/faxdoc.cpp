@@ -170,6 +170,8 @@ void CFaxDoc::DeleteContents() {
   }
   m_storageUse.RemoveAll();
   m_nNextPage = 1;
+  // No view may keep a page that is gone.
+  SendInitialUpdate();
 }
 
 void CFaxDoc::SetFileFilter(CFileFilter* pFilter) {

@@ -7,6 +7,8 @@
 #include <afxwin.h>
 #include <objbase.h>
 
+#include <vector>
+
 #include "filter.h"
 #include "format.h"
 #include "transfer.h"
@@ -85,6 +87,46 @@ class CCompDocument : public CDocument {
   IStorage* m_lpRootStg;
 };
 
+// A set of page indices (the pages Save and Export write).
+class CPageSet {
+ public:
+  CPageSet();
+  void Add(int index);
+  BOOL Contains(int index) const;
+  int Count() const;
+  // Moves the cursor (start it at GetLowest() - 1) to the next member; FALSE when none is left.
+  BOOL Next(int& cursor) const;
+  int GetLowest() const { return m_nLowest; }
+  int GetHighest() const { return m_nHighest; }
+
+ private:
+  int m_nLowest;
+  int m_nHighest;
+  std::vector<DWORD> m_bits;
+};
+
+// The progress display of a long document command (merging markup into the pages).
+class CDocProgress : public CTransferProgress {
+ public:
+  virtual void SetText(LPCTSTR lpszText) = 0;
+  virtual void SetRange(int n) = 0;
+  virtual void NextStep(int n) = 0;
+  virtual void Close() = 0;
+};
+
+// What the document needs of the layers above it (the application, the views and the
+// dialogs), set by the program that uses it. Each may be left NULL: the document then does
+// without (no directory change, no progress display, markup not merged).
+struct CFaxDocServices {
+  // Makes the directory of a path the current one.
+  BOOL (*pfnChangeToPathDirectory)(LPCTSTR lpszPath) = NULL;
+  // Draws the page unrotated with its markup into the 1-bit bitmap selected into hdc (width
+  // by height pixels, page units 1:1); FALSE when the progress reported a cancel.
+  BOOL (*pfnRenderPage)(CFaxPage* pPage, HDC hdc, int width, int height, CTransferProgress* pProgress) = NULL;
+  // A new progress display of the dialog template; NULL for none.
+  CDocProgress* (*pfnNewProgress)(UINT nIDTemplate) = NULL;
+};
+
 class CFaxDoc : public CCompDocument {
   DECLARE_DYNCREATE(CFaxDoc)
  public:
@@ -92,6 +134,49 @@ class CFaxDoc : public CCompDocument {
   virtual ~CFaxDoc();
 
   virtual void DeleteContents() override;
+  virtual void SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU = TRUE) override;
+  virtual BOOL OnNewDocument() override;
+  virtual BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+  virtual void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) override;
+  // A document without pages has nothing to lose.
+  virtual BOOL SaveModified() override;
+  virtual BOOL DoSave(LPCTSTR lpszPathName, BOOL bReplace = TRUE) override;
+
+  static CFaxDocServices s_services;
+  // Only the first page of a document is read.
+  static BOOL s_bFirstPageOnly;
+  // The application saves a scan and quits: the target is written as a fax document.
+  static BOOL s_bScanAndExitSaving;
+
+  // The first file-filter class (fax document, BMP, PCX) that accepts the file's content,
+  // attached to it; NULL when none does.
+  static CFileFilter* FindFileFilter(CFile* pFile, LPCTSTR lpszPath, UINT nFlags, BOOL bAutoDelete);
+  // Whether the file holds a fax document.
+  static BOOL IsFaxDocument(LPCTSTR lpszPath);
+  // Reads the file's pages: in place of the document's (bReplace) or added at its end.
+  // Throws on failure.
+  void LoadFile(LPCTSTR lpszPath, BOOL bReplace);
+  // Writes the pages of the set through the filter to a new file (or files) beside the
+  // target, and puts them in the target's place only when all was written: a failure leaves
+  // what was at the target as it was. Throws on failure.
+  void WritePages(LPCTSTR lpszPath, CFileFilter* pFilter, const CPageSet& pages);
+  // The markup question for a format without markup, then WritePages; failures are
+  // reported. Whether the file was written.
+  BOOL SaveFile(LPCTSTR lpszPath, CFileFilter* pFilter, const CPageSet& pages);
+  void RemoveAllMarkup();
+  // Merges every page's markup into its image (new pages in place of the old ones). FALSE
+  // when cancelled or when nothing could be merged; other failures throw.
+  BOOL MergeMarkup();
+  // The file dialog of Open, Import, Save As and Export. With ppFilter, the filter of the type
+  // chosen (the current filter when of that class, else a new one the caller owns).
+  BOOL ChooseFile(CString& rPath, UINT nIDTitle, DWORD dwFlags, BOOL bOpen, int nPageCount, CFileFilter** ppFilter);
+  // The view's Export: the pages of the set to a file of a chosen format.
+  BOOL ExportPages(const CPageSet& pages);
+  // Export without the dialog: the pages through the filter (which the caller keeps).
+  BOOL ExportPagesTo(LPCTSTR lpszPath, CFileFilter* pFilter, const CPageSet& pages);
+  // Save As without the dialog: the document in the filter's format (the document takes
+  // the filter over when bReplace), as a chosen type in the dialog would.
+  BOOL SaveAs(LPCTSTR lpszPath, CFileFilter* pFilter, BOOL bReplace);
 
   int GetPageCount() const { return (int)m_pages.GetSize(); }
   CFaxPage* GetPage(int index) const;
@@ -132,6 +217,21 @@ class CFaxDoc : public CCompDocument {
   StorageUse* FindUse(const CString& name) const;
   void SetStorage(const CString& name, IStorage* pStg);
   void ReleaseUse(StorageUse* use);
+
+  afx_msg void OnFileOpen();
+  afx_msg void OnUpdateFileSave(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateFileSaveAs(CCmdUI* pCmdUI);
+  afx_msg void OnFileRevert();
+  afx_msg void OnUpdateFileRevert(CCmdUI* pCmdUI);
+  afx_msg void OnFileImport();
+  afx_msg void OnUpdateFileImport(CCmdUI* pCmdUI);
+  afx_msg void OnFileMerge();
+  afx_msg void OnUpdateFileMerge(CCmdUI* pCmdUI);
+  DECLARE_MESSAGE_MAP()
+
+  // The pages through the filter into the files of lpszPath (throws).
+  void WritePagesInto(LPCTSTR lpszPath, CFileFilter* pFilter, const CPageSet& pages);
+  BOOL SaveWithFilter(LPCTSTR lpszPath, CFileFilter* pChosen, BOOL bReplace);
 
   int m_nNextPage;
   CObArray m_pages;

@@ -129,6 +129,18 @@ CDataFilter* FindDataFilter(CFormat* pFormat, CFile* pFile, UINT nFlags, BOOL bA
   return NULL;
 }
 
+BOOL IsFormatReadable(CFormat* pFormat) {
+  if (pFormat == NULL) return FALSE;
+  for (CRuntimeClass* rc : kDataFilterClasses) {
+    CDataFilter* f = static_cast<CDataFilter*>(rc->CreateObject());
+    if (f == NULL) continue;
+    const BOOL ok = f->IsFormatSupported(pFormat, 0);
+    delete f;
+    if (ok) return TRUE;
+  }
+  return FALSE;
+}
+
 BOOL TransferRecodes(const CFormat* t, const CFormat* s) {
   return PalettesDisagree(t, s) || t->GetXResolution() != s->GetXResolution() ||
          t->GetYResolution() != s->GetYResolution() || t->GetWidth() != s->GetWidth() ||

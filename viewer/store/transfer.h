@@ -20,6 +20,9 @@ class CTransferProgress {
 // The classes are tried in the document's order: T.4 one- and two-dimensional, BMP, PCX.
 CDataFilter* FindDataFilter(CFormat* pFormat, CFile* pFile, UINT nFlags, BOOL bAutoDelete);
 
+// Whether some data filter class reads the format.
+BOOL IsFormatReadable(CFormat* pFormat);
+
 // Whether the transfer between the two formats recodes the image (else it copies bytes).
 BOOL TransferRecodes(const CFormat* pTarget, const CFormat* pSource);
 

@@ -7,11 +7,15 @@
 #include <shlwapi.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "cextdde.h"
+#include "faxdoc.h"
+#include "modalscript.h"
 #include "faxfilter.h"
 #include "guitest.h"
 #include "scratchdir.h"
@@ -53,6 +57,32 @@ void WriteFax(const std::string& path, int pages) {
     doc.ClosePage();
   }
   doc.Close();
+}
+
+// The text of a status bar pane of another process (read through a buffer in that process).
+std::string StatusPane(HWND bar, int pane) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(bar, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (process == nullptr) return std::string();
+  char text[256] = "";
+  void* remote = VirtualAllocEx(process, nullptr, sizeof(text), MEM_COMMIT, PAGE_READWRITE);
+  if (remote != nullptr) {
+    WriteProcessMemory(process, remote, text, sizeof(text), nullptr);
+    SendMessageA(bar, SB_GETTEXTA, (WPARAM)pane, (LPARAM)remote);
+    ReadProcessMemory(process, remote, text, sizeof(text) - 1, nullptr);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return text;
+}
+
+// A control's text in another process (GetWindowText answers only a caption kept by the
+// system, which an edit control does not keep).
+std::string ControlText(HWND wnd) {
+  char text[256] = "";
+  SendMessageA(wnd, WM_GETTEXT, sizeof(text), (LPARAM)text);
+  return text;
 }
 
 std::string ViewerExe() {
@@ -226,6 +256,11 @@ TEST_F(ViewerApp, OpensTheCommandLinesDocumentWithItsBars) {
   EXPECT_FALSE(IsWindowVisible(markup));  // the markup layer is off by default
   EXPECT_EQ(20, (int)SendMessageA(markup, TB_BUTTONCOUNT, 0, 0));
   EXPECT_EQ("Ready", vltest::GetText(status));
+  // The page indicator follows the view; the zoom box shows the zoom the first layout fitted.
+  HWND zoomEdit = FindWindowExA(GetDlgItem(toolbar, 104), nullptr, "Edit", nullptr);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return ControlText(zoomEdit).find('%') != std::string::npos; }, 10000));
+  EXPECT_TRUE(vltest::PumpUntil([&] { return StatusPane(status, 1) == "Page 1 of 2"; }, 10000)) << StatusPane(status, 1);
+
   // The view lies between the bars.
   RECT rcTool, rcStatus, rcView;
   GetWindowRect(toolbar, &rcTool);
@@ -253,6 +288,89 @@ TEST_F(ViewerApp, OpensTheCommandLinesDocumentWithItsBars) {
   Shot(frame, "vlview-large");
   SendMessageA(frame, WM_COMMAND, 32838, 0);
   EXPECT_EQ(MAKELONG(24, 23), (LONG)SendMessageA(toolbar, TB_GETBUTTONSIZE, 0, 0));
+}
+
+TEST_F(ViewerApp, TheFramesDialogsMoveTheViewAndShowTheDocument) {
+  Viewer viewer("/s " + fax_);
+  viewer.SetWanted("two pages.fax");
+  HWND frame = viewer.WaitForFrame(viewer.want_);
+  ASSERT_NE(nullptr, frame);
+  HWND status = GetDlgItem(frame, 0xE801);
+  HWND zoomEdit = FindWindowExA(GetDlgItem(GetDlgItem(frame, 0xE800), 104), nullptr, "Edit", nullptr);
+  ASSERT_TRUE(vltest::PumpUntil([&] { return StatusPane(status, 1) == "Page 1 of 2"; }, 10000));
+
+  // Go To Page: page 2 comes to the top.
+  PostMessageA(frame, WM_COMMAND, 32783, 0);
+  HWND go = nullptr;
+  vltest::PumpUntil([&] { return (go = FindWindowA(nullptr, "Go To Page")) != nullptr; }, 10000);
+  ASSERT_NE(nullptr, go);
+  vltest::PumpFor(300);
+  Shot(go, "vlview-gotopage");
+  vltest::SetText(go, 1000, "2");
+  vltest::Click(go, IDOK);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return StatusPane(status, 1) == "Page 2 of 2"; }, 10000)) << StatusPane(status, 1);
+
+  // Zoom: the zoom typed is the view's, and the zoom box shows it.
+  PostMessageA(frame, WM_COMMAND, 32787, 0);
+  HWND zoom = nullptr;
+  vltest::PumpUntil([&] { return (zoom = FindWindowA(nullptr, "Zoom")) != nullptr; }, 10000);
+  ASSERT_NE(nullptr, zoom);
+  vltest::PumpFor(300);
+  Shot(zoom, "vlview-zoom");
+  vltest::SetText(zoom, 104, "50");
+  vltest::Click(zoom, IDOK);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return ControlText(zoomEdit) == "50%"; }, 10000)) << ControlText(zoomEdit);
+  vltest::PumpFor(500);
+  Shot(frame, "vlview-half");
+
+  // The export range offers every page; the About box names the program.
+  const struct {
+    int command;
+    const char* title;
+    const char* shot;
+  } boxes[] = {{32827, "File Export", "vlview-export"}, {57664, "About ", "vlview-about"}};
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.title);
+    PostMessageA(frame, WM_COMMAND, b.command, 0);
+    viewer.SetWanted(b.title);
+    HWND box = viewer.WaitForFrame(b.title);
+    viewer.frame_ = frame;
+    ASSERT_NE(nullptr, box);
+    vltest::PumpFor(300);
+    Shot(box, b.shot);
+    if (b.command == 32827) {
+      EXPECT_EQ("1", ControlText(GetDlgItem(box, 1031)));
+      EXPECT_EQ("2", ControlText(GetDlgItem(box, 1032)));
+    } else {
+      EXPECT_NE(std::string::npos, vltest::GetText(box).find("Fax Viewer")) << vltest::GetText(box);
+    }
+    PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(vltest::PumpUntil([&] { return !IsWindow(box); }, 5000));
+  }
+}
+
+TEST_F(ViewerApp, SettingsChangedInTheWindowAreSavedAtExit) {
+  {
+    Viewer viewer("/s " + fax_);
+    viewer.SetWanted("two pages.fax");
+    HWND frame = viewer.WaitForFrame(viewer.want_);
+    ASSERT_NE(nullptr, frame);
+    for (int command : {32779, 32811, 59392, 59393, 32838})  // reverse video, anti-aliasing, bars, large buttons
+      SendMessageA(frame, WM_COMMAND, command, 0);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(viewer.Exited(10000));
+  }
+  const struct {
+    const char* key;
+    DWORD value;
+  } saved[] = {{"ReverseVideo", 1}, {"AntiAliasing", 1}, {"ToolBars", 0}, {"StatusBar", 0}, {"LargeButtons", 1}};
+  for (const auto& s : saved) {
+    DWORD value = 99, size = sizeof(value);
+    EXPECT_EQ(ERROR_SUCCESS, RegGetValueA(HKEY_CURRENT_USER, (ViewerKey() + "\\Settings").c_str(), s.key, RRF_RT_REG_DWORD,
+                                          nullptr, &value, &size))
+        << s.key;
+    EXPECT_EQ(s.value, value) << s.key;
+  }
 }
 
 TEST_F(ViewerApp, QuietViewerEndsWithoutAskingWhenTheFileIsMissing) {
@@ -316,6 +434,95 @@ TEST_F(ViewerApp, DdemlClientHandsOverADocument) {
   EXPECT_EQ(frame, viewer.WaitForFrame(viewer.want_));
 }
 
+// A two-colour picture of 8 x 8 pels.
+void WriteBmp(const std::string& path) {
+  std::vector<uint8_t> b(62 + 8 * 4, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+  };
+  b[0] = 'B', b[1] = 'M';
+  put32(2, (uint32_t)b.size());
+  put32(10, 62);
+  put32(14, 40);
+  put32(18, 8);
+  put32(22, 8);
+  b[26] = 1, b[28] = 1;
+  put32(34, 32);
+  put32(58, 0x00FFFFFF);  // colour 1 white
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, f);
+  fwrite(b.data(), 1, b.size(), f);
+  fclose(f);
+}
+
+TEST_F(ViewerApp, TheShellsPrintCommandTakesOnlyFaxDocuments) {
+  Viewer viewer("/s " + fax_);
+  viewer.SetWanted("two pages.fax");
+  HWND frame = viewer.WaitForFrame(viewer.want_);
+  ASSERT_NE(nullptr, frame);
+  const std::string picture = dir_->File("picture.bmp");
+  WriteBmp(picture);
+  const std::string other = dir_->File("other.fax");
+  WriteFax(other, 1);
+  DdeClient client;
+  // A picture is not opened for printing: the document shown stays.
+  client.Execute(frame, ("[print(\"" + picture + "\")]").c_str());
+  vltest::PumpFor(1000);
+  EXPECT_EQ(frame, viewer.WaitForFrame("two pages.fax"));
+  // A fax document is.
+  client.Execute(frame, ("[print(\"" + other + "\")]").c_str());
+  viewer.SetWanted("other.fax");
+  EXPECT_EQ(frame, viewer.WaitForFrame(viewer.want_));
+}
+
+std::pair<int, int> FaxPages(const std::string& path);
+
+// An application whose message boxes are noted and answered OK.
+class NotingApp : public CWinApp {
+ public:
+  NotingApp() : CWinApp("Fax Viewer Test") {}
+  int DoMessageBox(LPCTSTR, UINT, UINT nIDPrompt) override {
+    asked.push_back(nIDPrompt);
+    return IDOK;
+  }
+  std::vector<UINT> asked;
+};
+
+// Types a name into the file dialog's name field and presses Save.
+void SaveUnder(HWND dialog, const char* name) {
+  for (int id : {0x47C, 0x480})
+    if (HWND field = GetDlgItem(dialog, id)) SetWindowTextA(field, name), SendMessageA(field, WM_SETTEXT, 0, (LPARAM)name);
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(ViewerApp, SaveAsKeepsFaxDocumentsUnderTheFaxExtension) {
+  NotingApp app;
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(NULL)));
+  {
+    CFaxDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_TRUE(doc.OnOpenDocument(fax_.c_str()));
+    doc.SetPathName(fax_.c_str(), FALSE);
+    vltest::ModalScript script;
+    script.Then("Save As", [this](HWND d) {
+          Shot(d, "vlview-saveas");
+          SaveUnder(d, "b.txt");  // refused: the dialog stays
+        })
+        .Then("Save As", [](HWND d) { SaveUnder(d, "b"); });
+    BOOL saved = FALSE;
+    EXPECT_TRUE(script.Play([&] { saved = doc.DoSave(NULL, TRUE); }));
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(std::vector<UINT>{134}, app.asked);
+    const std::string b = dir_->File("b.fax");
+    EXPECT_EQ(b, std::string((LPCTSTR)doc.GetPathName()));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(b.c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dir_->File("b.txt").c_str()));
+    EXPECT_EQ(2, FaxPages(b).first);
+  }
+  CoUninitialize();
+}
+
 TEST_F(ViewerApp, WithoutTheSwitchOnlyTheShellConversationAnswers) {
   Viewer viewer(fax_);
   viewer.SetWanted("two pages.fax");
@@ -361,6 +568,97 @@ TEST_F(ViewerApp, NamedViewerKeepsItsWindowPosition) {
   ASSERT_EQ(ERROR_SUCCESS, RegGetValueA(HKEY_CURRENT_USER, (ViewerKey() + "\\Window").c_str(), "Position",
                                         RRF_RT_REG_SZ, nullptr, value, &size));
   EXPECT_STREQ("30 40 630 490 1", value);
+}
+
+// The viewer's scanner settings in its profile.
+void SetScanner(const std::string& key, const char* name) {
+  HKEY k;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, (key + "\\Scanner").c_str(), &k));
+  RegSetValueExA(k, "Name", 0, REG_SZ, (const BYTE*)name, (DWORD)strlen(name) + 1);
+  RegCloseKey(k);
+}
+
+// The pages of a fax document and the height of the first, as the codec reads them.
+std::pair<int, int> FaxPages(const std::string& path) {
+  CFaxFileFilter doc;
+  if (!doc.Open(path.c_str(), CFile::modeRead | CFile::shareDenyWrite, nullptr)) return {-1, -1};
+  const int pages = doc.GetPageCount();
+  int height = -1;
+  if (pages > 0 && doc.OpenPage(0, CFile::modeRead, nullptr)) {
+    height = doc.GetPageHeight();
+    doc.ClosePage();
+  }
+  doc.Close();
+  return {pages, height};
+}
+
+TEST_F(ViewerApp, ScanAndExitReplacesTheTargetOnlyWithAWholeScan) {
+  const std::string target = dir_->File("scan target.fax");
+  WriteFax(target, 2);  // what was there before
+  ::SetEnvironmentVariableA("VL_TESTSCAN_UI", "auto");
+  struct Case {
+    const char* scanner;
+    const char* refuse;
+    int pages, height;
+  } cases[] = {
+      // The source refuses: nothing is written, the old document stays whole.
+      {"Vellora Test Scanner", "1", 2, 2200},
+      // A fine page of the flatbed takes its place; its page files go with it.
+      {"Vellora Test Scanner", "", 1, 2200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refuse);
+    SetScanner(ViewerKey(), c.scanner);
+    ::SetEnvironmentVariableA("VL_TESTSCAN_REFUSE", c.refuse);
+    Viewer viewer("/nomsgs -SCANANDEXIT " + target);
+    ASSERT_TRUE(viewer.started_);
+    EXPECT_TRUE(viewer.Exited(30000));
+    const std::pair<int, int> got = FaxPages(target);
+    EXPECT_EQ(c.pages, got.first);
+    EXPECT_EQ(c.height, got.second);
+  }
+  ::SetEnvironmentVariableA("VL_TESTSCAN_UI", nullptr);
+  ::SetEnvironmentVariableA("VL_TESTSCAN_REFUSE", nullptr);
+  // The second page file of the old document went with it; nothing else was left.
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir_->Path().string() + "\\*").c_str(), &fd);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  do {
+    if (fd.cFileName[0] != '.') names.push_back(fd.cFileName);
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(5u, names.size());  // two pages.fax with its two pages, and the scan target with its page
+  for (const std::string& n : names) EXPECT_EQ(std::string::npos, n.find("vls")) << n;
+}
+
+TEST_F(ViewerApp, PreviewDisablesTheProgramThatStartedItUntilItCloses) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandle(nullptr);
+  wc.lpszClassName = "ViewerPreviewOwner";
+  RegisterClassA(&wc);
+  HWND owner = CreateWindowA(wc.lpszClassName, "Previewing program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200,
+                             nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(nullptr, owner);
+  SetForegroundWindow(owner);
+  vltest::PumpFor(200);
+  {
+    Viewer viewer("/q " + fax_);
+    viewer.SetWanted("two pages.fax");
+    HWND frame = viewer.WaitForFrame(viewer.want_);
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ(owner, GetWindow(frame, GW_OWNER));
+    EXPECT_FALSE(GetWindowLongA(frame, GWL_STYLE) & WS_MINIMIZEBOX);
+    EXPECT_TRUE(vltest::PumpUntil([&] { return !IsWindowEnabled(owner); }, 5000));
+    vltest::PumpFor(800);
+    Shot(frame, "vlview-preview");
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(viewer.Exited(10000));
+    EXPECT_TRUE(IsWindowEnabled(owner));
+  }
+  DestroyWindow(owner);
 }
 
 }  // namespace

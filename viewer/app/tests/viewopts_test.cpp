@@ -5,6 +5,9 @@
 
 #include "viewopts.h"
 
+#include <afxres.h>
+#include <windows.h>
+
 namespace {
 
 struct LineCase {
@@ -99,3 +102,18 @@ TEST(ViewerLanguage, CodesByAbbreviation) {
 }
 
 }  // namespace
+
+TEST(ViewerQuietMode, NeverAnswersYes) {
+  struct Case {
+    UINT type, prompt;
+    int answer;
+  } cases[] = {
+      {MB_YESNOCANCEL, AFX_IDP_ASK_TO_SAVE, IDNO},  // "Save changes to %1?": kept unsaved
+      {MB_YESNOCANCEL, 132, IDCANCEL},             // the markup question: nothing is saved
+      {MB_YESNO, 133, IDNO},                       // discard changes: the changes stay
+      {MB_ABORTRETRYIGNORE, 0, IDIGNORE},
+      {MB_RETRYCANCEL, 0, IDCANCEL},
+      {MB_OK | MB_ICONEXCLAMATION, AFX_IDP_FAILED_TO_OPEN_DOC, IDOK},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.answer, QuietMessageBoxAnswer(c.type, c.prompt)) << c.type << " " << c.prompt;
+}

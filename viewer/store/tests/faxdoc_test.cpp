@@ -58,6 +58,7 @@ class Store : public ::testing::Test {
     ASSERT_TRUE(SUCCEEDED(CoInitialize(NULL)));
     doc.reset(new TestDoc);
     ASSERT_TRUE(doc->OnNewDocument());
+    doc->hints.clear();  // the new document's initial update
   }
   void TearDown() override {
     doc.reset();

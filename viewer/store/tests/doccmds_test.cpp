@@ -1,0 +1,376 @@
+// The document's file commands: a file is opened by its content, saved in the format chosen,
+// exported page by page, and a failed save leaves the file that was there as it was. The
+// pictures are made and checked by ImageMagick and netpbm.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bmpfilter.h"
+#include "faxdoc.h"
+#include "faxfilter.h"
+#include "faxpages.h"
+#include "markup.h"
+#include "viewtest.h"
+
+using namespace viewtest;
+
+namespace {
+
+const UINT kWrite = CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive;
+
+// An application whose message boxes answer as the test says and are remembered.
+class AnsweringApp : public CWinApp {
+ public:
+  AnsweringApp() : CWinApp("Fax Viewer Test") {}
+  int DoMessageBox(LPCTSTR, UINT, UINT nIDPrompt) override {
+    asked.push_back(nIDPrompt);
+    return answer;
+  }
+  // The application's open, as the viewer's is for the document already open.
+  CDocument* OpenDocumentFile(LPCTSTR lpszFileName) override {
+    opened.push_back(lpszFileName);
+    return doc != NULL && doc->OnOpenDocument(lpszFileName) ? doc : NULL;
+  }
+  int answer = IDOK;
+  std::vector<UINT> asked;
+  std::vector<std::string> opened;
+  CFaxDoc* doc = NULL;
+};
+
+// Stands for the views' renderer in the markup merge: the page with its markup is drawn as
+// a black box over (20, 10)-(220, 50) alone; a cancel is asked for by the test.
+bool g_cancelRender = false;
+BOOL RenderBox(CFaxPage*, HDC hdc, int, int, CTransferProgress*) {
+  if (g_cancelRender) return FALSE;
+  RECT r = {20, 10, 220, 50};
+  ::FillRect(hdc, &r, (HBRUSH)::GetStockObject(BLACK_BRUSH));
+  return TRUE;
+}
+
+// Whether line `line` of the page is black from x0 to x1.
+bool BlackRun(CFaxPage* page, int line, int x0, int x1) {
+  std::unique_ptr<CDataFilter> d(page->OpenDataFilter(0));
+  if (!d) return false;
+  d->BeginRead();
+  while (d->ReadLine())
+    if (d->m_nLine == line) {
+      for (int i = 0; i + 1 < d->m_nRunCount; ++i)
+        if (d->m_pValue[i] == 1 && d->m_pBoundary[i] <= x0 && d->m_pBoundary[i + 1] >= x1) return true;
+      return false;
+    }
+  return false;
+}
+
+// A fax document of pages 1728 pels wide, `height` lines each, at the vertical resolutions
+// given; page p has a black band at rows 100 + 200 p to 140 + 200 p.
+void WriteFax(const std::string& path, const std::vector<int>& yres, int height) {
+  CFaxFileFilter doc;
+  CFileException e;
+  ASSERT_TRUE(doc.Open(path.c_str(), kWrite, &e)) << e.m_cause;
+  for (int p = 0; p < (int)yres.size(); ++p) {
+    ASSERT_TRUE(doc.OpenPage(p, kWrite, &e));
+    std::unique_ptr<CFormat> proto(NewFaxFormat(1, 1728, yres[(size_t)p]));
+    int iFormat = -1;
+    for (int i = 0; i < doc.GetFormatCount(); ++i)
+      if (doc.GetFormat(i)->IsKindOf(RUNTIME_CLASS(CFax1DFormat))) iFormat = i;
+    if (iFormat < 0) iFormat = doc.AddFormat(proto.get());
+    CFormat* f = doc.GetFormat(iFormat);
+    f->SetResolution(204, yres[(size_t)p]);
+    Page pg(1728, height);
+    for (int y = 100 + 200 * p; y < 140 + 200 * p && y < height; ++y) pg.Span(300, 1400, y);
+    f->SetSize(pg.width, pg.height);
+    ASSERT_TRUE(doc.BeginPageData(iFormat, kWrite, nullptr));
+    std::unique_ptr<CDataFilter> d(NewCoder(1));
+    ASSERT_TRUE(d->AttachData(f, &doc, kWrite, FALSE));
+    d->BeginWrite(pg.width + 2);
+    for (int y = 0; y < pg.height; ++y) {
+      RowToRecord(pg.Row(y), pg.width, *d);
+      ASSERT_TRUE(d->WriteLine());
+    }
+    d->Detach();
+    doc.EndPageData();
+    doc.ClosePage();
+  }
+  doc.Close();
+}
+
+class DocCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(NULL)));
+    doc.reset(new CFaxDoc);
+    doc->m_bAutoDelete = FALSE;
+    ASSERT_TRUE(doc->OnNewDocument());
+  }
+  void TearDown() override {
+    doc.reset();
+    CoUninitialize();
+  }
+  // The picture ImageMagick or netpbm reads from a file, as a bilevel bitmap.
+  vltest::Bitmap HostPicture(const std::string& file) {
+    vltest::Bitmap b;
+    EXPECT_EQ(0, vltest::RunHost(dir, "bmptopnm '" + dir.U(file) + "' | pamditherbw -threshold | pamtopnm > " +
+                                          dir.U("read.pbm")));
+    EXPECT_TRUE(vltest::ReadPbm(dir.W("read.pbm"), b));
+    return b;
+  }
+  // The names of the folder's files.
+  std::vector<std::string> Files() {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(dir.W("*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+      std::string n = fd.cFileName;
+      const bool tools = n.compare(0, 3, "run") == 0 || n.compare(0, 3, "out") == 0 || n.compare(0, 2, "rc") == 0 ||
+                       n.compare(0, 4, "page") == 0 || n.compare(0, 4, "read") == 0;
+    if (n != "." && n != ".." && !tools)
+        names.push_back(n);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  AnsweringApp app;
+  vltest::HostDir dir{"vldoc"};
+  std::unique_ptr<CFaxDoc> doc;
+};
+
+TEST_F(DocCommands, FilesAreOpenedByTheirContent) {
+  // Pictures written by ImageMagick and netpbm, under names that do not tell their format.
+  // Every page is taken 1728 pels wide, the width of a fax page.
+  ASSERT_EQ(0, vltest::RunHost(dir, "convert -size 120x60 xc:white -fill black -draw 'rectangle 10,10 49,29' "
+                                    "-monochrome BMP3:" + dir.U("bmp.fax") +
+                                    " && convert -size 120x60 xc:white -fill black -draw 'rectangle 10,10 49,29' "
+                                    "-monochrome pbm:- | ppmtopcx > " + dir.U("pcx.dat")));
+  WriteFax(dir.W("doc.fax"), {196, 196}, 600);
+  WriteBytes(dir.W("junk.fax"), std::vector<uint8_t>(300, 0x41));
+  struct Case {
+    const char* file;
+    CRuntimeClass* filter;
+    int pages, width, height;
+    bool importable;
+  } cases[] = {
+      {"bmp.fax", RUNTIME_CLASS(CBmpFileFilter), 1, 1728, 60, false},
+      {"pcx.dat", RUNTIME_CLASS(CPcxFileFilter), 1, 1728, 60, false},
+      {"doc.fax", RUNTIME_CLASS(CFaxFileFilter), 2, 1728, 600, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(doc->OnOpenDocument(dir.W(c.file).c_str()));
+    ASSERT_NE(nullptr, doc->GetFileFilter());
+    EXPECT_TRUE(doc->GetFileFilter()->IsKindOf(c.filter));
+    EXPECT_EQ(c.pages, doc->GetPageCount());
+    EXPECT_FALSE(doc->IsModified());
+    const SIZE size = doc->GetPage(0)->GetPageSize(0);
+    EXPECT_EQ(c.width, size.cx);
+    EXPECT_EQ(c.height, size.cy);
+    // Pages are imported only into a document whose format holds several.
+    EXPECT_EQ(c.importable, doc->GetFileFilter()->HasCapability(FILTER_MULTI_PAGE) != 0);
+  }
+  EXPECT_TRUE(app.asked.empty());
+
+  // A file no format takes is refused with the open message; the document is left empty.
+  EXPECT_FALSE(doc->OnOpenDocument(dir.W("junk.fax").c_str()));
+  ASSERT_EQ(1u, app.asked.size());
+  EXPECT_EQ((UINT)AFX_IDP_FAILED_TO_OPEN_DOC, app.asked[0]);
+}
+
+TEST_F(DocCommands, FirstPageOnlyReadsOnePage) {
+  WriteFax(dir.W("ten.fax"), std::vector<int>(10, 196), 300);
+  CFaxDoc::s_bFirstPageOnly = TRUE;
+  const BOOL opened = doc->OnOpenDocument(dir.W("ten.fax").c_str());
+  CFaxDoc::s_bFirstPageOnly = FALSE;
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(1, doc->GetPageCount());
+}
+
+TEST_F(DocCommands, SaveAsWritesEveryPageAtTheHighestResolution) {
+  // A standard page and a fine one imported after it: both are written fine, the standard
+  // page's lines doubled.
+  WriteFax(dir.W("std.fax"), {98}, 500);
+  WriteFax(dir.W("fine.fax"), {196}, 500);
+  ASSERT_TRUE(doc->OnOpenDocument(dir.W("std.fax").c_str()));
+  doc->LoadFile(dir.W("fine.fax").c_str(), FALSE);
+  ASSERT_EQ(2, doc->GetPageCount());
+  EXPECT_EQ(1000, doc->GetPage(0)->GetPageSize(0).cy);
+  ASSERT_TRUE(doc->SaveAs(dir.W("copy.fax").c_str(), new CFaxFileFilter, TRUE));
+  EXPECT_EQ(dir.W("copy.fax"), (LPCTSTR)doc->GetPathName());
+  EXPECT_FALSE(doc->IsModified());
+
+  // The fax utility library reads what was written, and fax2tiff decodes its pages.
+  const struct {
+    int page, height, bandTop;
+  } pages[] = {{0, 1000, 200}, {1, 500, 100}};
+  for (const auto& p : pages) {
+    SCOPED_TRACE(p.page);
+    vltest::Bitmap b;
+    ASSERT_TRUE(vltest::DecodeWithFax2Tiff(dir, dir.W("copy.fax"), (unsigned)p.page + 1, 196, b));
+    EXPECT_EQ(1728, b.width);
+    EXPECT_NEAR(p.height, b.height, 1);  // the tool's count of the end-of-page codes
+    EXPECT_EQ(1, b.InkBands());
+    EXPECT_GT(b.Black(300, p.bandTop, 1400, p.bandTop + (p.page == 0 ? 80 : 40)), 1000L * 38);
+  }
+  // Read back, the pages have their sizes.
+  CFaxDoc back;
+  back.m_bAutoDelete = FALSE;
+  ASSERT_TRUE(back.OnNewDocument());
+  ASSERT_TRUE(back.OnOpenDocument(dir.W("copy.fax").c_str()));
+  ASSERT_EQ(2, back.GetPageCount());
+  EXPECT_EQ(1000, back.GetPage(0)->GetPageSize(0).cy);
+  EXPECT_EQ(500, back.GetPage(1)->GetPageSize(0).cy);
+  EXPECT_EQ(196, back.GetPage(0)->GetResolution(0).cy);
+  // Only the document and its two page files are there beside the sources'.
+  const std::vector<std::string> files = Files();
+  EXPECT_EQ(7u, files.size());
+  for (const std::string& f : files) EXPECT_TRUE(f.compare(0, 3, "vls") != 0 && f.compare(0, 3, "vlo") != 0) << f;
+}
+
+TEST_F(DocCommands, AFailedSaveLeavesWhatWasThere) {
+  WriteFax(dir.W("two.fax"), {196, 196}, 400);
+  ASSERT_EQ(0, vltest::RunHost(dir, "convert -size 40x20 xc:black -monochrome BMP3:" + dir.U("old.bmp")));
+  const std::vector<uint8_t> old = ReadBytes(dir.W("old.bmp"));
+  ASSERT_FALSE(old.empty());
+  ASSERT_TRUE(doc->OnOpenDocument(dir.W("two.fax").c_str()));
+  doc->SetPathName(dir.W("two.fax").c_str(), FALSE);
+  const std::vector<std::string> files = Files();
+
+  // A picture holds one page: writing two fails after the file was begun.
+  EXPECT_FALSE(doc->ExportPagesTo(dir.W("old.bmp").c_str(), std::unique_ptr<CFileFilter>(new CBmpFileFilter).get(),
+                                  [] {
+                                    CPageSet s;
+                                    s.Add(0);
+                                    s.Add(1);
+                                    return s;
+                                  }()));
+  ASSERT_EQ(1u, app.asked.size());
+  EXPECT_EQ((UINT)AFX_IDP_FAILED_TO_SAVE_DOC, app.asked[0]);
+  EXPECT_EQ(old, ReadBytes(dir.W("old.bmp")));
+  EXPECT_EQ(files, Files());  // nothing half-written is left beside it
+  EXPECT_EQ(dir.W("two.fax"), (LPCTSTR)doc->GetPathName());
+}
+
+TEST_F(DocCommands, ExportWritesABitmapThatTheToolsRead) {
+  WriteFax(dir.W("two.fax"), {196, 196}, 400);
+  ASSERT_TRUE(doc->OnOpenDocument(dir.W("two.fax").c_str()));
+  doc->SetPathName(dir.W("two.fax").c_str(), FALSE);
+  CPageSet second;
+  second.Add(1);
+  CBmpFileFilter bmp;
+  ASSERT_TRUE(doc->ExportPagesTo(dir.W("page2.bmp").c_str(), &bmp, second));
+  std::string out;
+  ASSERT_EQ(0, vltest::RunHost(dir, "identify -format '%w %h %m' " + dir.U("page2.bmp"), &out));
+  EXPECT_EQ("1728 400 BMP", out.substr(0, 12));
+  const vltest::Bitmap b = HostPicture("page2.bmp");
+  EXPECT_EQ(1, b.InkBands());
+  EXPECT_EQ(1100L * 40, b.Black(300, 300, 1400, 340));  // page 2's band, and only it
+  // Export leaves the document as it was.
+  EXPECT_EQ(dir.W("two.fax"), (LPCTSTR)doc->GetPathName());
+  EXPECT_TRUE(doc->GetFileFilter()->IsKindOf(RUNTIME_CLASS(CFaxFileFilter)));
+  EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(DocCommands, MarkupAFormatCannotKeepIsAskedAbout) {
+  WriteFax(dir.W("one.fax"), {196}, 300);
+  struct Case {
+    int answer;
+    bool written, markupKept;
+  } cases[] = {
+      {IDCANCEL, false, true},  // nothing happens
+      {IDNO, true, false},      // saved without the markup, which the document loses too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ASSERT_TRUE(doc->OnOpenDocument(dir.W("one.fax").c_str()));
+    CRectangleObject* box = new CRectangleObject;
+    box->AddPoint(10, 10);
+    box->AddPoint(60, 40);
+    doc->GetPage(0)->AddObject(box);
+    app.asked.clear();
+    app.answer = c.answer;
+    CPageSet all;
+    all.Add(0);
+    CBmpFileFilter bmp;
+    const std::string out = dir.W("marked.bmp");
+    DeleteFileA(out.c_str());
+    EXPECT_EQ(c.written, doc->ExportPagesTo(out.c_str(), &bmp, all) != 0);
+    ASSERT_EQ(1u, app.asked.size());
+    EXPECT_EQ(132u, app.asked[0]);
+    EXPECT_EQ(c.written, GetFileAttributesA(out.c_str()) != INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(c.markupKept, doc->PageHasMarkup(0) != 0);
+  }
+  // A fax document keeps the markup: nothing is asked.
+  doc->GetPage(0)->AddObject(new CRectangleObject);
+  app.asked.clear();
+  CPageSet all;
+  all.Add(0);
+  CFaxFileFilter fax;
+  EXPECT_TRUE(doc->ExportPagesTo(dir.W("marked.fax").c_str(), &fax, all));
+  EXPECT_TRUE(app.asked.empty());
+}
+
+TEST_F(DocCommands, MergingDrawsTheMarkupIntoThePageOrChangesNothing) {
+  WriteFax(dir.W("one.fax"), {196}, 300);
+  ASSERT_TRUE(doc->OnOpenDocument(dir.W("one.fax").c_str()));
+  CRectangleObject* box = new CRectangleObject;
+  box->AddPoint(20, 10);
+  box->AddPoint(220, 50);
+  doc->GetPage(0)->AddObject(box);
+  CFaxDoc::s_services.pfnRenderPage = RenderBox;
+  g_cancelRender = true;
+  EXPECT_FALSE(doc->MergeMarkup());  // cancelled: the page and its markup stay
+  EXPECT_TRUE(doc->PageHasMarkup(0));
+  EXPECT_FALSE(BlackRun(doc->GetPage(0), 30, 20, 220));
+  g_cancelRender = false;
+  EXPECT_TRUE(doc->MergeMarkup());
+  CFaxDoc::s_services.pfnRenderPage = NULL;
+  ASSERT_EQ(1, doc->GetPageCount());
+  EXPECT_FALSE(doc->PageHasMarkup(0));
+  CFaxPage* merged = doc->GetPage(0);
+  EXPECT_EQ(1728, merged->GetPageSize(0).cx);
+  EXPECT_EQ(300, merged->GetPageSize(0).cy);
+  EXPECT_TRUE(BlackRun(merged, 30, 20, 220));   // the box
+  EXPECT_FALSE(BlackRun(merged, 60, 20, 220));
+  EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(DocCommands, RevertReadsTheSavedFileAgainOnlyWhenTheUserAgrees) {
+  WriteFax(dir.W("two.fax"), {196, 196}, 300);
+  app.doc = doc.get();
+  for (int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer);
+    ASSERT_TRUE(doc->OnOpenDocument(dir.W("two.fax").c_str()));
+    doc->SetPathName(dir.W("two.fax").c_str(), FALSE);
+    doc->RemovePage(1);
+    ASSERT_TRUE(doc->IsModified());
+    app.answer = answer;
+    app.asked.clear();
+    app.opened.clear();
+    doc->OnCmdMsg(32830, CN_COMMAND, NULL, NULL);
+    EXPECT_EQ(std::vector<UINT>{133}, app.asked);
+    EXPECT_EQ(answer == IDYES ? 2 : 1, doc->GetPageCount());
+    EXPECT_EQ(answer == IDYES, !doc->IsModified());
+    EXPECT_EQ(answer == IDYES ? 1u : 0u, app.opened.size());
+  }
+}
+
+TEST(PageSet, MembersBoundsAndCursor) {
+  CPageSet s;
+  EXPECT_EQ(0, s.Count());
+  int cursor = s.GetLowest() - 1;
+  EXPECT_FALSE(s.Next(cursor));
+  for (int i : {40, 3, 33, 3}) s.Add(i);
+  EXPECT_EQ(3, s.Count());
+  EXPECT_EQ(3, s.GetLowest());
+  EXPECT_EQ(40, s.GetHighest());
+  EXPECT_TRUE(s.Contains(33));
+  EXPECT_FALSE(s.Contains(34));
+  EXPECT_FALSE(s.Contains(1000));
+  std::vector<int> seen;
+  for (cursor = s.GetLowest() - 1; s.Next(cursor);) seen.push_back(cursor);
+  EXPECT_EQ((std::vector<int>{3, 33, 40}), seen);
+}
+
+}  // namespace
