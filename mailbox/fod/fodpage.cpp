@@ -1,5 +1,6 @@
 // Fax-on-demand documents and the general page of a fax-on-demand mailbox.
 #include "fodpage.h"
+#include "libviewbar.h"
 
 #include <afxwin.h>
 #include <shellapi.h>
@@ -425,7 +426,7 @@ CMailboxCfgFaxGeneralPage::~CMailboxCfgFaxGeneralPage() {}
 BOOL CMailboxCfgFaxGeneralPage::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
-    m_toolbar.CreateAt(this, IDC_FOD_TOOLBAR_PLACE, IDC_FOD_VIEW_TOOLBAR);
+    CreateLibraryViewBar(m_toolbar, this, IDC_FOD_TOOLBAR_PLACE, IDC_FOD_VIEW_TOOLBAR);
     m_addButton.SubclassDlgItem(IDC_FOD_ADD, IDB_FOD_ADD_TO_LIST, this);
     m_Cabinet.SubclassDlgItem(IDC_FOD_CABINET, this);
     m_Cabinet.SetExtendedStyle(LVS_EX_FULLROWSELECT);
@@ -474,7 +475,7 @@ void CMailboxCfgFaxGeneralPage::UpdateButtons()
 BOOL CMailboxCfgFaxGeneralPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
-    if (CMbxViewToolbar::AnswerToolTip(header, result))
+    if (m_toolbar.AnswerToolTip(header, result))
         return TRUE;
     if (header->idFrom == IDC_FOD_CABINET || header->idFrom == IDC_FOD_LIST) {
         if (header->code == LVN_ITEMCHANGED)
@@ -659,7 +660,7 @@ void CMailboxCfgFaxGeneralPage::OnView()
 
 void CMailboxCfgFaxGeneralPage::OnCabinetView(UINT id)
 {
-    long view = CMbxViewToolbar::ViewOfCommand(id);
+    long view = m_toolbar.ViewOfCommand(id);
     if (view < 0) {
         switch (id) {
         case ID_FOD_VIEW_LARGE_ICONS: view = FOD_VIEW_LARGE_ICONS; break;

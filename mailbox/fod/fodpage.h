@@ -156,7 +156,7 @@ protected:
     CFaxOnDemandDocuments m_documents;
     CFileCabinetListCtrl m_Cabinet;
     CFaxOnDemandListCtrl m_List;
-    CMbxViewToolbar m_toolbar;
+    CViewBar m_toolbar;
     CBMButton m_addButton;
     BOOL m_bSaved;
     int m_nModal;
