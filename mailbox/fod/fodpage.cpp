@@ -304,13 +304,14 @@ std::vector<uint32_t> CFaxOnDemandDocuments::Numbers(const CFaxOnDemandItem* exc
     return numbers;
 }
 
-int CFaxOnDemandDocuments::Save(const char* listFile, CJobStatusDialog* status)
+int CFaxOnDemandDocuments::Save(const char* listFile, CJobStatusDialog* status,
+                                std::vector<CFaxOnDemandItem*>* leftOut)
 {
     std::vector<FOD_LIST_ENTRY> records;
-    int failed = 0;
+    std::vector<CFaxOnDemandItem*> omitted;
     for (CFaxOnDemandItem* item : m_items) {
         if (!item->Prepare(status)) {
-            ++failed;
+            omitted.push_back(item);
             continue;
         }
         CAnsiString oem;
@@ -320,12 +321,16 @@ int CFaxOnDemandDocuments::Save(const char* listFile, CJobStatusDialog* status)
             ::MessageBoxA(status ? status->GetSafeHwnd() : nullptr,
                           FailureText(IDS_FOD_CANNOT_ACCESS, item->GetPath(), VLERR_BAD_PATH),
                           LoadText(IDS_FOD_PREPARE_CAPTION), MB_ICONEXCLAMATION | MB_OK);
-            ++failed;
+            omitted.push_back(item);
             continue;
         }
         records.push_back(FodMakeRecord(item->m_nNumber, oem));
     }
-    return FodWriteList(listFile, records) ? failed : -1;
+    if (!FodWriteList(listFile, records))
+        return -1;
+    if (leftOut != nullptr)
+        leftOut->insert(leftOut->end(), omitted.begin(), omitted.end());
+    return (int)omitted.size();
 }
 
 void CFaxOnDemandDocuments::Remove(CFaxOnDemandItem* item)
@@ -693,8 +698,20 @@ BOOL CMailboxCfgFaxGeneralPage::OnApply()
             return FALSE;
         CJobStatusDialog status(IDD_FOD_PREPARING, this);
         status.Create();
-        int failed = m_documents.Save(m_strListFile, &status);
+        std::vector<CFaxOnDemandItem*> leftOut;
+        int failed = m_documents.Save(m_strListFile, &status, &leftOut);
         status.DestroyWindow();
+        // The page shows what the list file holds: a document that could not be prepared (a
+        // print the user cancelled, a file gone) is not in it.
+        for (int row = m_List.GetItemCount() - 1; row >= 0; --row) {
+            CFaxOnDemandItem* item = m_List.GetDocument(row);
+            if (std::find(leftOut.begin(), leftOut.end(), item) == leftOut.end())
+                continue;
+            m_List.DeleteItem(row);
+            m_documents.Remove(item);
+        }
+        if (!leftOut.empty())
+            UpdateButtons();
         // The paths and page counts of prepared documents are new.
         for (int row = 0; row < m_List.GetItemCount(); ++row)
             m_List.Refresh(row);
