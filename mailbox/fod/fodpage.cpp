@@ -1,5 +1,6 @@
 // Fax-on-demand documents and the general page of a fax-on-demand mailbox.
 #include "fodpage.h"
+#include "libviewbar.h"
 
 #include <afxwin.h>
 #include <shellapi.h>
@@ -303,13 +304,14 @@ std::vector<uint32_t> CFaxOnDemandDocuments::Numbers(const CFaxOnDemandItem* exc
     return numbers;
 }
 
-int CFaxOnDemandDocuments::Save(const char* listFile, CJobStatusDialog* status)
+int CFaxOnDemandDocuments::Save(const char* listFile, CJobStatusDialog* status,
+                                std::vector<CFaxOnDemandItem*>* leftOut)
 {
     std::vector<FOD_LIST_ENTRY> records;
-    int failed = 0;
+    std::vector<CFaxOnDemandItem*> omitted;
     for (CFaxOnDemandItem* item : m_items) {
         if (!item->Prepare(status)) {
-            ++failed;
+            omitted.push_back(item);
             continue;
         }
         CAnsiString oem;
@@ -319,12 +321,16 @@ int CFaxOnDemandDocuments::Save(const char* listFile, CJobStatusDialog* status)
             ::MessageBoxA(status ? status->GetSafeHwnd() : nullptr,
                           FailureText(IDS_FOD_CANNOT_ACCESS, item->GetPath(), VLERR_BAD_PATH),
                           LoadText(IDS_FOD_PREPARE_CAPTION), MB_ICONEXCLAMATION | MB_OK);
-            ++failed;
+            omitted.push_back(item);
             continue;
         }
         records.push_back(FodMakeRecord(item->m_nNumber, oem));
     }
-    return FodWriteList(listFile, records) ? failed : -1;
+    if (!FodWriteList(listFile, records))
+        return -1;
+    if (leftOut != nullptr)
+        leftOut->insert(leftOut->end(), omitted.begin(), omitted.end());
+    return (int)omitted.size();
 }
 
 void CFaxOnDemandDocuments::Remove(CFaxOnDemandItem* item)
@@ -425,7 +431,7 @@ CMailboxCfgFaxGeneralPage::~CMailboxCfgFaxGeneralPage() {}
 BOOL CMailboxCfgFaxGeneralPage::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
-    m_toolbar.CreateAt(this, IDC_FOD_TOOLBAR_PLACE, IDC_FOD_VIEW_TOOLBAR);
+    CreateLibraryViewBar(m_toolbar, this, IDC_FOD_TOOLBAR_PLACE, IDC_FOD_VIEW_TOOLBAR);
     m_addButton.SubclassDlgItem(IDC_FOD_ADD, IDB_FOD_ADD_TO_LIST, this);
     m_Cabinet.SubclassDlgItem(IDC_FOD_CABINET, this);
     m_Cabinet.SetExtendedStyle(LVS_EX_FULLROWSELECT);
@@ -474,7 +480,7 @@ void CMailboxCfgFaxGeneralPage::UpdateButtons()
 BOOL CMailboxCfgFaxGeneralPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
-    if (CMbxViewToolbar::AnswerToolTip(header, result))
+    if (m_toolbar.AnswerToolTip(header, result))
         return TRUE;
     if (header->idFrom == IDC_FOD_CABINET || header->idFrom == IDC_FOD_LIST) {
         if (header->code == LVN_ITEMCHANGED)
@@ -659,7 +665,7 @@ void CMailboxCfgFaxGeneralPage::OnView()
 
 void CMailboxCfgFaxGeneralPage::OnCabinetView(UINT id)
 {
-    long view = CMbxViewToolbar::ViewOfCommand(id);
+    long view = m_toolbar.ViewOfCommand(id);
     if (view < 0) {
         switch (id) {
         case ID_FOD_VIEW_LARGE_ICONS: view = FOD_VIEW_LARGE_ICONS; break;
@@ -692,8 +698,20 @@ BOOL CMailboxCfgFaxGeneralPage::OnApply()
             return FALSE;
         CJobStatusDialog status(IDD_FOD_PREPARING, this);
         status.Create();
-        int failed = m_documents.Save(m_strListFile, &status);
+        std::vector<CFaxOnDemandItem*> leftOut;
+        int failed = m_documents.Save(m_strListFile, &status, &leftOut);
         status.DestroyWindow();
+        // The page shows what the list file holds: a document that could not be prepared (a
+        // print the user cancelled, a file gone) is not in it.
+        for (int row = m_List.GetItemCount() - 1; row >= 0; --row) {
+            CFaxOnDemandItem* item = m_List.GetDocument(row);
+            if (std::find(leftOut.begin(), leftOut.end(), item) == leftOut.end())
+                continue;
+            m_List.DeleteItem(row);
+            m_documents.Remove(item);
+        }
+        if (!leftOut.empty())
+            UpdateButtons();
         // The paths and page counts of prepared documents are new.
         for (int row = 0; row < m_List.GetItemCount(); ++row)
             m_List.Refresh(row);

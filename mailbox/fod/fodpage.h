@@ -95,9 +95,10 @@ public:
     CFaxOnDemandItem* Add(const char* path, uint32_t number);
     std::vector<uint32_t> Numbers(const CFaxOnDemandItem* except = nullptr) const;
     // Prepares every document and writes the list file whole (a document that cannot be
-    // prepared, or whose path does not fit a record, is left out); the old file stays as it was when the write fails. The number
-    // of documents that could not be prepared, or -1 when the file was not written.
-    int Save(const char* listFile, CJobStatusDialog* status);
+    // prepared, or whose path does not fit a record, is left out); the old file stays as it
+    // was when the write fails. The number of documents left out, or -1 when the file was not
+    // written; the documents left out of a written file are added to leftOut.
+    int Save(const char* listFile, CJobStatusDialog* status, std::vector<CFaxOnDemandItem*>* leftOut = nullptr);
     void Remove(CFaxOnDemandItem* item);
     void Clear();
 
@@ -156,7 +157,7 @@ protected:
     CFaxOnDemandDocuments m_documents;
     CFileCabinetListCtrl m_Cabinet;
     CFaxOnDemandListCtrl m_List;
-    CMbxViewToolbar m_toolbar;
+    CViewBar m_toolbar;
     CBMButton m_addButton;
     BOOL m_bSaved;
     int m_nModal;

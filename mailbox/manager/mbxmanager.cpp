@@ -1,5 +1,6 @@
 // The mailbox manager sheet and its page.
 #include "mbxmanager.h"
+#include "libviewbar.h"
 
 #include "addmbxdlg.h"
 #include "config/mbxcfgsheet.h"
@@ -57,7 +58,7 @@ BOOL CManageMailboxPage::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
     m_accelerator.SetAcceleratorTable(MbxResourceModule(), IDR_MANAGER_ACCEL);
-    m_toolbar.CreateAt(this, IDC_MBX_TOOLBAR_PLACE, IDC_MBX_VIEW_TOOLBAR);
+    CreateLibraryViewBar(m_toolbar, this, IDC_MBX_TOOLBAR_PLACE, IDC_MBX_VIEW_TOOLBAR);
 
     m_nSortColumn = (int)GetPrivateConfigOption(HKEY_LOCAL_MACHINE, MBX_KEY_LIST, "Sort", MBX_COLUMN_NUMBER);
     m_nView = (long)GetPrivateConfigOption(HKEY_LOCAL_MACHINE, MBX_KEY_LIST, "View", MBX_VIEW_DETAILS);
@@ -86,7 +87,7 @@ BOOL CManageMailboxPage::OnInitDialog()
 BOOL CManageMailboxPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     // The tool tip of a view button is the library's string of the button's command.
-    if (CMbxViewToolbar::AnswerToolTip((NMHDR*)lParam, pResult))
+    if (m_toolbar.AnswerToolTip((NMHDR*)lParam, pResult))
         return TRUE;
     return CPropertyPage::OnNotify(wParam, lParam, pResult);
 }

@@ -43,7 +43,7 @@ private:
 
     CMailboxStore& m_store;
     CManageMailboxList m_list;
-    CMbxViewToolbar m_toolbar;
+    CViewBar m_toolbar;
     CMbxPasswordEdit m_password;
     CDialogAccelerator m_accelerator;
     int m_nSortColumn;

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -32,13 +34,18 @@ class Program {
   Program& operator=(const Program&) = delete;
   ~Program() { Kill(); }
 
-  bool Start(const std::string& path, const std::string& arguments = "") {
+  // A failure names the command line and the system's error code.
+  ::testing::AssertionResult Start(const std::string& path, const std::string& arguments = "") {
     std::string line = "\"" + path + "\"" + (arguments.empty() ? "" : " " + arguments);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     std::vector<char> buffer(line.begin(), line.end());
     buffer.push_back('\0');
-    return CreateProcessA(path.c_str(), buffer.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi_) != 0;
+    if (CreateProcessA(path.c_str(), buffer.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi_))
+      return ::testing::AssertionSuccess();
+    DWORD error = GetLastError();
+    pi_ = PROCESS_INFORMATION{};
+    return ::testing::AssertionFailure() << "CreateProcess(" << line << ") failed, error " << error;
   }
   // True when the program ended within ms.
   bool WaitForEnd(DWORD ms) const { return pi_.hProcess && WaitForSingleObject(pi_.hProcess, ms) == WAIT_OBJECT_0; }

@@ -581,4 +581,42 @@ TEST_F(FodPageTest, OkWritesTheListFileAndNamesItInTheRecord)
     }
 }
 
+// A document that cannot be prepared on OK (here a fax spoilt after it was listed; a print the
+// user cancels takes the same way) is left out of the list file, and out of the page, which
+// shows what the file holds.
+TEST_F(FodPageTest, ADocumentLeftOutOfTheListFileLeavesThePage)
+{
+    const std::string list = std::string((const char*)MbxDataFolder()) + "000000C8.TTL";
+    const int kApply = 0x3021;
+    Open();
+    for (int row : {0, 1}) {
+        LVITEMA none = {};
+        none.stateMask = LVIS_SELECTED;
+        SendMessage(Item(IDC_FOD_CABINET), LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&none);
+        Select(IDC_FOD_CABINET, row);
+        SendMessage(Item(IDC_FOD_CABINET), WM_COMMAND, ID_FOD_ADD_TO_LIST, 0);
+    }
+    ASSERT_EQ(Rows(IDC_FOD_LIST), 2);
+    const std::string spoilt = ListText(Item(IDC_FOD_LIST), 0, 0);
+    const std::string kept = ListText(Item(IDC_FOD_LIST), 1, 0);
+    WriteAll(docs + spoilt + ".FAX", "no fax at all");
+
+    vltest::MessageBoxRecorder boxes;
+    vltest::Click(sheet->m_hWnd, kApply);
+    vltest::Pump();
+    EXPECT_EQ(boxes.Boxes().size(), 1u) << "the user is told of the document left out";
+    std::string bytes = ReadAll(list);
+    ASSERT_EQ(bytes.size(), 260u);
+    EXPECT_EQ(Lower(std::string(bytes.c_str() + 4)), Lower(docs + kept + ".FAX"));
+    ASSERT_EQ(Rows(IDC_FOD_LIST), 1);
+    EXPECT_EQ(ListText(Item(IDC_FOD_LIST), 0, 0), kept);
+    EXPECT_FALSE(IsWindowEnabled(Item(IDC_FOD_REMOVE))) << "nothing selected is left";
+
+    // Opened again, the page reads the same list.
+    Close();
+    Open();
+    ASSERT_EQ(Rows(IDC_FOD_LIST), 1);
+    EXPECT_EQ(ListText(Item(IDC_FOD_LIST), 0, 0), kept);
+}
+
 } // namespace

@@ -7,7 +7,8 @@ const int kButtonWidth = 24;
 const int kButtonHeight = 22;
 }  // namespace
 
-BOOL CViewBar::CreateAt(CWnd* parent, UINT siteId, UINT barId, const UINT commands[4], const UINT* bitmaps, int width) {
+BOOL CViewBar::CreateAt(CWnd* parent, UINT siteId, UINT barId, const UINT commands[4], const UINT* bitmaps, int width,
+                        int height) {
   CWnd* site = parent->GetDlgItem(siteId);
   if (site == NULL) return FALSE;
   for (int i = 0; i < 4; ++i) m_commands[i] = commands[i];
@@ -16,6 +17,7 @@ BOOL CViewBar::CreateAt(CWnd* parent, UINT siteId, UINT barId, const UINT comman
   parent->ScreenToClient(&place);
   site->ShowWindow(SW_HIDE);
   if (width > 0 && width < place.Width()) place.left = place.right - width;
+  if (height > 0) place.bottom = place.top + height;
   if (!Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBSTYLE_TOOLTIPS | TBSTYLE_FLAT | CCS_NODIVIDER | CCS_NORESIZE |
                   CCS_NOPARENTALIGN,
               place, parent, barId))
@@ -58,7 +60,7 @@ long CViewBar::ViewOfCommand(UINT command) const {
 BOOL CViewBar::AnswerToolTip(const NMHDR* header, LRESULT* result) const {
   if (header == NULL || header->code != TTN_GETDISPINFOA || ViewOfCommand((UINT)header->idFrom) < 0) return FALSE;
   NMTTDISPINFOA* info = (NMTTDISPINFOA*)header;
-  // The resources of the current module state: the program's.
+  // The resources of the current module state: the module whose window asks.
   info->hinst = AfxGetResourceHandle();
   info->lpszText = MAKEINTRESOURCEA(header->idFrom);
   *result = 0;
