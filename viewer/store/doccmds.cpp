@@ -10,6 +10,7 @@
 #include "faxdoc.h"
 #include "faxfilter.h"
 #include "markup.h"
+#include "viewcmds.h"
 
 namespace {
 
@@ -19,9 +20,6 @@ const UINT kStrDiscardChanges = 133;
 const UINT kStrFaxExtension = 134;  // "Fax documents must have a .FAX filename extension."
 const UINT kStrFileImport = 16;
 const UINT kStrFileExport = 17;
-const UINT kIdFileRevert = 32830;
-const UINT kIdFileImport = 32826;
-const UINT kIdFileMerge = 32825;
 const UINT kIddMergingMarkup = 117;
 const UINT kStrMergingPage = 1026;  // "Merging %s, page %d of %d"
 
@@ -293,12 +291,12 @@ BEGIN_MESSAGE_MAP(CFaxDoc, CCompDocument)
   ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
   ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateFileSave)
   ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, OnUpdateFileSaveAs)
-  ON_COMMAND(kIdFileRevert, OnFileRevert)
-  ON_UPDATE_COMMAND_UI(kIdFileRevert, OnUpdateFileRevert)
-  ON_COMMAND(kIdFileImport, OnFileImport)
-  ON_UPDATE_COMMAND_UI(kIdFileImport, OnUpdateFileImport)
-  ON_COMMAND(kIdFileMerge, OnFileMerge)
-  ON_UPDATE_COMMAND_UI(kIdFileMerge, OnUpdateFileMerge)
+  ON_COMMAND(ID_FILE_REVERT, OnFileRevert)
+  ON_UPDATE_COMMAND_UI(ID_FILE_REVERT, OnUpdateFileRevert)
+  ON_COMMAND(ID_FILE_IMPORT, OnFileImport)
+  ON_UPDATE_COMMAND_UI(ID_FILE_IMPORT, OnUpdateFileImport)
+  ON_COMMAND(ID_FILE_MERGE, OnFileMerge)
+  ON_UPDATE_COMMAND_UI(ID_FILE_MERGE, OnUpdateFileMerge)
 END_MESSAGE_MAP()
 
 CFileFilter* CFaxDoc::FindFileFilter(CFile* pFile, LPCTSTR lpszPath, UINT nFlags, BOOL bAutoDelete) {

@@ -105,7 +105,7 @@ BOOL CFaxView::IsRenderingPending() {
 
 void CFaxView::SelectTool(UINT nID) {
   EndInPlaceEdit();
-  m_nCurrentTool = nID == m_nCurrentTool ? markcmd::kSelect : nID;
+  m_nCurrentTool = nID == m_nCurrentTool ? ID_TOOL_SELECT : nID;
 }
 
 void CFaxView::OnToolCommand(UINT nID) { SelectTool(nID); }
@@ -122,21 +122,20 @@ CEditTool* CFaxView::CreateToolAt(POINT client) {
   CPageView* pv = GetPageView(page);
   if (pv == NULL) return new CPageMarqueeTool;
   if (m_bThumbnails || !pv->PtInPage(client)) return new CPageMoveTool;
-  using namespace markcmd;
-  switch (m_bMarkupShown ? m_nCurrentTool : kSelectArea) {
-    case kLine: return new CLineTool(FALSE);
-    case kArrow: return new CLineTool(TRUE);
-    case kFreehand: return new CFreehandTool;
-    case kRect: return new CRectangleTool(TRUE);
-    case kFilledRect: return new CRectangleTool(FALSE);
-    case kRoundRect: return new CRoundRectTool(TRUE);
-    case kFilledRoundRect: return new CRoundRectTool(FALSE);
-    case kOval: return new COvalTool(TRUE);
-    case kFilledOval: return new COvalTool(FALSE);
-    case kPolygon: return new CPolygonTool(TRUE);
-    case kFilledPolygon: return new CPolygonTool(FALSE);
-    case kText: return new CTextTool;
-    case kHighlight: return new CHighlightTool;
+  switch (m_bMarkupShown ? m_nCurrentTool : ID_TOOL_SELECTAREA) {
+    case ID_TOOL_LINE: return new CLineTool(FALSE);
+    case ID_TOOL_ARROW: return new CLineTool(TRUE);
+    case ID_TOOL_FREEHAND: return new CFreehandTool;
+    case ID_TOOL_RECT: return new CRectangleTool(TRUE);
+    case ID_TOOL_FILLEDRECT: return new CRectangleTool(FALSE);
+    case ID_TOOL_ROUNDRECT: return new CRoundRectTool(TRUE);
+    case ID_TOOL_FILLEDROUNDRECT: return new CRoundRectTool(FALSE);
+    case ID_TOOL_OVAL: return new COvalTool(TRUE);
+    case ID_TOOL_FILLEDOVAL: return new COvalTool(FALSE);
+    case ID_TOOL_POLYGON: return new CPolygonTool(TRUE);
+    case ID_TOOL_FILLEDPOLYGON: return new CPolygonTool(FALSE);
+    case ID_TOOL_TEXT: return new CTextTool;
+    case ID_TOOL_HIGHLIGHT: return new CHighlightTool;
     default: break;
   }
   const int hit = pv->HitTest(client);
@@ -686,12 +685,12 @@ BOOL CFaxView::ChangeSelected(const std::function<BOOL(CAnnotationObject*)>& cha
 }
 
 void CFaxView::OnSizingCommand(UINT nID) {
-  const int mode = int(nID - markcmd::kActualSize);
+  const int mode = int(nID - ID_MARKUP_ACTUALSIZE);
   if (!ChangeSelected([mode](CAnnotationObject* o) { return o->SetSizingMode(mode); })) m_defaults.nSizing = mode;
 }
 
 void CFaxView::OnUpdateSizingCommand(CCmdUI* pCmdUI) {
-  const int mode = int(pCmdUI->m_nID - markcmd::kActualSize);
+  const int mode = int(pCmdUI->m_nID - ID_MARKUP_ACTUALSIZE);
   BOOL reported = FALSE, all = TRUE, picture = !AnyObjectSelected(-1, -1);
   for (CAnnotationObject* o : Selected(CurrentPageView())) {
     int m;
@@ -771,7 +770,7 @@ HBRUSH CFaxView::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
 // ----------------------------------------------------------------------------- pictures
 
 BOOL CFaxView::InsertBitmapFile(LPCTSTR path) {
-  m_nCurrentTool = markcmd::kSelect;
+  m_nCurrentTool = ID_TOOL_SELECT;
   EndInPlaceEdit();
   CPageView* pv = CurrentPageView();
   if (pv == NULL || pv->GetPage() == NULL) return FALSE;
@@ -842,6 +841,17 @@ BOOL CFaxView::GetExportPages(CArray<int, int>& list) {
   }
   return GetPageCount() > 0 && AskPageRange(IDD_FILE_EXPORT, list);
 }
+
+void CFaxView::OnFileExport() {
+  CFaxDoc* doc = GetFaxDoc();
+  CArray<int, int> list;
+  if (doc == NULL || !GetExportPages(list) || list.GetSize() == 0) return;
+  CPageSet pages;
+  for (INT_PTR i = 0; i < list.GetSize(); ++i) pages.Add(list[i]);
+  doc->ExportPages(pages);
+}
+
+void CFaxView::OnUpdateFileExport(CCmdUI* pCmdUI) { pCmdUI->Enable(GetPageCount() > 0); }
 
 // ---------------------------------------------------------------------------- clipboard
 

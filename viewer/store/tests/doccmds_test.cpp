@@ -12,6 +12,7 @@
 #include "faxfilter.h"
 #include "faxpages.h"
 #include "markup.h"
+#include "viewcmds.h"
 #include "viewtest.h"
 
 using namespace viewtest;
@@ -348,7 +349,7 @@ TEST_F(DocCommands, RevertReadsTheSavedFileAgainOnlyWhenTheUserAgrees) {
     app.answer = answer;
     app.asked.clear();
     app.opened.clear();
-    doc->OnCmdMsg(32830, CN_COMMAND, NULL, NULL);
+    doc->OnCmdMsg(ID_FILE_REVERT, CN_COMMAND, NULL, NULL);
     EXPECT_EQ(std::vector<UINT>{133}, app.asked);
     EXPECT_EQ(answer == IDYES ? 2 : 1, doc->GetPageCount());
     EXPECT_EQ(answer == IDYES, !doc->IsModified());
