@@ -665,9 +665,8 @@ BOOL CFaxDoc::ChooseFile(CString& rPath, UINT nIDTitle, DWORD dwFlags, BOOL bOpe
   filter += "|";
   CFilterFileDialog dlg(bOpen, rPath, (OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | dwFlags) & ~OFN_SHOWHELP, filter,
                         AfxGetMainWnd());
-  CString title;
-  title.LoadString(nIDTitle);
-  dlg.m_ofn.lpstrTitle = title;
+  CString title;  // without the string, the dialog's own title rather than none
+  if (title.LoadString(nIDTitle)) dlg.m_ofn.lpstrTitle = title;
   dlg.m_ofn.nFilterIndex = (DWORD)initial + 1;
   dlg.m_ofn.lpstrDefExt = defExt;
   if (dlg.DoModal() != IDOK) return FALSE;

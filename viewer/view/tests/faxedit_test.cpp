@@ -15,6 +15,7 @@
 #include "faxview.h"
 #include "guitest.h"
 #include "markclip.h"
+#include "modalscript.h"
 #include "scratchdir.h"
 #include "testprinter.h"
 #include "viewwin.h"
@@ -840,6 +841,40 @@ void AnswerNextDialog(std::function<void(HWND)> answer = nullptr) {
   s_answer = answer;
   s_answerTicks = 0;
   ::SetTimer(NULL, 0, 20, AnswerWhenUp);
+}
+
+// The Export command: the view's range dialog chooses the pages, the document writes them
+// in the format picked in the file dialog.
+TEST_F(FaxEdit, ExportWritesTheChosenRangeAsABitmap) {
+  ViewFrame f(3, 400, 300, CRect(0, 0, 700, 500));
+  vltest::HostDir dir("faxedit-export");
+  const std::string target = dir.win + "\\page2.bmp";
+  vltest::ModalScript script;
+  script.Then("File Export", [](HWND range) {
+          vltest::Click(range, IDC_EXPORT_FROM);
+          ::SetDlgItemTextA(range, IDC_EXPORT_FIRST, "2");
+          ::SetDlgItemTextA(range, IDC_EXPORT_LAST, "2");
+          ::PostMessage(range, WM_COMMAND, IDOK, 0);
+        })
+      // The file dialog's own title: the program's string table, which has its name, is not
+      // part of this test.
+      .Then("Save As", [&](HWND files) {
+        // The bitmap type, the second in the list, chosen with the keyboard as a person would.
+        HWND types = ::GetDlgItem(files, 0x470);
+        ASSERT_NE(types, nullptr);
+        ::SendMessage(files, WM_NEXTDLGCTL, (WPARAM)types, TRUE);
+        vltest::SendKeys(files, "{HOME}{DOWN}");
+        for (int id : {0x47C, 0x480})
+          if (HWND name = ::GetDlgItem(files, id)) ::SendMessageA(name, WM_SETTEXT, 0, (LPARAM)target.c_str());
+        ::PostMessage(files, WM_COMMAND, IDOK, 0);
+      });
+  vltest::MessageBoxRecorder boxes;
+  EXPECT_TRUE(script.Play([&] { f.view->SendMessage(WM_COMMAND, ID_FILE_EXPORT); }));
+  EXPECT_TRUE(boxes.Boxes().empty());
+  std::string out;
+  ASSERT_EQ(0, vltest::RunHost(dir, "identify -format '%w %h %m %n' " + dir.unix + "/page2.bmp", &out)) << out;
+  EXPECT_EQ("400 300 BMP3 1", out.substr(0, 14)) << out;  // one page of the document's size
+  EXPECT_EQ(3, f.doc.doc.GetPageCount());
 }
 
 TEST_F(FaxEdit, TheExportRangeOffersThePagesSelectedAsAWhole) {
