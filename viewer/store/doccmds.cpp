@@ -701,6 +701,7 @@ BOOL CFaxDoc::SaveWithFilter(LPCTSTR lpszPath, CFileFilter* pChosen, BOOL bRepla
 }
 
 BOOL CFaxDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace) {
+  EndInPlaceEdit();
   CString path(lpszPathName);
   CFileFilter* pChosen = NULL;
   // A format that holds one page cannot take more: Save asks for a name and format then.
@@ -751,6 +752,7 @@ BOOL CFaxDoc::ExportPages(const CPageSet& pages) {
 // --------------------------------------------------------------------------------- commands
 
 void CFaxDoc::OnFileOpen() {
+  EndInPlaceEdit();
   CString path;
   if (!ChooseFile(path, AFX_IDS_OPENFILE, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, TRUE, 0, NULL)) return;
   AfxGetApp()->OpenDocumentFile(path);
@@ -760,6 +762,7 @@ void CFaxDoc::OnUpdateFileSave(CCmdUI* pCmdUI) { pCmdUI->Enable(GetPageCount() >
 void CFaxDoc::OnUpdateFileSaveAs(CCmdUI* pCmdUI) { pCmdUI->Enable(GetPageCount() > 0); }
 
 void CFaxDoc::OnFileRevert() {
+  EndInPlaceEdit();
   if (!IsModified() || GetPathName().IsEmpty()) return;
   if (AfxMessageBox(kStrDiscardChanges, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   const CString path = GetPathName();
@@ -770,6 +773,7 @@ void CFaxDoc::OnFileRevert() {
 void CFaxDoc::OnUpdateFileRevert(CCmdUI* pCmdUI) { pCmdUI->Enable(IsModified() && !GetPathName().IsEmpty()); }
 
 void CFaxDoc::OnFileImport() {
+  EndInPlaceEdit();
   CString path;
   if (!ChooseFile(path, kStrFileImport, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, TRUE, 0, NULL)) return;
   try {
@@ -787,6 +791,7 @@ void CFaxDoc::OnUpdateFileImport(CCmdUI* pCmdUI) {
 }
 
 void CFaxDoc::OnFileMerge() {
+  EndInPlaceEdit();
   try {
     MergeMarkup();
   } catch (CException* e) {

@@ -492,30 +492,17 @@ void CFaxView::OnUpdateEditClear(CCmdUI* pCmdUI) {
 // ------------------------------------------------------------------ in-place text editing
 
 BOOL CFaxView::BeginInPlaceEdit(int page, CAnnotationObject* pObject) {
-  EndInPlaceEdit();
-  CPageView* pv = GetPageView(page);
-  if (pv == NULL || pObject == NULL || !pObject->BeginEdit(pv)) return FALSE;
-  m_pInPlace = pObject;
-  return TRUE;
-}
-
-void CFaxView::ForgetInPlaceIfGone() {
-  // The document's contents were replaced: an object no page holds any more is gone.
   CFaxDoc* doc = GetFaxDoc();
-  if (m_pInPlace == NULL || doc == NULL) return;
-  for (int p = 0; p < doc->GetPageCount(); ++p)
-    for (int i = 0; i < doc->GetPage(p)->GetObjectCount(); ++i)
-      if (doc->GetPage(p)->GetObject(i) == m_pInPlace) {
-        EndInPlaceEdit();
-        return;
-      }
-  m_pInPlace = NULL;
+  return doc != NULL && doc->BeginInPlaceEdit(GetPageView(page), pObject);
 }
 
 void CFaxView::EndInPlaceEdit() {
-  CAnnotationObject* o = m_pInPlace;
-  m_pInPlace = NULL;
-  if (o != NULL) o->EndEdit();
+  if (CFaxDoc* doc = GetFaxDoc()) doc->EndInPlaceEdit();
+}
+
+CAnnotationObject* CFaxView::GetInPlaceObject() const {
+  CFaxDoc* doc = GetFaxDoc();
+  return doc != NULL ? doc->GetInPlaceObject() : NULL;
 }
 
 // --------------------------------------------------------------------------- attributes
@@ -738,7 +725,8 @@ void CFaxView::OnUpdateTransparent(CCmdUI* pCmdUI) {
 }
 
 HBRUSH CFaxView::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
-  const BOOL edit = m_pInPlace != NULL && pWnd != NULL && pWnd == m_pInPlace->GetEditWindow();
+  CAnnotationObject* inPlace = GetInPlaceObject();
+  const BOOL edit = inPlace != NULL && pWnd != NULL && pWnd == inPlace->GetEditWindow();
   if (!edit && nCtlColor != CTLCOLOR_MSGBOX) return CScrollView::OnCtlColor(pDC, pWnd, nCtlColor);
   // The fill and text colour agreed by the selected objects, else the defaults.
   BOOL noFill = m_defaults.bNoFill;
@@ -843,6 +831,7 @@ BOOL CFaxView::GetExportPages(CArray<int, int>& list) {
 }
 
 void CFaxView::OnFileExport() {
+  EndInPlaceEdit();
   CFaxDoc* doc = GetFaxDoc();
   CArray<int, int> list;
   if (doc == NULL || !GetExportPages(list) || list.GetSize() == 0) return;

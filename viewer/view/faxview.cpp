@@ -75,7 +75,7 @@ CFaxView::CFaxView()
     : m_bThumbnails(0), m_nCurrentTool(ID_TOOL_SELECT), m_nCurrentPage(-1), m_nSpacingX(16), m_nSpacingY(16),
       m_nScaleX(1), m_nScaleY(1), m_nSavedZoomNum(0), m_nSavedZoomDen(1), m_nLayoutWidth(0), m_nLayoutHeight(0),
       m_lastScrollSize(0, 0), m_nUpdateLock(0), m_bUpdatePending(0), m_nLastRounds(0), m_pActiveTool(NULL),
-      m_nClipFormat(::RegisterClipboardFormat(kMarkupClipFormatName)), m_pInPlace(NULL), m_crEditBrush(0),
+      m_nClipFormat(::RegisterClipboardFormat(kMarkupClipFormatName)), m_crEditBrush(0),
       m_ptLastTrack(0, 0) {
   m_bAntiAliasing = ProfileInt(_T("AntiAliasing"), 0) ? 1 : 0;
   m_bMarkupShown = ProfileInt(_T("Annotation"), 0) ? 1 : 0;
@@ -101,7 +101,8 @@ BOOL CFaxView::PreCreateWindow(CREATESTRUCT& cs) {
 
 BOOL CFaxView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   // A text object in in-place editing takes the edit commands for its control.
-  if (m_pInPlace != NULL && m_pInPlace->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  CAnnotationObject* inPlace = m_hWnd != NULL ? GetInPlaceObject() : NULL;
+  if (inPlace != NULL && inPlace->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   if (m_hWnd != NULL && !AnyPageSelected(-1)) {
     if (CPageView* pv = GetPageView(CurrentPage()))
       if (pv->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
@@ -132,7 +133,7 @@ std::vector<CPageGeometry*> CFaxView::Geometries() const {
 // ------------------------------------------------------------------------- initial update
 
 void CFaxView::OnInitialUpdate() {
-  ForgetInPlaceIfGone();
+  EndInPlaceEdit();  // its page view goes
   DeletePageViews();
   Invalidate();
   m_nCurrentPage = 0;
@@ -199,7 +200,6 @@ void CFaxView::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
       if (CMarkupHint* h = dynamic_cast<CMarkupHint*>(pHint)) {
         CAnnotationObject* o = dynamic_cast<CAnnotationObject*>(h->m_pObject);
         if (o == NULL) return;
-        if (lHint == 7 && o == m_pInPlace) EndInPlaceEdit();
         if (lHint == 7) {
           CPageView* current = GetPageView(CurrentPage());
           if (current != NULL && current->GetPage() == o->m_pPage && current->IsSelected(h->m_nIndex))

@@ -97,11 +97,11 @@ class CFaxView : public CScrollView, public CPageViewHost {
   void DeleteSelectedPages();
   int MoveSelectedPages(int position);
   void MoveSelectedObjects(BOOL toFront);
-  // The document's one text object in in-place editing.
+  // The document's one text object in in-place editing (kept by the document), on a page of
+  // this view.
   BOOL BeginInPlaceEdit(int page, CAnnotationObject* pObject);
   void EndInPlaceEdit();
-  void ForgetInPlaceIfGone();
-  CAnnotationObject* GetInPlaceObject() const { return m_pInPlace; }
+  CAnnotationObject* GetInPlaceObject() const;
   UINT GetMarkupClipFormat() const { return m_nClipFormat; }
   BOOL CopyMarkup();
   void PasteMarkup();
@@ -253,7 +253,6 @@ class CFaxView : public CScrollView, public CPageViewHost {
   CEditTool* m_pActiveTool;
   UINT m_nClipFormat;
   CMarkupDefaults m_defaults;
-  CAnnotationObject* m_pInPlace;
   CBrush m_editBrush;
   COLORREF m_crEditBrush;
   CPoint m_ptLastTrack;

@@ -263,7 +263,24 @@ TEST_F(FaxEdit, ClicksEscapeAndTheTextTool) {
   f.Post(WM_LBUTTONUP, 0, in);
   vltest::Pump();
   EXPECT_EQ(f.view->GetInPlaceObject(), text);
-  f.view->EndInPlaceEdit();
+  // A document command ends the editing first: what was typed is saved with the object.
+  vltest::SendKeys(text->GetEditWindow()->m_hWnd, "{END} back");
+  vltest::ScratchDir dir("faxedit-inplace");
+  ASSERT_TRUE(f.doc.doc.DoSave(dir.File("typed.fax").c_str(), TRUE));
+  EXPECT_EQ(f.view->GetInPlaceObject(), nullptr);
+  {
+    viewwin::Doc saved;
+    ASSERT_TRUE(saved.doc.OnOpenDocument(dir.File("typed.fax").c_str()));
+    CTextObject* t = dynamic_cast<CTextObject*>(saved.doc.GetPage(0)->GetObject(1));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetText(), CString("Call me back"));
+  }
+  // Removing the object being edited ends the editing before the object goes.
+  ASSERT_TRUE(f.view->BeginInPlaceEdit(0, text));
+  f.Page0()->RemoveObject(1);
+  EXPECT_EQ(f.view->GetInPlaceObject(), nullptr);
+  EXPECT_EQ(f.Count(), 1);
+  f.Page0()->AddObject(new CTextObject);  // the count the rest of the test expects
 
   // While another window holds the mouse capture, a press starts nothing.
   f.Tool(ID_TOOL_RECT);
