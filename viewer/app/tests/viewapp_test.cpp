@@ -26,39 +26,17 @@
 
 namespace {
 
-const UINT kWrite = CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive;
 
 // A fax document of `pages` pages, each with a black band whose place tells the page.
 void WriteFax(const std::string& path, int pages) {
-  CFaxFileFilter doc;
-  CFileException e;
-  ASSERT_TRUE(doc.Open(path.c_str(), kWrite, &e)) << e.m_cause;
-  std::unique_ptr<CFormat> proto(viewtest::NewFaxFormat(1, 1728, 196));
+  std::vector<viewtest::Page> list;
   for (int p = 0; p < pages; ++p) {
-    ASSERT_TRUE(doc.OpenPage(p, kWrite, &e));
-    int iFormat = -1;
-    for (int i = 0; i < doc.GetFormatCount(); ++i) {
-      if (doc.GetFormat(i)->IsKindOf(RUNTIME_CLASS(CFax1DFormat))) iFormat = i;
-    }
-    if (iFormat < 0) iFormat = doc.AddFormat(proto.get());
     viewtest::Page pg(1728, 2200);
     for (int y = 200 + 300 * p; y < 260 + 300 * p; ++y) pg.Span(100, 1600, y);
     for (int y = 0; y < 2200; y += 100) pg.Span(0, 1728, y);
-    CFormat* f = doc.GetFormat(iFormat);
-    f->SetSize(pg.width, pg.height);
-    ASSERT_TRUE(doc.BeginPageData(iFormat, kWrite, nullptr));
-    std::unique_ptr<CDataFilter> d(viewtest::NewCoder(1));
-    ASSERT_TRUE(d->AttachData(f, &doc, kWrite, FALSE));
-    d->BeginWrite(pg.width + 2);
-    for (int y = 0; y < pg.height; ++y) {
-      viewtest::RowToRecord(pg.Row(y), pg.width, *d);
-      ASSERT_TRUE(d->WriteLine());
-    }
-    d->Detach();
-    doc.EndPageData();
-    doc.ClosePage();
+    list.push_back(pg);
   }
-  doc.Close();
+  viewtest::WriteFaxDocument(path, list, std::vector<int>(size_t(pages), 196));
 }
 
 // Runs a message whose answer is written to a buffer in the window's own process; `buffer`
