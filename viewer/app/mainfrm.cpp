@@ -481,6 +481,7 @@ void CMainFrame::OnViewZoom() {
 void CMainFrame::OnPageGoto() {
   CFaxView* pView = GetFaxView();
   if (pView == NULL || pView->GetPageCount() < 2) return;
+  pView->EndInPlaceEdit();
   CGoToPageDialog dlg(this);
   dlg.m_nPage = std::max(0, pView->CurrentPage()) + 1;
   dlg.m_nPageCount = pView->GetPageCount();
@@ -496,6 +497,7 @@ void CMainFrame::OnUpdatePageGoto(CCmdUI* pCmdUI) {
 void CMainFrame::OnFileOcr() {
   CFaxView* pView = GetFaxView();
   if (pView == NULL || pView->GetFaxDoc() == NULL) return;
+  pView->EndInPlaceEdit();
   try {
     COcrCommand(pView->GetFaxDoc(), this).Run();
   } catch (CException* e) {
