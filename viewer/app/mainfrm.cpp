@@ -38,8 +38,6 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_UPDATE_COMMAND_UI(ID_PAGE_GOTO, OnUpdatePageGoto)
   ON_COMMAND(ID_FILE_OCR, OnFileOcr)
   ON_UPDATE_COMMAND_UI(ID_FILE_OCR, OnUpdateFileOcr)
-  ON_COMMAND(ID_FILE_EXPORT, OnFileExport)
-  ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT, OnUpdateFileExport)
   ON_COMMAND(IDOK, OnZoomBoxEnter)
   ON_CBN_SETFOCUS(IDC_ZOOMBOX, OnZoomBoxFocus)
   ON_CBN_SELCHANGE(IDC_ZOOMBOX, OnZoomBoxSelChange)
@@ -56,7 +54,7 @@ const UINT kMarkupButtons[] = {ID_TOOL_SELECT, 0, ID_TOOL_LINE, ID_TOOL_ARROW, I
                                ID_TOOL_ROUNDRECT, ID_TOOL_OVAL, ID_TOOL_POLYGON, 0, ID_TOOL_HIGHLIGHT, ID_TOOL_TEXT,
                                ID_TOOL_BITMAP, 0, ID_MARKUP_COLORS, ID_MARKUP_FONT, 0, ID_MARKUP_TOFRONT,
                                ID_MARKUP_TOBACK};
-const UINT kIndicators[] = {ID_SEPARATOR, IDS_PAGE_OF};
+const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_PAGE};
 
 // The face names of the far-eastern languages, as UTF-16 (stored in their code pages).
 struct UiFont {
@@ -483,6 +481,7 @@ void CMainFrame::OnViewZoom() {
 void CMainFrame::OnPageGoto() {
   CFaxView* pView = GetFaxView();
   if (pView == NULL || pView->GetPageCount() < 2) return;
+  pView->EndInPlaceEdit();
   CGoToPageDialog dlg(this);
   dlg.m_nPage = std::max(0, pView->CurrentPage()) + 1;
   dlg.m_nPageCount = pView->GetPageCount();
@@ -498,6 +497,7 @@ void CMainFrame::OnUpdatePageGoto(CCmdUI* pCmdUI) {
 void CMainFrame::OnFileOcr() {
   CFaxView* pView = GetFaxView();
   if (pView == NULL || pView->GetFaxDoc() == NULL) return;
+  pView->EndInPlaceEdit();
   try {
     COcrCommand(pView->GetFaxDoc(), this).Run();
   } catch (CException* e) {
@@ -511,27 +511,6 @@ void CMainFrame::OnUpdateFileOcr(CCmdUI* pCmdUI) {
   pCmdUI->Enable(pView != NULL && COcrCommand::IsEnabled(pView->GetFaxDoc()));
 }
 
-void CMainFrame::OnFileExport() {
-  CFaxView* pView = GetFaxView();
-  CFaxDoc* pDoc = pView != NULL ? pView->GetFaxDoc() : NULL;
-  if (pDoc == NULL || pDoc->GetPageCount() == 0) return;
-  CExportRangeDialog dlg(this);
-  dlg.m_nFirst = 1;
-  dlg.m_nLast = pDoc->GetPageCount();
-  if (dlg.DoModal() != IDOK) return;
-  CPageSet pages;
-  if (dlg.m_bCurrentOnly) {
-    pages.Add(std::max(0, pView->CurrentPage()));
-  } else {
-    for (int i = dlg.m_nFirst - 1; i < dlg.m_nLast && i < pDoc->GetPageCount(); ++i) pages.Add(i);
-  }
-  pDoc->ExportPages(pages);
-}
-
-void CMainFrame::OnUpdateFileExport(CCmdUI* pCmdUI) {
-  CFaxView* pView = GetFaxView();
-  pCmdUI->Enable(pView != NULL && pView->GetPageCount() > 0);
-}
 void CMainFrame::OnUpdateViewMarkup(CCmdUI* pCmdUI) { pCmdUI->SetCheck(GetViewerApp()->m_bAnnotation); }
 void CMainFrame::OnViewToolBars() {
   GetViewerApp()->m_bToolBars = !GetViewerApp()->m_bToolBars;

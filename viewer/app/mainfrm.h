@@ -88,7 +88,5 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnUpdatePageGoto(CCmdUI* pCmdUI);
   afx_msg void OnFileOcr();
   afx_msg void OnUpdateFileOcr(CCmdUI* pCmdUI);
-  afx_msg void OnFileExport();
-  afx_msg void OnUpdateFileExport(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 };

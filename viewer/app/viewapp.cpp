@@ -444,6 +444,7 @@ CFaxDoc* CViewerApp::ActiveFaxDoc() const {
 void CViewerApp::OnFileScan() {
   CFaxDoc* pDoc = ActiveFaxDoc();
   if (pDoc == NULL) return;
+  pDoc->EndInPlaceEdit();
   try {
     ScanInto(pDoc);
   } catch (CException* e) {
@@ -460,6 +461,7 @@ void CViewerApp::OnUpdateFileScan(CCmdUI* pCmdUI) {
 }
 
 void CViewerApp::OnFileSelectScanner() {
+  if (CFaxDoc* pDoc = ActiveFaxDoc()) pDoc->EndInPlaceEdit();
   CScanSettings settings = ScanSettings();
   if (CScanCommand::SelectScanner(settings)) TakeScanSettings(settings);
 }

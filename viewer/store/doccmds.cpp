@@ -10,6 +10,7 @@
 #include "faxdoc.h"
 #include "faxfilter.h"
 #include "markup.h"
+#include "viewcmds.h"
 
 namespace {
 
@@ -19,9 +20,6 @@ const UINT kStrDiscardChanges = 133;
 const UINT kStrFaxExtension = 134;  // "Fax documents must have a .FAX filename extension."
 const UINT kStrFileImport = 16;
 const UINT kStrFileExport = 17;
-const UINT kIdFileRevert = 32830;
-const UINT kIdFileImport = 32826;
-const UINT kIdFileMerge = 32825;
 const UINT kIddMergingMarkup = 117;
 const UINT kStrMergingPage = 1026;  // "Merging %s, page %d of %d"
 
@@ -293,12 +291,12 @@ BEGIN_MESSAGE_MAP(CFaxDoc, CCompDocument)
   ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
   ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateFileSave)
   ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, OnUpdateFileSaveAs)
-  ON_COMMAND(kIdFileRevert, OnFileRevert)
-  ON_UPDATE_COMMAND_UI(kIdFileRevert, OnUpdateFileRevert)
-  ON_COMMAND(kIdFileImport, OnFileImport)
-  ON_UPDATE_COMMAND_UI(kIdFileImport, OnUpdateFileImport)
-  ON_COMMAND(kIdFileMerge, OnFileMerge)
-  ON_UPDATE_COMMAND_UI(kIdFileMerge, OnUpdateFileMerge)
+  ON_COMMAND(ID_FILE_REVERT, OnFileRevert)
+  ON_UPDATE_COMMAND_UI(ID_FILE_REVERT, OnUpdateFileRevert)
+  ON_COMMAND(ID_FILE_IMPORT, OnFileImport)
+  ON_UPDATE_COMMAND_UI(ID_FILE_IMPORT, OnUpdateFileImport)
+  ON_COMMAND(ID_FILE_MERGE, OnFileMerge)
+  ON_UPDATE_COMMAND_UI(ID_FILE_MERGE, OnUpdateFileMerge)
 END_MESSAGE_MAP()
 
 CFileFilter* CFaxDoc::FindFileFilter(CFile* pFile, LPCTSTR lpszPath, UINT nFlags, BOOL bAutoDelete) {
@@ -667,9 +665,8 @@ BOOL CFaxDoc::ChooseFile(CString& rPath, UINT nIDTitle, DWORD dwFlags, BOOL bOpe
   filter += "|";
   CFilterFileDialog dlg(bOpen, rPath, (OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | dwFlags) & ~OFN_SHOWHELP, filter,
                         AfxGetMainWnd());
-  CString title;
-  title.LoadString(nIDTitle);
-  dlg.m_ofn.lpstrTitle = title;
+  CString title;  // without the string, the dialog's own title rather than none
+  if (title.LoadString(nIDTitle)) dlg.m_ofn.lpstrTitle = title;
   dlg.m_ofn.nFilterIndex = (DWORD)initial + 1;
   dlg.m_ofn.lpstrDefExt = defExt;
   if (dlg.DoModal() != IDOK) return FALSE;
@@ -704,6 +701,7 @@ BOOL CFaxDoc::SaveWithFilter(LPCTSTR lpszPath, CFileFilter* pChosen, BOOL bRepla
 }
 
 BOOL CFaxDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace) {
+  EndInPlaceEdit();
   CString path(lpszPathName);
   CFileFilter* pChosen = NULL;
   // A format that holds one page cannot take more: Save asks for a name and format then.
@@ -754,6 +752,7 @@ BOOL CFaxDoc::ExportPages(const CPageSet& pages) {
 // --------------------------------------------------------------------------------- commands
 
 void CFaxDoc::OnFileOpen() {
+  EndInPlaceEdit();
   CString path;
   if (!ChooseFile(path, AFX_IDS_OPENFILE, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, TRUE, 0, NULL)) return;
   AfxGetApp()->OpenDocumentFile(path);
@@ -763,6 +762,7 @@ void CFaxDoc::OnUpdateFileSave(CCmdUI* pCmdUI) { pCmdUI->Enable(GetPageCount() >
 void CFaxDoc::OnUpdateFileSaveAs(CCmdUI* pCmdUI) { pCmdUI->Enable(GetPageCount() > 0); }
 
 void CFaxDoc::OnFileRevert() {
+  EndInPlaceEdit();
   if (!IsModified() || GetPathName().IsEmpty()) return;
   if (AfxMessageBox(kStrDiscardChanges, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   const CString path = GetPathName();
@@ -773,6 +773,7 @@ void CFaxDoc::OnFileRevert() {
 void CFaxDoc::OnUpdateFileRevert(CCmdUI* pCmdUI) { pCmdUI->Enable(IsModified() && !GetPathName().IsEmpty()); }
 
 void CFaxDoc::OnFileImport() {
+  EndInPlaceEdit();
   CString path;
   if (!ChooseFile(path, kStrFileImport, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, TRUE, 0, NULL)) return;
   try {
@@ -790,6 +791,7 @@ void CFaxDoc::OnUpdateFileImport(CCmdUI* pCmdUI) {
 }
 
 void CFaxDoc::OnFileMerge() {
+  EndInPlaceEdit();
   try {
     MergeMarkup();
   } catch (CException* e) {

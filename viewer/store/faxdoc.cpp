@@ -152,11 +152,12 @@ void CCompDocument::OnCloseDocument() {
 
 IMPLEMENT_DYNCREATE(CFaxDoc, CCompDocument)
 
-CFaxDoc::CFaxDoc() : m_nNextPage(1), m_pFileFilter(NULL) {}
+CFaxDoc::CFaxDoc() : m_nNextPage(1), m_pFileFilter(NULL), m_pInPlace(NULL) {}
 
 CFaxDoc::~CFaxDoc() { DeleteContents(); }
 
 void CFaxDoc::DeleteContents() {
+  EndInPlaceEdit();
   for (int i = 0; i < m_pages.GetSize(); ++i) delete static_cast<CFaxPage*>(m_pages[i]);
   m_pages.RemoveAll();
   SetFileFilter(NULL);
@@ -243,6 +244,20 @@ CString CFaxDoc::NewPageName() {
     name.Format("Page %lu", (unsigned long)m_nNextPage++);
   } while (FindUse(name) != NULL);
   return name;
+}
+
+BOOL CFaxDoc::BeginInPlaceEdit(const CMarkupView* pView, CAnnotationObject* pObject) {
+  EndInPlaceEdit();
+  if (pView == NULL || pObject == NULL || !pObject->BeginEdit(pView)) return FALSE;
+  m_pInPlace = pObject;
+  return TRUE;
+}
+
+void CFaxDoc::EndInPlaceEdit() {
+  // Forgotten before the object hears of it: ending may change the page's markup.
+  CAnnotationObject* o = m_pInPlace;
+  m_pInPlace = NULL;
+  if (o != NULL) o->EndEdit();
 }
 
 CFaxDoc::StorageUse* CFaxDoc::FindUse(const CString& name) const {
@@ -486,6 +501,7 @@ int CFaxPage::InsertObject(int index, CObject* pObject) {
 void CFaxPage::ReplaceObject(int index, CObject* pObject) {
   if (index < 0 || index >= m_objects.GetSize()) return;
   CObject* old = m_objects[index];
+  if (old == m_pDoc->GetInPlaceObject()) m_pDoc->EndInPlaceEdit();
   m_pDoc->SetModifiedFlag();
   CMarkupHint before(-1, old);
   m_pDoc->UpdateAllViews(NULL, 6, &before);
@@ -499,6 +515,7 @@ void CFaxPage::ReplaceObject(int index, CObject* pObject) {
 void CFaxPage::RemoveObject(int index) {
   if (index < 0 || index >= m_objects.GetSize()) return;
   CObject* old = m_objects[index];
+  if (old == m_pDoc->GetInPlaceObject()) m_pDoc->EndInPlaceEdit();
   m_pDoc->SetModifiedFlag();
   CMarkupHint hint(index, old);
   m_pDoc->UpdateAllViews(NULL, 7, &hint);
@@ -553,7 +570,10 @@ void CFaxPage::Clear() {
   }
   m_formats.RemoveAll();
   m_formatNames.RemoveAll();
-  for (int i = 0; i < m_objects.GetSize(); ++i) delete m_objects[i];
+  for (int i = 0; i < m_objects.GetSize(); ++i) {
+    if (m_pDoc != NULL && m_objects[i] == m_pDoc->GetInPlaceObject()) m_pDoc->EndInPlaceEdit();
+    delete m_objects[i];
+  }
   m_objects.RemoveAll();
   // The last page of a storage closes its streams and reverts and releases it.
   if (m_pStg != NULL) m_pDoc->ReleaseStorageUse(m_strStorage);

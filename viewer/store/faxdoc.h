@@ -11,6 +11,7 @@
 
 #include "filter.h"
 #include "format.h"
+#include "markup.h"
 #include "transfer.h"
 
 class CFaxDoc;
@@ -187,6 +188,13 @@ class CFaxDoc : public CCompDocument {
   void ReplacePage(int index, CFaxPage* pPage);
   CString NewPageName();
 
+  // The document's one markup object in in-place editing (a text object with its edit
+  // control on a page view). Beginning ends any other first; TRUE when the object took the
+  // editing. Every document command ends it first, so what is typed is in the object.
+  BOOL BeginInPlaceEdit(const CMarkupView* pView, CAnnotationObject* pObject);
+  void EndInPlaceEdit();
+  CAnnotationObject* GetInPlaceObject() const { return m_pInPlace; }
+
   int AddStorageUse(const CString& name);
   int ReleaseStorageUse(const CString& name);
   int GetStorageUse(const CString& name) const;
@@ -236,6 +244,7 @@ class CFaxDoc : public CCompDocument {
   int m_nNextPage;
   CObArray m_pages;
   CFileFilter* m_pFileFilter;
+  CAnnotationObject* m_pInPlace;
   CMapStringToPtr m_storageUse;  // name -> StorageUse*
 };
 

@@ -56,36 +56,6 @@ std::vector<uint8_t> FieldBytes(uint32_t tag, const std::vector<uint8_t>& data) 
 const UINT kWrite = CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive;
 const UINT kRead = CFile::modeRead | CFile::shareDenyWrite;
 
-// Codes the page with the coder of the format.
-void WriteLines(CFaxFileFilter& doc, int index, const Page& pg, UINT mode) {
-  CFormat* f = doc.GetFormat(index);
-  ASSERT_NE(nullptr, f);
-  f->SetSize(pg.width, pg.height);
-  ASSERT_TRUE(doc.BeginPageData(index, mode, nullptr));
-  std::unique_ptr<CDataFilter> d(NewCoder(f->IsKindOf(RUNTIME_CLASS(CFax2DFormat)) ? 2 : 1));
-  ASSERT_TRUE(d->AttachData(f, &doc, mode, FALSE));
-  d->BeginWrite(pg.width + 2);
-  for (int y = 0; y < pg.height; ++y) {
-    RowToRecord(pg.Row(y), pg.width, *d);
-    ASSERT_TRUE(d->WriteLine());
-  }
-  d->Detach();
-  doc.EndPageData();
-}
-
-// The index of the document's format of a coding, added when missing.
-int FormatIndex(CFaxFileFilter& doc, int coding, int yres) {
-  for (int i = 0; i < doc.GetFormatCount(); ++i) {
-    CFormat* f = doc.GetFormat(i);
-    if (f->IsKindOf(coding == 2 ? RUNTIME_CLASS(CFax2DFormat) : RUNTIME_CLASS(CFax1DFormat))) {
-      f->SetResolution(204, yres);
-      return i;
-    }
-  }
-  std::unique_ptr<CFormat> f(NewFaxFormat(coding, 1728, yres));
-  return doc.AddFormat(f.get());
-}
-
 struct ViewerPage {
   Page page;
   std::vector<uint8_t> markup;  // stored when not empty
@@ -99,8 +69,8 @@ void WriteViewerDocument(const std::string& path, const std::vector<ViewerPage>&
   doc.SetDescription(description);
   for (size_t p = 0; p < pages.size(); ++p) {
     ASSERT_TRUE(doc.OpenPage(int(p), mode, &e));
-    WriteLines(doc, FormatIndex(doc, 1, yres), pages[p].page, mode);
-    if (twoD) WriteLines(doc, FormatIndex(doc, 2, yres), pages[p].page, mode);
+    WritePageLines(doc, FaxFormatIndex(doc, 1, yres), pages[p].page, mode);
+    if (twoD) WritePageLines(doc, FaxFormatIndex(doc, 2, yres), pages[p].page, mode);
     if (!pages[p].markup.empty()) {
       ASSERT_TRUE(doc.BeginMarkup(mode, &e));
       doc.Write(pages[p].markup.data(), UINT(pages[p].markup.size()));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "faxfilter.h"
 #include "format.h"
 #include "t4filter.h"
 #include "t4pages.h"
@@ -127,6 +128,52 @@ inline Page CornerPage(int width) {
   pg.Span(5, 9, 9);
   pg.Span(width - 9, width - 5, 9);
   return pg;
+}
+
+// Codes the page into format `index` of the open page of a fax document with the coder of
+// that format.
+inline void WritePageLines(CFaxFileFilter& doc, int index, const Page& pg, UINT mode) {
+  CFormat* f = doc.GetFormat(index);
+  ASSERT_NE(nullptr, f);
+  f->SetSize(pg.width, pg.height);
+  ASSERT_TRUE(doc.BeginPageData(index, mode, nullptr));
+  std::unique_ptr<CDataFilter> d(NewCoder(f->IsKindOf(RUNTIME_CLASS(CFax2DFormat)) ? 2 : 1));
+  ASSERT_TRUE(d->AttachData(f, &doc, mode, FALSE));
+  d->BeginWrite(pg.width + 2);
+  for (int y = 0; y < pg.height; ++y) {
+    RowToRecord(pg.Row(y), pg.width, *d);
+    ASSERT_TRUE(d->WriteLine());
+  }
+  d->Detach();
+  doc.EndPageData();
+}
+
+// The index of the fax document's format of a coding (1 or 2) at the vertical resolution,
+// added when the document has none of that coding.
+inline int FaxFormatIndex(CFaxFileFilter& doc, int coding, int yres) {
+  for (int i = 0; i < doc.GetFormatCount(); ++i) {
+    CFormat* f = doc.GetFormat(i);
+    if (f->IsKindOf(coding == 2 ? RUNTIME_CLASS(CFax2DFormat) : RUNTIME_CLASS(CFax1DFormat))) {
+      f->SetResolution(204, yres);
+      return i;
+    }
+  }
+  std::unique_ptr<CFormat> f(NewFaxFormat(coding, 1728, yres));
+  return doc.AddFormat(f.get());
+}
+
+// A fax document of one-dimensionally coded pages, each at its vertical resolution.
+inline void WriteFaxDocument(const std::string& path, const std::vector<Page>& pages, const std::vector<int>& yres) {
+  const UINT mode = CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive;
+  CFaxFileFilter doc;
+  CFileException e;
+  ASSERT_TRUE(doc.Open(path.c_str(), mode, &e)) << e.m_cause;
+  for (size_t p = 0; p < pages.size(); ++p) {
+    ASSERT_TRUE(doc.OpenPage(int(p), mode, &e));
+    WritePageLines(doc, FaxFormatIndex(doc, 1, yres[p]), pages[p], mode);
+    doc.ClosePage();
+  }
+  doc.Close();
 }
 
 }  // namespace viewtest

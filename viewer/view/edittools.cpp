@@ -538,7 +538,7 @@ void CShapeTool::Apply(CFaxView* view) {
   select->OnButtonUp(view, m_nKeys, client);
   select->Apply(view);
   delete select;
-  view->SendMessage(WM_COMMAND, markcmd::kSelect);
+  view->SendMessage(WM_COMMAND, ID_TOOL_SELECT);
 }
 
 BOOL CShapeTool::SetCursor(CFaxView* view, POINT) {
@@ -660,7 +660,7 @@ void CTextTool::Apply(CFaxView* view) {
     o->SetRotatedBox(CRect(c.x, c.y, c.x + std::max(w, 200), c.y + std::max(h, 100)), rotation);
   }
   AddToPage(view);
-  view->SendMessage(WM_COMMAND, markcmd::kSelect);
+  view->SendMessage(WM_COMMAND, ID_TOOL_SELECT);
   view->BeginInPlaceEdit(m_nPage, o);
   view->UpdateWindow();
 }

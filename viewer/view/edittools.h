@@ -10,6 +10,7 @@
 #include <climits>
 
 #include "markup.h"
+#include "viewcmds.h"
 
 class CFaxView;
 class CPageView;
@@ -32,35 +33,6 @@ struct CMarkupDefaults {
   int nHighlightMode;
   COLORREF crHighlight;
 };
-
-// The tool commands of the view.
-namespace markcmd {
-const UINT kSelect = 32790;
-const UINT kSelectArea = 32791;
-const UINT kLine = 32792;
-const UINT kArrow = 32793;
-const UINT kFreehand = 32794;
-const UINT kRect = 32795;
-const UINT kRoundRect = 32796;
-const UINT kOval = 32797;
-const UINT kPolygon = 32798;
-const UINT kFilledRect = 32799;
-const UINT kFilledRoundRect = 32800;
-const UINT kFilledOval = 32801;
-const UINT kFilledPolygon = 32802;
-const UINT kText = 32803;
-const UINT kHighlight = 32842;
-const UINT kToFront = 32806;
-const UINT kToBack = 32807;
-const UINT kColors = 32810;
-const UINT kExport = 32827;
-const UINT kFont = 32828;
-const UINT kInsertBitmap = 32832;
-const UINT kActualSize = 32834;
-const UINT kProportional = 32835;
-const UINT kSizeToFit = 32836;
-const UINT kTransparent = 32839;
-}  // namespace markcmd
 
 // Cursor resources of the tools and of the object handles.
 enum {

@@ -105,7 +105,7 @@ BOOL CFaxView::IsRenderingPending() {
 
 void CFaxView::SelectTool(UINT nID) {
   EndInPlaceEdit();
-  m_nCurrentTool = nID == m_nCurrentTool ? markcmd::kSelect : nID;
+  m_nCurrentTool = nID == m_nCurrentTool ? ID_TOOL_SELECT : nID;
 }
 
 void CFaxView::OnToolCommand(UINT nID) { SelectTool(nID); }
@@ -122,21 +122,20 @@ CEditTool* CFaxView::CreateToolAt(POINT client) {
   CPageView* pv = GetPageView(page);
   if (pv == NULL) return new CPageMarqueeTool;
   if (m_bThumbnails || !pv->PtInPage(client)) return new CPageMoveTool;
-  using namespace markcmd;
-  switch (m_bMarkupShown ? m_nCurrentTool : kSelectArea) {
-    case kLine: return new CLineTool(FALSE);
-    case kArrow: return new CLineTool(TRUE);
-    case kFreehand: return new CFreehandTool;
-    case kRect: return new CRectangleTool(TRUE);
-    case kFilledRect: return new CRectangleTool(FALSE);
-    case kRoundRect: return new CRoundRectTool(TRUE);
-    case kFilledRoundRect: return new CRoundRectTool(FALSE);
-    case kOval: return new COvalTool(TRUE);
-    case kFilledOval: return new COvalTool(FALSE);
-    case kPolygon: return new CPolygonTool(TRUE);
-    case kFilledPolygon: return new CPolygonTool(FALSE);
-    case kText: return new CTextTool;
-    case kHighlight: return new CHighlightTool;
+  switch (m_bMarkupShown ? m_nCurrentTool : ID_TOOL_SELECTAREA) {
+    case ID_TOOL_LINE: return new CLineTool(FALSE);
+    case ID_TOOL_ARROW: return new CLineTool(TRUE);
+    case ID_TOOL_FREEHAND: return new CFreehandTool;
+    case ID_TOOL_RECT: return new CRectangleTool(TRUE);
+    case ID_TOOL_FILLEDRECT: return new CRectangleTool(FALSE);
+    case ID_TOOL_ROUNDRECT: return new CRoundRectTool(TRUE);
+    case ID_TOOL_FILLEDROUNDRECT: return new CRoundRectTool(FALSE);
+    case ID_TOOL_OVAL: return new COvalTool(TRUE);
+    case ID_TOOL_FILLEDOVAL: return new COvalTool(FALSE);
+    case ID_TOOL_POLYGON: return new CPolygonTool(TRUE);
+    case ID_TOOL_FILLEDPOLYGON: return new CPolygonTool(FALSE);
+    case ID_TOOL_TEXT: return new CTextTool;
+    case ID_TOOL_HIGHLIGHT: return new CHighlightTool;
     default: break;
   }
   const int hit = pv->HitTest(client);
@@ -493,30 +492,17 @@ void CFaxView::OnUpdateEditClear(CCmdUI* pCmdUI) {
 // ------------------------------------------------------------------ in-place text editing
 
 BOOL CFaxView::BeginInPlaceEdit(int page, CAnnotationObject* pObject) {
-  EndInPlaceEdit();
-  CPageView* pv = GetPageView(page);
-  if (pv == NULL || pObject == NULL || !pObject->BeginEdit(pv)) return FALSE;
-  m_pInPlace = pObject;
-  return TRUE;
-}
-
-void CFaxView::ForgetInPlaceIfGone() {
-  // The document's contents were replaced: an object no page holds any more is gone.
   CFaxDoc* doc = GetFaxDoc();
-  if (m_pInPlace == NULL || doc == NULL) return;
-  for (int p = 0; p < doc->GetPageCount(); ++p)
-    for (int i = 0; i < doc->GetPage(p)->GetObjectCount(); ++i)
-      if (doc->GetPage(p)->GetObject(i) == m_pInPlace) {
-        EndInPlaceEdit();
-        return;
-      }
-  m_pInPlace = NULL;
+  return doc != NULL && doc->BeginInPlaceEdit(GetPageView(page), pObject);
 }
 
 void CFaxView::EndInPlaceEdit() {
-  CAnnotationObject* o = m_pInPlace;
-  m_pInPlace = NULL;
-  if (o != NULL) o->EndEdit();
+  if (CFaxDoc* doc = GetFaxDoc()) doc->EndInPlaceEdit();
+}
+
+CAnnotationObject* CFaxView::GetInPlaceObject() const {
+  CFaxDoc* doc = GetFaxDoc();
+  return doc != NULL ? doc->GetInPlaceObject() : NULL;
 }
 
 // --------------------------------------------------------------------------- attributes
@@ -686,12 +672,12 @@ BOOL CFaxView::ChangeSelected(const std::function<BOOL(CAnnotationObject*)>& cha
 }
 
 void CFaxView::OnSizingCommand(UINT nID) {
-  const int mode = int(nID - markcmd::kActualSize);
+  const int mode = int(nID - ID_MARKUP_ACTUALSIZE);
   if (!ChangeSelected([mode](CAnnotationObject* o) { return o->SetSizingMode(mode); })) m_defaults.nSizing = mode;
 }
 
 void CFaxView::OnUpdateSizingCommand(CCmdUI* pCmdUI) {
-  const int mode = int(pCmdUI->m_nID - markcmd::kActualSize);
+  const int mode = int(pCmdUI->m_nID - ID_MARKUP_ACTUALSIZE);
   BOOL reported = FALSE, all = TRUE, picture = !AnyObjectSelected(-1, -1);
   for (CAnnotationObject* o : Selected(CurrentPageView())) {
     int m;
@@ -739,7 +725,8 @@ void CFaxView::OnUpdateTransparent(CCmdUI* pCmdUI) {
 }
 
 HBRUSH CFaxView::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
-  const BOOL edit = m_pInPlace != NULL && pWnd != NULL && pWnd == m_pInPlace->GetEditWindow();
+  CAnnotationObject* inPlace = GetInPlaceObject();
+  const BOOL edit = inPlace != NULL && pWnd != NULL && pWnd == inPlace->GetEditWindow();
   if (!edit && nCtlColor != CTLCOLOR_MSGBOX) return CScrollView::OnCtlColor(pDC, pWnd, nCtlColor);
   // The fill and text colour agreed by the selected objects, else the defaults.
   BOOL noFill = m_defaults.bNoFill;
@@ -771,7 +758,7 @@ HBRUSH CFaxView::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
 // ----------------------------------------------------------------------------- pictures
 
 BOOL CFaxView::InsertBitmapFile(LPCTSTR path) {
-  m_nCurrentTool = markcmd::kSelect;
+  m_nCurrentTool = ID_TOOL_SELECT;
   EndInPlaceEdit();
   CPageView* pv = CurrentPageView();
   if (pv == NULL || pv->GetPage() == NULL) return FALSE;
@@ -842,6 +829,18 @@ BOOL CFaxView::GetExportPages(CArray<int, int>& list) {
   }
   return GetPageCount() > 0 && AskPageRange(IDD_FILE_EXPORT, list);
 }
+
+void CFaxView::OnFileExport() {
+  EndInPlaceEdit();
+  CFaxDoc* doc = GetFaxDoc();
+  CArray<int, int> list;
+  if (doc == NULL || !GetExportPages(list) || list.GetSize() == 0) return;
+  CPageSet pages;
+  for (INT_PTR i = 0; i < list.GetSize(); ++i) pages.Add(list[i]);
+  doc->ExportPages(pages);
+}
+
+void CFaxView::OnUpdateFileExport(CCmdUI* pCmdUI) { pCmdUI->Enable(GetPageCount() > 0); }
 
 // ---------------------------------------------------------------------------- clipboard
 

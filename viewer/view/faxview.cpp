@@ -41,30 +41,30 @@ BEGIN_MESSAGE_MAP(CFaxView, CScrollView)
   ON_WM_HSCROLL()
   ON_WM_VSCROLL()
   ON_MESSAGE(WM_RENDER_SLICE, OnRenderSlice)
-  ON_COMMAND(ID_ZOOM_IN, OnZoomIn)
-  ON_UPDATE_COMMAND_UI(ID_ZOOM_IN, OnUpdateZoomIn)
-  ON_COMMAND(ID_ZOOM_OUT, OnZoomOut)
-  ON_UPDATE_COMMAND_UI(ID_ZOOM_OUT, OnUpdateZoomOut)
-  ON_COMMAND(ID_FIT_WIDTH, OnFitWidth)
-  ON_COMMAND(ID_FIT_HEIGHT, OnFitHeight)
-  ON_UPDATE_COMMAND_UI(ID_FIT_WIDTH, OnUpdateFit)
-  ON_UPDATE_COMMAND_UI(ID_FIT_HEIGHT, OnUpdateFit)
-  ON_COMMAND(ID_ROTATE_RIGHT, OnRotateRight)
-  ON_COMMAND(ID_ROTATE_LEFT, OnRotateLeft)
-  ON_COMMAND(ID_ROTATE_FLIP, OnRotateFlip)
-  ON_UPDATE_COMMAND_UI(ID_ROTATE_RIGHT, OnUpdateHasPages)
-  ON_UPDATE_COMMAND_UI(ID_ROTATE_LEFT, OnUpdateHasPages)
-  ON_UPDATE_COMMAND_UI(ID_ROTATE_FLIP, OnUpdateHasPages)
-  ON_COMMAND(ID_REVERSE_VIDEO, OnReverseVideo)
-  ON_UPDATE_COMMAND_UI(ID_REVERSE_VIDEO, OnUpdateReverseVideo)
-  ON_COMMAND(ID_ANTI_ALIASING, OnAntiAliasing)
-  ON_UPDATE_COMMAND_UI(ID_ANTI_ALIASING, OnUpdateAntiAliasing)
-  ON_COMMAND(ID_THUMBNAILS, OnThumbnails)
-  ON_UPDATE_COMMAND_UI(ID_THUMBNAILS, OnUpdateThumbnails)
-  ON_COMMAND(ID_NEXT_PAGE, OnNextPage)
-  ON_UPDATE_COMMAND_UI(ID_NEXT_PAGE, OnUpdateNextPage)
-  ON_COMMAND(ID_PREV_PAGE, OnPrevPage)
-  ON_UPDATE_COMMAND_UI(ID_PREV_PAGE, OnUpdatePrevPage)
+  ON_COMMAND(ID_VIEW_ZOOMIN, OnZoomIn)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_ZOOMIN, OnUpdateZoomIn)
+  ON_COMMAND(ID_VIEW_ZOOMOUT, OnZoomOut)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_ZOOMOUT, OnUpdateZoomOut)
+  ON_COMMAND(ID_VIEW_FITWIDTH, OnFitWidth)
+  ON_COMMAND(ID_VIEW_FITHEIGHT, OnFitHeight)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_FITWIDTH, OnUpdateFit)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_FITHEIGHT, OnUpdateFit)
+  ON_COMMAND(ID_VIEW_ROTATERIGHT, OnRotateRight)
+  ON_COMMAND(ID_VIEW_ROTATELEFT, OnRotateLeft)
+  ON_COMMAND(ID_VIEW_FLIP, OnRotateFlip)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_ROTATERIGHT, OnUpdateHasPages)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_ROTATELEFT, OnUpdateHasPages)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_FLIP, OnUpdateHasPages)
+  ON_COMMAND(ID_VIEW_REVERSEVIDEO, OnReverseVideo)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_REVERSEVIDEO, OnUpdateReverseVideo)
+  ON_COMMAND(ID_VIEW_ANTIALIAS, OnAntiAliasing)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_ANTIALIAS, OnUpdateAntiAliasing)
+  ON_COMMAND(ID_VIEW_THUMBNAILS, OnThumbnails)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_THUMBNAILS, OnUpdateThumbnails)
+  ON_COMMAND(ID_PAGE_NEXT, OnNextPage)
+  ON_UPDATE_COMMAND_UI(ID_PAGE_NEXT, OnUpdateNextPage)
+  ON_COMMAND(ID_PAGE_PREV, OnPrevPage)
+  ON_UPDATE_COMMAND_UI(ID_PAGE_PREV, OnUpdatePrevPage)
   ON_COMMAND_RANGE(ID_SCROLL_PAGE_DOWN, ID_SCROLL_RIGHT, OnScrollCommand)
   ON_COMMAND(ID_VIEW_ESCAPE, OnEscape)
   ON_UPDATE_COMMAND_UI(ID_INDICATOR_PAGE, OnUpdatePageIndicator)
@@ -75,7 +75,7 @@ CFaxView::CFaxView()
     : m_bThumbnails(0), m_nCurrentTool(ID_TOOL_SELECT), m_nCurrentPage(-1), m_nSpacingX(16), m_nSpacingY(16),
       m_nScaleX(1), m_nScaleY(1), m_nSavedZoomNum(0), m_nSavedZoomDen(1), m_nLayoutWidth(0), m_nLayoutHeight(0),
       m_lastScrollSize(0, 0), m_nUpdateLock(0), m_bUpdatePending(0), m_nLastRounds(0), m_pActiveTool(NULL),
-      m_nClipFormat(::RegisterClipboardFormat(kMarkupClipFormatName)), m_pInPlace(NULL), m_crEditBrush(0),
+      m_nClipFormat(::RegisterClipboardFormat(kMarkupClipFormatName)), m_crEditBrush(0),
       m_ptLastTrack(0, 0) {
   m_bAntiAliasing = ProfileInt(_T("AntiAliasing"), 0) ? 1 : 0;
   m_bMarkupShown = ProfileInt(_T("Annotation"), 0) ? 1 : 0;
@@ -101,7 +101,8 @@ BOOL CFaxView::PreCreateWindow(CREATESTRUCT& cs) {
 
 BOOL CFaxView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   // A text object in in-place editing takes the edit commands for its control.
-  if (m_pInPlace != NULL && m_pInPlace->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  CAnnotationObject* inPlace = m_hWnd != NULL ? GetInPlaceObject() : NULL;
+  if (inPlace != NULL && inPlace->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   if (m_hWnd != NULL && !AnyPageSelected(-1)) {
     if (CPageView* pv = GetPageView(CurrentPage()))
       if (pv->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
@@ -132,7 +133,7 @@ std::vector<CPageGeometry*> CFaxView::Geometries() const {
 // ------------------------------------------------------------------------- initial update
 
 void CFaxView::OnInitialUpdate() {
-  ForgetInPlaceIfGone();
+  EndInPlaceEdit();  // its page view goes
   DeletePageViews();
   Invalidate();
   m_nCurrentPage = 0;
@@ -199,7 +200,6 @@ void CFaxView::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
       if (CMarkupHint* h = dynamic_cast<CMarkupHint*>(pHint)) {
         CAnnotationObject* o = dynamic_cast<CAnnotationObject*>(h->m_pObject);
         if (o == NULL) return;
-        if (lHint == 7 && o == m_pInPlace) EndInPlaceEdit();
         if (lHint == 7) {
           CPageView* current = GetPageView(CurrentPage());
           if (current != NULL && current->GetPage() == o->m_pPage && current->IsSelected(h->m_nIndex))

@@ -13,39 +13,8 @@
 #include "faxdoc.h"
 #include "pageview.h"
 #include "renderthread.h"
+#include "viewcmds.h"
 
-// Command identifiers of the view's display commands.
-enum {
-  ID_VIEW_ESCAPE = 32768,
-  ID_ZOOM_IN = 32771,
-  ID_ZOOM_OUT = 32772,
-  ID_ROTATE_RIGHT = 32774,
-  ID_ROTATE_LEFT = 32775,
-  ID_ROTATE_FLIP = 32776,
-  ID_FIT_WIDTH = 32777,
-  ID_FIT_HEIGHT = 32778,
-  ID_REVERSE_VIDEO = 32779,
-  ID_NEXT_PAGE = 32781,
-  ID_PREV_PAGE = 32782,
-  ID_GOTO_PAGE = 32783,
-  ID_INDICATOR_PAGE = 32784,
-  ID_ZOOM = 32787,
-  ID_THUMBNAILS = 32789,
-  ID_TOOL_SELECT = 32790,
-  ID_ANTI_ALIASING = 32811,
-  ID_SCROLL_PAGE_DOWN = 32813,
-  ID_SCROLL_PAGE_UP = 32814,
-  ID_SCROLL_LINE_UP = 32815,
-  ID_SCROLL_LINE_DOWN = 32816,
-  ID_SCROLL_PAGE_LEFT = 32817,
-  ID_SCROLL_PAGE_RIGHT = 32818,
-  ID_SCROLL_LINE_LEFT = 32819,
-  ID_SCROLL_LINE_RIGHT = 32820,
-  ID_SCROLL_TOP = 32821,
-  ID_SCROLL_LEFT = 32822,
-  ID_SCROLL_BOTTOM = 32823,
-  ID_SCROLL_RIGHT = 32824,
-};
 
 // How the application was started, as far as the view is concerned (set from the command
 // line before the first document opens).
@@ -128,11 +97,11 @@ class CFaxView : public CScrollView, public CPageViewHost {
   void DeleteSelectedPages();
   int MoveSelectedPages(int position);
   void MoveSelectedObjects(BOOL toFront);
-  // The document's one text object in in-place editing.
+  // The document's one text object in in-place editing (kept by the document), on a page of
+  // this view.
   BOOL BeginInPlaceEdit(int page, CAnnotationObject* pObject);
   void EndInPlaceEdit();
-  void ForgetInPlaceIfGone();
-  CAnnotationObject* GetInPlaceObject() const { return m_pInPlace; }
+  CAnnotationObject* GetInPlaceObject() const;
   UINT GetMarkupClipFormat() const { return m_nClipFormat; }
   BOOL CopyMarkup();
   void PasteMarkup();
@@ -231,7 +200,7 @@ class CFaxView : public CScrollView, public CPageViewHost {
   afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   afx_msg void OnToolCommand(UINT nID);
-  afx_msg void OnToolCommand2() { OnToolCommand(markcmd::kHighlight); }
+  afx_msg void OnToolCommand2() { OnToolCommand(ID_TOOL_HIGHLIGHT); }
   afx_msg void OnUpdateToolCommand(CCmdUI* pCmdUI);
   afx_msg void OnToFront();
   afx_msg void OnToBack();
@@ -253,6 +222,8 @@ class CFaxView : public CScrollView, public CPageViewHost {
   afx_msg void OnUpdateTransparent(CCmdUI* pCmdUI);
   afx_msg void OnInsertBitmap();
   afx_msg void OnUpdateInsertBitmap(CCmdUI* pCmdUI);
+  afx_msg void OnFileExport();
+  afx_msg void OnUpdateFileExport(CCmdUI* pCmdUI);
   afx_msg void OnPrint();
   afx_msg void OnUpdatePrint(CCmdUI* pCmdUI);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
@@ -282,7 +253,6 @@ class CFaxView : public CScrollView, public CPageViewHost {
   CEditTool* m_pActiveTool;
   UINT m_nClipFormat;
   CMarkupDefaults m_defaults;
-  CAnnotationObject* m_pInPlace;
   CBrush m_editBrush;
   COLORREF m_crEditBrush;
   CPoint m_ptLastTrack;
@@ -297,14 +267,14 @@ class CFaxView : public CScrollView, public CPageViewHost {
   ON_WM_SETCURSOR()                                                                   \
   ON_WM_CTLCOLOR()                                                                    \
   ON_WM_TIMER()                                                                       \
-  ON_COMMAND_RANGE(markcmd::kSelect, markcmd::kText, OnToolCommand)                   \
-  ON_UPDATE_COMMAND_UI_RANGE(markcmd::kSelect, markcmd::kText, OnUpdateToolCommand)   \
-  ON_COMMAND(markcmd::kHighlight, OnToolCommand2)                                     \
-  ON_UPDATE_COMMAND_UI(markcmd::kHighlight, OnUpdateToolCommand)                      \
-  ON_COMMAND(markcmd::kToFront, OnToFront)                                            \
-  ON_COMMAND(markcmd::kToBack, OnToBack)                                              \
-  ON_UPDATE_COMMAND_UI(markcmd::kToFront, OnUpdateObjectOrder)                        \
-  ON_UPDATE_COMMAND_UI(markcmd::kToBack, OnUpdateObjectOrder)                         \
+  ON_COMMAND_RANGE(ID_TOOL_SELECT, ID_TOOL_TEXT, OnToolCommand)                   \
+  ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_SELECT, ID_TOOL_TEXT, OnUpdateToolCommand)   \
+  ON_COMMAND(ID_TOOL_HIGHLIGHT, OnToolCommand2)                                     \
+  ON_UPDATE_COMMAND_UI(ID_TOOL_HIGHLIGHT, OnUpdateToolCommand)                      \
+  ON_COMMAND(ID_MARKUP_TOFRONT, OnToFront)                                            \
+  ON_COMMAND(ID_MARKUP_TOBACK, OnToBack)                                              \
+  ON_UPDATE_COMMAND_UI(ID_MARKUP_TOFRONT, OnUpdateObjectOrder)                        \
+  ON_UPDATE_COMMAND_UI(ID_MARKUP_TOBACK, OnUpdateObjectOrder)                         \
   ON_COMMAND(ID_EDIT_CLEAR, OnEditClear)                                              \
   ON_UPDATE_COMMAND_UI(ID_EDIT_CLEAR, OnUpdateEditClear)                              \
   ON_COMMAND(ID_EDIT_COPY, OnEditCopy)                                                \
@@ -313,15 +283,17 @@ class CFaxView : public CScrollView, public CPageViewHost {
   ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateEditCopy)                                 \
   ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)                                              \
   ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdateEditPaste)                              \
-  ON_COMMAND(markcmd::kColors, OnColors)                                              \
-  ON_UPDATE_COMMAND_UI(markcmd::kColors, OnUpdateColors)                              \
-  ON_COMMAND(markcmd::kFont, OnFont)                                                  \
-  ON_UPDATE_COMMAND_UI(markcmd::kFont, OnUpdateFont)                                  \
-  ON_COMMAND_RANGE(markcmd::kActualSize, markcmd::kSizeToFit, OnSizingCommand)        \
-  ON_UPDATE_COMMAND_UI_RANGE(markcmd::kActualSize, markcmd::kSizeToFit, OnUpdateSizingCommand) \
-  ON_COMMAND(markcmd::kTransparent, OnTransparent)                                    \
-  ON_UPDATE_COMMAND_UI(markcmd::kTransparent, OnUpdateTransparent)                    \
-  ON_COMMAND(markcmd::kInsertBitmap, OnInsertBitmap)                                  \
-  ON_UPDATE_COMMAND_UI(markcmd::kInsertBitmap, OnUpdateInsertBitmap)                  \
+  ON_COMMAND(ID_MARKUP_COLORS, OnColors)                                              \
+  ON_UPDATE_COMMAND_UI(ID_MARKUP_COLORS, OnUpdateColors)                              \
+  ON_COMMAND(ID_MARKUP_FONT, OnFont)                                                  \
+  ON_UPDATE_COMMAND_UI(ID_MARKUP_FONT, OnUpdateFont)                                  \
+  ON_COMMAND_RANGE(ID_MARKUP_ACTUALSIZE, ID_MARKUP_SIZETOFIT, OnSizingCommand)        \
+  ON_UPDATE_COMMAND_UI_RANGE(ID_MARKUP_ACTUALSIZE, ID_MARKUP_SIZETOFIT, OnUpdateSizingCommand) \
+  ON_COMMAND(ID_MARKUP_TRANSPARENT, OnTransparent)                                    \
+  ON_UPDATE_COMMAND_UI(ID_MARKUP_TRANSPARENT, OnUpdateTransparent)                    \
+  ON_COMMAND(ID_TOOL_BITMAP, OnInsertBitmap)                                  \
+  ON_UPDATE_COMMAND_UI(ID_TOOL_BITMAP, OnUpdateInsertBitmap)                  \
+  ON_COMMAND(ID_FILE_EXPORT, OnFileExport)                                            \
+  ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT, OnUpdateFileExport)                            \
   ON_COMMAND(ID_FILE_PRINT, OnPrint)                                                  \
   ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, OnUpdatePrint)

@@ -18,63 +18,114 @@
 #include "modalscript.h"
 #include "faxfilter.h"
 #include "guitest.h"
+#include "markup.h"
 #include "scratchdir.h"
+#include "viewcmds.h"
 #include "viewtest.h"
 #include "vlpcfg.h"
 
 namespace {
 
-const UINT kWrite = CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive;
 
 // A fax document of `pages` pages, each with a black band whose place tells the page.
 void WriteFax(const std::string& path, int pages) {
-  CFaxFileFilter doc;
-  CFileException e;
-  ASSERT_TRUE(doc.Open(path.c_str(), kWrite, &e)) << e.m_cause;
-  std::unique_ptr<CFormat> proto(viewtest::NewFaxFormat(1, 1728, 196));
+  std::vector<viewtest::Page> list;
   for (int p = 0; p < pages; ++p) {
-    ASSERT_TRUE(doc.OpenPage(p, kWrite, &e));
-    int iFormat = -1;
-    for (int i = 0; i < doc.GetFormatCount(); ++i) {
-      if (doc.GetFormat(i)->IsKindOf(RUNTIME_CLASS(CFax1DFormat))) iFormat = i;
-    }
-    if (iFormat < 0) iFormat = doc.AddFormat(proto.get());
     viewtest::Page pg(1728, 2200);
     for (int y = 200 + 300 * p; y < 260 + 300 * p; ++y) pg.Span(100, 1600, y);
     for (int y = 0; y < 2200; y += 100) pg.Span(0, 1728, y);
-    CFormat* f = doc.GetFormat(iFormat);
-    f->SetSize(pg.width, pg.height);
-    ASSERT_TRUE(doc.BeginPageData(iFormat, kWrite, nullptr));
-    std::unique_ptr<CDataFilter> d(viewtest::NewCoder(1));
-    ASSERT_TRUE(d->AttachData(f, &doc, kWrite, FALSE));
-    d->BeginWrite(pg.width + 2);
-    for (int y = 0; y < pg.height; ++y) {
-      viewtest::RowToRecord(pg.Row(y), pg.width, *d);
-      ASSERT_TRUE(d->WriteLine());
-    }
-    d->Detach();
-    doc.EndPageData();
-    doc.ClosePage();
+    list.push_back(pg);
   }
-  doc.Close();
+  viewtest::WriteFaxDocument(path, list, std::vector<int>(size_t(pages), 196));
 }
 
-// The text of a status bar pane of another process (read through a buffer in that process).
-std::string StatusPane(HWND bar, int pane) {
+// Runs a message whose answer is written to a buffer in the window's own process; `buffer`
+// goes there first and comes back with what the window wrote. FALSE when that process
+// cannot be reached.
+bool RemoteCall(HWND wnd, UINT msg, WPARAM wp, void* buffer, size_t size, LRESULT* result = nullptr) {
   DWORD pid = 0;
-  GetWindowThreadProcessId(bar, &pid);
+  GetWindowThreadProcessId(wnd, &pid);
   HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-  if (process == nullptr) return std::string();
-  char text[256] = "";
-  void* remote = VirtualAllocEx(process, nullptr, sizeof(text), MEM_COMMIT, PAGE_READWRITE);
+  if (process == nullptr) return false;
+  bool ok = false;
+  void* remote = VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
   if (remote != nullptr) {
-    WriteProcessMemory(process, remote, text, sizeof(text), nullptr);
-    SendMessageA(bar, SB_GETTEXTA, (WPARAM)pane, (LPARAM)remote);
-    ReadProcessMemory(process, remote, text, sizeof(text) - 1, nullptr);
+    WriteProcessMemory(process, remote, buffer, size, nullptr);
+    LRESULT r = SendMessageA(wnd, msg, wp, (LPARAM)remote);
+    if (result != nullptr) *result = r;
+    ok = ReadProcessMemory(process, remote, buffer, size, nullptr) != 0;
     VirtualFreeEx(process, remote, 0, MEM_RELEASE);
   }
   CloseHandle(process);
+  return ok;
+}
+
+// The text of a status bar pane of another process.
+std::string StatusPane(HWND bar, int pane) {
+  char text[256] = "";
+  if (!RemoteCall(bar, SB_GETTEXTA, (WPARAM)pane, text, sizeof(text))) return std::string();
+  text[sizeof(text) - 1] = 0;
   return text;
+}
+
+// The screen rectangle of a toolbar button of another process (empty when it has none).
+RECT ToolbarButton(HWND bar, UINT command) {
+  RECT rc = {};
+  const LRESULT index = SendMessageA(bar, TB_COMMANDTOINDEX, command, 0);
+  LRESULT got = 0;
+  if (index < 0 || !RemoteCall(bar, TB_GETITEMRECT, (WPARAM)index, &rc, sizeof(rc), &got) || !got) return RECT{};
+  MapWindowPoints(bar, nullptr, (POINT*)&rc, 2);
+  return rc;
+}
+
+// Real input, as a person gives it: the window under the pointer and the one in the
+// foreground receive it.
+void Input(std::vector<INPUT> in) {
+  ASSERT_EQ(in.size(), (size_t)SendInput((UINT)in.size(), in.data(), sizeof(INPUT)));
+  vltest::PumpFor(150);
+}
+
+INPUT KeyInput(WORD vk, bool up) {
+  INPUT i = {};
+  i.type = INPUT_KEYBOARD;
+  i.ki.wVk = vk;
+  i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  return i;
+}
+
+// A key, with a modifier held when one is given.
+void Key(WORD vk, WORD modifier = 0) {
+  std::vector<INPUT> in;
+  if (modifier != 0) in.push_back(KeyInput(modifier, false));
+  in.push_back(KeyInput(vk, false));
+  in.push_back(KeyInput(vk, true));
+  if (modifier != 0) in.push_back(KeyInput(modifier, true));
+  Input(in);
+}
+
+INPUT MouseInput(POINT screen, DWORD flags) {
+  INPUT i = {};
+  i.type = INPUT_MOUSE;
+  i.mi.dx = (screen.x * 65535) / (GetSystemMetrics(SM_CXSCREEN) - 1);
+  i.mi.dy = (screen.y * 65535) / (GetSystemMetrics(SM_CYSCREEN) - 1);
+  i.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  return i;
+}
+
+// A press at `from`, moves in steps and a release at `to` (screen points); `from` == `to`
+// is a click.
+void Drag(POINT from, POINT to) {
+  Input({MouseInput(from, 0)});
+  Input({MouseInput(from, MOUSEEVENTF_LEFTDOWN)});
+  for (int step = 1; step <= 4; ++step)
+    Input({MouseInput({from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4}, 0)});
+  Input({MouseInput(to, MOUSEEVENTF_LEFTUP)});
+}
+
+POINT ClientPoint(HWND wnd, int x, int y) {
+  POINT p = {x, y};
+  ClientToScreen(wnd, &p);
+  return p;
 }
 
 // A control's text in another process (GetWindowText answers only a caption kept by the
@@ -659,6 +710,108 @@ TEST_F(ViewerApp, PreviewDisablesTheProgramThatStartedItUntilItCloses) {
     EXPECT_TRUE(IsWindowEnabled(owner));
   }
   DestroyWindow(owner);
+}
+
+
+// The pixels of a window's screen area that show the highlighter's yellow.
+int YellowPixels(HWND wnd) {
+  RECT r;
+  GetWindowRect(wnd, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  SelectObject(mem, old);
+  int n = 0;
+  for (int i = 0; i < w * h; ++i) {
+    const DWORD px = ((const DWORD*)bits)[i];  // 0x00RRGGBB
+    if (((px >> 16) & 0xFF) > 200 && ((px >> 8) & 0xFF) > 200 && (px & 0xFF) < 80) ++n;
+  }
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return n;
+}
+
+TEST_F(ViewerApp, MarkupDrawnWithTheFramesMenusToolbarAndKeysIsSavedAndShownAgain) {
+  {
+    Viewer viewer("/s " + fax_);
+    viewer.SetWanted("two pages.fax");
+    HWND frame = viewer.WaitForFrame(viewer.want_);
+    ASSERT_NE(nullptr, frame);
+    HWND view = GetDlgItem(frame, 0xE900), markupBar = GetDlgItem(frame, ID_VIEW_MARKUP);
+    HWND status = GetDlgItem(frame, 0xE801);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return StatusPane(status, 1) == "Page 1 of 2"; }, 10000));
+    SetForegroundWindow(frame);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return GetForegroundWindow() == frame; }));
+    RECT rcView;
+    GetClientRect(view, &rcView);
+    const int cx = rcView.right;
+
+    // The markup layer from the View menu; its toolbar appears.
+    Key('V', VK_MENU);
+    Key('M');
+    ASSERT_TRUE(vltest::PumpUntil([&] { return IsWindowVisible(markupBar) != FALSE; }));
+    // A rectangle from the Tools menu (pictured open).
+    Key('T', VK_MENU);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return IsWindowVisible(FindWindowA("#32768", nullptr)) != FALSE; }));
+    vltest::PumpFor(300);
+    Shot(frame, "vlview-toolsmenu");
+    Key('R');
+    Drag(ClientPoint(view, cx / 4, 60), ClientPoint(view, cx / 2, 120));
+    // A highlight from the markup toolbar.
+    RECT button = ToolbarButton(markupBar, ID_TOOL_HIGHLIGHT);
+    ASSERT_GT(button.right, button.left);
+    Drag({(button.left + button.right) / 2, (button.top + button.bottom) / 2},
+         {(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+    Drag(ClientPoint(view, cx / 4, 160), ClientPoint(view, cx * 3 / 4, 200));
+    // A line drawn and taken away again with Delete: a new object is selected.
+    Key('T', VK_MENU);
+    Key('L');
+    Drag(ClientPoint(view, cx / 4, 240), ClientPoint(view, cx / 2, 260));
+    Key(VK_DELETE);
+    EXPECT_GT(YellowPixels(view), 100);
+    vltest::PumpFor(300);
+    Shot(frame, "vlview-markup");
+    // Saved with Ctrl+S: the viewer then closes without asking.
+    Key('S', VK_CONTROL);
+    vltest::PumpFor(500);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(viewer.Exited(10000)) << "the document was left unsaved";
+  }
+  // The document holds the two objects on its first page.
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(NULL)));
+  {
+    NotingApp app;
+    CFaxDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_TRUE(doc.OnOpenDocument(fax_.c_str()));
+    ASSERT_EQ(2, doc.GetPageCount());
+    CFaxPage* page = doc.GetPage(0);
+    ASSERT_EQ(2, page->GetObjectCount());
+    EXPECT_TRUE(page->GetObject(0)->IsKindOf(RUNTIME_CLASS(CRectangleObject)));
+    EXPECT_TRUE(page->GetObject(1)->IsKindOf(RUNTIME_CLASS(CHighlightObject)));
+    EXPECT_EQ(0, doc.GetPage(1)->GetObjectCount());
+  }
+  CoUninitialize();
+  // Opened again (the markup layer still on), the page shows them.
+  Viewer again("/s " + fax_);
+  again.SetWanted("two pages.fax");
+  HWND frame = again.WaitForFrame(again.want_);
+  ASSERT_NE(nullptr, frame);
+  HWND view = GetDlgItem(frame, 0xE900);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return YellowPixels(view) > 100; }, 10000));
+  Shot(frame, "vlview-markup-again");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "modalscript.h"
 #include "scancmd.h"
 #include "scratchdir.h"
+#include "storetest.h"
 #include "twainscan.h"
 
 namespace {
@@ -99,19 +100,8 @@ class ScanTest : public ::testing::Test {
 
   // Whether page `index` is black over the rows and columns given (its own lines; a
   // standard page's line stands for two rows of the scan).
-  bool BlackAt(int index, int line, int x0, int x1) {
-    CFaxPage* page = doc->GetPage(index);
-    std::unique_ptr<CDataFilter> d(page->OpenDataFilter(0));
-    if (!d) return false;
-    d->BeginRead();
-    while (d->ReadLine())
-      if (d->m_nLine == line) {
-        for (int i = 0; i + 1 < d->m_nRunCount; ++i)
-          if (d->m_pValue[i] == 1 && d->m_pBoundary[i] <= x0 && d->m_pBoundary[i + 1] >= x1) return true;
-        return false;
-      }
-    return false;
-  }
+  bool BlackAt(int index, int line, int x0, int x1) { return storetest::BlackRun(doc->GetPage(index), line, x0, x1); }
+
 
   vltest::ScratchDir dir{"vlscan"};
   std::unique_ptr<CFaxDoc> doc;

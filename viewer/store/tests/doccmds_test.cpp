@@ -12,13 +12,14 @@
 #include "faxfilter.h"
 #include "faxpages.h"
 #include "markup.h"
+#include "viewcmds.h"
+#include "storetest.h"
 #include "viewtest.h"
 
 using namespace viewtest;
 
 namespace {
 
-const UINT kWrite = CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive;
 
 // An application whose message boxes answer as the test says and are remembered.
 class AnsweringApp : public CWinApp {
@@ -49,51 +50,16 @@ BOOL RenderBox(CFaxPage*, HDC hdc, int, int, CTransferProgress*) {
   return TRUE;
 }
 
-// Whether line `line` of the page is black from x0 to x1.
-bool BlackRun(CFaxPage* page, int line, int x0, int x1) {
-  std::unique_ptr<CDataFilter> d(page->OpenDataFilter(0));
-  if (!d) return false;
-  d->BeginRead();
-  while (d->ReadLine())
-    if (d->m_nLine == line) {
-      for (int i = 0; i + 1 < d->m_nRunCount; ++i)
-        if (d->m_pValue[i] == 1 && d->m_pBoundary[i] <= x0 && d->m_pBoundary[i + 1] >= x1) return true;
-      return false;
-    }
-  return false;
-}
-
 // A fax document of pages 1728 pels wide, `height` lines each, at the vertical resolutions
 // given; page p has a black band at rows 100 + 200 p to 140 + 200 p.
 void WriteFax(const std::string& path, const std::vector<int>& yres, int height) {
-  CFaxFileFilter doc;
-  CFileException e;
-  ASSERT_TRUE(doc.Open(path.c_str(), kWrite, &e)) << e.m_cause;
+  std::vector<Page> pages;
   for (int p = 0; p < (int)yres.size(); ++p) {
-    ASSERT_TRUE(doc.OpenPage(p, kWrite, &e));
-    std::unique_ptr<CFormat> proto(NewFaxFormat(1, 1728, yres[(size_t)p]));
-    int iFormat = -1;
-    for (int i = 0; i < doc.GetFormatCount(); ++i)
-      if (doc.GetFormat(i)->IsKindOf(RUNTIME_CLASS(CFax1DFormat))) iFormat = i;
-    if (iFormat < 0) iFormat = doc.AddFormat(proto.get());
-    CFormat* f = doc.GetFormat(iFormat);
-    f->SetResolution(204, yres[(size_t)p]);
     Page pg(1728, height);
     for (int y = 100 + 200 * p; y < 140 + 200 * p && y < height; ++y) pg.Span(300, 1400, y);
-    f->SetSize(pg.width, pg.height);
-    ASSERT_TRUE(doc.BeginPageData(iFormat, kWrite, nullptr));
-    std::unique_ptr<CDataFilter> d(NewCoder(1));
-    ASSERT_TRUE(d->AttachData(f, &doc, kWrite, FALSE));
-    d->BeginWrite(pg.width + 2);
-    for (int y = 0; y < pg.height; ++y) {
-      RowToRecord(pg.Row(y), pg.width, *d);
-      ASSERT_TRUE(d->WriteLine());
-    }
-    d->Detach();
-    doc.EndPageData();
-    doc.ClosePage();
+    pages.push_back(pg);
   }
-  doc.Close();
+  WriteFaxDocument(path, pages, yres);
 }
 
 class DocCommands : public ::testing::Test {
@@ -322,7 +288,7 @@ TEST_F(DocCommands, MergingDrawsTheMarkupIntoThePageOrChangesNothing) {
   g_cancelRender = true;
   EXPECT_FALSE(doc->MergeMarkup());  // cancelled: the page and its markup stay
   EXPECT_TRUE(doc->PageHasMarkup(0));
-  EXPECT_FALSE(BlackRun(doc->GetPage(0), 30, 20, 220));
+  EXPECT_FALSE(storetest::BlackRun(doc->GetPage(0), 30, 20, 220));
   g_cancelRender = false;
   EXPECT_TRUE(doc->MergeMarkup());
   CFaxDoc::s_services.pfnRenderPage = NULL;
@@ -331,8 +297,8 @@ TEST_F(DocCommands, MergingDrawsTheMarkupIntoThePageOrChangesNothing) {
   CFaxPage* merged = doc->GetPage(0);
   EXPECT_EQ(1728, merged->GetPageSize(0).cx);
   EXPECT_EQ(300, merged->GetPageSize(0).cy);
-  EXPECT_TRUE(BlackRun(merged, 30, 20, 220));   // the box
-  EXPECT_FALSE(BlackRun(merged, 60, 20, 220));
+  EXPECT_TRUE(storetest::BlackRun(merged, 30, 20, 220));   // the box
+  EXPECT_FALSE(storetest::BlackRun(merged, 60, 20, 220));
   EXPECT_TRUE(doc->IsModified());
 }
 
@@ -348,7 +314,7 @@ TEST_F(DocCommands, RevertReadsTheSavedFileAgainOnlyWhenTheUserAgrees) {
     app.answer = answer;
     app.asked.clear();
     app.opened.clear();
-    doc->OnCmdMsg(32830, CN_COMMAND, NULL, NULL);
+    doc->OnCmdMsg(ID_FILE_REVERT, CN_COMMAND, NULL, NULL);
     EXPECT_EQ(std::vector<UINT>{133}, app.asked);
     EXPECT_EQ(answer == IDYES ? 2 : 1, doc->GetPageCount());
     EXPECT_EQ(answer == IDYES, !doc->IsModified());

@@ -15,6 +15,7 @@
 #include "faxview.h"
 #include "guitest.h"
 #include "markclip.h"
+#include "modalscript.h"
 #include "scratchdir.h"
 #include "testprinter.h"
 #include "viewwin.h"
@@ -117,14 +118,14 @@ TEST_F(FaxEdit, EachShapeToolDrawsItsObjectWithTheMouse) {
     const CRuntimeClass* kind;
     int noFill;
   } cases[] = {
-      {markcmd::kLine, RUNTIME_CLASS(CLineObject), 1},
-      {markcmd::kArrow, RUNTIME_CLASS(CLineObject), 0},
-      {markcmd::kRect, RUNTIME_CLASS(CRectangleObject), 1},
-      {markcmd::kFilledRect, RUNTIME_CLASS(CRectangleObject), 0},
-      {markcmd::kRoundRect, RUNTIME_CLASS(CRoundRectObject), 1},
-      {markcmd::kOval, RUNTIME_CLASS(CEllipseObject), 1},
-      {markcmd::kFilledOval, RUNTIME_CLASS(CEllipseObject), 0},
-      {markcmd::kHighlight, RUNTIME_CLASS(CHighlightObject), 0},
+      {ID_TOOL_LINE, RUNTIME_CLASS(CLineObject), 1},
+      {ID_TOOL_ARROW, RUNTIME_CLASS(CLineObject), 0},
+      {ID_TOOL_RECT, RUNTIME_CLASS(CRectangleObject), 1},
+      {ID_TOOL_FILLEDRECT, RUNTIME_CLASS(CRectangleObject), 0},
+      {ID_TOOL_ROUNDRECT, RUNTIME_CLASS(CRoundRectObject), 1},
+      {ID_TOOL_OVAL, RUNTIME_CLASS(CEllipseObject), 1},
+      {ID_TOOL_FILLEDOVAL, RUNTIME_CLASS(CEllipseObject), 0},
+      {ID_TOOL_HIGHLIGHT, RUNTIME_CLASS(CHighlightObject), 0},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -155,7 +156,7 @@ TEST_F(FaxEdit, EachShapeToolDrawsItsObjectWithTheMouse) {
 TEST_F(FaxEdit, FreehandAndPolygonStrokes) {
   ViewFrame f(1, 600, 400, CRect(0, 0, 760, 560));
   // A freehand stroke of n moves has n + 1 points: the release on the last one adds none.
-  f.Tool(markcmd::kFreehand);
+  f.Tool(ID_TOOL_FREEHAND);
   f.Drag(f.At(0, 40, 40), f.At(0, 140, 90), 5);
   ASSERT_EQ(f.Count(), 1);
   EXPECT_EQ(f.Object(0, 0)->GetPointCount(), 6);
@@ -163,7 +164,7 @@ TEST_F(FaxEdit, FreehandAndPolygonStrokes) {
 
   // A polygon: a press for each vertex, closed by a press on the first one, which is not
   // added again.
-  f.Tool(markcmd::kPolygon);
+  f.Tool(ID_TOOL_POLYGON);
   const CPoint a = f.At(0, 200, 50), b = f.At(0, 300, 60), c = f.At(0, 250, 150);
   f.Post(WM_LBUTTONDOWN, MK_LBUTTON, a);
   f.Post(WM_LBUTTONUP, 0, a);
@@ -203,17 +204,17 @@ TEST_F(FaxEdit, ClicksEscapeAndTheTextTool) {
   f.Page0()->AddObject(NewRect(300, 200, 400, 260));
   // A click with a shape tool adds nothing: it selects what is under it and goes back to
   // selecting; a one-pixel wobble is still a click.
-  f.Tool(markcmd::kRect);
+  f.Tool(ID_TOOL_RECT);
   f.Drag(f.At(0, 350, 230), f.At(0, 351, 231), 1);
   EXPECT_EQ(f.Count(), 1);
   EXPECT_TRUE(f.view->GetPageView(0)->IsSelected(0));
-  EXPECT_EQ(f.view->GetCurrentTool(), markcmd::kSelect);
+  EXPECT_EQ(f.view->GetCurrentTool(), ID_TOOL_SELECT);
   // Choosing a tool twice returns to the select tool.
-  f.Tool(markcmd::kLine);
-  f.view->SendMessage(WM_COMMAND, markcmd::kLine);
-  EXPECT_EQ(f.view->GetCurrentTool(), markcmd::kSelect);
+  f.Tool(ID_TOOL_LINE);
+  f.view->SendMessage(WM_COMMAND, ID_TOOL_LINE);
+  EXPECT_EQ(f.view->GetCurrentTool(), ID_TOOL_SELECT);
   // Escape while drawing a line cancels it.
-  f.Tool(markcmd::kLine);
+  f.Tool(ID_TOOL_LINE);
   const CPoint a = f.At(0, 20, 20), b = f.At(0, 120, 80);
   f.Post(WM_LBUTTONDOWN, MK_LBUTTON, a);
   f.Post(WM_MOUSEMOVE, MK_LBUTTON, b);
@@ -232,7 +233,7 @@ TEST_F(FaxEdit, ClicksEscapeAndTheTextTool) {
 
   // A text tool click makes a 200 x 100 box with the click at its top-left and opens it for
   // typing; the text typed is the object's when editing ends.
-  f.Tool(markcmd::kText);
+  f.Tool(ID_TOOL_TEXT);
   f.Click(f.At(0, 60, 100));
   ASSERT_EQ(f.Count(), 2);
   CTextObject* text = dynamic_cast<CTextObject*>(f.Object(0, 1));
@@ -253,7 +254,7 @@ TEST_F(FaxEdit, ClicksEscapeAndTheTextTool) {
   EXPECT_EQ(text->m_nPointSize, 12);
   EXPECT_EQ(text->m_font.lfHeight, -(12 * 204 / 72));
   EXPECT_STREQ(text->m_font.lfFaceName, "Arial");
-  EXPECT_EQ(f.view->GetCurrentTool(), markcmd::kSelect);
+  EXPECT_EQ(f.view->GetCurrentTool(), ID_TOOL_SELECT);
   // A double click on it opens it for typing again.
   const CPoint in = f.At(0, 150, 150);
   f.Post(WM_LBUTTONDOWN, MK_LBUTTON, in);
@@ -262,10 +263,27 @@ TEST_F(FaxEdit, ClicksEscapeAndTheTextTool) {
   f.Post(WM_LBUTTONUP, 0, in);
   vltest::Pump();
   EXPECT_EQ(f.view->GetInPlaceObject(), text);
-  f.view->EndInPlaceEdit();
+  // A document command ends the editing first: what was typed is saved with the object.
+  vltest::SendKeys(text->GetEditWindow()->m_hWnd, "{END} back");
+  vltest::ScratchDir dir("faxedit-inplace");
+  ASSERT_TRUE(f.doc.doc.DoSave(dir.File("typed.fax").c_str(), TRUE));
+  EXPECT_EQ(f.view->GetInPlaceObject(), nullptr);
+  {
+    viewwin::Doc saved;
+    ASSERT_TRUE(saved.doc.OnOpenDocument(dir.File("typed.fax").c_str()));
+    CTextObject* t = dynamic_cast<CTextObject*>(saved.doc.GetPage(0)->GetObject(1));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetText(), CString("Call me back"));
+  }
+  // Removing the object being edited ends the editing before the object goes.
+  ASSERT_TRUE(f.view->BeginInPlaceEdit(0, text));
+  f.Page0()->RemoveObject(1);
+  EXPECT_EQ(f.view->GetInPlaceObject(), nullptr);
+  EXPECT_EQ(f.Count(), 1);
+  f.Page0()->AddObject(new CTextObject);  // the count the rest of the test expects
 
   // While another window holds the mouse capture, a press starts nothing.
-  f.Tool(markcmd::kRect);
+  f.Tool(ID_TOOL_RECT);
   CWnd other;
   other.CreateEx(0, AfxRegisterWndClass(0), _T("capture holder"), WS_POPUP, 0, 0, 10, 10, NULL, NULL);
   other.SetCapture();
@@ -290,7 +308,7 @@ TEST_F(FaxEdit, DrawingPastTheEdgeScrollsWithinThePage) {
   ViewFrame f(1, 600, 1400, CRect(0, 0, 760, 560));
   CRect client;
   f.view->GetClientRect(&client);
-  f.Tool(markcmd::kRect);
+  f.Tool(ID_TOOL_RECT);
   s_scrolling = f.view;
   s_release = CPoint(200, client.bottom + 20);
   s_deadline = ::GetTickCount() + 5000;
@@ -330,7 +348,7 @@ TEST_F(FaxEdit, CursorsOverHandlesAndTools) {
   EXPECT_EQ(cursorAt(150, 100), cursor(30985));  // middle of the top edge
   EXPECT_EQ(cursorAt(100, 130), cursor(30986));  // middle of the left edge
   // A drawing tool's cross; the busy one while pages are still being rendered.
-  f.Tool(markcmd::kOval);
+  f.Tool(ID_TOOL_OVAL);
   EXPECT_EQ(cursorAt(300, 300), cursor(144));
   while (f.view->SendMessage(WM_RENDER_SLICE) != 0) {
   }
@@ -378,7 +396,7 @@ TEST_F(FaxEdit, TheFontDialogStartsFromWhatTheSelectedTextsAgreeOn) {
 
 TEST_F(FaxEdit, TheTextToolOnATurnedPageKeepsTheClickAtTheVisibleTopLeft) {
   ViewFrame f(1, 600, 400, CRect(0, 0, 760, 700), 1);
-  f.Tool(markcmd::kText);
+  f.Tool(ID_TOOL_TEXT);
   const CPoint click = f.At(0, 100, 300);
   f.Click(click);
   ASSERT_EQ(f.Count(), 1);
@@ -422,7 +440,7 @@ TEST_F(FaxEdit, MoveResizeOrderAndDelete) {
   f.Click(f.At(0, 60, 115), MK_CONTROL);
   EXPECT_EQ(f.view->GetPageView(0)->GetSelection().GetCount(), 2);
   const CRect second = Bounds(original[1]), fourth = Bounds(original[3]);
-  f.view->SendMessage(WM_COMMAND, markcmd::kToBack);
+  f.view->SendMessage(WM_COMMAND, ID_MARKUP_TOBACK);
   ASSERT_EQ(f.Count(), 5);
   EXPECT_EQ(Bounds(f.Object(0, 0)), second);
   EXPECT_EQ(Bounds(f.Object(0, 1)), fourth);
@@ -430,7 +448,7 @@ TEST_F(FaxEdit, MoveResizeOrderAndDelete) {
   EXPECT_EQ(f.Object(0, 3), original[2]);
   EXPECT_EQ(f.Object(0, 4), original[4]);
   // To the front: they are the last two now, still selected, in their order.
-  f.view->SendMessage(WM_COMMAND, markcmd::kToFront);
+  f.view->SendMessage(WM_COMMAND, ID_MARKUP_TOFRONT);
   EXPECT_EQ(Bounds(f.Object(0, 3)), second);
   EXPECT_EQ(Bounds(f.Object(0, 4)), fourth);
   // Delete removes the selected objects.
@@ -630,15 +648,15 @@ TEST_F(FaxEdit, PicturesFromTheClipboardAndFromAFile) {
   CBitmapObject* resized = dynamic_cast<CBitmapObject*>(f.Object(0, 0));
   EXPECT_TRUE(resized->GetImage() != nullptr);
   // The picture commands act on the selected picture; Transparent toggles.
-  f.view->SendMessage(WM_COMMAND, markcmd::kSizeToFit);
+  f.view->SendMessage(WM_COMMAND, ID_MARKUP_SIZETOFIT);
   EXPECT_EQ(resized->m_wSizing, 2);
-  f.view->SendMessage(WM_COMMAND, markcmd::kTransparent);
+  f.view->SendMessage(WM_COMMAND, ID_MARKUP_TRANSPARENT);
   EXPECT_EQ(resized->m_wTransparent, 1);
-  f.view->SendMessage(WM_COMMAND, markcmd::kTransparent);
+  f.view->SendMessage(WM_COMMAND, ID_MARKUP_TRANSPARENT);
   EXPECT_EQ(resized->m_wTransparent, 0);
   // With no picture selected they set what the next picture takes.
   f.view->SelectObjects(-1, -1, FALSE);
-  f.view->SendMessage(WM_COMMAND, markcmd::kActualSize);
+  f.view->SendMessage(WM_COMMAND, ID_MARKUP_ACTUALSIZE);
   EXPECT_EQ(f.view->GetDefaults().nSizing, 0);
 
   vltest::ScratchDir dir("faxedit-bmp");
@@ -716,19 +734,19 @@ TEST_F(FaxEdit, PrintingPutsThePagesAndTheirMarkupOnPaperInNormalVideo) {
 
 TEST_F(FaxEdit, APageWithEveryKindOfMarkup) {
   ViewFrame f(1, 640, 400, CRect(0, 0, 720, 520));
-  f.Tool(markcmd::kLine);
+  f.Tool(ID_TOOL_LINE);
   f.Drag(f.At(0, 20, 20), f.At(0, 200, 40));
-  f.Tool(markcmd::kArrow);
+  f.Tool(ID_TOOL_ARROW);
   f.Drag(f.At(0, 20, 60), f.At(0, 200, 90));
-  f.Tool(markcmd::kFilledRect);
+  f.Tool(ID_TOOL_FILLEDRECT);
   f.Drag(f.At(0, 230, 20), f.At(0, 330, 80));
-  f.Tool(markcmd::kRoundRect);
+  f.Tool(ID_TOOL_ROUNDRECT);
   f.Drag(f.At(0, 350, 20), f.At(0, 470, 90));
-  f.Tool(markcmd::kOval);
+  f.Tool(ID_TOOL_OVAL);
   f.Drag(f.At(0, 490, 20), f.At(0, 620, 90));
-  f.Tool(markcmd::kFreehand);
+  f.Tool(ID_TOOL_FREEHAND);
   f.Drag(f.At(0, 20, 120), f.At(0, 180, 200), 8);
-  f.Tool(markcmd::kPolygon);
+  f.Tool(ID_TOOL_POLYGON);
   const CPoint v[3] = {f.At(0, 220, 200), f.At(0, 300, 120), f.At(0, 360, 210)};
   for (CPoint p : v) {
     f.Post(WM_MOUSEMOVE, 0, p);
@@ -738,9 +756,9 @@ TEST_F(FaxEdit, APageWithEveryKindOfMarkup) {
   f.Post(WM_LBUTTONDOWN, MK_LBUTTON, v[0]);
   f.Post(WM_LBUTTONUP, 0, v[0]);
   vltest::Pump();
-  f.Tool(markcmd::kHighlight);
+  f.Tool(ID_TOOL_HIGHLIGHT);
   f.Drag(f.At(0, 400, 130), f.At(0, 620, 170));
-  f.Tool(markcmd::kText);
+  f.Tool(ID_TOOL_TEXT);
   f.Click(f.At(0, 20, 250));
   if (CTextObject* t = dynamic_cast<CTextObject*>(f.view->GetInPlaceObject()))
     t->GetEditWindow()->SetWindowText(_T("Please call back"));
@@ -842,6 +860,40 @@ void AnswerNextDialog(std::function<void(HWND)> answer = nullptr) {
   ::SetTimer(NULL, 0, 20, AnswerWhenUp);
 }
 
+// The Export command: the view's range dialog chooses the pages, the document writes them
+// in the format picked in the file dialog.
+TEST_F(FaxEdit, ExportWritesTheChosenRangeAsABitmap) {
+  ViewFrame f(3, 400, 300, CRect(0, 0, 700, 500));
+  vltest::HostDir dir("faxedit-export");
+  const std::string target = dir.win + "\\page2.bmp";
+  vltest::ModalScript script;
+  script.Then("File Export", [](HWND range) {
+          vltest::Click(range, IDC_EXPORT_FROM);
+          ::SetDlgItemTextA(range, IDC_EXPORT_FIRST, "2");
+          ::SetDlgItemTextA(range, IDC_EXPORT_LAST, "2");
+          ::PostMessage(range, WM_COMMAND, IDOK, 0);
+        })
+      // The file dialog's own title: the program's string table, which has its name, is not
+      // part of this test.
+      .Then("Save As", [&](HWND files) {
+        // The bitmap type, the second in the list, chosen with the keyboard as a person would.
+        HWND types = ::GetDlgItem(files, 0x470);
+        ASSERT_NE(types, nullptr);
+        ::SendMessage(files, WM_NEXTDLGCTL, (WPARAM)types, TRUE);
+        vltest::SendKeys(files, "{HOME}{DOWN}");
+        for (int id : {0x47C, 0x480})
+          if (HWND name = ::GetDlgItem(files, id)) ::SendMessageA(name, WM_SETTEXT, 0, (LPARAM)target.c_str());
+        ::PostMessage(files, WM_COMMAND, IDOK, 0);
+      });
+  vltest::MessageBoxRecorder boxes;
+  EXPECT_TRUE(script.Play([&] { f.view->SendMessage(WM_COMMAND, ID_FILE_EXPORT); }));
+  EXPECT_TRUE(boxes.Boxes().empty());
+  std::string out;
+  ASSERT_EQ(0, vltest::RunHost(dir, "identify -format '%w %h %m %n' " + dir.unix + "/page2.bmp", &out)) << out;
+  EXPECT_EQ("400 300 BMP3 1", out.substr(0, 14)) << out;  // one page of the document's size
+  EXPECT_EQ(3, f.doc.doc.GetPageCount());
+}
+
 TEST_F(FaxEdit, TheExportRangeOffersThePagesSelectedAsAWhole) {
   ViewFrame f(4, 200, 150, CRect(0, 0, 1000, 500));
   CArray<int, int> list;
@@ -876,7 +928,7 @@ TEST_F(FaxEdit, TheColorsCommandSetsTheSelectedObjectsOrTheDefaults) {
     shown = vltest::GetText(dialog, IDC_COLORS_WIDTH);  // the width, blank as the two disagree
     ::SetDlgItemTextA(dialog, IDC_COLORS_WIDTH, "3");
   });
-  f.view->SendMessage(WM_COMMAND, markcmd::kColors);
+  f.view->SendMessage(WM_COMMAND, ID_MARKUP_COLORS);
   EXPECT_EQ(shown, "");
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(f.Object(0, i)->m_wLineWidthX, 3);
@@ -885,9 +937,9 @@ TEST_F(FaxEdit, TheColorsCommandSetsTheSelectedObjectsOrTheDefaults) {
   // With nothing selected the defaults take it, and the next rectangle has it.
   f.view->SelectObjects(-1, -1, FALSE);
   AnswerNextDialog([](HWND dialog) { ::SetDlgItemTextA(dialog, IDC_COLORS_WIDTH, "5"); });
-  f.view->SendMessage(WM_COMMAND, markcmd::kColors);
+  f.view->SendMessage(WM_COMMAND, ID_MARKUP_COLORS);
   EXPECT_EQ(f.view->GetDefaults().nLineWidth, 5);
-  f.Tool(markcmd::kRect);
+  f.Tool(ID_TOOL_RECT);
   f.Drag(f.At(0, 200, 200), f.At(0, 300, 260));
   ASSERT_EQ(f.Count(), 3);
   EXPECT_EQ(f.Object(0, 2)->m_wLineWidthX, 5);

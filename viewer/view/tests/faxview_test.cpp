@@ -61,10 +61,10 @@ TEST_F(FaxViewTest, OpensFittedToTheWidthOfTheFirstPage) {
 TEST_F(FaxViewTest, ZoomStepsClampingAndThumbnails) {
   Open(3);
   view->SetZoom(3, 2);
-  view->SendMessage(WM_COMMAND, ID_ZOOM_IN);
+  view->SendMessage(WM_COMMAND, ID_VIEW_ZOOMIN);
   EXPECT_EQ(ZoomPermille(), 2000);
   view->SetZoom(3, 2);
-  view->SendMessage(WM_COMMAND, ID_ZOOM_OUT);
+  view->SendMessage(WM_COMMAND, ID_VIEW_ZOOMOUT);
   EXPECT_EQ(ZoomPermille(), 1000);
   view->SetZoom(1, 1000);
   EXPECT_EQ(ZoomPermille(), 10);
@@ -91,14 +91,14 @@ TEST_F(FaxViewTest, RowsNavigationAndRotation) {
   EXPECT_EQ(view->CurrentPage(), 0);
   EXPECT_EQ(view->NextPageIndex(), 2);
   EXPECT_EQ(view->PageIndicatorText(), CString("Page 1 of 5"));
-  view->SendMessage(WM_COMMAND, ID_NEXT_PAGE);
+  view->SendMessage(WM_COMMAND, ID_PAGE_NEXT);
   EXPECT_EQ(view->GetScrollPixels().y, view->GetPageView(2)->GetScrollPos().y - 16);
 
   const CPoint before = view->GetPageView(2)->GetScrollPos();
-  for (int i = 0; i < 4; ++i) view->SendMessage(WM_COMMAND, ID_ROTATE_RIGHT);
+  for (int i = 0; i < 4; ++i) view->SendMessage(WM_COMMAND, ID_VIEW_ROTATERIGHT);
   EXPECT_EQ(view->GetPageView(2)->GetScrollPos(), before);
   EXPECT_EQ(doc.doc.GetPage(2)->GetRotation(), 0);
-  view->SendMessage(WM_COMMAND, ID_ROTATE_RIGHT);
+  view->SendMessage(WM_COMMAND, ID_VIEW_ROTATERIGHT);
   EXPECT_EQ(doc.doc.GetPage(0)->GetRotation(), 1);
   EXPECT_EQ(view->GetPageView(0)->GetDisplayedSize(), CSize(200, 250));
 }
