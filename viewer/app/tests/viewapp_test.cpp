@@ -713,32 +713,22 @@ TEST_F(ViewerApp, PreviewDisablesTheProgramThatStartedItUntilItCloses) {
 }
 
 
-// The pixels of a window's screen area that show the highlighter's yellow.
-int YellowPixels(HWND wnd) {
-  RECT r;
-  GetWindowRect(wnd, &r);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  SelectObject(mem, old);
+// The pixels of a window's screen area that show the highlighter's yellow, counted in its
+// picture (a 24-bit bitmap file, written to `scratch`).
+int YellowPixels(HWND wnd, const std::string& scratch) {
+  if (!vltest::CaptureWindow(wnd, scratch.c_str())) return -1;
+  const std::vector<uint8_t> bmp = viewtest::ReadBytes(scratch);
+  if (bmp.size() < 54) return -1;
+  const uint32_t bits = *(const uint32_t*)&bmp[10];
+  const int32_t width = *(const int32_t*)&bmp[18], height = *(const int32_t*)&bmp[22];
+  const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+  if (width <= 0 || height <= 0 || bits + stride * size_t(height) > bmp.size()) return -1;
   int n = 0;
-  for (int i = 0; i < w * h; ++i) {
-    const DWORD px = ((const DWORD*)bits)[i];  // 0x00RRGGBB
-    if (((px >> 16) & 0xFF) > 200 && ((px >> 8) & 0xFF) > 200 && (px & 0xFF) < 80) ++n;
-  }
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* px = &bmp[bits + stride * size_t(y) + size_t(x) * 3];  // blue, green, red
+      if (px[0] < 80 && px[1] > 200 && px[2] > 200) ++n;
+    }
   return n;
 }
 
@@ -779,12 +769,18 @@ TEST_F(ViewerApp, MarkupDrawnWithTheFramesMenusToolbarAndKeysIsSavedAndShownAgai
     Key('L');
     Drag(ClientPoint(view, cx / 4, 240), ClientPoint(view, cx / 2, 260));
     Key(VK_DELETE);
-    EXPECT_GT(YellowPixels(view), 100);
+    EXPECT_TRUE(vltest::PumpUntil([&] { return YellowPixels(view, dir_->File("view.bmp")) > 100; }, 10000));
     vltest::PumpFor(300);
     Shot(frame, "vlview-markup");
-    // Saved with Ctrl+S: the viewer then closes without asking.
+    // Saved with Ctrl+S (the file is written anew); the viewer then closes without asking.
+    WIN32_FILE_ATTRIBUTE_DATA before = {}, now = {};
+    ASSERT_TRUE(GetFileAttributesExA(fax_.c_str(), GetFileExInfoStandard, &before));
     Key('S', VK_CONTROL);
-    vltest::PumpFor(500);
+    EXPECT_TRUE(vltest::PumpUntil([&] {
+      return GetFileAttributesExA(fax_.c_str(), GetFileExInfoStandard, &now) &&
+             (now.nFileSizeLow != before.nFileSizeLow || CompareFileTime(&now.ftLastWriteTime, &before.ftLastWriteTime) != 0);
+    }, 10000));
+    vltest::PumpFor(300);
     PostMessageA(frame, WM_CLOSE, 0, 0);
     ASSERT_TRUE(viewer.Exited(10000)) << "the document was left unsaved";
   }
@@ -810,7 +806,7 @@ TEST_F(ViewerApp, MarkupDrawnWithTheFramesMenusToolbarAndKeysIsSavedAndShownAgai
   HWND frame = again.WaitForFrame(again.want_);
   ASSERT_NE(nullptr, frame);
   HWND view = GetDlgItem(frame, 0xE900);
-  EXPECT_TRUE(vltest::PumpUntil([&] { return YellowPixels(view) > 100; }, 10000));
+  EXPECT_TRUE(vltest::PumpUntil([&] { return YellowPixels(view, dir_->File("view.bmp")) > 100; }, 10000));
   Shot(frame, "vlview-markup-again");
 }
 
