@@ -457,14 +457,21 @@ struct CConversion
         Status(status, texts.copying, CPathString(source).GetFileName());
         NewTarget("FAX");
         CFaxFile out, in;
+        // Both documents are closed before a failure removes the target: an open target
+        // could not be removed and would stay half-written in the work folder.
+        auto fail = [&](int error) {
+            in.Close();
+            out.Close();
+            Fail(error);
+        };
         if (!out.Open(target, 1))
-            Fail(VLERR_ACCESS_DENIED);
+            fail(VLERR_ACCESS_DENIED);
         operation = Operation(texts.cannotCopy, source);
         if (!in.Open(source, 0))
-            Fail(VLERR_ACCESS_DENIED);
+            fail(VLERR_ACCESS_DENIED);
         operation = Operation(texts.cannotConvert, source);
         if (!out.AttachPages(in, (unsigned short)item.m_nFirstPage, (unsigned short)item.m_nLastPage))
-            Fail(VLERR_UNKNOWN);
+            fail(VLERR_UNKNOWN);
         out.SetUseCount(0);
         in.Close();
         if (!out.Close())

@@ -675,6 +675,30 @@ TEST_F(Transactions, PageRangeIsCutIntoANewDocumentWithTheSamePages)
     EXPECT_STREQ(whole.GetPath(), source.c_str());
 }
 
+TEST_F(Transactions, ARangeThatCannotBeCopiedLeavesNoHalfDocument)
+{
+    // The range's last page is missing: the pages before it were copied already.
+    const std::string source = dir + "gappy.fax";
+    MakeFax(source, 5);
+    ASSERT_TRUE(DeleteFileA(CFaxFile::PageFileName(source.c_str(), 4)));
+    CAttachmentItem item(source.c_str());
+    item.m_nFirstPage = 2;
+    item.m_nLastPage = 4;
+    vltest::MessageBoxRecorder boxes;
+    bool failed = false;
+    try {
+        item.Convert(nullptr);
+    } catch (CException* e) {
+        failed = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_STREQ(item.GetPath(), source.c_str());
+    EXPECT_EQ(item.m_nFirstPage, 2);
+    EXPECT_TRUE(WorkFiles("gappy*").empty()) << "no half-made target is left";
+}
+
 TEST_F(Transactions, EmptyFaxDocumentAndMissingAssociationFailWithTheirMessage)
 {
     const std::string empty = dir + "empty.fax";
