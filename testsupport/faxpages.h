@@ -172,6 +172,28 @@ inline std::string CodedPage(const std::string& document, unsigned page = 1)
     return data;
 }
 
+// The number of end-of-line codes that close one-dimensional data (first bit in bit 0 of a
+// byte): the code that ends the last line and the return to control after it, each a 1
+// after at least eleven 0s, with nothing but fill between them.
+inline int ClosingEols(const std::string& data)
+{
+    long bit = long(data.size()) * 8 - 1;
+    auto at = [&](long b) { return (uint8_t(data[size_t(b / 8)]) >> (b % 8)) & 1; };
+    while (bit >= 0 && !at(bit))
+        --bit;
+    int count = 0;
+    while (bit >= 0) {
+        long zeros = 0;
+        while (bit - 1 - zeros >= 0 && !at(bit - 1 - zeros))
+            ++zeros;
+        if (zeros < 11)
+            break;
+        ++count;
+        bit -= zeros + 1;
+    }
+    return count;
+}
+
 // Decodes a page of a fax document with fax2tiff (its one-dimensional data, at the vertical
 // resolution given) and reads it back through ImageMagick. False, with fax2tiff's report in
 // report, when the page has no data, the tools fail or fax2tiff finds bad rows.
@@ -192,10 +214,11 @@ inline bool DecodeWithFax2Tiff(const HostDir& dir, const std::string& document, 
         *report = out;
     if (rc != 0 || out.find("\n0 total bad rows") == std::string::npos || !ReadPbm(dir.W(name + ".pbm"), picture))
         return false;
-    // fax2tiff knows no return to control: it reads the six EOLs after the last line as
-    // rows of their own, which are cut off here.
-    if (picture.height >= 6) {
-        picture.height -= 6;
+    // fax2tiff knows no return to control: every end-of-line code after the one that ends
+    // the last line reads as an empty row of its own, and those rows are cut off here.
+    const int extra = ClosingEols(data) - 1;
+    if (extra > 0 && picture.height >= extra) {
+        picture.height -= extra;
         picture.px.resize(size_t(picture.width) * picture.height);
     }
     return true;

@@ -51,10 +51,15 @@ int main(int argc, char** argv)
     char record[MAX_PATH] = {};
     if (GetEnvironmentVariableA("VL_SENDDLG_RECORD", record, sizeof record)) {
         std::ofstream(record) << GetCommandLineA();
-        // A viewer that takes its time (a scan).
+        // A viewer that takes its time (a scan): it works until the test's event says it is
+        // done or the time runs out, and tells its end in a file beside the record.
         char wait[32] = {};
-        if (GetEnvironmentVariableA("VL_SENDDLG_WAIT", wait, sizeof wait))
-            Sleep((DWORD)atoi(wait));
+        if (GetEnvironmentVariableA("VL_SENDDLG_WAIT", wait, sizeof wait)) {
+            HANDLE done = CreateEventA(nullptr, TRUE, FALSE, "VlSendDlgViewerDone");
+            WaitForSingleObject(done, (DWORD)atoi(wait));
+            CloseHandle(done);
+            std::ofstream(std::string(record) + ".end") << "end";
+        }
         return 0;
     }
     if (argc < 3)

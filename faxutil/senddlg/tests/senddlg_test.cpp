@@ -901,7 +901,8 @@ TEST_F(SendDialogs, WizardHandsTheTypedRecipientToTheSendFaxDialog)
 
 // Runs the pane tests' other program and waits for it, answering the messages sent to this
 // thread's windows meanwhile (the clipboard asks the pane to render its block).
-DWORD RunHelper(const std::string& arguments, bool wait = true)
+// Runs the helper; without waiting, its process handle goes to `process` when one is given.
+DWORD RunHelper(const std::string& arguments, bool wait = true, HANDLE* process = nullptr)
 {
     std::string line = "\"" + SendDialogs_HelperPath("vlsenddlg_pbhelper.exe") + "\" " + arguments;
     STARTUPINFOA si = {};
@@ -914,6 +915,9 @@ DWORD RunHelper(const std::string& arguments, bool wait = true)
     if (wait) {
         vltest::PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 20000);
         GetExitCodeProcess(pi.hProcess, &code);
+    } else if (process != nullptr) {
+        *process = pi.hProcess;
+        return 0;
     }
     CloseHandle(pi.hProcess);
     return code;
@@ -951,6 +955,7 @@ TEST_F(SendDialogs, PaneCopiesToAndPastesFromAnotherProcessInThePhoneBooksPrivat
 {
     const std::string got = dir + "got.txt", ready = dir + "ready.txt";
     std::string copied;
+    HANDLE offering = nullptr;
     std::vector<vltest::MessageBoxRecorder::Box> asked;
     vltest::MessageBoxRecorder boxes;
     boxes.Answer(IDYES);   // replace the duplicates
@@ -964,7 +969,7 @@ TEST_F(SendDialogs, PaneCopiesToAndPastesFromAnotherProcessInThePhoneBooksPrivat
         // Another program offers two contacts: one has the name of a contact of the book.
         RunHelper("put \"" + ready + "\" "
                   "\"\\\"Maria\\\",\\\"Bianchi\\\",\\\"Nuova Srl\\\",\\\"999\\\",\\\"\\\",\\\"\\\",\\\"0\\\"\" "
-                  "\"\\\"Luca\\\",\\\"Neri\\\",\\\"\\\",\\\"555\\\",\\\"\\\",\\\"\\\",\\\"0\\\"\"", false);
+                  "\"\\\"Luca\\\",\\\"Neri\\\",\\\"\\\",\\\"555\\\",\\\"\\\",\\\"\\\",\\\"0\\\"\"", false, &offering);
         vltest::PumpUntil([&] { return GetFileAttributesA(ready.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000);
         SendMessageA(pane, WM_COMMAND, ID_PB_PASTE, 0);
         asked = boxes.Boxes();
@@ -973,6 +978,16 @@ TEST_F(SendDialogs, PaneCopiesToAndPastesFromAnotherProcessInThePhoneBooksPrivat
     PFAXTRANSACTION t = TransCreate();
     ASSERT_TRUE(script.Play([&] { TransEditPrompt(t, NULL); }));
     TransDelete(t);
+    // The other program serves its block until the clipboard changes hands.
+    if (offering != nullptr) {
+        if (OpenClipboard(nullptr)) {
+            EmptyClipboard();
+            CloseClipboard();
+        }
+        vltest::PumpUntil([&] { return WaitForSingleObject(offering, 0) == WAIT_OBJECT_0; }, 20000);
+        EXPECT_EQ(WaitForSingleObject(offering, 0), WAIT_OBJECT_0) << "the offering program ended";
+        CloseHandle(offering);
+    }
     EXPECT_NE(copied.find("\"Paolo\",\"Verdi\""), std::string::npos) << copied;
     EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 1) << copied;
     ASSERT_EQ(asked.size(), 1u) << "one question for the whole paste";
@@ -1199,6 +1214,7 @@ TEST_F(SendDialogs, ScanWaitGivesBackAQuitRequestInsteadOfSwallowingIt)
     const std::string record = dir + "scan.txt";
     SetEnvironmentVariableA("VL_SENDDLG_RECORD", record.c_str());
     SetEnvironmentVariableA("VL_SENDDLG_WAIT", "20000");
+    HANDLE viewerDone = CreateEventA(nullptr, TRUE, FALSE, "VlSendDlgViewerDone");
     SetConfigString(CFGSTR_VIEWER_PROGRAM, HelperPath("vlsenddlg_pbhelper.exe").c_str(), 0);
     bool scanEnabled = false;
     DWORD waited = 0;
@@ -1221,6 +1237,12 @@ TEST_F(SendDialogs, ScanWaitGivesBackAQuitRequestInsteadOfSwallowingIt)
     // The viewer was started and is still scanning: the wait did not wait for it.
     for (int i = 0; i < 100 && GetFileAttributesA(record.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
         Sleep(100);
+    // Its scan ends now, and so does it.
+    SetEvent(viewerDone);
+    const std::string ended = record + ".end";
+    for (int i = 0; i < 200 && GetFileAttributesA(ended.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
+        Sleep(100);
+    CloseHandle(viewerDone);
     SetEnvironmentVariableA("VL_SENDDLG_RECORD", nullptr);
     SetEnvironmentVariableA("VL_SENDDLG_WAIT", nullptr);
     if (madeTwain)

@@ -175,7 +175,7 @@ TEST_F(DocCommands, SaveAsWritesEveryPageAtTheHighestResolution) {
     vltest::Bitmap b;
     ASSERT_TRUE(vltest::DecodeWithFax2Tiff(dir, dir.W("copy.fax"), (unsigned)p.page + 1, 196, b));
     EXPECT_EQ(1728, b.width);
-    EXPECT_NEAR(p.height, b.height, 1);  // the tool's count of the end-of-page codes
+    EXPECT_EQ(p.height, b.height);
     EXPECT_EQ(1, b.InkBands());
     EXPECT_GT(b.Black(300, p.bandTop, 1400, p.bandTop + (p.page == 0 ? 80 : 40)), 1000L * 38);
   }
