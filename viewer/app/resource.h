@@ -10,12 +10,8 @@
 #define IDC_BUSY 120
 
 #include "dlgres.h"  // the About box's caption and title
-#define IDS_FILE_IMPORT 16
-#define IDS_FILE_EXPORT 17
-#define IDS_MERGE_QUESTION 132
-#define IDS_FAX_EXTENSION 134
+#include "storeres.h"  // the document's texts
 #define IDS_OLE_INIT_FAILED 128
-#define IDS_DISCARD_CHANGES 133
 
 #define IDD_ABOUTBOX 1100
 #define IDC_ABOUT_TITLE 1112

@@ -10,16 +10,11 @@
 #include "faxdoc.h"
 #include "faxfilter.h"
 #include "markup.h"
+#include "storeres.h"
 #include "viewcmds.h"
 
 namespace {
 
-// Resource numbers of the document's texts (in the program's string table).
-const UINT kStrMergeQuestion = 132;  // "Markup objects must be merged ... before saving?"
-const UINT kStrDiscardChanges = 133;
-const UINT kStrFaxExtension = 134;  // "Fax documents must have a .FAX filename extension."
-const UINT kStrFileImport = 16;
-const UINT kStrFileExport = 17;
 const UINT kIddMergingMarkup = 117;
 const UINT kStrMergingPage = 1026;  // "Merging %s, page %d of %d"
 
@@ -155,7 +150,7 @@ class CFilterFileDialog : public CFileDialog {
     const int slash = std::max(name.ReverseFind('\\'), name.ReverseFind('/'));
     const int dot = name.ReverseFind('.');
     if (dot > slash && SelectedExtension().CompareNoCase("FAX") == 0 && name.Mid(dot + 1).CompareNoCase("FAX") != 0) {
-      AfxMessageBox(kStrFaxExtension, MB_ICONEXCLAMATION);
+      AfxMessageBox(IDS_FAX_EXTENSION, MB_ICONEXCLAMATION);
       return TRUE;
     }
     return FALSE;
@@ -529,7 +524,7 @@ BOOL CFaxDoc::SaveFile(LPCTSTR lpszPath, CFileFilter* pFilter, const CPageSet& p
   BOOL bHasMarkup = FALSE;
   for (int i = pages.GetLowest() - 1; pages.Next(i);) bHasMarkup = bHasMarkup || PageHasMarkup(i);
   if (bHasMarkup && !pFilter->HasCapability(FILTER_STORES_MARKUP)) {
-    switch (AfxMessageBox(kStrMergeQuestion, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    switch (AfxMessageBox(IDS_MERGE_QUESTION, MB_YESNOCANCEL | MB_ICONQUESTION)) {
       case IDYES:
         if (!MergeMarkup()) return FALSE;
         break;
@@ -742,7 +737,7 @@ BOOL CFaxDoc::ExportPagesTo(LPCTSTR lpszPath, CFileFilter* pFilter, const CPageS
 BOOL CFaxDoc::ExportPages(const CPageSet& pages) {
   CString path;
   CFileFilter* pFilter = NULL;
-  if (!ChooseFile(path, kStrFileExport, OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, FALSE, pages.Count(), &pFilter))
+  if (!ChooseFile(path, IDS_FILE_EXPORT, OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, FALSE, pages.Count(), &pFilter))
     return FALSE;
   const BOOL ok = ExportPagesTo(path, pFilter, pages);
   if (pFilter != m_pFileFilter) delete pFilter;
@@ -764,7 +759,7 @@ void CFaxDoc::OnUpdateFileSaveAs(CCmdUI* pCmdUI) { pCmdUI->Enable(GetPageCount()
 void CFaxDoc::OnFileRevert() {
   EndInPlaceEdit();
   if (!IsModified() || GetPathName().IsEmpty()) return;
-  if (AfxMessageBox(kStrDiscardChanges, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (AfxMessageBox(IDS_DISCARD_CHANGES, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   const CString path = GetPathName();
   SetModifiedFlag(FALSE);
   if (OnNewDocument()) AfxGetApp()->OpenDocumentFile(path);
@@ -775,7 +770,7 @@ void CFaxDoc::OnUpdateFileRevert(CCmdUI* pCmdUI) { pCmdUI->Enable(IsModified() &
 void CFaxDoc::OnFileImport() {
   EndInPlaceEdit();
   CString path;
-  if (!ChooseFile(path, kStrFileImport, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, TRUE, 0, NULL)) return;
+  if (!ChooseFile(path, IDS_FILE_IMPORT, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, TRUE, 0, NULL)) return;
   try {
     LoadFile(path, FALSE);
     UpdateAllViews(NULL, 0, NULL);

@@ -3,6 +3,7 @@
 #include <afxwin.h>
 
 #include "markup.h"
+#include "storeres.h"
 
 IMPLEMENT_DYNAMIC(COleException, CException)
 IMPLEMENT_DYNAMIC(CStreamFile, CFile)
@@ -10,9 +11,6 @@ IMPLEMENT_DYNAMIC(CStreamFile, CFile)
 void AfxThrowOleException(SCODE sc) { throw new COleException(sc); }
 
 namespace {
-
-const UINT kStrShareRequired = 137;
-const UINT kStrNoStorage = 138;
 
 // Element names of a compound file are wide strings.
 struct WideName {
@@ -132,7 +130,7 @@ BOOL CCompDocument::OnNewDocument() {
                                           STGM_SHARE_EXCLUSIVE | STGM_READWRITE,
                                       0, &stg);
   if (FAILED(hr)) {
-    AfxMessageBox(hr == STG_E_SHAREREQUIRED ? kStrShareRequired : kStrNoStorage);
+    AfxMessageBox(hr == STG_E_SHAREREQUIRED ? IDS_SHARE_REQUIRED : IDS_NO_STORAGE);
     return FALSE;
   }
   m_lpRootStg = stg;

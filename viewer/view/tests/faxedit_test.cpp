@@ -873,9 +873,7 @@ TEST_F(FaxEdit, ExportWritesTheChosenRangeAsABitmap) {
           ::SetDlgItemTextA(range, IDC_EXPORT_LAST, "2");
           ::PostMessage(range, WM_COMMAND, IDOK, 0);
         })
-      // The file dialog's own title: the program's string table, which has its name, is not
-      // part of this test.
-      .Then("Save As", [&](HWND files) {
+      .Then("File Export", [&](HWND files) {
         // The bitmap type, the second in the list, chosen with the keyboard as a person would.
         HWND types = ::GetDlgItem(files, 0x470);
         ASSERT_NE(types, nullptr);
