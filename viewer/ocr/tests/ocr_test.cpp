@@ -296,6 +296,39 @@ TEST_F(OcrTest, AMissingOrFailingEngineIsReportedAndNothingIsWritten) {
   EXPECT_TRUE(Only(ReadLog(log), "LiOCR").empty());
 }
 
+TEST_F(OcrTest, AFailedTextStepKeepsTheFileThatWasThereWhole) {
+  AddPage(TextPage("KEPT WHOLE", 300, true), true);
+  const struct {
+    const char* what;
+    bool failWrite, readOnly;
+    std::string message;
+  } cases[] = {
+      {"the engine cannot write", true, false, "The text file " + output + " cannot be written."},
+      {"the file is read-only", false, true, "Access to " + output + " was denied."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(output, std::ios::binary) << "an older file";
+    if (c.readOnly) ::SetFileAttributesA(output.c_str(), FILE_ATTRIBUTE_READONLY);
+    ::SetEnvironmentVariableA("VL_LIMNGR_FAILWRITE", c.failWrite ? "1" : NULL);
+    TestEngine engine;
+    vltest::MessageBoxRecorder boxes;
+    Run(engine);
+    ::SetEnvironmentVariableA("VL_LIMNGR_FAILWRITE", NULL);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, c.message);
+    EXPECT_EQ(ReadText(output), "an older file");
+    EXPECT_EQ(c.readOnly, (::GetFileAttributesA(output.c_str()) & FILE_ATTRIBUTE_READONLY) != 0);
+    ::SetFileAttributesA(output.c_str(), FILE_ATTRIBUTE_NORMAL);
+    // Nothing else was left beside it.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"engine.log", "pages.txt"}));
+    EXPECT_FALSE(engine.IsLoaded());
+  }
+}
+
 TEST_F(OcrTest, TheCommandNeedsPagesAndTheEngine) {
   EXPECT_FALSE(COcrCommand::IsEnabled(doc.get()));
   AddPage(TextPage("X", 100, true), true);
