@@ -1050,7 +1050,9 @@ TEST_F(ViewerOcr, OcrFromTheFileMenuWritesThePagesTextInOrderWithItsProgress) {
   };
   std::vector<Sample> seen;
   bool frameDisabled = false, pictured = false;
-  const std::string scratch = dir_->File("bar.bmp");
+  int handOff = -1;
+  const std::string scratch = dir_->File("bar.bmp"), other = dir_->File("other.fax");
+  WriteFax(other, 1);
   EXPECT_TRUE(vltest::PumpUntil([&] {
     const Sample now = {vltest::GetText(dialog, IDC_PROGRESS_TEXT), BarFill(bar, scratch)};
     if (!IsWindow(dialog)) return true;  // gone while it was looked at
@@ -1060,10 +1062,16 @@ TEST_F(ViewerOcr, OcrFromTheFileMenuWritesThePagesTextInOrderWithItsProgress) {
       Shot(frame, "vlview-ocr-progress");
       Shot(dialog, "vlview-ocr-status");
       pictured = true;
+      // The main application's hand-off of another document waits: the pages being read
+      // stay.
+      DdeClient client;
+      handOff = client.Execute(frame, ("open(" + other + ",)").c_str());
     }
     return false;
   }, 120000));
   EXPECT_TRUE(pictured);
+  EXPECT_EQ(0, handOff);
+  EXPECT_EQ(frame, viewer.WaitForFrame("letter.fax"));
   EXPECT_TRUE(frameDisabled);
   EXPECT_TRUE(vltest::PumpUntil([&] { return IsWindowEnabled(frame) != FALSE; }));
   const char* pages[] = {"Saving letter text, page 1 of 2", "Saving letter text, page 2 of 2"};
@@ -1089,7 +1097,7 @@ TEST_F(ViewerOcr, OcrFromTheFileMenuWritesThePagesTextInOrderWithItsProgress) {
   EXPECT_EQ(nullptr, ProcessWindow(viewer.pi_.dwProcessId, "", "#32770")) << "a message came up";
 }
 
-TEST_F(ViewerOcr, CancelByButtonOrEscapeEndsQuietlyAndKeepsTheOldFileWhole) {
+TEST_F(ViewerOcr, CancelInTheSaveDialogOrTheProgressEndsQuietlyAndKeepsTheOldFileWhole) {
   Viewer viewer("/s " + letter_);
   HWND frame = Frame(viewer, "letter.fax");
   ASSERT_NE(nullptr, frame);
@@ -1105,6 +1113,18 @@ TEST_F(ViewerOcr, CancelByButtonOrEscapeEndsQuietlyAndKeepsTheOldFileWhole) {
     bool mouse;     // Cancel clicked, else Escape pressed
     bool replace;   // the file is there before
   } cases[] = {{"old text.txt", true, true}, {"new text.txt", false, false}};
+  // The save dialog cancelled: nothing happens.
+  Key('F', VK_MENU);
+  Key('R');
+  HWND save = WaitForProcessWindow(viewer.pi_.dwProcessId, "Save As", "#32770");
+  ASSERT_NE(nullptr, save);
+  Key(VK_ESCAPE);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return !IsWindow(save); }));
+  EXPECT_TRUE(vltest::PumpUntil([&] { return ProcessWindow(viewer.pi_.dwProcessId, "OCR Status") == nullptr; }));
+  EXPECT_TRUE(vltest::PumpUntil([&] { return IsWindowEnabled(frame) != FALSE; }));
+  SetForegroundWindow(frame);
+  vltest::PumpUntil([&] { return GetForegroundWindow() == frame; });
+
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir_->File(c.name);
