@@ -827,31 +827,33 @@ TEST_F(ViewerApp, MarkupDrawnWithTheFramesMenusToolbarAndKeysIsSavedAndShownAgai
   Shot(frame, "vlview-markup-again");
 }
 
+struct WindowSearch {
+  DWORD pid;
+  const std::string& title;
+  const char* cls;
+  HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND h, LPARAM lp) {
+  WindowSearch* f = (WindowSearch*)lp;
+  DWORD owner = 0;
+  GetWindowThreadProcessId(h, &owner);
+  char text[256] = "", name[64] = "";
+  GetWindowTextA(h, text, sizeof(text));
+  GetClassNameA(h, name, sizeof(name));
+  if (owner != f->pid || !IsWindowVisible(h) || std::string(text).compare(0, f->title.size(), f->title) != 0 ||
+      (f->cls != nullptr && strcmp(name, f->cls) != 0))
+    return TRUE;
+  f->found = h;
+  return FALSE;
+}
+
 // A visible top-level window of the process whose title starts with `title` and, when
 // `cls` is given, of that class; null when none.
 HWND ProcessWindow(DWORD pid, const std::string& title, const char* cls = nullptr) {
-  struct Find {
-    DWORD pid;
-    const std::string& title;
-    const char* cls;
-    HWND found;
-  } find = {pid, title, cls, nullptr};
-  EnumWindows(
-      [](HWND h, LPARAM lp) -> BOOL {
-        Find* f = (Find*)lp;
-        DWORD owner = 0;
-        GetWindowThreadProcessId(h, &owner);
-        char text[256] = "", name[64] = "";
-        GetWindowTextA(h, text, sizeof(text));
-        GetClassNameA(h, name, sizeof(name));
-        if (owner != f->pid || !IsWindowVisible(h) || std::string(text).compare(0, f->title.size(), f->title) != 0 ||
-            (f->cls != nullptr && strcmp(name, f->cls) != 0))
-          return TRUE;
-        f->found = h;
-        return FALSE;
-      },
-      (LPARAM)&find);
-  return find.found;
+  WindowSearch search = {pid, title, cls, nullptr};
+  EnumWindows(MatchWindow, (LPARAM)&search);
+  return search.found;
 }
 
 HWND WaitForProcessWindow(DWORD pid, const std::string& title, const char* cls = nullptr, DWORD ms = 15000) {
