@@ -1115,8 +1115,9 @@ TEST_F(ViewerOcr, CancelInTheSaveDialogOrTheProgressEndsQuietlyAndKeepsTheOldFil
     bool mouse;     // Cancel clicked, else Escape pressed
     bool replace;   // the file is there before
   } cases[] = {{"old text.txt", true, true}, {"new text.txt", false, false}};
-  // The save dialog cancelled: nothing happens.
-  Key('F', VK_MENU);
+  // From the view's context menu (Shift+F10), the save dialog cancelled: nothing happens.
+  Key(VK_F10, VK_SHIFT);
+  ASSERT_TRUE(vltest::PumpUntil([&] { return IsWindowVisible(FindWindowA("#32768", nullptr)) != FALSE; }));
   Key('R');
   HWND save = WaitForProcessWindow(viewer.pi_.dwProcessId, "Save As", "#32770");
   ASSERT_NE(nullptr, save);
