@@ -957,6 +957,7 @@ class ViewerOcr : public ViewerApp {
   // picture does not show the resource's items as they stand there.
   int FileMenuEnabled(HWND frame, UINT id) {
     HMODULE exe = LoadLibraryExA(ViewerExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    // The frame's menu, resource 2.
     HMENU resource = exe != nullptr ? LoadMenuA(exe, MAKEINTRESOURCEA(2)) : nullptr;
     std::vector<UINT> ids;
     if (resource != nullptr) {
