@@ -11,6 +11,8 @@
 //   VL_LIMNGR_LOG        a file that gets one line per call: the entry point and the block's
 //                        90 bytes in hex
 //   VL_LIMNGR_TESSERACT  the host path of the recogniser (default: found on the host's PATH)
+//   VL_LIMNGR_FAILWRITE  when set, the final text call fails as on a full disk: part of the
+//                        text written, the file left there
 #include <windows.h>
 
 #include <stdio.h>
@@ -269,6 +271,11 @@ int32_t GetText(LI_CALL_BLOCK* call)
     if (file == INVALID_HANDLE_VALUE)
         return Fail(b, kErrOutput, std::string("The text file ") + path + " cannot be written.");
     DWORD put = 0;
+    if (!Env("VL_LIMNGR_FAILWRITE").empty()) {
+        WriteFile(file, text.data(), DWORD(text.size() / 2), &put, NULL);
+        CloseHandle(file);
+        return Fail(b, kErrOutput, std::string("The text file ") + path + " cannot be written.");
+    }
     const BOOL ok = WriteFile(file, text.data(), DWORD(text.size()), &put, NULL) && put == text.size();
     if (!CloseHandle(file) || !ok) {
         DeleteFileA(path);

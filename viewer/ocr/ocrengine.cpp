@@ -165,27 +165,61 @@ int COcrEngine::Recognize() {
   return 1;
 }
 
+namespace {
+
+// A new empty file in the folder of lpszPath, for an existing file to wait in; empty when
+// none can be made.
+CString SiblingName(LPCTSTR lpszPath) {
+  char full[MAX_PATH], name[MAX_PATH];
+  LPSTR file = NULL;
+  if (::GetFullPathNameA(lpszPath, MAX_PATH, full, &file) == 0 || file == NULL) return CString();
+  *file = '\0';
+  return ::GetTempFileNameA(full, "vlo", 0, name) != 0 ? CString(name) : CString();
+}
+
+}  // namespace
+
 int COcrEngine::WriteText() {
+  LI_ENTRY_PROC text = Entry(LI_ENTRY_GETTEXT);
+  if (text == NULL) return 0;
+  // The engine writes the text file anew where no file is. One that was there waits beside
+  // it until the text is written and is put back when the writing fails, so that a failed
+  // step loses nothing; a read-only file is not replaced.
+  CString aside;
   try {
-    if (::GetFileAttributesA(m_strPath) != INVALID_FILE_ATTRIBUTES) CFile::Remove(m_strPath);
-    LI_ENTRY_PROC text = Entry(LI_ENTRY_GETTEXT);
-    if (text == NULL) return 0;
-    LI_CALL_BLOCK block;
-    ClearBlock(block);
-    LiSetProgress(&block, NULL);
-    block.p.State = m_nState == 2 ? 3 : 0;
-    block.p.Option = m_nOption;
-    block.p.Value78 = 3;
-    LiSetAddress(&block, (void*)(LPCTSTR)m_strPath);
-    if (!text(&block.p)) {
-      ReportError(block);
-      return 0;
+    const DWORD attributes = ::GetFileAttributesA(m_strPath);
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
+        CFileException::ThrowOsError(ERROR_ACCESS_DENIED, m_strPath);
+      aside = SiblingName(m_strPath);
+      if (aside.IsEmpty() || !::MoveFileExA(m_strPath, aside, MOVEFILE_REPLACE_EXISTING)) {
+        const LONG error = (LONG)::GetLastError();
+        if (!aside.IsEmpty()) ::DeleteFileA(aside);
+        CFileException::ThrowOsError(error, m_strPath);
+      }
     }
-    return 1;
   } catch (CException* e) {
+    e->ReportError();
     e->Delete();
     return 0;
   }
+  LI_CALL_BLOCK block;
+  ClearBlock(block);
+  LiSetProgress(&block, NULL);
+  block.p.State = m_nState == 2 ? 3 : 0;
+  block.p.Option = m_nOption;
+  block.p.Value78 = 3;
+  LiSetAddress(&block, (void*)(LPCTSTR)m_strPath);
+  const BOOL written = text(&block.p) != 0;
+  if (!written) {
+    // Whatever the engine left there goes; the old file comes back.
+    ::DeleteFileA(m_strPath);
+    if (!aside.IsEmpty()) ::MoveFileExA(aside, m_strPath, 0);
+    ReportError(block);
+    return 0;
+  }
+  if (!aside.IsEmpty()) ::DeleteFileA(aside);
+  return 1;
 }
 
 void COcrEngine::ReportError(const LI_CALL_BLOCK& failed) {

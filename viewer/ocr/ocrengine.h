@@ -49,8 +49,8 @@ class COcrEngine : public COcrInterface {
   // Collects the text of the page before (from the second page on) and recognises the
   // sink's page: 1, or 0 (the engine's error shown, or a quiet cancel).
   virtual int Recognize() override;
-  // Writes the text of every recognised page into the output file (an existing file there
-  // is deleted first): 1, or 0.
+  // Writes the text of every recognised page into the output file: 1, or 0 after showing
+  // why. A file there before is replaced only by a whole text file; a read-only one stays.
   virtual int WriteText() override;
   // The dialog the engine's progress goes to (none: NULL); it gets two more steps of range.
   virtual void SetProgressDialog(CProgressDialog* pDialog) override;

@@ -6,6 +6,8 @@
 
 #include <afx.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -175,5 +177,47 @@ inline void WriteFaxDocument(const std::string& path, const std::vector<Page>& p
   }
   doc.Close();
 }
+
+#ifdef _WIN32
+// A fax page of the given lines with the text drawn in it by GDI, as a sender's program
+// would: a sans-serif font about 5 mm high at the page's vertical resolution.
+inline Page TextPage(const char* text, int lines, bool fine) {
+  const int width = 1728;
+  struct {
+    BITMAPINFOHEADER h;
+    RGBQUAD colours[2];
+  } info = {};
+  info.h.biSize = sizeof info.h;
+  info.h.biWidth = width;
+  info.h.biHeight = -lines;  // top row first
+  info.h.biPlanes = 1;
+  info.h.biBitCount = 1;
+  info.colours[0] = {255, 255, 255, 0};
+  info.colours[1] = {0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = ::CreateDIBSection(dc, (BITMAPINFO*)&info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  // Filled by colour, not with WHITENESS, which sets every bit (index 1, black here).
+  const RECT all = {0, 0, width, lines};
+  ::FillRect(dc, &all, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+  HFONT font = ::CreateFontA(fine ? -44 : -22, fine ? 0 : 17, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0,
+                             NONANTIALIASED_QUALITY, 0, "DejaVu Sans");
+  HGDIOBJ oldFont = ::SelectObject(dc, font);
+  ::SetTextColor(dc, RGB(0, 0, 0));
+  ::SetBkColor(dc, RGB(255, 255, 255));
+  ::TextOutA(dc, 120, fine ? 80 : 40, text, (int)strlen(text));
+  ::GdiFlush();
+  Page pg(width, lines);
+  const int stride = (width + 31) / 32 * 4;
+  for (int y = 0; y < lines; ++y) memcpy(pg.Row(y), (BYTE*)bits + size_t(y) * stride, size_t(pg.stride));
+  ::SelectObject(dc, oldFont);
+  ::DeleteObject(font);
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  return pg;
+}
+#endif
 
 }  // namespace viewtest

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cextdde.h"
+#include "dlgres.h"
 #include "faxdoc.h"
 #include "modalscript.h"
 #include "faxfilter.h"
@@ -149,13 +150,15 @@ std::string ViewerKey() { return std::string("Software\\") + (LPCTSTR)GetMFCRegi
 // A viewer process for one test; ended with the test.
 class Viewer {
  public:
-  explicit Viewer(const std::string& args) {
-    std::string line = "\"" + ViewerExe() + "\" " + args;
+  // The program is the build's viewer unless `exe` names another copy; it starts in the
+  // current folder `folder` when one is given.
+  explicit Viewer(const std::string& args, const std::string& exe = ViewerExe(), const char* folder = nullptr) {
+    std::string line = "\"" + exe + "\" " + args;
     // Started as the suite's programs start it: shown normally.
     STARTUPINFOA si = {sizeof(si)};
     si.dwFlags = STARTF_USESHOWWINDOW;
     si.wShowWindow = SW_SHOWNORMAL;
-    started_ = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_) != 0;
+    started_ = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder, &si, &pi_) != 0;
   }
   ~Viewer() {
     if (!started_) return;
@@ -713,20 +716,34 @@ TEST_F(ViewerApp, PreviewDisablesTheProgramThatStartedItUntilItCloses) {
 }
 
 
-// The pixels of a window's screen area that show the highlighter's yellow, counted in its
-// picture (a 24-bit bitmap file, written to `scratch`).
+// A window's screen area as a person sees it: its picture, a 24-bit bitmap file written to
+// `scratch`, read back. Empty (width 0) when it could not be taken.
+struct Picture {
+  std::vector<uint8_t> bmp;
+  uint32_t bits = 0;
+  int width = 0, height = 0;
+  size_t stride = 0;
+  Picture(HWND wnd, const std::string& scratch) {
+    if (!vltest::CaptureWindow(wnd, scratch.c_str())) return;
+    bmp = viewtest::ReadBytes(scratch);
+    if (bmp.size() < 54) return;
+    bits = *(const uint32_t*)&bmp[10];
+    const int32_t w = *(const int32_t*)&bmp[18], h = *(const int32_t*)&bmp[22];
+    stride = (size_t(w) * 3 + 3) & ~size_t(3);
+    if (w > 0 && h > 0 && bits + stride * size_t(h) <= bmp.size()) width = w, height = h;
+  }
+  // Blue, green, red of the pixel x, y (the file's rows run bottom-up).
+  const uint8_t* At(int x, int y) const { return &bmp[bits + stride * size_t(height - 1 - y) + size_t(x) * 3]; }
+};
+
+// The pixels of a window's screen area that show the highlighter's yellow.
 int YellowPixels(HWND wnd, const std::string& scratch) {
-  if (!vltest::CaptureWindow(wnd, scratch.c_str())) return -1;
-  const std::vector<uint8_t> bmp = viewtest::ReadBytes(scratch);
-  if (bmp.size() < 54) return -1;
-  const uint32_t bits = *(const uint32_t*)&bmp[10];
-  const int32_t width = *(const int32_t*)&bmp[18], height = *(const int32_t*)&bmp[22];
-  const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
-  if (width <= 0 || height <= 0 || bits + stride * size_t(height) > bmp.size()) return -1;
+  const Picture pic(wnd, scratch);
+  if (pic.width == 0) return -1;
   int n = 0;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const uint8_t* px = &bmp[bits + stride * size_t(y) + size_t(x) * 3];  // blue, green, red
+  for (int y = 0; y < pic.height; ++y)
+    for (int x = 0; x < pic.width; ++x) {
+      const uint8_t* px = pic.At(x, y);
       if (px[0] < 80 && px[1] > 200 && px[2] > 200) ++n;
     }
   return n;
@@ -808,6 +825,416 @@ TEST_F(ViewerApp, MarkupDrawnWithTheFramesMenusToolbarAndKeysIsSavedAndShownAgai
   HWND view = GetDlgItem(frame, 0xE900);
   EXPECT_TRUE(vltest::PumpUntil([&] { return YellowPixels(view, dir_->File("view.bmp")) > 100; }, 10000));
   Shot(frame, "vlview-markup-again");
+}
+
+struct WindowSearch {
+  DWORD pid;
+  const std::string& title;
+  const char* cls;
+  HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND h, LPARAM lp) {
+  WindowSearch* f = (WindowSearch*)lp;
+  DWORD owner = 0;
+  GetWindowThreadProcessId(h, &owner);
+  char text[256] = "", name[64] = "";
+  GetWindowTextA(h, text, sizeof(text));
+  GetClassNameA(h, name, sizeof(name));
+  if (owner != f->pid || !IsWindowVisible(h) || std::string(text).compare(0, f->title.size(), f->title) != 0 ||
+      (f->cls != nullptr && strcmp(name, f->cls) != 0))
+    return TRUE;
+  f->found = h;
+  return FALSE;
+}
+
+// A visible top-level window of the process whose title starts with `title` and, when
+// `cls` is given, of that class; null when none.
+HWND ProcessWindow(DWORD pid, const std::string& title, const char* cls = nullptr) {
+  WindowSearch search = {pid, title, cls, nullptr};
+  EnumWindows(MatchWindow, (LPARAM)&search);
+  return search.found;
+}
+
+HWND WaitForProcessWindow(DWORD pid, const std::string& title, const char* cls = nullptr, DWORD ms = 15000) {
+  HWND found = nullptr;
+  vltest::PumpUntil([&] { return (found = ProcessWindow(pid, title, cls)) != nullptr; }, ms);
+  return found;
+}
+
+// Text typed on the keyboard, character by character.
+void Type(const std::string& text) {
+  std::vector<INPUT> in;
+  for (char c : text) {
+    INPUT i = {};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wScan = (unsigned char)c;
+    i.ki.dwFlags = KEYEVENTF_UNICODE;
+    in.push_back(i);
+    i.ki.dwFlags |= KEYEVENTF_KEYUP;
+    in.push_back(i);
+  }
+  Input(in);
+}
+
+// How far the progress bar is filled, in percent of its inside, as its picture shows it:
+// the columns that show the bar's colour (the percentage is written over it).
+int BarFill(HWND bar, const std::string& scratch) {
+  const Picture pic(bar, scratch);
+  if (pic.width < 3 || pic.height < 3) return -1;
+  auto close = [](int a, int b) { return a - b < 12 && b - a < 12; };
+  int filled = 0;
+  for (int x = 1; x < pic.width - 1; ++x)
+    for (int y = 1; y < pic.height - 1; ++y) {
+      const uint8_t* px = pic.At(x, y);
+      if (close(px[0], 0x60) && close(px[1], 0) && close(px[2], 0x60)) {
+        ++filled;
+        break;
+      }
+    }
+  return filled * 100 / (pic.width - 2);
+}
+
+// The words of a text, in capitals: tesseract may set the spaces and line ends differently.
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words(1);
+  for (char c : text) {
+    if (isalnum((unsigned char)c))
+      words.back() += (char)toupper((unsigned char)c);
+    else if (!words.back().empty())
+      words.emplace_back();
+  }
+  if (words.back().empty()) words.pop_back();
+  return words;
+}
+
+// Whether `want` occurs in `words` in its order (other words may come between).
+bool InOrder(const std::vector<std::string>& words, const std::vector<std::string>& want) {
+  size_t next = 0;
+  for (const std::string& w : words)
+    if (next < want.size() && w == want[next]) ++next;
+  return next == want.size();
+}
+
+std::string FileText(const std::string& path) {
+  const std::vector<uint8_t> bytes = viewtest::ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A person's OCR: the viewer's recogniser takes a few seconds for each page (enough to
+// watch the progress and to press Cancel while a page is being recognised).
+class ViewerOcr : public ViewerApp {
+ protected:
+  void SetUp() override {
+    ViewerApp::SetUp();
+    ::SetEnvironmentVariableA("VL_LIMNGR_TESSERACT", VIEWAPP_TEST_SOURCE_DIR "/slowocr.sh");
+    letter_ = dir_->File("letter.fax");
+    viewtest::WriteFaxDocument(letter_, {viewtest::TextPage("QUICK BROWN FOX", 400, true),
+                                         viewtest::TextPage("LAZY DOG SLEEPS", 400, true)},
+                               {196, 196});
+  }
+  void TearDown() override {
+    ::SetEnvironmentVariableA("VL_LIMNGR_TESSERACT", nullptr);
+    ViewerApp::TearDown();
+  }
+  // The frame of a viewer that shows `title`, in the foreground once its first page is laid out.
+  HWND Frame(Viewer& viewer, const std::string& title) {
+    viewer.SetWanted(title);
+    HWND frame = viewer.WaitForFrame(viewer.want_);
+    if (frame == nullptr) return nullptr;
+    HWND status = GetDlgItem(frame, 0xE801);
+    vltest::PumpUntil([&] { return StatusPane(status, 1).rfind("Page 1 of", 0) == 0; }, 10000);
+    SetForegroundWindow(frame);
+    vltest::PumpUntil([&] { return GetForegroundWindow() == frame; });
+    return frame;
+  }
+  // Whether a command of the File menu is enabled, as the open menu shows it: its text in
+  // black rather than grey (another process's menu cannot be asked for its state). The
+  // menu is opened with a click on its name in the menu bar, so that no item is highlighted;
+  // its items, top to bottom, are matched with the program's menu resource. -1 when the
+  // picture does not show the resource's items as they stand there.
+  int FileMenuEnabled(HWND frame, UINT id) {
+    HMODULE exe = LoadLibraryExA(ViewerExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    // The frame's menu, resource 2.
+    HMENU resource = exe != nullptr ? LoadMenuA(exe, MAKEINTRESOURCEA(2)) : nullptr;
+    std::vector<UINT> ids;
+    if (resource != nullptr) {
+      HMENU file = GetSubMenu(resource, 0);
+      for (int i = 0; i < GetMenuItemCount(file); ++i)
+        if (!(GetMenuState(file, i, MF_BYPOSITION) & MF_SEPARATOR)) ids.push_back(GetMenuItemID(file, i));
+      DestroyMenu(resource);
+    }
+    if (exe != nullptr) FreeLibrary(exe);
+
+    POINT bar = ClientPoint(frame, 12, 0);
+    bar.y -= GetSystemMetrics(SM_CYMENU) / 2;
+    Drag(bar, bar);
+    HWND menu = nullptr;
+    vltest::PumpUntil([&] { return (menu = FindWindowA("#32768", nullptr)) != nullptr && IsWindowVisible(menu); });
+    vltest::PumpFor(300);
+    const Picture pic(menu, dir_->File("menu.bmp"));
+    Shot(menu, "vlview-filemenu");
+    Key(VK_ESCAPE);
+    Key(VK_ESCAPE);
+    if (pic.width < 8) return -1;
+
+    // Bands of rows that show something on the menu's background; the thin ones are
+    // separators. An item is enabled when its band has black in it.
+    const uint8_t* back = pic.At(pic.width / 2, 2);
+    auto isBack = [&](const uint8_t* px) { return px[0] == back[0] && px[1] == back[1] && px[2] == back[2]; };
+    std::vector<bool> enabled;
+    int top = -1;
+    bool black = false;
+    for (int y = 2; y < pic.height - 2; ++y) {
+      bool content = false;
+      for (int x = 4; x < pic.width - 4; ++x) {
+        const uint8_t* px = pic.At(x, y);
+        if (isBack(px)) continue;
+        content = true;
+        if (px[0] < 70 && px[1] < 70 && px[2] < 70) black = true;
+      }
+      if (content && top < 0) top = y;
+      if (!content && top >= 0) {
+        if (y - top > 4) enabled.push_back(black);
+        top = -1;
+        black = false;
+      }
+    }
+    if (enabled.size() != ids.size()) return -1;
+    int answer = -1;
+    for (size_t i = 0; i < ids.size(); ++i) {
+      if (ids[i] == ID_APP_EXIT && !enabled[i]) return -1;  // always there to be chosen
+      if (ids[i] == id) answer = enabled[i] ? 1 : 0;
+    }
+    return answer;
+  }
+  // OCR from the File menu with the keyboard; the text file named in the save dialog as a
+  // person names it (typed, then Enter; Yes when asked to replace a file). The progress
+  // dialog that comes up, or null.
+  HWND OcrFromTheMenu(Viewer& viewer, HWND frame, const std::string& path, bool replace) {
+    const DWORD pid = viewer.pi_.dwProcessId;
+    Key('F', VK_MENU);
+    Key('R');
+    HWND save = WaitForProcessWindow(pid, "Save As", "#32770");
+    if (save == nullptr) return nullptr;
+    vltest::PumpFor(300);
+    Shot(save, "vlview-ocr-saveas");
+    Type(path);
+    Key(VK_RETURN);
+    if (replace) {
+      HWND ask = nullptr;
+      vltest::PumpUntil([&] {
+        ask = ProcessWindow(pid, "", "#32770");
+        return ask != nullptr && ask != save && GetDlgItem(ask, IDYES) != nullptr;
+      });
+      if (ask == nullptr) return nullptr;
+      Key('Y');
+    }
+    return WaitForProcessWindow(pid, "OCR Status", "#32770");
+  }
+  std::string letter_;
+};
+
+TEST_F(ViewerOcr, OcrFromTheFileMenuWritesThePagesTextInOrderWithItsProgress) {
+  Viewer viewer("/s " + letter_);
+  HWND frame = Frame(viewer, "letter.fax");
+  ASSERT_NE(nullptr, frame);
+  const std::string text = dir_->File("letter text.txt");
+  HWND dialog = OcrFromTheMenu(viewer, frame, text, false);
+  ASSERT_NE(nullptr, dialog);
+  HWND bar = GetDlgItem(dialog, IDC_PROGRESS_BAR);
+
+  // The display tells the page and fills its bar once for each page; the frame waits.
+  struct Sample {
+    std::string text;
+    int fill;
+  };
+  std::vector<Sample> seen;
+  bool frameDisabled = false, pictured = false;
+  int handOff = -1;
+  const std::string scratch = dir_->File("bar.bmp"), other = dir_->File("other.fax");
+  WriteFax(other, 1);
+  EXPECT_TRUE(vltest::PumpUntil([&] {
+    const Sample now = {vltest::GetText(dialog, IDC_PROGRESS_TEXT), BarFill(bar, scratch)};
+    if (!IsWindow(dialog)) return true;  // gone while it was looked at
+    frameDisabled = frameDisabled || !IsWindowEnabled(frame);
+    if (seen.empty() || seen.back().text != now.text || seen.back().fill != now.fill) seen.push_back(now);
+    if (!pictured && now.fill >= 70) {
+      Shot(frame, "vlview-ocr-progress");
+      Shot(dialog, "vlview-ocr-status");
+      pictured = true;
+      // The main application's hand-off of another document waits: the pages being read
+      // stay.
+      DdeClient client;
+      handOff = client.Execute(frame, ("open(" + other + ",)").c_str());
+    }
+    return false;
+  }, 120000));
+  EXPECT_TRUE(pictured);
+  EXPECT_EQ(0, handOff);
+  EXPECT_EQ(frame, viewer.WaitForFrame("letter.fax"));
+  EXPECT_TRUE(frameDisabled);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return IsWindowEnabled(frame) != FALSE; }));
+  const char* pages[] = {"Saving letter text, page 1 of 2", "Saving letter text, page 2 of 2"};
+  for (int p = 0; p < 2; ++p) {
+    SCOPED_TRACE(pages[p]);
+    // The page's text comes up a moment before its bar starts again from nothing.
+    std::vector<int> fills;
+    std::string all;
+    for (const Sample& s : seen)
+      if (s.text == pages[p]) {
+        all += std::to_string(s.fill) + " ";
+        if (!fills.empty() || s.fill < 34) fills.push_back(s.fill);
+      }
+    ASSERT_GE(fills.size(), 3u) << "the bar did not advance: " << all;
+    EXPECT_TRUE(std::is_sorted(fills.begin(), fills.end())) << all;
+    EXPECT_GE(fills.back(), 67) << "the recognition's phases did not show";
+  }
+  EXPECT_EQ(pages[0], seen.front().text);
+
+  ASSERT_TRUE(vltest::PumpUntil([&] { return Exists(text); }, 10000));
+  const std::string got = FileText(text);
+  EXPECT_TRUE(InOrder(Words(got), {"QUICK", "BROWN", "FOX", "LAZY", "DOG", "SLEEPS"})) << got;
+  EXPECT_EQ(nullptr, ProcessWindow(viewer.pi_.dwProcessId, "", "#32770")) << "a message came up";
+}
+
+TEST_F(ViewerOcr, CancelInTheSaveDialogOrTheProgressEndsQuietlyAndKeepsTheOldFileWhole) {
+  Viewer viewer("/s " + letter_);
+  HWND frame = Frame(viewer, "letter.fax");
+  ASSERT_NE(nullptr, frame);
+  const std::string old = dir_->File("old text.txt");
+  {
+    FILE* f = fopen(old.c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    fputs("an older file\r\n", f);
+    fclose(f);
+  }
+  const struct {
+    const char* name;
+    bool mouse;     // Cancel clicked, else Escape pressed
+    bool replace;   // the file is there before
+  } cases[] = {{"old text.txt", true, true}, {"new text.txt", false, false}};
+  // From the view's context menu (Shift+F10), the save dialog cancelled: nothing happens.
+  Key(VK_F10, VK_SHIFT);
+  ASSERT_TRUE(vltest::PumpUntil([&] { return IsWindowVisible(FindWindowA("#32768", nullptr)) != FALSE; }));
+  Key('R');
+  HWND save = WaitForProcessWindow(viewer.pi_.dwProcessId, "Save As", "#32770");
+  ASSERT_NE(nullptr, save);
+  Key(VK_ESCAPE);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return !IsWindow(save); }));
+  EXPECT_TRUE(vltest::PumpUntil([&] { return ProcessWindow(viewer.pi_.dwProcessId, "OCR Status") == nullptr; }));
+  EXPECT_TRUE(vltest::PumpUntil([&] { return IsWindowEnabled(frame) != FALSE; }));
+  SetForegroundWindow(frame);
+  vltest::PumpUntil([&] { return GetForegroundWindow() == frame; });
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_->File(c.name);
+    HWND dialog = OcrFromTheMenu(viewer, frame, path, c.replace);
+    ASSERT_NE(nullptr, dialog);
+    // Cancelled while the first page is with the recogniser.
+    HWND bar = GetDlgItem(dialog, IDC_PROGRESS_BAR);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return BarFill(bar, dir_->File("bar.bmp")) >= 70; }, 30000));
+    if (c.mouse) {
+      RECT rc;
+      GetWindowRect(GetDlgItem(dialog, IDCANCEL), &rc);
+      const POINT centre = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+      Drag(centre, centre);
+    } else {
+      EXPECT_EQ(dialog, GetForegroundWindow());
+      Key(VK_ESCAPE);
+    }
+    EXPECT_TRUE(vltest::PumpUntil([&] { return !IsWindow(dialog); }, 3000)) << "the cancel waited for the recogniser";
+    vltest::PumpFor(500);
+    EXPECT_EQ(nullptr, ProcessWindow(viewer.pi_.dwProcessId, "", "#32770")) << "a message came up";
+    EXPECT_TRUE(IsWindowEnabled(frame));
+    if (c.replace)
+      EXPECT_EQ("an older file\r\n", FileText(path));
+    else
+      EXPECT_FALSE(Exists(path));
+    SetForegroundWindow(frame);
+    vltest::PumpUntil([&] { return GetForegroundWindow() == frame; });
+  }
+}
+
+// A copy of the viewer in a folder of its own, with the engine beside it when asked.
+std::string ViewerCopy(vltest::ScratchDir& dir, const char* folder, bool engine) {
+  const std::string program = dir.File(folder);
+  CreateDirectoryA(program.c_str(), nullptr);
+  const std::string exe = program + "\\VLVIEW32.exe", bin = ViewerExe().substr(0, ViewerExe().find_last_of('\\') + 1);
+  CopyFileA(ViewerExe().c_str(), exe.c_str(), FALSE);
+  if (engine) CopyFileA((bin + "LIMNGR32.dll").c_str(), (program + "\\LIMNGR32.DLL").c_str(), FALSE);
+  return exe;
+}
+
+// A current folder that holds a copy of the engine, which must never be used.
+std::string CurrentFolderWithTheEngine(vltest::ScratchDir& dir) {
+  const std::string current = dir.File("current");
+  CreateDirectoryA(current.c_str(), nullptr);
+  const std::string bin = ViewerExe().substr(0, ViewerExe().find_last_of('\\') + 1);
+  CopyFileA((bin + "LIMNGR32.dll").c_str(), (current + "\\LIMNGR32.DLL").c_str(), FALSE);
+  return current;
+}
+
+TEST_F(ViewerOcr, TheOcrItemNeedsPagesAndTheEngineInTheProgramsOrTheSystemFolder) {
+  const std::string current = CurrentFolderWithTheEngine(*dir_);
+  const std::string alone = ViewerCopy(*dir_, "program", false);
+  const struct {
+    const char* what;
+    std::string args, exe;
+    const char* folder;
+    const char* title;
+    bool enabled;
+  } cases[] = {
+      {"no pages", "/s", ViewerExe(), nullptr, "Untitled", false},
+      {"pages and the engine", "/s " + letter_, ViewerExe(), nullptr, "letter.fax", true},
+      {"the engine only in the current folder", "/s " + letter_, alone, current.c_str(), "letter.fax", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Viewer viewer(c.args, c.exe, c.folder);
+    HWND frame = Frame(viewer, c.title);
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ(c.enabled ? 1 : 0, FileMenuEnabled(frame, ID_FILE_OCR));
+    if (!c.enabled) {
+      // Its mnemonic does nothing either.
+      Key('F', VK_MENU);
+      Key('R');
+      vltest::PumpFor(1000);
+      EXPECT_EQ(nullptr, ProcessWindow(viewer.pi_.dwProcessId, "", "#32770"));
+      Key(VK_ESCAPE);
+      Key(VK_ESCAPE);
+    }
+  }
+}
+
+TEST_F(ViewerOcr, AnEngineGoneFromTheProgramsFolderIsReportedAndNothingIsWritten) {
+  const std::string current = CurrentFolderWithTheEngine(*dir_);
+  const std::string exe = ViewerCopy(*dir_, "program", true);
+  Viewer viewer("/s " + letter_, exe, current.c_str());
+  HWND frame = Frame(viewer, "letter.fax");
+  ASSERT_NE(nullptr, frame);
+  // Found when the menu was first shown; then taken away, the copy in the current folder stays.
+  ASSERT_EQ(1, FileMenuEnabled(frame, ID_FILE_OCR));
+  ASSERT_TRUE(DeleteFileA((dir_->File("program") + "\\LIMNGR32.DLL").c_str()));
+  Key('F', VK_MENU);
+  Key('R');
+  HWND box = WaitForProcessWindow(viewer.pi_.dwProcessId, "", "#32770");
+  ASSERT_NE(nullptr, box);
+  EXPECT_EQ("Unable to initialize the OCR library.", vltest::GetText(box, 0xFFFF));
+  vltest::PumpFor(300);
+  Shot(box, "vlview-ocr-noengine");
+  Key(VK_RETURN);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return !IsWindow(box); }));
+  vltest::PumpFor(500);
+  EXPECT_EQ(nullptr, ProcessWindow(viewer.pi_.dwProcessId, "", "#32770")) << "the command went on";
+  EXPECT_TRUE(IsWindowEnabled(frame));
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir_->Path().string() + "\\*.txt").c_str(), &fd);
+  EXPECT_EQ(INVALID_HANDLE_VALUE, h) << fd.cFileName;
+  if (h != INVALID_HANDLE_VALUE) FindClose(h);
 }
 
 }  // namespace

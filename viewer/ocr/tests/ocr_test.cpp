@@ -28,43 +28,7 @@ namespace {
 
 using t4test::Page;
 
-// A fax page of the given lines with the text drawn in it by GDI, as a sender's program
-// would: a sans-serif font about 5 mm high at the page's vertical resolution.
-Page TextPage(const char* text, int lines, bool fine) {
-  const int width = 1728;
-  struct {
-    BITMAPINFOHEADER h;
-    RGBQUAD colours[2];
-  } info = {};
-  info.h.biSize = sizeof info.h;
-  info.h.biWidth = width;
-  info.h.biHeight = -lines;  // top row first
-  info.h.biPlanes = 1;
-  info.h.biBitCount = 1;
-  info.colours[0] = {255, 255, 255, 0};
-  info.colours[1] = {0, 0, 0, 0};
-  void* bits = NULL;
-  HDC dc = ::CreateCompatibleDC(NULL);
-  HBITMAP bitmap = ::CreateDIBSection(dc, (BITMAPINFO*)&info, DIB_RGB_COLORS, &bits, NULL, 0);
-  HGDIOBJ old = ::SelectObject(dc, bitmap);
-  ::PatBlt(dc, 0, 0, width, lines, WHITENESS);
-  HFONT font = ::CreateFontA(fine ? -44 : -22, fine ? 0 : 17, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0,
-                             NONANTIALIASED_QUALITY, 0, "DejaVu Sans");
-  HGDIOBJ oldFont = ::SelectObject(dc, font);
-  ::SetTextColor(dc, RGB(0, 0, 0));
-  ::SetBkColor(dc, RGB(255, 255, 255));
-  ::TextOutA(dc, 120, fine ? 80 : 40, text, (int)strlen(text));
-  ::GdiFlush();
-  Page pg(width, lines);
-  const int stride = (width + 31) / 32 * 4;
-  for (int y = 0; y < lines; ++y) memcpy(pg.Row(y), (BYTE*)bits + size_t(y) * stride, size_t(pg.stride));
-  ::SelectObject(dc, oldFont);
-  ::DeleteObject(font);
-  ::SelectObject(dc, old);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(dc);
-  return pg;
-}
+using viewtest::TextPage;
 
 std::string Upper(std::string s) {
   for (char& c : s) c = (char)toupper((unsigned char)c);
@@ -330,6 +294,39 @@ TEST_F(OcrTest, AMissingOrFailingEngineIsReportedAndNothingIsWritten) {
   }
   EXPECT_FALSE(std::filesystem::exists(output));
   EXPECT_TRUE(Only(ReadLog(log), "LiOCR").empty());
+}
+
+TEST_F(OcrTest, AFailedTextStepKeepsTheFileThatWasThereWhole) {
+  AddPage(TextPage("KEPT WHOLE", 300, true), true);
+  const struct {
+    const char* what;
+    bool failWrite, readOnly;
+    std::string message;
+  } cases[] = {
+      {"the engine cannot write", true, false, "The text file " + output + " cannot be written."},
+      {"the file is read-only", false, true, "Access to " + output + " was denied."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(output, std::ios::binary) << "an older file";
+    if (c.readOnly) ::SetFileAttributesA(output.c_str(), FILE_ATTRIBUTE_READONLY);
+    ::SetEnvironmentVariableA("VL_LIMNGR_FAILWRITE", c.failWrite ? "1" : NULL);
+    TestEngine engine;
+    vltest::MessageBoxRecorder boxes;
+    Run(engine);
+    ::SetEnvironmentVariableA("VL_LIMNGR_FAILWRITE", NULL);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, c.message);
+    EXPECT_EQ(ReadText(output), "an older file");
+    EXPECT_EQ(c.readOnly, (::GetFileAttributesA(output.c_str()) & FILE_ATTRIBUTE_READONLY) != 0);
+    ::SetFileAttributesA(output.c_str(), FILE_ATTRIBUTE_NORMAL);
+    // Nothing else was left beside it.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"engine.log", "pages.txt"}));
+    EXPECT_FALSE(engine.IsLoaded());
+  }
 }
 
 TEST_F(OcrTest, TheCommandNeedsPagesAndTheEngine) {
