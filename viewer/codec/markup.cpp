@@ -473,6 +473,13 @@ void StoreMarkupList(CFile* file, const CObList& objects) {
   ar.Close();
 }
 
+CAnnotationObject* ReadMarkupListEntry(CArchive& ar, std::set<const CObject*>& seen) {
+  CObject* o = ar.ReadObject(RUNTIME_CLASS(CAnnotationObject));
+  if (o == NULL) return NULL;
+  if (!seen.insert(o).second) AfxThrowArchiveException(CArchiveException::badIndex);
+  return static_cast<CAnnotationObject*>(o);
+}
+
 void LoadMarkupList(CFile* file, CObList& objects) {
   CArchive ar(file, CArchive::load, (int)kArchiveBuffer);
   CObList loaded;
@@ -480,9 +487,9 @@ void LoadMarkupList(CFile* file, CObList& objects) {
     CheckVersion(ar);
     const DWORD n = ar.ReadCount();
     Bound(ar, n, 2);  // each object takes at least its two-byte tag
+    std::set<const CObject*> seen;
     for (DWORD i = 0; i < n; ++i) {
-      CObject* o = ar.ReadObject(RUNTIME_CLASS(CAnnotationObject));
-      if (o != NULL) loaded.AddTail(o);
+      if (CAnnotationObject* o = ReadMarkupListEntry(ar, seen)) loaded.AddTail(o);
     }
     ar.Close();
   } catch (CException*) {

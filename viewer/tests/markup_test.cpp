@@ -192,6 +192,22 @@ TEST(Markup, EveryPartsVersionByteAndTheFieldsBoundsAreChecked) {
     e->Delete();
   }
   EXPECT_TRUE(refused);
+
+  // A field that lists one object twice (a reference back to the first, the archive's index
+  // 2 after its class) is refused: a page holding it twice would free it twice.
+  std::vector<uint8_t> twice = good;
+  twice.push_back(0x02), twice.push_back(0x00);
+  ++twice[1];
+  MemInput again(twice);
+  int cause = -1;
+  try {
+    LoadMarkupList(&again.file, out);
+  } catch (CArchiveException* e) {
+    cause = e->m_cause;
+    e->Delete();
+  }
+  EXPECT_EQ(CArchiveException::badIndex, cause);
+  EXPECT_TRUE(out.IsEmpty());
 }
 
 TEST(Markup, DefaultsBoundsAndHandles) {
