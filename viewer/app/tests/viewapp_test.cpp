@@ -720,8 +720,11 @@ TEST_F(ViewerApp, PreviewDisablesTheProgramThatStartedItUntilItCloses) {
 
 
 // The pixels of a window's screen area whose colour (blue, green, red) matches, counted in
-// its picture (a 24-bit bitmap file, written to `scratch`).
-int PixelsLike(HWND wnd, const std::string& scratch, bool (*match)(const uint8_t* bgr)) {
+// its picture (a 24-bit bitmap file, written to `scratch`); `box`, when given, receives the
+// screen rectangle round them.
+int PixelsLike(HWND wnd, const std::string& scratch, bool (*match)(const uint8_t* bgr), RECT* box = nullptr) {
+  RECT rc = {};
+  GetWindowRect(wnd, &rc);
   if (!vltest::CaptureWindow(wnd, scratch.c_str())) return -1;
   const std::vector<uint8_t> bmp = viewtest::ReadBytes(scratch);
   if (bmp.size() < 54) return -1;
@@ -730,11 +733,17 @@ int PixelsLike(HWND wnd, const std::string& scratch, bool (*match)(const uint8_t
   const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
   if (width <= 0 || height <= 0 || bits + stride * size_t(height) > bmp.size()) return -1;
   int n = 0;
+  CRect found(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const uint8_t* px = &bmp[bits + stride * size_t(y) + size_t(x) * 3];  // blue, green, red
-      if (match(px)) ++n;
+      if (!match(px)) continue;
+      ++n;
+      const int top = height - 1 - y;  // the rows are stored bottom-up
+      found.left = std::min<LONG>(found.left, x), found.right = std::max<LONG>(found.right, x + 1);
+      found.top = std::min<LONG>(found.top, top), found.bottom = std::max<LONG>(found.bottom, top + 1);
     }
+  if (box != nullptr) *box = n > 0 ? RECT(found + CPoint(rc.left, rc.top)) : RECT{};
   return n;
 }
 
@@ -1101,6 +1110,85 @@ TEST_F(TwoViewers, MarkupCopiedInOneViewerIsPastedInTheOtherAndSavedThere) {
   HWND frame = again.WaitForFrame(again.want_);
   ASSERT_NE(nullptr, frame);
   EXPECT_TRUE(vltest::PumpUntil([&] { return BoxFillPixels(View(frame), dir_->File("view.bmp")) > 100; }, 10000));
+}
+
+// The green of the text box's text.
+int TextPixels(HWND wnd, const std::string& scratch, RECT* box) {
+  return PixelsLike(wnd, scratch, [](const uint8_t* px) { return px[0] < 90 && px[1] > 90 && px[1] < 170 && px[2] < 90; },
+                    box);
+}
+
+// A double click at a screen point, given at once so that it is one.
+void DoubleClick(POINT at) {
+  Input({MouseInput(at, 0)});
+  Input({MouseInput(at, MOUSEEVENTF_LEFTDOWN), MouseInput(at, MOUSEEVENTF_LEFTUP), MouseInput(at, MOUSEEVENTF_LEFTDOWN),
+         MouseInput(at, MOUSEEVENTF_LEFTUP)});
+}
+
+TEST_F(TwoViewers, MarkupCutInOneViewerLeavesItAndIsPastedInTheOther) {
+  const std::string shot = dir_->File("view.bmp");
+  // Cut with Shift+Delete in the first viewer: its page shows none of it any more, and Undo
+  // (which takes back only typing in a text box) does not bring it back.
+  std::vector<BYTE> block = TakeFromFirst(VK_DELETE, VK_SHIFT);
+  ASSERT_GE(block.size(), 4u);
+  EXPECT_EQ(5, block[0] | block[1] << 8);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return BoxFillPixels(View(a_), shot) == 0; }, 10000));
+  Key('Z', VK_CONTROL);
+  vltest::PumpFor(500);
+  EXPECT_EQ(0, BoxFillPixels(View(a_), shot));
+  // Pasted in the second; cut there with Ctrl+X and pasted back with Shift+Insert.
+  Activate(b_);
+  Key('V', VK_CONTROL);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return BoxFillPixels(View(b_), shot) > 100; }, 10000));
+  SelectVisibleMarkup(View(b_));
+  Key('X', VK_CONTROL);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return BoxFillPixels(View(b_), shot) == 0; }, 10000));
+  block = cliptest::ClipboardBlock(nullptr, format_);
+  ASSERT_GE(block.size(), 4u);
+  EXPECT_EQ(5, block[0] | block[1] << 8);
+  Activate(a_);
+  Key(VK_INSERT, VK_SHIFT);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return BoxFillPixels(View(a_), shot) > 100; }, 10000));
+
+  // In the text box (opened with a double click) Ctrl+X cuts the text and Ctrl+Z, the Undo
+  // the text box has, brings it back.
+  RECT text = {};
+  ASSERT_GT(TextPixels(View(a_), shot, &text), 0);
+  DoubleClick({(text.left + text.right) / 2, (text.top + text.bottom) / 2});
+  HWND edit = nullptr;
+  ASSERT_TRUE(vltest::PumpUntil([&] { return (edit = FindWindowExA(View(a_), nullptr, "Edit", nullptr)) != nullptr; }, 5000));
+  EXPECT_EQ("Call back at 10", ControlText(edit));
+  Key(VK_HOME);
+  Key(VK_END, VK_SHIFT);
+  Key('X', VK_CONTROL);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return ControlText(edit).empty(); }, 5000)) << ControlText(edit);
+  Key('Z', VK_CONTROL);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return ControlText(edit) == "Call back at 10"; }, 5000)) << ControlText(edit);
+  // The cut text, pasted in the second viewer, is a text box of its own there.
+  Activate(b_);
+  Key('V', VK_CONTROL);
+  vltest::PumpFor(500);
+
+  // Saved in both and closed: each file holds what its viewer showed.
+  SaveWithKeys(target_);
+  Activate(a_);
+  SaveWithKeys(fax_);
+  for (Viewer* v : {first_.get(), second_.get()}) {
+    PostMessageA(v->frame_, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(v->Exited(10000)) << "a document was left unsaved";
+  }
+  WithFaxDocs({fax_, target_}, false, [&](std::vector<CFaxDoc*>& docs) {
+    CFaxPage *back = docs[0]->GetPage(0), *other = docs[1]->GetPage(0);
+    ASSERT_EQ(5, back->GetObjectCount());
+    CTextObject* kept = dynamic_cast<CTextObject*>(MarkupAt(back, 3));
+    ASSERT_NE(nullptr, kept);
+    EXPECT_STREQ("Call back at 10", (LPCTSTR)kept->GetText());
+    EXPECT_EQ(0, docs[1]->GetPage(1)->GetObjectCount());
+    ASSERT_EQ(1, other->GetObjectCount());
+    CTextObject* pasted = dynamic_cast<CTextObject*>(MarkupAt(other, 0));
+    ASSERT_NE(nullptr, pasted);
+    EXPECT_STREQ("Call back at 10", (LPCTSTR)pasted->GetText());
+  });
 }
 
 }  // namespace
