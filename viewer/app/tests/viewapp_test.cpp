@@ -832,16 +832,22 @@ TEST_F(ViewerApp, MarkupDrawnWithTheFramesMenusToolbarAndKeysIsSavedAndShownAgai
 
 // ------------------------------------------------------- markup between two viewer processes
 
+// The next viewer starts with the markup layer shown.
+void ShowMarkupLayer() {
+  HKEY key;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, (ViewerKey() + "\\Settings").c_str(), &key));
+  const DWORD on = 1;
+  RegSetValueExA(key, "Annotation", 0, REG_DWORD, (const BYTE*)&on, sizeof(on));
+  RegCloseKey(key);
+}
+
 // Where a named viewer opens (its saved place), with the markup layer shown.
 void SetViewerPlace(const char* position) {
   HKEY key;
   ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, (ViewerKey() + "\\Window").c_str(), &key));
   RegSetValueExA(key, "Position", 0, REG_SZ, (const BYTE*)position, (DWORD)strlen(position) + 1);
   RegCloseKey(key);
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, (ViewerKey() + "\\Settings").c_str(), &key));
-  const DWORD on = 1;
-  RegSetValueExA(key, "Annotation", 0, REG_DWORD, (const BYTE*)&on, sizeof(on));
-  RegCloseKey(key);
+  ShowMarkupLayer();
 }
 
 // Fax documents opened in this process: `use` looks at them or changes them; with `save`
@@ -1189,6 +1195,84 @@ TEST_F(TwoViewers, MarkupCutInOneViewerLeavesItAndIsPastedInTheOther) {
     ASSERT_NE(nullptr, pasted);
     EXPECT_STREQ("Call back at 10", (LPCTSTR)pasted->GetText());
   });
+}
+
+// A dialog box (a message box, say) that a process shows, and the texts of its static controls.
+struct DialogSearch {
+  DWORD pid;
+  HWND found;
+};
+BOOL CALLBACK FindProcessDialog(HWND h, LPARAM lp) {
+  DialogSearch* s = (DialogSearch*)lp;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  char cls[16] = "";
+  GetClassNameA(h, cls, sizeof(cls));
+  if (pid != s->pid || !IsWindowVisible(h) || strcmp(cls, "#32770") != 0) return TRUE;
+  s->found = h;
+  return FALSE;
+}
+HWND ProcessDialog(DWORD pid) {
+  DialogSearch s = {pid, nullptr};
+  EnumWindows(FindProcessDialog, (LPARAM)&s);
+  return s.found;
+}
+BOOL CALLBACK AddStaticText(HWND h, LPARAM lp) {
+  char cls[16] = "";
+  GetClassNameA(h, cls, sizeof(cls));
+  const std::string text = vltest::GetText(h);
+  if (_stricmp(cls, "Static") == 0 && !text.empty()) *(std::string*)lp += text;
+  return TRUE;
+}
+std::string DialogText(HWND box) {
+  std::string text;
+  EnumChildWindows(box, AddStaticText, (LPARAM)&text);
+  return text;
+}
+
+TEST_F(ViewerApp, SpoiltMarkupFromAnotherProgramIsRefusedAndTheDocumentStaysAsItWas) {
+  ShowMarkupLayer();
+  Viewer viewer("/s " + fax_);
+  viewer.SetWanted("two pages.fax");
+  HWND frame = viewer.WaitForFrame(viewer.want_);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vltest::PumpUntil([&] { return StatusPane(GetDlgItem(frame, 0xE801), 1) == "Page 1 of 2"; }, 10000));
+  const std::vector<uint8_t> before = viewtest::ReadBytes(fax_);
+  // A good block, as a viewer would put it there, to spoil.
+  CObList one;
+  CRectangleObject* box = new CRectangleObject;
+  box->AddPoint(10, 20);
+  box->AddPoint(300, 200);
+  one.AddTail(box);
+  HGLOBAL h = StoreMarkupClip(one, 0, TRUE);
+  DeleteMarkupList(one);
+  ASSERT_NE(nullptr, h);
+  const BYTE* p = (const BYTE*)GlobalLock(h);
+  const std::vector<BYTE> good(p, p + GlobalSize(h));
+  GlobalUnlock(h);
+  GlobalFree(h);
+
+  HWND owner = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
+  const UINT format = RegisterClipboardFormatA("Fax Annotation");
+  for (const cliptest::BadBlock& bad : cliptest::BadMarkupBlocks(good)) {
+    SCOPED_TRACE(bad.what);
+    ASSERT_TRUE(cliptest::PutClipboard(owner, format, bad.bytes));
+    Activate(frame);
+    Key('V', VK_CONTROL);
+    HWND message = nullptr;
+    ASSERT_TRUE(vltest::PumpUntil([&] { return (message = ProcessDialog(viewer.pi_.dwProcessId)) != nullptr; }, 10000));
+    EXPECT_EQ("Unexpected clipboard format.", DialogText(message));
+    SetForegroundWindow(message);
+    vltest::PumpFor(200);
+    Key(VK_RETURN);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(message); }, 5000));
+    ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(viewer.pi_.hProcess, 0)) << "the viewer ended";
+  }
+  DestroyWindow(owner);
+  // Nothing was added: the viewer closes without asking, and the file is as it was.
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(viewer.Exited(10000)) << "the document was changed";
+  EXPECT_TRUE(before == viewtest::ReadBytes(fax_));
 }
 
 }  // namespace
