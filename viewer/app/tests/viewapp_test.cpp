@@ -1053,6 +1053,9 @@ TEST_F(TwoViewers, MarkupCopiedInOneViewerIsPastedInTheOtherAndSavedThere) {
   ASSERT_GE(block.size(), 4u);
   EXPECT_EQ(5, block[0] | block[1] << 8);  // every object of the page
   EXPECT_EQ(0, block[2] | block[3] << 8);  // from a page not turned
+  // The block outlives the viewer that put it there.
+  PostMessageA(a_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(first_->Exited(10000));
 
   // Pasted with Ctrl+V on the second viewer's first page; then, with Shift+Insert, on its
   // second page (normal resolution) turned a quarter to the right.
@@ -1133,6 +1136,14 @@ void DoubleClick(POINT at) {
 
 TEST_F(TwoViewers, MarkupCutInOneViewerLeavesItAndIsPastedInTheOther) {
   const std::string shot = dir_->File("view.bmp");
+  // While another program holds the clipboard open, Cut cannot copy, so it removes nothing.
+  Activate(a_);
+  SelectVisibleMarkup(View(a_));
+  ASSERT_TRUE(OpenClipboard(owner_));
+  Key('X', VK_CONTROL);
+  vltest::PumpFor(500);
+  CloseClipboard();
+  EXPECT_GT(BoxFillPixels(View(a_), shot), 100);
   // Cut with Shift+Delete in the first viewer: its page shows none of it any more, and Undo
   // (which takes back only typing in a text box) does not bring it back.
   std::vector<BYTE> block = TakeFromFirst(VK_DELETE, VK_SHIFT);
