@@ -752,6 +752,18 @@ int YellowPixels(HWND wnd, const std::string& scratch) {
   return PixelsLike(wnd, scratch, [](const uint8_t* px) { return px[0] < 80 && px[1] > 200 && px[2] > 200; });
 }
 
+// Saves with Ctrl+S and waits until the file was written anew.
+void SaveWithKeys(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA before = {}, now = {};
+  ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &before));
+  Key('S', VK_CONTROL);
+  EXPECT_TRUE(vltest::PumpUntil([&] {
+    return GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &now) &&
+           (now.nFileSizeLow != before.nFileSizeLow || CompareFileTime(&now.ftLastWriteTime, &before.ftLastWriteTime) != 0);
+  }, 10000));
+  vltest::PumpFor(300);
+}
+
 TEST_F(ViewerApp, MarkupDrawnWithTheFramesMenusToolbarAndKeysIsSavedAndShownAgain) {
   {
     Viewer viewer("/s " + fax_);
@@ -793,14 +805,7 @@ TEST_F(ViewerApp, MarkupDrawnWithTheFramesMenusToolbarAndKeysIsSavedAndShownAgai
     vltest::PumpFor(300);
     Shot(frame, "vlview-markup");
     // Saved with Ctrl+S (the file is written anew); the viewer then closes without asking.
-    WIN32_FILE_ATTRIBUTE_DATA before = {}, now = {};
-    ASSERT_TRUE(GetFileAttributesExA(fax_.c_str(), GetFileExInfoStandard, &before));
-    Key('S', VK_CONTROL);
-    EXPECT_TRUE(vltest::PumpUntil([&] {
-      return GetFileAttributesExA(fax_.c_str(), GetFileExInfoStandard, &now) &&
-             (now.nFileSizeLow != before.nFileSizeLow || CompareFileTime(&now.ftLastWriteTime, &before.ftLastWriteTime) != 0);
-    }, 10000));
-    vltest::PumpFor(300);
+    SaveWithKeys(fax_);
     PostMessageA(frame, WM_CLOSE, 0, 0);
     ASSERT_TRUE(viewer.Exited(10000)) << "the document was left unsaved";
   }
@@ -972,18 +977,6 @@ void SelectVisibleMarkup(HWND view) {
   RECT rc;
   GetClientRect(view, &rc);
   Drag(ClientPoint(view, 30, 30), ClientPoint(view, rc.right - 30, rc.bottom - 10));
-}
-
-// Saves with Ctrl+S and waits until the file was written anew.
-void SaveWithKeys(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA before = {}, now = {};
-  ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &before));
-  Key('S', VK_CONTROL);
-  EXPECT_TRUE(vltest::PumpUntil([&] {
-    return GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &now) &&
-           (now.nFileSizeLow != before.nFileSizeLow || CompareFileTime(&now.ftLastWriteTime, &before.ftLastWriteTime) != 0);
-  }, 10000));
-  vltest::PumpFor(300);
 }
 
 // Two viewer processes side by side: the first (the main application's "DuvOzivA") on the
