@@ -803,11 +803,14 @@ void CAnnotationObject::PlaceRotated(const CMarkupView* pv, int sourceRotation) 
     }
   }
   const RECT mapped = GetBounds();
+  // The bounds are inclusive, and A is a pixel of the page: a point that the source view
+  // showed at the group's corner lands on A itself (for a turned view, A is the page's last
+  // row or column there, so nothing lands beyond the page).
   CPoint tl;
   switch (turns) {
-    case 1: tl = CPoint(A.x + before.top, A.y + 1 - before.right); break;
-    case 2: tl = CPoint(A.x + 1 - before.right, A.y + 1 - before.bottom); break;
-    case 3: tl = CPoint(A.x + 1 - before.bottom, A.y + before.left); break;
+    case 1: tl = CPoint(A.x + before.top, A.y - before.right); break;
+    case 2: tl = CPoint(A.x - before.right, A.y - before.bottom); break;
+    case 3: tl = CPoint(A.x - before.bottom, A.y + before.left); break;
     default: tl = CPoint(A.x + before.left, A.y + before.top); break;
   }
   // Lines and freehand shapes keep their drawn direction; only the place moves.

@@ -1102,8 +1102,11 @@ TEST_F(TwoViewers, MarkupCopiedInOneViewerIsPastedInTheOtherAndSavedThere) {
           }
         }
       }
-      // The first page's top left corner was the second viewer's visible top left.
+      // Each page's corner shown top left was the second viewer's visible top left: the
+      // first page's (0, 0), the turned page's last row (its height 2200 in page pixels).
       EXPECT_EQ(CPoint(0, 0), MarkupBounds(target.GetPage(0)).TopLeft());
+      EXPECT_EQ(0, MarkupBounds(target.GetPage(1)).left);
+      EXPECT_EQ(2199, MarkupBounds(target.GetPage(1)).bottom);
   });
 
   // Opened again, the page shows them.

@@ -528,7 +528,7 @@ TEST_F(FaxEdit, CopyAndPasteBetweenTwoViews) {
   const CRect r0 = Bounds(b.Object(0, 0)), r1 = Bounds(b.Object(0, 1));
   CRect all(r0);
   all.UnionRect(&r0, &r1);
-  EXPECT_EQ(all.TopLeft(), b.Pv(0)->GetVisibleTopLeftPage() + CSize(1, 0));
+  EXPECT_EQ(all.TopLeft(), b.Pv(0)->GetVisibleTopLeftPage());
   EXPECT_EQ(all.Size(), CSize(50, 120));
   EXPECT_EQ(b.Object(0, 0)->m_nRotation, 3);
   EXPECT_TRUE(b.view->GetPageView(0)->IsSelected(0) && b.view->GetPageView(0)->IsSelected(1));
