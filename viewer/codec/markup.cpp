@@ -816,7 +816,9 @@ void CAnnotationObject::PlaceRotated(const CMarkupView* pv, int sourceRotation) 
   // Lines and freehand shapes keep their drawn direction; only the place moves.
   const RECT target = {tl.x, tl.y, tl.x + (mapped.right - mapped.left), tl.y + (mapped.bottom - mapped.top)};
   SetBounds(target);
-  if (IsBox() && m_points.size() >= 2) {
+  // Two-point boxes put their corners in order; the points of freehand lines and polygons
+  // are the shape itself and stay as mapped.
+  if (IsKindOf(RUNTIME_CLASS(CRectangleObject)) && m_points.size() == 2) {
     const RECT b = GetBounds();
     m_points[0] = PackPoint(b.left, b.top);
     m_points[1] = PackPoint(b.right, b.bottom);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bmpimages.h"
 #include "cextdde.h"
 #include "clipblocks.h"
 #include "edittools.h"
@@ -915,10 +916,32 @@ void AddMarkupOfEveryKind(CFaxPage* page) {
   marker->m_crHighlight = RGB(255, 160, 0);
   marker->SetFillColor(marker->m_crHighlight);
   BuildHighlightCarrier(marker);
+  CRoundRectObject* round = static_cast<CRoundRectObject*>(box(new CRoundRectObject, 1250, 400, 1600, 650));
+  round->m_crLine = RGB(0, 128, 128);
+  round->SetLineWidth(3);
+  CAnnotationObject* polygon = new CPolygonObject;
+  polygon->AddPoint(1300, 700), polygon->AddPoint(1600, 1000), polygon->AddPoint(1250, 1000);
+  polygon->m_crLine = RGB(128, 0, 128);
+  polygon->SetFillColor(RGB(255, 255, 128));
+  CAnnotationObject* freehand = new CFreehandObject;
+  for (int i = 0; i < 5; ++i) freehand->AddPoint(400 + 60 * i, 1150 + (i % 2) * 80);
+  freehand->m_crLine = RGB(128, 64, 0);
+  freehand->SetLineWidth(2);
+  // A picture of 40 x 20 red pels.
+  viewtest::BmpLayout red;
+  red.width = 40, red.height = 20;
+  red.palette = {0x0000FF, 0x000000};
+  const std::vector<uint8_t> bmp = viewtest::MakeBmp(red);
+  CDib* dib = new CDib;
+  dib->LoadPackedDib(bmp.data() + 14, bmp.size() - 14);
+  CBitmapObject* picture = static_cast<CBitmapObject*>(box(new CBitmapObject, 1000, 1150, 1041, 1171));
+  picture->SetImage(dib);
   for (CAnnotationObject* o : {rect, oval, static_cast<CAnnotationObject*>(arrow), static_cast<CAnnotationObject*>(text),
-                               static_cast<CAnnotationObject*>(marker)})
+                               static_cast<CAnnotationObject*>(marker), static_cast<CAnnotationObject*>(round), polygon,
+                               freehand, static_cast<CAnnotationObject*>(picture)})
     page->AddObject(o);
 }
+const int kMarkupKinds = 9;
 
 CAnnotationObject* MarkupAt(CFaxPage* page, int i) { return static_cast<CAnnotationObject*>(page->GetObject(i)); }
 
@@ -955,6 +978,12 @@ CRect MarkupBounds(CFaxPage* page) {
   }
   if (CLineObject* l = dynamic_cast<CLineObject*>(a))
     if (l->m_bArrow != static_cast<CLineObject*>(b)->m_bArrow) return ::testing::AssertionFailure() << "arrow differs";
+  if (CBitmapObject* m = dynamic_cast<CBitmapObject*>(a)) {
+    CDib *i = m->GetImage(), *j = static_cast<CBitmapObject*>(b)->GetImage();
+    if (j == nullptr || m->m_wSizing != static_cast<CBitmapObject*>(b)->m_wSizing ||
+        i->GetWidth() * i->GetHeight() != j->GetWidth() * j->GetHeight())
+      return ::testing::AssertionFailure() << "picture differs";
+  }
   return ::testing::AssertionSuccess();
 }
 
@@ -1044,7 +1073,7 @@ TEST_F(TwoViewers, MarkupCopiedInOneViewerIsPastedInTheOtherAndSavedThere) {
   }
   const std::vector<BYTE> block = TakeFromFirst('C', VK_CONTROL);
   ASSERT_GE(block.size(), 4u);
-  EXPECT_EQ(5, block[0] | block[1] << 8);  // every object of the page
+  EXPECT_EQ(kMarkupKinds, block[0] | block[1] << 8);  // every object of the page
   EXPECT_EQ(0, block[2] | block[3] << 8);  // from a page not turned
   // The block outlives the viewer that put it there.
   PostMessageA(a_, WM_CLOSE, 0, 0);
@@ -1088,18 +1117,26 @@ TEST_F(TwoViewers, MarkupCopiedInOneViewerIsPastedInTheOtherAndSavedThere) {
           SCOPED_TRACE(i);
           CAnnotationObject *a = MarkupAt(from, i), *b = MarkupAt(to, i);
           EXPECT_TRUE(SameMarkup(a, b));
-          const CRect s = CRect(a->GetBounds()) - group.TopLeft();
-          const CRect d(b->GetBounds());
-          if (p == 0) {
-            EXPECT_EQ(s, d - pasted.TopLeft());
-            EXPECT_EQ(a->m_nRotation, b->m_nRotation);
+          // Where the target's view shows a page point, from the pasted group's corner: on
+          // the page turned right, page point (x, y) is shown at (H - 1 - y, x). The objects
+          // stand there as they stood in the first viewer, and the same size in page pixels
+          // on a page of the other resolution.
+          auto shown = [&](POINT q) {
+            return p == 0 ? CPoint(q.x - pasted.left, q.y - pasted.top) : CPoint(pasted.bottom - q.y, q.x - pasted.left);
+          };
+          if (a->IsKindOf(RUNTIME_CLASS(CRectangleObject))) {
+            // A box's two corners are put in order once it is placed.
+            const RECT d = b->GetBounds();
+            CRect box(shown({d.left, d.top}), shown({d.right, d.bottom}));
+            box.NormalizeRect();
+            EXPECT_EQ(CRect(a->GetBounds()) - group.TopLeft(), box);
           } else {
-            // On the page turned right the view shows page point (x, y) at (H - 1 - y, x):
-            // the objects stand there as they stood in the first viewer, and the same size
-            // in page pixels on a page of the other resolution.
-            EXPECT_EQ(s, CRect(pasted.bottom - d.bottom, d.left - pasted.left, pasted.bottom - d.top, d.right - pasted.left));
-            EXPECT_EQ((a->m_nRotation + 1) & 3, b->m_nRotation);
+            ASSERT_EQ(a->GetPointCount(), b->GetPointCount());
+            for (int k = 0; k < a->GetPointCount(); ++k)
+              EXPECT_EQ(CPoint(a->GetPoint(k).x - group.left, a->GetPoint(k).y - group.top), shown(b->GetPoint(k)))
+                  << "point " << k;
           }
+          EXPECT_EQ((a->m_nRotation + p) & 3, b->m_nRotation);
         }
       }
       // Each page's corner shown top left was the second viewer's visible top left: the
@@ -1144,7 +1181,7 @@ TEST_F(TwoViewers, MarkupCutInOneViewerLeavesItAndIsPastedInTheOther) {
   // (which takes back only typing in a text box) does not bring it back.
   std::vector<BYTE> block = TakeFromFirst(VK_DELETE, VK_SHIFT);
   ASSERT_GE(block.size(), 4u);
-  EXPECT_EQ(5, block[0] | block[1] << 8);
+  EXPECT_EQ(kMarkupKinds, block[0] | block[1] << 8);
   EXPECT_TRUE(vltest::PumpUntil([&] { return BoxFillPixels(View(a_), shot) == 0; }, 10000));
   Key('Z', VK_CONTROL);
   vltest::PumpFor(500);
@@ -1158,7 +1195,7 @@ TEST_F(TwoViewers, MarkupCutInOneViewerLeavesItAndIsPastedInTheOther) {
   EXPECT_TRUE(vltest::PumpUntil([&] { return BoxFillPixels(View(b_), shot) == 0; }, 10000));
   block = cliptest::ClipboardBlock(nullptr, format_);
   ASSERT_GE(block.size(), 4u);
-  EXPECT_EQ(5, block[0] | block[1] << 8);
+  EXPECT_EQ(kMarkupKinds, block[0] | block[1] << 8);
   Activate(a_);
   Key(VK_INSERT, VK_SHIFT);
   EXPECT_TRUE(vltest::PumpUntil([&] { return BoxFillPixels(View(a_), shot) > 100; }, 10000));
@@ -1192,7 +1229,7 @@ TEST_F(TwoViewers, MarkupCutInOneViewerLeavesItAndIsPastedInTheOther) {
   }
   WithFaxDocs({fax_, target_}, false, [&](std::vector<CFaxDoc*>& docs) {
     CFaxPage *back = docs[0]->GetPage(0), *other = docs[1]->GetPage(0);
-    ASSERT_EQ(5, back->GetObjectCount());
+    ASSERT_EQ(kMarkupKinds, back->GetObjectCount());
     CTextObject* kept = dynamic_cast<CTextObject*>(MarkupAt(back, 3));
     ASSERT_NE(nullptr, kept);
     EXPECT_STREQ("Call back at 10", (LPCTSTR)kept->GetText());
