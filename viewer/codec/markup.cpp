@@ -473,6 +473,13 @@ void StoreMarkupList(CFile* file, const CObList& objects) {
   ar.Close();
 }
 
+CAnnotationObject* ReadMarkupListEntry(CArchive& ar, std::set<const CObject*>& seen) {
+  CObject* o = ar.ReadObject(RUNTIME_CLASS(CAnnotationObject));
+  if (o == NULL) return NULL;
+  if (!seen.insert(o).second) AfxThrowArchiveException(CArchiveException::badIndex);
+  return static_cast<CAnnotationObject*>(o);
+}
+
 void LoadMarkupList(CFile* file, CObList& objects) {
   CArchive ar(file, CArchive::load, (int)kArchiveBuffer);
   CObList loaded;
@@ -480,9 +487,9 @@ void LoadMarkupList(CFile* file, CObList& objects) {
     CheckVersion(ar);
     const DWORD n = ar.ReadCount();
     Bound(ar, n, 2);  // each object takes at least its two-byte tag
+    std::set<const CObject*> seen;
     for (DWORD i = 0; i < n; ++i) {
-      CObject* o = ar.ReadObject(RUNTIME_CLASS(CAnnotationObject));
-      if (o != NULL) loaded.AddTail(o);
+      if (CAnnotationObject* o = ReadMarkupListEntry(ar, seen)) loaded.AddTail(o);
     }
     ar.Close();
   } catch (CException*) {
@@ -796,17 +803,22 @@ void CAnnotationObject::PlaceRotated(const CMarkupView* pv, int sourceRotation) 
     }
   }
   const RECT mapped = GetBounds();
+  // The bounds are inclusive, and A is a pixel of the page: a point that the source view
+  // showed at the group's corner lands on A itself (for a turned view, A is the page's last
+  // row or column there, so nothing lands beyond the page).
   CPoint tl;
   switch (turns) {
-    case 1: tl = CPoint(A.x + before.top, A.y + 1 - before.right); break;
-    case 2: tl = CPoint(A.x + 1 - before.right, A.y + 1 - before.bottom); break;
-    case 3: tl = CPoint(A.x + 1 - before.bottom, A.y + before.left); break;
+    case 1: tl = CPoint(A.x + before.top, A.y - before.right); break;
+    case 2: tl = CPoint(A.x - before.right, A.y - before.bottom); break;
+    case 3: tl = CPoint(A.x - before.bottom, A.y + before.left); break;
     default: tl = CPoint(A.x + before.left, A.y + before.top); break;
   }
   // Lines and freehand shapes keep their drawn direction; only the place moves.
   const RECT target = {tl.x, tl.y, tl.x + (mapped.right - mapped.left), tl.y + (mapped.bottom - mapped.top)};
   SetBounds(target);
-  if (IsBox() && m_points.size() >= 2) {
+  // Two-point boxes put their corners in order; the points of freehand lines and polygons
+  // are the shape itself and stay as mapped.
+  if (IsKindOf(RUNTIME_CLASS(CRectangleObject)) && m_points.size() == 2) {
     const RECT b = GetBounds();
     m_points[0] = PackPoint(b.left, b.top);
     m_points[1] = PackPoint(b.right, b.bottom);

@@ -8,6 +8,7 @@
 #include <afx.h>
 #include <afxcoll.h>
 
+#include <set>
 #include <vector>
 
 #include "dib.h"
@@ -345,6 +346,12 @@ class CHighlightObject : public CRectangleObject {
   virtual void CopyTo(CAnnotationObject* other) const override;
   CDib* m_pCarrier;
 };
+
+// The next entry of a stored list of markup objects: a markup object, or NULL for the null
+// reference. A list holds each object once; a reference back to one read before (which would
+// put one object twice into a page, to be freed twice) fails with badIndex. `seen` holds the
+// objects of the list read so far.
+CAnnotationObject* ReadMarkupListEntry(CArchive& ar, std::set<const CObject*>& seen);
 
 // A page's markup field: version byte 0, the object count, the objects. Loading refuses
 // anything but markup objects, and counts, strings and point arrays larger than the field.

@@ -161,11 +161,10 @@ TEST(Markup, EveryPartsVersionByteAndTheFieldsBoundsAreChecked) {
       {"point count past the field", textCommon + 1, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, CArchiveException::endOfFile},
       {"text length past the field", textOwn + 1, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, CArchiveException::endOfFile},
   };
-  for (const Case& c : cases) {
-    std::vector<uint8_t> bad = good;
-    for (size_t i = 0; i < c.bytes.size(); ++i) bad[c.at + i] = c.bytes[i];
-    MemInput in(bad);
-    CObList out;
+  // The archive exception's cause when a field is loaded (-1 when it loads); what loaded
+  // is in `out`.
+  auto load = [](const std::vector<uint8_t>& bytes, CObList& out) {
+    MemInput in(bytes);
     int cause = -1;
     try {
       LoadMarkupList(&in.file, out);
@@ -173,7 +172,13 @@ TEST(Markup, EveryPartsVersionByteAndTheFieldsBoundsAreChecked) {
       cause = e->m_cause;
       e->Delete();
     }
-    EXPECT_EQ(c.cause, cause) << c.what;
+    return cause;
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bad = good;
+    for (size_t i = 0; i < c.bytes.size(); ++i) bad[c.at + i] = c.bytes[i];
+    CObList out;
+    EXPECT_EQ(c.cause, load(bad, out)) << c.what;
     EXPECT_TRUE(out.IsEmpty()) << c.what;
   }
   // A class that is no markup object is refused.
@@ -182,16 +187,16 @@ TEST(Markup, EveryPartsVersionByteAndTheFieldsBoundsAreChecked) {
   other.AddTail(notMarkup);
   const std::vector<uint8_t> foreign = Store(other);
   delete notMarkup;
-  MemInput in(foreign);
   CObList out;
-  bool refused = false;
-  try {
-    LoadMarkupList(&in.file, out);
-  } catch (CArchiveException* e) {
-    refused = true;
-    e->Delete();
-  }
-  EXPECT_TRUE(refused);
+  EXPECT_NE(-1, load(foreign, out));
+
+  // A field that lists one object twice (a reference back to the first, the archive's index
+  // 2 after its class) is refused: a page holding it twice would free it twice.
+  std::vector<uint8_t> twice = good;
+  twice.push_back(0x02), twice.push_back(0x00);
+  ++twice[1];
+  EXPECT_EQ(CArchiveException::badIndex, load(twice, out));
+  EXPECT_TRUE(out.IsEmpty());
 }
 
 TEST(Markup, DefaultsBoundsAndHandles) {

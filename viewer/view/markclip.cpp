@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <set>
 #include <vector>
 
 const TCHAR kMarkupClipFormatName[] = _T("Fax Annotation");
@@ -62,8 +63,9 @@ void LoadMarkupClipBytes(const void* data, size_t size, CObList& objects, int* r
       WORD turns = 0;
       ar >> turns;
       if (turns > 3) AfxThrowArchiveException(CArchiveException::badSchema);
+      std::set<const CObject*> seen;
       for (WORD i = 0; i < count; ++i) {
-        CObject* o = ar.ReadObject(RUNTIME_CLASS(CAnnotationObject));
+        CAnnotationObject* o = ReadMarkupListEntry(ar, seen);
         if (o == NULL) AfxThrowArchiveException(CArchiveException::badClass);
         loaded.AddTail(o);
       }

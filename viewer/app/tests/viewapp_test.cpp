@@ -8,17 +8,24 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <string>
 #include <vector>
 
+#include "bmpimages.h"
 #include "cextdde.h"
+#include "clipblocks.h"
 #include "dlgres.h"
+#include "edittools.h"
 #include "faxdoc.h"
 #include "modalscript.h"
 #include "faxfilter.h"
 #include "guitest.h"
+#include "markclip.h"
 #include "markup.h"
 #include "scratchdir.h"
 #include "viewcmds.h"
@@ -736,17 +743,42 @@ struct Picture {
   const uint8_t* At(int x, int y) const { return &bmp[bits + stride * size_t(height - 1 - y) + size_t(x) * 3]; }
 };
 
-// The pixels of a window's screen area that show the highlighter's yellow.
-int YellowPixels(HWND wnd, const std::string& scratch) {
+// The pixels of a window's screen area whose colour (blue, green, red) matches, counted in
+// its picture (written to `scratch`); `box`, when given, receives the screen rectangle
+// round them.
+int PixelsLike(HWND wnd, const std::string& scratch, bool (*match)(const uint8_t* bgr), RECT* box = nullptr) {
+  RECT rc = {};
+  GetWindowRect(wnd, &rc);
   const Picture pic(wnd, scratch);
   if (pic.width == 0) return -1;
   int n = 0;
+  CRect found(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
   for (int y = 0; y < pic.height; ++y)
     for (int x = 0; x < pic.width; ++x) {
-      const uint8_t* px = pic.At(x, y);
-      if (px[0] < 80 && px[1] > 200 && px[2] > 200) ++n;
+      if (!match(pic.At(x, y))) continue;
+      ++n;
+      found.left = std::min<LONG>(found.left, x), found.right = std::max<LONG>(found.right, x + 1);
+      found.top = std::min<LONG>(found.top, y), found.bottom = std::max<LONG>(found.bottom, y + 1);
     }
+  if (box != nullptr) *box = n > 0 ? RECT(found + CPoint(rc.left, rc.top)) : RECT{};
   return n;
+}
+
+// The highlighter's yellow.
+int YellowPixels(HWND wnd, const std::string& scratch) {
+  return PixelsLike(wnd, scratch, [](const uint8_t* px) { return px[0] < 80 && px[1] > 200 && px[2] > 200; });
+}
+
+// Saves with Ctrl+S and waits until the file was written anew.
+void SaveWithKeys(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA before = {}, now = {};
+  ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &before));
+  Key('S', VK_CONTROL);
+  EXPECT_TRUE(vltest::PumpUntil([&] {
+    return GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &now) &&
+           (now.nFileSizeLow != before.nFileSizeLow || CompareFileTime(&now.ftLastWriteTime, &before.ftLastWriteTime) != 0);
+  }, 10000));
+  vltest::PumpFor(300);
 }
 
 TEST_F(ViewerApp, MarkupDrawnWithTheFramesMenusToolbarAndKeysIsSavedAndShownAgain) {
@@ -790,14 +822,7 @@ TEST_F(ViewerApp, MarkupDrawnWithTheFramesMenusToolbarAndKeysIsSavedAndShownAgai
     vltest::PumpFor(300);
     Shot(frame, "vlview-markup");
     // Saved with Ctrl+S (the file is written anew); the viewer then closes without asking.
-    WIN32_FILE_ATTRIBUTE_DATA before = {}, now = {};
-    ASSERT_TRUE(GetFileAttributesExA(fax_.c_str(), GetFileExInfoStandard, &before));
-    Key('S', VK_CONTROL);
-    EXPECT_TRUE(vltest::PumpUntil([&] {
-      return GetFileAttributesExA(fax_.c_str(), GetFileExInfoStandard, &now) &&
-             (now.nFileSizeLow != before.nFileSizeLow || CompareFileTime(&now.ftLastWriteTime, &before.ftLastWriteTime) != 0);
-    }, 10000));
-    vltest::PumpFor(300);
+    SaveWithKeys(fax_);
     PostMessageA(frame, WM_CLOSE, 0, 0);
     ASSERT_TRUE(viewer.Exited(10000)) << "the document was left unsaved";
   }
@@ -1235,6 +1260,489 @@ TEST_F(ViewerOcr, AnEngineGoneFromTheProgramsFolderIsReportedAndNothingIsWritten
   HANDLE h = FindFirstFileA((dir_->Path().string() + "\\*.txt").c_str(), &fd);
   EXPECT_EQ(INVALID_HANDLE_VALUE, h) << fd.cFileName;
   if (h != INVALID_HANDLE_VALUE) FindClose(h);
+}
+
+// ------------------------------------------------------- markup between two viewer processes
+
+// The next viewer starts with the markup layer shown.
+void ShowMarkupLayer() {
+  HKEY key;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, (ViewerKey() + "\\Settings").c_str(), &key));
+  const DWORD on = 1;
+  RegSetValueExA(key, "Annotation", 0, REG_DWORD, (const BYTE*)&on, sizeof(on));
+  RegCloseKey(key);
+}
+
+// Where a named viewer opens (its saved place), with the markup layer shown.
+void SetViewerPlace(const char* position) {
+  HKEY key;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, (ViewerKey() + "\\Window").c_str(), &key));
+  RegSetValueExA(key, "Position", 0, REG_SZ, (const BYTE*)position, (DWORD)strlen(position) + 1);
+  RegCloseKey(key);
+  ShowMarkupLayer();
+}
+
+// Fax documents opened in this process: `use` looks at them or changes them; with `save`
+// they are written back.
+void WithFaxDocs(const std::vector<std::string>& paths, bool save, const std::function<void(std::vector<CFaxDoc*>&)>& use) {
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(NULL)));
+  {
+    NotingApp app;
+    std::vector<std::unique_ptr<CFaxDoc>> docs;
+    std::vector<CFaxDoc*> open;
+    for (const std::string& path : paths) {
+      docs.emplace_back(new CFaxDoc);
+      CFaxDoc* doc = docs.back().get();
+      doc->m_bAutoDelete = FALSE;
+      ASSERT_TRUE(doc->OnNewDocument());
+      ASSERT_TRUE(doc->OnOpenDocument(path.c_str())) << path;
+      doc->SetPathName(path.c_str(), FALSE);
+      open.push_back(doc);
+    }
+    use(open);
+    for (size_t i = 0; save && i < paths.size(); ++i) EXPECT_TRUE(open[i]->DoSave(paths[i].c_str(), TRUE));
+  }
+  CoUninitialize();
+}
+
+const COLORREF kBoxFill = RGB(128, 192, 255);
+
+// One markup object of each kind with colours and a text of its own, in the page's top half.
+void AddMarkupOfEveryKind(CFaxPage* page) {
+  auto box = [](CAnnotationObject* o, int l, int t, int r, int b) {
+    o->AddPoint(l, t);
+    o->AddPoint(r, b);
+    return o;
+  };
+  CAnnotationObject* rect = box(new CRectangleObject, 300, 400, 700, 600);
+  rect->m_crLine = RGB(255, 0, 0);
+  rect->SetLineWidth(4);
+  rect->SetFillColor(kBoxFill);
+  CAnnotationObject* oval = box(new CEllipseObject, 800, 420, 1200, 700);
+  oval->m_crLine = RGB(255, 0, 255);
+  oval->m_bNoFill = 1;
+  CLineObject* arrow = static_cast<CLineObject*>(box(new CLineObject, 320, 800, 900, 900));
+  arrow->m_crLine = arrow->m_crFill = RGB(0, 0, 255);
+  arrow->SetLineWidth(2);
+  arrow->m_bArrow = 1;
+  CTextObject* text = static_cast<CTextObject*>(box(new CTextObject, 1000, 780, 1500, 950));
+  text->SetText("Call back at 10");
+  text->m_crText = RGB(0, 128, 0);
+  LOGFONT font = {};
+  font.lfHeight = -34;
+  font.lfWeight = FW_BOLD;
+  font.lfPitchAndFamily = 0x22;
+  strcpy(font.lfFaceName, "Arial");
+  text->SetFont(font);
+  text->SetPointSize(12);
+  CHighlightObject* marker = static_cast<CHighlightObject*>(box(new CHighlightObject, 340, 1000, 1500, 1080));
+  marker->SetNoOutline(1);
+  marker->m_bNoFill = 0;
+  marker->SetHighlightMode(0);  // the colour on white paper, as the tool makes it
+  marker->m_crHighlight = RGB(255, 160, 0);
+  marker->SetFillColor(marker->m_crHighlight);
+  BuildHighlightCarrier(marker);
+  CRoundRectObject* round = static_cast<CRoundRectObject*>(box(new CRoundRectObject, 1250, 400, 1600, 650));
+  round->m_crLine = RGB(0, 128, 128);
+  round->SetLineWidth(3);
+  CAnnotationObject* polygon = new CPolygonObject;
+  polygon->AddPoint(1300, 700), polygon->AddPoint(1600, 1000), polygon->AddPoint(1250, 1000);
+  polygon->m_crLine = RGB(128, 0, 128);
+  polygon->SetFillColor(RGB(255, 255, 128));
+  CAnnotationObject* freehand = new CFreehandObject;
+  for (int i = 0; i < 5; ++i) freehand->AddPoint(400 + 60 * i, 1150 + (i % 2) * 80);
+  freehand->m_crLine = RGB(128, 64, 0);
+  freehand->SetLineWidth(2);
+  // A picture of 40 x 20 red pels.
+  viewtest::BmpLayout red;
+  red.width = 40, red.height = 20;
+  red.palette = {0x0000FF, 0x000000};
+  const std::vector<uint8_t> bmp = viewtest::MakeBmp(red);
+  CDib* dib = new CDib;
+  dib->LoadPackedDib(bmp.data() + 14, bmp.size() - 14);
+  CBitmapObject* picture = static_cast<CBitmapObject*>(box(new CBitmapObject, 1000, 1150, 1041, 1171));
+  picture->SetImage(dib);
+  for (CAnnotationObject* o : {rect, oval, static_cast<CAnnotationObject*>(arrow), static_cast<CAnnotationObject*>(text),
+                               static_cast<CAnnotationObject*>(marker), static_cast<CAnnotationObject*>(round), polygon,
+                               freehand, static_cast<CAnnotationObject*>(picture)})
+    page->AddObject(o);
+}
+const int kMarkupKinds = 9;
+
+CAnnotationObject* MarkupAt(CFaxPage* page, int i) { return static_cast<CAnnotationObject*>(page->GetObject(i)); }
+
+// The rectangle round every point of the page's markup (right and bottom inclusive).
+CRect MarkupBounds(CFaxPage* page) {
+  CRect all(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+  for (int i = 0; i < page->GetObjectCount(); ++i) {
+    const RECT b = MarkupAt(page, i)->GetBounds();
+    all.left = std::min(all.left, b.left), all.top = std::min(all.top, b.top);
+    all.right = std::max(all.right, b.right), all.bottom = std::max(all.bottom, b.bottom);
+  }
+  return all;
+}
+
+// The kind, colours, lines, text and font of two markup objects agree.
+::testing::AssertionResult SameMarkup(CAnnotationObject* a, CAnnotationObject* b) {
+  if (a->GetRuntimeClass() != b->GetRuntimeClass())
+    return ::testing::AssertionFailure() << b->GetRuntimeClass()->m_lpszClassName << " for "
+                                         << a->GetRuntimeClass()->m_lpszClassName;
+  if (a->m_crLine != b->m_crLine || a->m_crFill != b->m_crFill || a->m_bNoFill != b->m_bNoFill ||
+      a->m_bNoOutline != b->m_bNoOutline || a->m_wLineWidthX != b->m_wLineWidthX || a->m_wLineWidthY != b->m_wLineWidthY)
+    return ::testing::AssertionFailure() << a->GetRuntimeClass()->m_lpszClassName << ": lines or fill differ";
+  if (CTextObject* t = dynamic_cast<CTextObject*>(a)) {
+    CTextObject* u = static_cast<CTextObject*>(b);
+    if (t->GetText() != u->GetText() || t->m_crText != u->m_crText || t->m_nPointSize != u->m_nPointSize ||
+        strcmp(t->m_font.lfFaceName, u->m_font.lfFaceName) != 0 || t->m_font.lfWeight != u->m_font.lfWeight ||
+        t->m_font.lfHeight != u->m_font.lfHeight)
+      return ::testing::AssertionFailure() << "text \"" << (LPCTSTR)u->GetText() << "\" or its font differs";
+  }
+  if (CHighlightObject* h = dynamic_cast<CHighlightObject*>(a)) {
+    CHighlightObject* g = static_cast<CHighlightObject*>(b);
+    if (h->m_crHighlight != g->m_crHighlight || h->m_wMode != g->m_wMode || g->GetCarrier() == nullptr)
+      return ::testing::AssertionFailure() << "highlight differs";
+  }
+  if (CLineObject* l = dynamic_cast<CLineObject*>(a))
+    if (l->m_bArrow != static_cast<CLineObject*>(b)->m_bArrow) return ::testing::AssertionFailure() << "arrow differs";
+  if (CBitmapObject* m = dynamic_cast<CBitmapObject*>(a)) {
+    CDib *i = m->GetImage(), *j = static_cast<CBitmapObject*>(b)->GetImage();
+    if (j == nullptr || m->m_wSizing != static_cast<CBitmapObject*>(b)->m_wSizing ||
+        i->GetWidth() * i->GetHeight() != j->GetWidth() * j->GetHeight())
+      return ::testing::AssertionFailure() << "picture differs";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The light blue of the rectangle's fill.
+int BoxFillPixels(HWND wnd, const std::string& scratch) {
+  return PixelsLike(wnd, scratch, [](const uint8_t* px) {
+    return std::abs(px[0] - 255) < 30 && std::abs(px[1] - 192) < 30 && std::abs(px[2] - 128) < 30;
+  });
+}
+
+// Brings a viewer's frame to the front, where the keys go.
+void Activate(HWND frame) {
+  SetForegroundWindow(frame);
+  ASSERT_TRUE(vltest::PumpUntil([&] { return GetForegroundWindow() == frame; }));
+  vltest::PumpFor(200);
+}
+
+// Frames with the mouse every object in the visible part of the view's first page.
+void SelectVisibleMarkup(HWND view) {
+  RECT rc;
+  GetClientRect(view, &rc);
+  Drag(ClientPoint(view, 30, 30), ClientPoint(view, rc.right - 30, rc.bottom - 10));
+}
+
+// Two viewer processes side by side: the first (the main application's "DuvOzivA") on the
+// document with markup of every kind, the second (a viewer of another name) on a document
+// whose first page is fine and whose second is of normal resolution.
+class TwoViewers : public ViewerApp {
+ protected:
+  void SetUp() override {
+    ViewerApp::SetUp();
+    WithFaxDocs({fax_}, true, [](std::vector<CFaxDoc*>& doc) { AddMarkupOfEveryKind(doc[0]->GetPage(0)); });
+    target_ = dir_->File("target.fax");
+    std::vector<viewtest::Page> pages(2, viewtest::Page(1728, 2200));
+    pages[1] = viewtest::Page(1728, 1100);
+    for (viewtest::Page& pg : pages)
+      for (int y = 0; y < pg.height; y += 100) pg.Span(0, 1728, y);
+    viewtest::WriteFaxDocument(target_, pages, {196, 98});
+    SetViewerPlace("0 0 512 740 1");
+    first_.reset(new Viewer("/s " + fax_));
+    first_->SetWanted("two pages.fax");
+    a_ = first_->WaitForFrame(first_->want_);
+    ASSERT_NE(nullptr, a_);
+    SetViewerPlace("512 0 1024 740 1");
+    second_.reset(new Viewer("/class:VLSecondViewer " + target_));
+    second_->SetWanted("target.fax");
+    b_ = second_->WaitForFrame(second_->want_);
+    ASSERT_NE(nullptr, b_);
+    for (HWND f : {a_, b_})
+      ASSERT_TRUE(vltest::PumpUntil([&] { return StatusPane(GetDlgItem(f, 0xE801), 1) == "Page 1 of 2"; }, 10000));
+    format_ = RegisterClipboardFormatA("Fax Annotation");
+    owner_ = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
+  }
+  void TearDown() override {
+    second_.reset();
+    first_.reset();
+    if (owner_ != nullptr) DestroyWindow(owner_);
+    ViewerApp::TearDown();
+  }
+  HWND View(HWND frame) { return GetDlgItem(frame, 0xE900); }
+  // Selects the first viewer's markup with the mouse and copies (Ctrl+C) or cuts it with
+  // `key` and its modifier; the clipboard's block then comes from that process.
+  std::vector<BYTE> TakeFromFirst(WORD key, WORD modifier) {
+    Activate(a_);
+    SelectVisibleMarkup(View(a_));
+    EXPECT_TRUE(cliptest::PutClipboard(owner_, CF_TEXT, {'x', 0}));  // something else there before
+    Key(key, modifier);
+    std::vector<BYTE> block;
+    vltest::PumpUntil([&] { return (block = cliptest::ClipboardBlock(nullptr, format_)).size() >= 4; }, 5000);
+    return block;
+  }
+  std::string target_;
+  std::unique_ptr<Viewer> first_, second_;
+  HWND a_ = nullptr, b_ = nullptr;
+  UINT format_ = 0;
+  HWND owner_ = nullptr;  // this process's window for what it puts on the clipboard
+};
+
+TEST_F(TwoViewers, MarkupCopiedInOneViewerIsPastedInTheOtherAndSavedThere) {
+  // Two instances, each answering only its own name: a hand-off reaches the one it names.
+  EXPECT_NE(first_->pi_.dwProcessId, second_->pi_.dwProcessId);
+  {
+    DdeClient client;
+    EXPECT_TRUE(client.Initiate(a_, "VLSecondViewer", "VLSecondViewer").empty());
+    EXPECT_EQ(std::vector<HWND>{b_}, client.Initiate(b_, "VLSecondViewer", "VLSecondViewer"));
+    EXPECT_TRUE(client.Initiate(b_, "DuvOzivA", "DuvOzivA").empty());
+  }
+  const std::vector<BYTE> block = TakeFromFirst('C', VK_CONTROL);
+  ASSERT_GE(block.size(), 4u);
+  EXPECT_EQ(kMarkupKinds, block[0] | block[1] << 8);  // every object of the page
+  EXPECT_EQ(0, block[2] | block[3] << 8);  // from a page not turned
+  // The block outlives the viewer that put it there.
+  PostMessageA(a_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(first_->Exited(10000));
+
+  // Pasted with Ctrl+V on the second viewer's first page; then, with Shift+Insert, on its
+  // second page (normal resolution) turned a quarter to the right.
+  Activate(b_);
+  Key('V', VK_CONTROL);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return BoxFillPixels(View(b_), dir_->File("view.bmp")) > 100; }, 10000));
+  Shot(b_, "vlview-pasted");
+  HWND status = GetDlgItem(b_, 0xE801);
+  Key('V', VK_MENU);
+  Key('R');
+  Key(VK_NEXT, VK_CONTROL);
+  // The last page cannot scroll to the top, so the first stays current until a click on
+  // the second makes that one current.
+  RECT rc;
+  GetClientRect(View(b_), &rc);
+  Drag(ClientPoint(View(b_), rc.right / 2, rc.bottom / 2), ClientPoint(View(b_), rc.right / 2, rc.bottom / 2));
+  EXPECT_TRUE(vltest::PumpUntil([&] { return StatusPane(status, 1) == "Page 2 of 2"; }, 10000)) << StatusPane(status, 1);
+  Key(VK_INSERT, VK_SHIFT);
+  vltest::PumpFor(800);
+  Shot(b_, "vlview-pasted-turned");
+  SaveWithKeys(target_);
+  PostMessageA(b_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(second_->Exited(10000)) << "the pasted markup was left unsaved";
+
+  // The file holds the first viewer's objects on both pages: the same kinds, colours and
+  // texts, in the same order, placed as the first viewer showed them.
+  WithFaxDocs({fax_, target_}, false, [&](std::vector<CFaxDoc*>& docs) {
+      CFaxDoc &source = *docs[0], &target = *docs[1];
+      CFaxPage* from = source.GetPage(0);
+      const CRect group = MarkupBounds(from);
+      for (int p = 0; p < 2; ++p) {
+        SCOPED_TRACE(p);
+        CFaxPage* to = target.GetPage(p);
+        ASSERT_EQ(from->GetObjectCount(), to->GetObjectCount());
+        const CRect pasted = MarkupBounds(to);
+        for (int i = 0; i < from->GetObjectCount(); ++i) {
+          SCOPED_TRACE(i);
+          CAnnotationObject *a = MarkupAt(from, i), *b = MarkupAt(to, i);
+          EXPECT_TRUE(SameMarkup(a, b));
+          // Where the target's view shows a page point, from the pasted group's corner: on
+          // the page turned right, page point (x, y) is shown at (H - 1 - y, x). The objects
+          // stand there as they stood in the first viewer, and the same size in page pixels
+          // on a page of the other resolution.
+          auto shown = [&](POINT q) {
+            return p == 0 ? CPoint(q.x - pasted.left, q.y - pasted.top) : CPoint(pasted.bottom - q.y, q.x - pasted.left);
+          };
+          if (a->IsKindOf(RUNTIME_CLASS(CRectangleObject))) {
+            // A box's two corners are put in order once it is placed.
+            const RECT d = b->GetBounds();
+            CRect box(shown({d.left, d.top}), shown({d.right, d.bottom}));
+            box.NormalizeRect();
+            EXPECT_EQ(CRect(a->GetBounds()) - group.TopLeft(), box);
+          } else {
+            ASSERT_EQ(a->GetPointCount(), b->GetPointCount());
+            for (int k = 0; k < a->GetPointCount(); ++k)
+              EXPECT_EQ(CPoint(a->GetPoint(k).x - group.left, a->GetPoint(k).y - group.top), shown(b->GetPoint(k)))
+                  << "point " << k;
+          }
+          EXPECT_EQ((a->m_nRotation + p) & 3, b->m_nRotation);
+        }
+      }
+      // Each page's corner shown top left was the second viewer's visible top left: the
+      // first page's (0, 0), the turned page's last row (its height 2200 in page pixels).
+      EXPECT_EQ(CPoint(0, 0), MarkupBounds(target.GetPage(0)).TopLeft());
+      EXPECT_EQ(0, MarkupBounds(target.GetPage(1)).left);
+      EXPECT_EQ(2199, MarkupBounds(target.GetPage(1)).bottom);
+  });
+
+  // Opened again, the page shows them.
+  Viewer again("/class:VLSecondViewer " + target_);
+  again.SetWanted("target.fax");
+  HWND frame = again.WaitForFrame(again.want_);
+  ASSERT_NE(nullptr, frame);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return BoxFillPixels(View(frame), dir_->File("view.bmp")) > 100; }, 10000));
+}
+
+// The green of the text box's text.
+int TextPixels(HWND wnd, const std::string& scratch, RECT* box) {
+  return PixelsLike(wnd, scratch, [](const uint8_t* px) { return px[0] < 90 && px[1] > 90 && px[1] < 170 && px[2] < 90; },
+                    box);
+}
+
+// A double click at a screen point, given at once so that it is one.
+void DoubleClick(POINT at) {
+  Input({MouseInput(at, 0)});
+  Input({MouseInput(at, MOUSEEVENTF_LEFTDOWN), MouseInput(at, MOUSEEVENTF_LEFTUP), MouseInput(at, MOUSEEVENTF_LEFTDOWN),
+         MouseInput(at, MOUSEEVENTF_LEFTUP)});
+}
+
+TEST_F(TwoViewers, MarkupCutInOneViewerLeavesItAndIsPastedInTheOther) {
+  const std::string shot = dir_->File("view.bmp");
+  // While another program holds the clipboard open, Cut cannot copy, so it removes nothing.
+  Activate(a_);
+  SelectVisibleMarkup(View(a_));
+  ASSERT_TRUE(OpenClipboard(owner_));
+  Key('X', VK_CONTROL);
+  vltest::PumpFor(500);
+  CloseClipboard();
+  EXPECT_GT(BoxFillPixels(View(a_), shot), 100);
+  // Cut with Shift+Delete in the first viewer: its page shows none of it any more, and Undo
+  // (which takes back only typing in a text box) does not bring it back.
+  std::vector<BYTE> block = TakeFromFirst(VK_DELETE, VK_SHIFT);
+  ASSERT_GE(block.size(), 4u);
+  EXPECT_EQ(kMarkupKinds, block[0] | block[1] << 8);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return BoxFillPixels(View(a_), shot) == 0; }, 10000));
+  Key('Z', VK_CONTROL);
+  vltest::PumpFor(500);
+  EXPECT_EQ(0, BoxFillPixels(View(a_), shot));
+  // Pasted in the second; cut there with Ctrl+X and pasted back with Shift+Insert.
+  Activate(b_);
+  Key('V', VK_CONTROL);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return BoxFillPixels(View(b_), shot) > 100; }, 10000));
+  SelectVisibleMarkup(View(b_));
+  Key('X', VK_CONTROL);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return BoxFillPixels(View(b_), shot) == 0; }, 10000));
+  block = cliptest::ClipboardBlock(nullptr, format_);
+  ASSERT_GE(block.size(), 4u);
+  EXPECT_EQ(kMarkupKinds, block[0] | block[1] << 8);
+  Activate(a_);
+  Key(VK_INSERT, VK_SHIFT);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return BoxFillPixels(View(a_), shot) > 100; }, 10000));
+
+  // In the text box (opened with a double click) Ctrl+X cuts the text and Ctrl+Z, the Undo
+  // the text box has, brings it back.
+  RECT text = {};
+  ASSERT_GT(TextPixels(View(a_), shot, &text), 0);
+  DoubleClick({(text.left + text.right) / 2, (text.top + text.bottom) / 2});
+  HWND edit = nullptr;
+  ASSERT_TRUE(vltest::PumpUntil([&] { return (edit = FindWindowExA(View(a_), nullptr, "Edit", nullptr)) != nullptr; }, 5000));
+  EXPECT_EQ("Call back at 10", ControlText(edit));
+  Key(VK_HOME);
+  Key(VK_END, VK_SHIFT);
+  Key('X', VK_CONTROL);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return ControlText(edit).empty(); }, 5000)) << ControlText(edit);
+  Key('Z', VK_CONTROL);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return ControlText(edit) == "Call back at 10"; }, 5000)) << ControlText(edit);
+  // The cut text, pasted in the second viewer, is a text box of its own there.
+  Activate(b_);
+  Key('V', VK_CONTROL);
+  vltest::PumpFor(500);
+
+  // Saved in both and closed: each file holds what its viewer showed.
+  SaveWithKeys(target_);
+  Activate(a_);
+  SaveWithKeys(fax_);
+  for (Viewer* v : {first_.get(), second_.get()}) {
+    PostMessageA(v->frame_, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(v->Exited(10000)) << "a document was left unsaved";
+  }
+  WithFaxDocs({fax_, target_}, false, [&](std::vector<CFaxDoc*>& docs) {
+    CFaxPage *back = docs[0]->GetPage(0), *other = docs[1]->GetPage(0);
+    ASSERT_EQ(kMarkupKinds, back->GetObjectCount());
+    CTextObject* kept = dynamic_cast<CTextObject*>(MarkupAt(back, 3));
+    ASSERT_NE(nullptr, kept);
+    EXPECT_STREQ("Call back at 10", (LPCTSTR)kept->GetText());
+    EXPECT_EQ(0, docs[1]->GetPage(1)->GetObjectCount());
+    ASSERT_EQ(1, other->GetObjectCount());
+    CTextObject* pasted = dynamic_cast<CTextObject*>(MarkupAt(other, 0));
+    ASSERT_NE(nullptr, pasted);
+    EXPECT_STREQ("Call back at 10", (LPCTSTR)pasted->GetText());
+  });
+}
+
+// A dialog box (a message box, say) that a process shows, and the texts of its static controls.
+struct DialogSearch {
+  DWORD pid;
+  HWND found;
+};
+BOOL CALLBACK FindProcessDialog(HWND h, LPARAM lp) {
+  DialogSearch* s = (DialogSearch*)lp;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  char cls[16] = "";
+  GetClassNameA(h, cls, sizeof(cls));
+  if (pid != s->pid || !IsWindowVisible(h) || strcmp(cls, "#32770") != 0) return TRUE;
+  s->found = h;
+  return FALSE;
+}
+HWND ProcessDialog(DWORD pid) {
+  DialogSearch s = {pid, nullptr};
+  EnumWindows(FindProcessDialog, (LPARAM)&s);
+  return s.found;
+}
+BOOL CALLBACK AddStaticText(HWND h, LPARAM lp) {
+  char cls[16] = "";
+  GetClassNameA(h, cls, sizeof(cls));
+  const std::string text = vltest::GetText(h);
+  if (_stricmp(cls, "Static") == 0 && !text.empty()) *(std::string*)lp += text;
+  return TRUE;
+}
+std::string DialogText(HWND box) {
+  std::string text;
+  EnumChildWindows(box, AddStaticText, (LPARAM)&text);
+  return text;
+}
+
+TEST_F(ViewerApp, SpoiltMarkupFromAnotherProgramIsRefusedAndTheDocumentStaysAsItWas) {
+  ShowMarkupLayer();
+  Viewer viewer("/s " + fax_);
+  viewer.SetWanted("two pages.fax");
+  HWND frame = viewer.WaitForFrame(viewer.want_);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_TRUE(vltest::PumpUntil([&] { return StatusPane(GetDlgItem(frame, 0xE801), 1) == "Page 1 of 2"; }, 10000));
+  const std::vector<uint8_t> before = viewtest::ReadBytes(fax_);
+  // A good block, as a viewer would put it there, to spoil.
+  CObList one;
+  CRectangleObject* box = new CRectangleObject;
+  box->AddPoint(10, 20);
+  box->AddPoint(300, 200);
+  one.AddTail(box);
+  HGLOBAL h = StoreMarkupClip(one, 0, TRUE);
+  DeleteMarkupList(one);
+  ASSERT_NE(nullptr, h);
+  const BYTE* p = (const BYTE*)GlobalLock(h);
+  const std::vector<BYTE> good(p, p + GlobalSize(h));
+  GlobalUnlock(h);
+  GlobalFree(h);
+
+  HWND owner = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
+  const UINT format = RegisterClipboardFormatA("Fax Annotation");
+  for (const cliptest::BadBlock& bad : cliptest::BadMarkupBlocks(good)) {
+    SCOPED_TRACE(bad.what);
+    ASSERT_TRUE(cliptest::PutClipboard(owner, format, bad.bytes));
+    Activate(frame);
+    Key('V', VK_CONTROL);
+    HWND message = nullptr;
+    ASSERT_TRUE(vltest::PumpUntil([&] { return (message = ProcessDialog(viewer.pi_.dwProcessId)) != nullptr; }, 10000));
+    EXPECT_EQ("Unexpected clipboard format.", DialogText(message));
+    SetForegroundWindow(message);
+    vltest::PumpFor(200);
+    Key(VK_RETURN);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(message); }, 5000));
+    ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(viewer.pi_.hProcess, 0)) << "the viewer ended";
+  }
+  DestroyWindow(owner);
+  // Nothing was added: the viewer closes without asking, and the file is as it was.
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(viewer.Exited(10000)) << "the document was changed";
+  EXPECT_TRUE(before == viewtest::ReadBytes(fax_));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "faxpages.h"
 #include "bmpfilter.h"
+#include "clipblocks.h"
 #include "dlgres.h"
 #include "faxview.h"
 #include "guitest.h"
@@ -490,28 +491,7 @@ TEST_F(FaxEdit, PagesSelectedAsAWholeAreDeletedAndMoved) {
   EXPECT_EQ(f.view->ContextSubmenu(), 2);
 }
 
-// The raw block under the format.
-std::vector<BYTE> ClipboardBlock(HWND owner, UINT format) {
-  std::vector<BYTE> bytes;
-  if (!::OpenClipboard(owner)) return bytes;
-  if (HGLOBAL h = ::GetClipboardData(format)) {
-    const BYTE* p = static_cast<const BYTE*>(::GlobalLock(h));
-    if (p != NULL) bytes.assign(p, p + ::GlobalSize(h));
-    ::GlobalUnlock(h);
-  }
-  ::CloseClipboard();
-  return bytes;
-}
-
-void PutClipboard(HWND owner, UINT format, const std::vector<BYTE>& bytes) {
-  ASSERT_TRUE(::OpenClipboard(owner));
-  ::EmptyClipboard();
-  HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-  memcpy(::GlobalLock(h), bytes.data(), bytes.size());
-  ::GlobalUnlock(h);
-  ::SetClipboardData(format, h);
-  ::CloseClipboard();
-}
+using cliptest::ClipboardBlock;
 
 TEST_F(FaxEdit, CopyAndPasteBetweenTwoViews) {
   // The source page is shown turned a quarter clockwise; the target is not turned.
@@ -548,7 +528,7 @@ TEST_F(FaxEdit, CopyAndPasteBetweenTwoViews) {
   const CRect r0 = Bounds(b.Object(0, 0)), r1 = Bounds(b.Object(0, 1));
   CRect all(r0);
   all.UnionRect(&r0, &r1);
-  EXPECT_EQ(all.TopLeft(), b.Pv(0)->GetVisibleTopLeftPage() + CSize(1, 0));
+  EXPECT_EQ(all.TopLeft(), b.Pv(0)->GetVisibleTopLeftPage());
   EXPECT_EQ(all.Size(), CSize(50, 120));
   EXPECT_EQ(b.Object(0, 0)->m_nRotation, 3);
   EXPECT_TRUE(b.view->GetPageView(0)->IsSelected(0) && b.view->GetPageView(0)->IsSelected(1));
@@ -584,23 +564,11 @@ TEST_F(FaxEdit, ClipboardDataFromAnyProcessIsCheckedBeforeItIsRead) {
   ::GlobalUnlock(h);
   ::GlobalUnlock(h);
   ::GlobalFree(h);
-  auto with = [&](std::function<void(std::vector<BYTE>&)> change) {
-    std::vector<BYTE> b = good;
-    change(b);
-    return b;
-  };
-  const std::vector<std::vector<BYTE>> bad = {
-      {0x05},                                                // a count cut short
-      with([](std::vector<BYTE>& b) { b[0] = 0xFF, b[1] = 0xFF; }),  // more objects than bytes
-      with([](std::vector<BYTE>& b) { b[2] = 7; }),          // no rotation
-      with([](std::vector<BYTE>& b) { b.resize(b.size() - 3); }),    // an object cut short
-      with([](std::vector<BYTE>& b) { b[4] = 0x7F; b[5] = 0x00; }),  // no object's class
-  };
   const UINT format = f.view->GetMarkupClipFormat();
   vltest::MessageBoxRecorder boxes;
-  for (size_t i = 0; i < bad.size(); ++i) {
-    SCOPED_TRACE(i);
-    PutClipboard(f.view->m_hWnd, format, bad[i]);
+  for (const cliptest::BadBlock& bad : cliptest::BadMarkupBlocks(good)) {
+    SCOPED_TRACE(bad.what);
+    ASSERT_TRUE(cliptest::PutClipboard(f.view->m_hWnd, format, bad.bytes));
     boxes.Clear();
     f.view->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
     EXPECT_EQ(f.Count(), 0);
@@ -608,7 +576,7 @@ TEST_F(FaxEdit, ClipboardDataFromAnyProcessIsCheckedBeforeItIsRead) {
     EXPECT_EQ(boxes.Boxes()[0].text, "Unexpected clipboard format.");
   }
   // The good block pastes.
-  PutClipboard(f.view->m_hWnd, format, good);
+  ASSERT_TRUE(cliptest::PutClipboard(f.view->m_hWnd, format, good));
   f.view->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
   EXPECT_EQ(f.Count(), 1);
 }
@@ -631,7 +599,7 @@ std::vector<BYTE> RedDib(int w, int h) {
 TEST_F(FaxEdit, PicturesFromTheClipboardAndFromAFile) {
   ViewFrame f(1, 400, 300, CRect(0, 0, 600, 500));
   f.view->SetCurrentPage(0);
-  PutClipboard(f.view->m_hWnd, CF_DIB, RedDib(30, 20));
+  ASSERT_TRUE(cliptest::PutClipboard(f.view->m_hWnd, CF_DIB, RedDib(30, 20)));
   f.view->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
   ASSERT_EQ(f.Count(), 1);
   CBitmapObject* pic = dynamic_cast<CBitmapObject*>(f.Object(0, 0));
@@ -764,7 +732,7 @@ TEST_F(FaxEdit, APageWithEveryKindOfMarkup) {
     t->GetEditWindow()->SetWindowText(_T("Please call back"));
   f.view->EndInPlaceEdit();
   f.view->SetCurrentPage(0);
-  PutClipboard(f.view->m_hWnd, CF_DIB, RedDib(60, 40));
+  ASSERT_TRUE(cliptest::PutClipboard(f.view->m_hWnd, CF_DIB, RedDib(60, 40)));
   f.view->ScrollToPixels(CPoint(0, 0));
   f.view->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
   EXPECT_EQ(f.Count(), 10);
