@@ -810,4 +810,89 @@ TEST_F(ViewerApp, MarkupDrawnWithTheFramesMenusToolbarAndKeysIsSavedAndShownAgai
   Shot(frame, "vlview-markup-again");
 }
 
+// The top-level windows of a thread that a window owns, directly or through another.
+std::vector<HWND> OwnedWindows(HWND owner) {
+  struct Search {
+    HWND owner;
+    std::vector<HWND> found;
+  } search = {owner, {}};
+  EnumThreadWindows(GetWindowThreadProcessId(owner, nullptr), [](HWND h, LPARAM lp) -> BOOL {
+    Search* s = (Search*)lp;
+    for (HWND o = GetWindow(h, GW_OWNER); o != nullptr; o = GetWindow(o, GW_OWNER))
+      if (o == s->owner) {
+        s->found.push_back(h);
+        break;
+      }
+    return TRUE;
+  }, (LPARAM)&search);
+  return search.found;
+}
+
+// A message box of a window's thread, once it shows.
+HWND WaitForMessageBox(HWND owner) {
+  HWND box = nullptr;
+  vltest::PumpUntil([&] {
+    for (HWND h : OwnedWindows(owner)) {
+      char cls[16] = "";
+      GetClassNameA(h, cls, sizeof(cls));
+      if (IsWindowVisible(h) && strcmp(cls, "#32770") == 0 && GetDlgItem(h, 0xFFFF) != nullptr) box = h;
+    }
+    return box != nullptr;
+  }, 15000);
+  return box;
+}
+
+TEST_F(ViewerApp, PreviewWaitsForItsMessageBoxesWithAllItsWindows) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandle(nullptr);
+  wc.lpszClassName = "ViewerPreviewOwner";
+  RegisterClassA(&wc);
+  HWND owner = CreateWindowA(wc.lpszClassName, "Previewing program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200,
+                             nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(nullptr, owner);
+  SetForegroundWindow(owner);
+  vltest::PumpFor(200);
+  {
+    Viewer viewer("/q " + fax_);
+    viewer.SetWanted("two pages.fax");
+    HWND frame = viewer.WaitForFrame(viewer.want_);
+    ASSERT_NE(nullptr, frame);
+    vltest::PumpFor(500);
+    // The frame's own windows (its bars' tool tips); one of them disabled beforehand.
+    std::vector<HWND> windows = OwnedWindows(frame);
+    ASSERT_GE(windows.size(), 2u);
+    for (HWND h : windows) ASSERT_TRUE(IsWindowEnabled(h));
+    HWND disabledBefore = windows.back();
+    windows.pop_back();
+    EnableWindow(disabledBefore, FALSE);
+
+    // A document that cannot be opened, handed over by the shell's conversation: the box
+    // telling so is up, and the whole preview waits for it.
+    DdeClient client;
+    ASSERT_EQ(std::vector<HWND>{frame}, client.Initiate(frame, "VLVIEW32", "system"));
+    EXPECT_EQ(0x8000, client.Execute(frame, ("[open(\"" + dir_->File("missing.fax") + "\")]").c_str()));
+    HWND box = WaitForMessageBox(frame);
+    ASSERT_NE(nullptr, box);
+    vltest::PumpFor(300);
+    Shot(box, "vlview-preview-box");
+    EXPECT_FALSE(IsWindowEnabled(frame));
+    for (HWND h : windows) EXPECT_FALSE(IsWindowEnabled(h)) << h;
+
+    // Enter answers it; the preview's windows are enabled again and the frame is active.
+    SetForegroundWindow(box);
+    vltest::PumpUntil([&] { return GetForegroundWindow() == box; }, 3000);
+    Key(VK_RETURN);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(box); }, 5000));
+    EXPECT_TRUE(vltest::PumpUntil([&] { return IsWindowEnabled(frame) != FALSE; }, 5000));
+    for (HWND h : windows) EXPECT_TRUE(IsWindowEnabled(h)) << h;
+    EXPECT_FALSE(IsWindowEnabled(disabledBefore));
+    EXPECT_TRUE(vltest::PumpUntil([&] { return GetForegroundWindow() == frame; }, 3000));
+    EXPECT_FALSE(IsWindowEnabled(owner));  // still bound to the program that started it
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(viewer.Exited(10000));
+  }
+  DestroyWindow(owner);
+}
+
 }  // namespace
