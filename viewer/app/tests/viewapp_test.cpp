@@ -20,6 +20,8 @@
 #include "guitest.h"
 #include "markup.h"
 #include "scratchdir.h"
+#include "testprinter.h"
+#include "faxpages.h"
 #include "viewcmds.h"
 #include "viewtest.h"
 #include "vlpcfg.h"
@@ -893,6 +895,170 @@ TEST_F(ViewerApp, PreviewWaitsForItsMessageBoxesWithAllItsWindows) {
     EXPECT_TRUE(viewer.Exited(10000));
   }
   DestroyWindow(owner);
+}
+
+// Characters typed on the keyboard into the window with the focus.
+void Type(const std::string& text) {
+  std::vector<INPUT> in;
+  for (char c : text) {
+    INPUT i = {};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wScan = (WORD)(unsigned char)c;
+    i.ki.dwFlags = KEYEVENTF_UNICODE;
+    in.push_back(i);
+    i.ki.dwFlags |= KEYEVENTF_KEYUP;
+    in.push_back(i);
+  }
+  Input(in);
+}
+
+// A dialog with this caption, once it is the active window.
+HWND WaitForDialog(const char* caption) {
+  HWND dialog = nullptr;
+  vltest::PumpUntil([&] {
+    dialog = FindWindowA("#32770", caption);
+    return dialog != nullptr && IsWindowVisible(dialog) && GetForegroundWindow() == dialog;
+  }, 15000);
+  return dialog;
+}
+
+// A viewer showing a document, in the foreground with the markup layer on.
+HWND MarkupViewer(Viewer& viewer, const std::string& title) {
+  viewer.SetWanted(title);
+  HWND frame = viewer.WaitForFrame(viewer.want_);
+  if (frame == nullptr) return nullptr;
+  HWND status = GetDlgItem(frame, 0xE801);
+  vltest::PumpUntil([&] { return StatusPane(status, 1).compare(0, 7, "Page 1 ") == 0; }, 10000);
+  SetForegroundWindow(frame);
+  vltest::PumpUntil([&] { return GetForegroundWindow() == frame; });
+  if (!IsWindowVisible(GetDlgItem(frame, ID_VIEW_MARKUP))) {
+    Key('V', VK_MENU);
+    Key('M');
+    vltest::PumpUntil([&] { return IsWindowVisible(GetDlgItem(frame, ID_VIEW_MARKUP)) != FALSE; });
+  }
+  return frame;
+}
+
+// Saves with Ctrl+S and waits until the file was written anew.
+bool SaveWithKeys(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA before = {}, now = {};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &before)) return false;
+  Key('S', VK_CONTROL);
+  return vltest::PumpUntil([&] {
+    return GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &now) &&
+           (now.nFileSizeLow != before.nFileSizeLow || CompareFileTime(&now.ftLastWriteTime, &before.ftLastWriteTime) != 0);
+  }, 10000);
+}
+
+TEST_F(ViewerApp, TheFontDialogChangesTheTextBeingTypedAndTheChoiceIsSaved) {
+  {
+    Viewer viewer("/s " + fax_);
+    HWND frame = MarkupViewer(viewer, "two pages.fax");
+    ASSERT_NE(nullptr, frame);
+    HWND view = GetDlgItem(frame, 0xE900);
+    // A text box from the Tools menu, typed into.
+    Key('T', VK_MENU);
+    Key('T');
+    Drag(ClientPoint(view, 60, 60), ClientPoint(view, 60, 60));
+    Type("Hello");
+    // The Font command of the Edit menu, for the text just typed.
+    Key('E', VK_MENU);
+    Key('F');
+    HWND font = WaitForDialog("Font");
+    ASSERT_NE(nullptr, font);
+    vltest::PumpFor(300);
+    Shot(font, "vlview-font");
+    Key('F', VK_MENU);
+    Type("DejaVu Serif");
+    Key('S', VK_MENU);
+    Type("20");
+    Key(VK_RETURN);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(font); }, 5000));
+    ASSERT_TRUE(SaveWithKeys(fax_));
+    vltest::PumpFor(300);
+    Shot(frame, "vlview-font-applied");
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(viewer.Exited(10000));
+  }
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(NULL)));
+  {
+    NotingApp app;
+    CFaxDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_TRUE(doc.OnOpenDocument(fax_.c_str()));
+    CFaxPage* page = doc.GetPage(0);
+    ASSERT_EQ(1, page->GetObjectCount());
+    CTextObject* text = DYNAMIC_DOWNCAST(CTextObject, page->GetObject(0));
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(CString("Hello"), text->GetText());
+    EXPECT_STREQ("DejaVu Serif", text->m_font.lfFaceName);
+    EXPECT_EQ(20, text->m_nPointSize);
+    EXPECT_EQ(-MulDiv(20, 204, 72), text->m_font.lfHeight);  // in pels of the page
+  }
+  CoUninitialize();
+}
+
+// The pixels of a window's screen area in pure red, counted in its picture.
+int RedPixels(HWND wnd, const std::string& scratch) {
+  if (!vltest::CaptureWindow(wnd, scratch.c_str())) return -1;
+  const std::vector<uint8_t> bmp = viewtest::ReadBytes(scratch);
+  if (bmp.size() < 54) return -1;
+  const uint32_t bits = *(const uint32_t*)&bmp[10];
+  const int32_t width = *(const int32_t*)&bmp[18], height = *(const int32_t*)&bmp[22];
+  const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+  if (width <= 0 || height <= 0 || bits + stride * size_t(height) > bmp.size()) return -1;
+  int n = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* px = &bmp[bits + stride * size_t(y) + size_t(x) * 3];
+      if (px[0] < 60 && px[1] < 60 && px[2] > 200) ++n;
+    }
+  return n;
+}
+
+TEST_F(ViewerApp, InsertBitmapTakesAPictureChosenInTheFileDialog) {
+  vltest::HostDir host("vlview-insert");
+  ASSERT_EQ(0, vltest::RunHost(host, "convert -size 120x80 xc:red \"BMP3:" + host.U("red picture.bmp") + "\""));
+  {
+    Viewer viewer("/s " + fax_);
+    HWND frame = MarkupViewer(viewer, "two pages.fax");
+    ASSERT_NE(nullptr, frame);
+    HWND view = GetDlgItem(frame, 0xE900);
+    EXPECT_EQ(0, RedPixels(view, dir_->File("view.bmp")));
+    Key('T', VK_MENU);
+    Key('B');
+    HWND open = WaitForDialog("Insert Bitmap");
+    ASSERT_NE(nullptr, open);
+    vltest::PumpFor(300);
+    Shot(open, "vlview-insertbitmap");
+    Key('N', VK_MENU);
+    Type(host.W("red picture.bmp"));
+    Key(VK_RETURN);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(open); }, 5000));
+    // The picture shows on the page at the view's top-left.
+    EXPECT_TRUE(vltest::PumpUntil([&] { return RedPixels(view, dir_->File("view.bmp")) > 500; }, 10000));
+    vltest::PumpFor(300);
+    Shot(frame, "vlview-inserted");
+    ASSERT_TRUE(SaveWithKeys(fax_));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(viewer.Exited(10000));
+  }
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(NULL)));
+  {
+    NotingApp app;
+    CFaxDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_TRUE(doc.OnOpenDocument(fax_.c_str()));
+    ASSERT_EQ(1, doc.GetPage(0)->GetObjectCount());
+    CBitmapObject* picture = DYNAMIC_DOWNCAST(CBitmapObject, doc.GetPage(0)->GetObject(0));
+    ASSERT_NE(nullptr, picture);
+    ASSERT_NE(nullptr, picture->GetImage());
+    EXPECT_EQ(120, picture->GetImage()->GetWidth());
+    EXPECT_EQ(80, picture->GetImage()->GetHeight());
+  }
+  CoUninitialize();
 }
 
 }  // namespace
