@@ -1061,4 +1061,86 @@ TEST_F(ViewerApp, InsertBitmapTakesAPictureChosenInTheFileDialog) {
   CoUninitialize();
 }
 
+// Page 2 of the test's document gets a rectangle with a thick outline; saved in place.
+void AddRectangleToSecondPage(const std::string& path, CRect box, int width) {
+  NotingApp app;
+  CFaxDoc doc;
+  doc.m_bAutoDelete = FALSE;
+  ASSERT_TRUE(doc.OnNewDocument());
+  ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+  CRectangleObject* rect = new CRectangleObject;
+  rect->SetLineWidth(width);
+  rect->AddPoint(box.left, box.top);
+  rect->AddPoint(box.right, box.bottom);
+  doc.GetPage(1)->AddObject(rect);
+  ASSERT_TRUE(doc.DoSave(path.c_str(), TRUE));
+}
+
+TEST_F(ViewerApp, PrintThroughThePrintDialogPutsThePagesWithTheirMarkupOnPaper) {
+  const std::string port = vltest::TestPrinterPort();
+  ASSERT_FALSE(port.empty()) << "the tests' printer is not installed";
+  const std::string portFile = "Z:" + port;
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(NULL)));
+  AddRectangleToSecondPage(fax_, CRect(200, 620, 800, 880), 8);
+  CoUninitialize();
+  // What the printer makes of a page: its resolution, printable width and corner.
+  HDC printer = CreateDCA(nullptr, vltest::TestPrinterName(), nullptr, nullptr);
+  ASSERT_NE(nullptr, printer);
+  const int dpi = GetDeviceCaps(printer, LOGPIXELSX), sheetW = GetDeviceCaps(printer, HORZRES);
+  const int offX = GetDeviceCaps(printer, PHYSICALOFFSETX), offY = GetDeviceCaps(printer, PHYSICALOFFSETY);
+  DeleteDC(printer);
+  auto sx = [&](int x) { return offX + int((long long)sheetW * x / 1728); };
+  auto sy = [&](int y) { return offY + int((long long)sheetW * MulDiv(y, 204, 196) / 1728); };
+
+  Viewer viewer("/s " + fax_);
+  HWND frame = MarkupViewer(viewer, "two pages.fax");
+  ASSERT_NE(nullptr, frame);
+  DeleteFileA(portFile.c_str());
+  // Cancel prints nothing.
+  Key('P', VK_CONTROL);
+  HWND print = WaitForDialog("Print");
+  ASSERT_NE(nullptr, print);
+  Key(VK_ESCAPE);
+  ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(print); }, 5000));
+  vltest::PumpFor(1500);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(portFile.c_str()));
+
+  // Printed from the File menu, on the tests' printer the dialog offers.
+  Key('F', VK_MENU);
+  Key('P');
+  print = WaitForDialog("Print");
+  ASSERT_NE(nullptr, print);
+  vltest::PumpFor(300);
+  Shot(print, "vlview-print");
+  EXPECT_EQ(vltest::TestPrinterName(), ControlText(GetDlgItem(print, 0x473)));
+  Key(VK_RETURN);
+  ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(print); }, 5000));
+  std::string ps;
+  ASSERT_TRUE(vltest::PumpUntil([&] {
+    ps = vltest::ReadHostFile(portFile);
+    return ps.find("%%EOF") != std::string::npos;
+  }, 20000));
+  EXPECT_NE(std::string::npos, ps.find("two pages.fax"));  // the job's name
+  vltest::HostDir host("vlview-print");
+  ASSERT_EQ(0, vltest::RunHost(host, "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pbmraw -r" + std::to_string(dpi) +
+                                         " -sOutputFile=" + host.U("page%d.pbm") + " '" + port + "'"));
+  vltest::Bitmap first, second, none;
+  ASSERT_TRUE(vltest::ReadPbm(host.W("page1.pbm"), first));
+  ASSERT_TRUE(vltest::ReadPbm(host.W("page2.pbm"), second));
+  EXPECT_FALSE(vltest::ReadPbm(host.W("page3.pbm"), none));
+  // Each page's band where the page has it.
+  EXPECT_GT(first.Black(sx(200), sy(210), sx(1500), sy(250)), (sx(1500) - sx(200)) * (sy(250) - sy(210)) * 9 / 10);
+  EXPECT_EQ(0, first.Black(sx(200), sy(510), sx(1500), sy(550)));
+  EXPECT_GT(second.Black(sx(200), sy(510), sx(1500), sy(550)), (sx(1500) - sx(200)) * (sy(550) - sy(510)) * 9 / 10);
+  // Page 2's rectangle: its outline (where page 1 has no ink), and inside it the page's rule
+  // at row 700 whited out, while the rule shows beside it and on page 1.
+  EXPECT_GT(second.Black(sx(300), sy(614), sx(700), sy(630)), (sx(700) - sx(300)) * 2);
+  EXPECT_EQ(0, first.Black(sx(300), sy(614), sx(700), sy(630)));
+  EXPECT_EQ(0, second.Black(sx(250), sy(690), sx(750), sy(710)));
+  EXPECT_GT(second.Black(sx(900), sy(690), sx(1500), sy(710)), sx(1500) - sx(900));
+  EXPECT_GT(first.Black(sx(250), sy(690), sx(750), sy(710)), sx(750) - sx(250));
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(viewer.Exited(10000));
+}
+
 }  // namespace
