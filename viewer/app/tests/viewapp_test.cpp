@@ -1143,4 +1143,71 @@ TEST_F(ViewerApp, PrintThroughThePrintDialogPutsThePagesWithTheirMarkupOnPaper) 
   EXPECT_TRUE(viewer.Exited(10000));
 }
 
+// The viewer's active window other than its frame, once there is one.
+HWND WaitForOtherActive(HWND frame) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(frame, &pid);
+  HWND active = nullptr;
+  vltest::PumpUntil([&] {
+    active = GetForegroundWindow();
+    DWORD of = 0;
+    GetWindowThreadProcessId(active, &of);
+    return active != nullptr && active != frame && of == pid && IsWindowVisible(active);
+  }, 15000);
+  return active != frame ? active : nullptr;
+}
+
+TEST_F(ViewerApp, TheMenusDialogsOpenWithTheirMnemonicsAndEscapeClosesThem) {
+  SetScanner(ViewerKey(), "Vellora Test Scanner");
+  Viewer viewer("/s " + fax_);
+  HWND frame = MarkupViewer(viewer, "two pages.fax");
+  ASSERT_NE(nullptr, frame);
+  const struct {
+    WORD menu, item;
+    const char* caption;
+    const char* shot;
+  } dialogs[] = {
+      {'E', 'O', "Colors", "vlview-colors"},
+      {'F', 'T', "Print Setup", "vlview-printsetup"},
+      {'F', 'L', "Select Source", "vlview-selectsource"},
+  };
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(d.caption);
+    Key(d.menu, VK_MENU);
+    Key(d.item);
+    HWND dialog = WaitForOtherActive(frame);
+    ASSERT_NE(nullptr, dialog);
+    vltest::PumpFor(300);
+    Shot(dialog, d.shot);
+    EXPECT_EQ(d.caption, vltest::GetText(dialog));
+    Key(VK_ESCAPE);
+    EXPECT_TRUE(vltest::PumpUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 5000));
+    EXPECT_TRUE(vltest::PumpUntil([&] { return GetForegroundWindow() == frame; }, 5000));
+  }
+}
+
+TEST_F(ViewerApp, ScanFromTheFileMenuAddsThePageOfTheScannersWindow) {
+  SetScanner(ViewerKey(), "Vellora Test Scanner");
+  ::SetEnvironmentVariableA("VL_TESTSCAN_UI", "manual");  // the window waits for its Scan button
+  Viewer viewer("/s " + fax_);
+  ::SetEnvironmentVariableA("VL_TESTSCAN_UI", nullptr);
+  HWND frame = MarkupViewer(viewer, "two pages.fax");
+  ASSERT_NE(nullptr, frame);
+  HWND status = GetDlgItem(frame, 0xE801);
+  Key('F', VK_MENU);
+  Key('C');
+  HWND scanner = WaitForOtherActive(frame);
+  ASSERT_NE(nullptr, scanner);
+  EXPECT_EQ("Vellora Test Scanner", vltest::GetText(scanner));
+  EXPECT_FALSE(IsWindowEnabled(frame));  // the scanner's window has the viewer's attention
+  vltest::PumpFor(300);
+  Shot(scanner, "vlview-scanner");
+  // Enter presses its default button, Scan; the page joins the document's end.
+  Key(VK_RETURN);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return StatusPane(status, 1).find(" of 3") != std::string::npos; }, 15000))
+      << StatusPane(status, 1);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return IsWindowEnabled(frame) && GetForegroundWindow() == frame; }, 5000));
+  EXPECT_FALSE(IsWindow(scanner) && IsWindowVisible(scanner));
+}
+
 }  // namespace
