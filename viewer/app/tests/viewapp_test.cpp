@@ -1204,8 +1204,12 @@ TEST_F(ViewerApp, ScanFromTheFileMenuAddsThePageOfTheScannersWindow) {
   Shot(scanner, "vlview-scanner");
   // Enter presses its default button, Scan; the page joins the document's end.
   Key(VK_RETURN);
-  EXPECT_TRUE(vltest::PumpUntil([&] { return StatusPane(status, 1).find(" of 3") != std::string::npos; }, 15000))
-      << StatusPane(status, 1);
+  bool pictured = false;  // the conversion's progress display, pictured when it is seen
+  EXPECT_TRUE(vltest::PumpUntil([&] {
+    HWND progress = FindWindowA("#32770", "Converting");
+    if (!pictured && progress != nullptr && IsWindowVisible(progress)) pictured = true, Shot(progress, "vlview-converting");
+    return StatusPane(status, 1).find(" of 3") != std::string::npos;
+  }, 15000)) << StatusPane(status, 1);
   EXPECT_TRUE(vltest::PumpUntil([&] { return IsWindowEnabled(frame) && GetForegroundWindow() == frame; }, 5000));
   EXPECT_FALSE(IsWindow(scanner) && IsWindowVisible(scanner));
 }
