@@ -813,20 +813,22 @@ TEST_F(ViewerApp, MarkupDrawnWithTheFramesMenusToolbarAndKeysIsSavedAndShownAgai
 }
 
 // The top-level windows of a thread that a window owns, directly or through another.
+struct OwnedSearch {
+  HWND owner;
+  std::vector<HWND> found;
+};
+BOOL CALLBACK NoteOwned(HWND h, LPARAM lp) {
+  OwnedSearch* s = (OwnedSearch*)lp;
+  for (HWND o = GetWindow(h, GW_OWNER); o != nullptr; o = GetWindow(o, GW_OWNER))
+    if (o == s->owner) {
+      s->found.push_back(h);
+      break;
+    }
+  return TRUE;
+}
 std::vector<HWND> OwnedWindows(HWND owner) {
-  struct Search {
-    HWND owner;
-    std::vector<HWND> found;
-  } search = {owner, {}};
-  EnumThreadWindows(GetWindowThreadProcessId(owner, nullptr), [](HWND h, LPARAM lp) -> BOOL {
-    Search* s = (Search*)lp;
-    for (HWND o = GetWindow(h, GW_OWNER); o != nullptr; o = GetWindow(o, GW_OWNER))
-      if (o == s->owner) {
-        s->found.push_back(h);
-        break;
-      }
-    return TRUE;
-  }, (LPARAM)&search);
+  OwnedSearch search = {owner, {}};
+  EnumThreadWindows(GetWindowThreadProcessId(owner, nullptr), NoteOwned, (LPARAM)&search);
   return search.found;
 }
 
@@ -973,6 +975,15 @@ TEST_F(ViewerApp, TheFontDialogChangesTheTextBeingTypedAndTheChoiceIsSaved) {
     Key('S', VK_MENU);
     Type("20");
     Key(VK_RETURN);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(font); }, 5000));
+    // Opened again for the same text, the dialog starts from its font; Escape keeps it.
+    Key('E', VK_MENU);
+    Key('F');
+    font = WaitForDialog("Font");
+    ASSERT_NE(nullptr, font);
+    EXPECT_EQ("DejaVu Serif", ControlText(GetDlgItem(font, 0x470)));
+    EXPECT_EQ("20", ControlText(GetDlgItem(font, 0x472)));
+    Key(VK_ESCAPE);
     ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(font); }, 5000));
     ASSERT_TRUE(SaveWithKeys(fax_));
     vltest::PumpFor(300);
