@@ -686,7 +686,8 @@ TEST_F(ViewerApp, ScanAndExitReplacesTheTargetOnlyWithAWholeScan) {
   for (const std::string& n : names) EXPECT_EQ(std::string::npos, n.find("vls")) << n;
 }
 
-TEST_F(ViewerApp, PreviewDisablesTheProgramThatStartedItUntilItCloses) {
+// A window of this process in the foreground, as the program that asks for a preview.
+HWND PreviewingProgram() {
   WNDCLASSA wc = {};
   wc.lpfnWndProc = DefWindowProcA;
   wc.hInstance = GetModuleHandle(nullptr);
@@ -694,9 +695,14 @@ TEST_F(ViewerApp, PreviewDisablesTheProgramThatStartedItUntilItCloses) {
   RegisterClassA(&wc);
   HWND owner = CreateWindowA(wc.lpszClassName, "Previewing program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200,
                              nullptr, nullptr, wc.hInstance, nullptr);
-  ASSERT_NE(nullptr, owner);
-  SetForegroundWindow(owner);
+  if (owner != nullptr) SetForegroundWindow(owner);
   vltest::PumpFor(200);
+  return owner;
+}
+
+TEST_F(ViewerApp, PreviewDisablesTheProgramThatStartedItUntilItCloses) {
+  HWND owner = PreviewingProgram();
+  ASSERT_NE(nullptr, owner);
   {
     Viewer viewer("/q " + fax_);
     viewer.SetWanted("two pages.fax");
@@ -715,9 +721,9 @@ TEST_F(ViewerApp, PreviewDisablesTheProgramThatStartedItUntilItCloses) {
 }
 
 
-// The pixels of a window's screen area that show the highlighter's yellow, counted in its
-// picture (a 24-bit bitmap file, written to `scratch`).
-int YellowPixels(HWND wnd, const std::string& scratch) {
+// The pixels of a window's screen area whose colour passes `test` (blue, green, red), counted
+// in its picture (a 24-bit bitmap file, written to `scratch`); -1 when there is no picture.
+int CountPixels(HWND wnd, const std::string& scratch, bool (*test)(int b, int g, int r)) {
   if (!vltest::CaptureWindow(wnd, scratch.c_str())) return -1;
   const std::vector<uint8_t> bmp = viewtest::ReadBytes(scratch);
   if (bmp.size() < 54) return -1;
@@ -728,11 +734,38 @@ int YellowPixels(HWND wnd, const std::string& scratch) {
   int n = 0;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      const uint8_t* px = &bmp[bits + stride * size_t(y) + size_t(x) * 3];  // blue, green, red
-      if (px[0] < 80 && px[1] > 200 && px[2] > 200) ++n;
+      const uint8_t* px = &bmp[bits + stride * size_t(y) + size_t(x) * 3];
+      if (test(px[0], px[1], px[2])) ++n;
     }
   return n;
 }
+
+// The highlighter's yellow; pure red.
+int YellowPixels(HWND wnd, const std::string& scratch) {
+  return CountPixels(wnd, scratch, [](int b, int g, int r) { return b < 80 && g > 200 && r > 200; });
+}
+int RedPixels(HWND wnd, const std::string& scratch) {
+  return CountPixels(wnd, scratch, [](int b, int g, int r) { return b < 60 && g < 60 && r > 200; });
+}
+
+// A fax document read in this process (with COM and an application of its own), as the
+// viewer saved it; `opened` tells whether it could be read.
+struct ReadBack {
+  struct Com {
+    Com() { ok = SUCCEEDED(CoInitialize(NULL)); }
+    ~Com() {
+      if (ok) CoUninitialize();
+    }
+    bool ok = false;
+  } com;
+  NotingApp app;
+  CFaxDoc doc;
+  bool opened = false;
+  explicit ReadBack(const std::string& path) {
+    doc.m_bAutoDelete = FALSE;
+    opened = com.ok && doc.OnNewDocument() && doc.OnOpenDocument(path.c_str());
+  }
+};
 
 TEST_F(ViewerApp, MarkupDrawnWithTheFramesMenusToolbarAndKeysIsSavedAndShownAgain) {
   {
@@ -787,13 +820,10 @@ TEST_F(ViewerApp, MarkupDrawnWithTheFramesMenusToolbarAndKeysIsSavedAndShownAgai
     ASSERT_TRUE(viewer.Exited(10000)) << "the document was left unsaved";
   }
   // The document holds the two objects on its first page.
-  ASSERT_TRUE(SUCCEEDED(CoInitialize(NULL)));
   {
-    NotingApp app;
-    CFaxDoc doc;
-    doc.m_bAutoDelete = FALSE;
-    ASSERT_TRUE(doc.OnNewDocument());
-    ASSERT_TRUE(doc.OnOpenDocument(fax_.c_str()));
+    ReadBack saved(fax_);
+    ASSERT_TRUE(saved.opened);
+    CFaxDoc& doc = saved.doc;
     ASSERT_EQ(2, doc.GetPageCount());
     CFaxPage* page = doc.GetPage(0);
     ASSERT_EQ(2, page->GetObjectCount());
@@ -801,7 +831,6 @@ TEST_F(ViewerApp, MarkupDrawnWithTheFramesMenusToolbarAndKeysIsSavedAndShownAgai
     EXPECT_TRUE(page->GetObject(1)->IsKindOf(RUNTIME_CLASS(CHighlightObject)));
     EXPECT_EQ(0, doc.GetPage(1)->GetObjectCount());
   }
-  CoUninitialize();
   // Opened again (the markup layer still on), the page shows them.
   Viewer again("/s " + fax_);
   again.SetWanted("two pages.fax");
@@ -847,16 +876,8 @@ HWND WaitForMessageBox(HWND owner) {
 }
 
 TEST_F(ViewerApp, PreviewWaitsForItsMessageBoxesWithAllItsWindows) {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = GetModuleHandle(nullptr);
-  wc.lpszClassName = "ViewerPreviewOwner";
-  RegisterClassA(&wc);
-  HWND owner = CreateWindowA(wc.lpszClassName, "Previewing program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200,
-                             nullptr, nullptr, wc.hInstance, nullptr);
+  HWND owner = PreviewingProgram();
   ASSERT_NE(nullptr, owner);
-  SetForegroundWindow(owner);
-  vltest::PumpFor(200);
   {
     Viewer viewer("/q " + fax_);
     viewer.SetWanted("two pages.fax");
@@ -991,13 +1012,10 @@ TEST_F(ViewerApp, TheFontDialogChangesTheTextBeingTypedAndTheChoiceIsSaved) {
     PostMessageA(frame, WM_CLOSE, 0, 0);
     ASSERT_TRUE(viewer.Exited(10000));
   }
-  ASSERT_TRUE(SUCCEEDED(CoInitialize(NULL)));
   {
-    NotingApp app;
-    CFaxDoc doc;
-    doc.m_bAutoDelete = FALSE;
-    ASSERT_TRUE(doc.OnNewDocument());
-    ASSERT_TRUE(doc.OnOpenDocument(fax_.c_str()));
+    ReadBack saved(fax_);
+    ASSERT_TRUE(saved.opened);
+    CFaxDoc& doc = saved.doc;
     CFaxPage* page = doc.GetPage(0);
     ASSERT_EQ(1, page->GetObjectCount());
     CTextObject* text = DYNAMIC_DOWNCAST(CTextObject, page->GetObject(0));
@@ -1007,25 +1025,6 @@ TEST_F(ViewerApp, TheFontDialogChangesTheTextBeingTypedAndTheChoiceIsSaved) {
     EXPECT_EQ(20, text->m_nPointSize);
     EXPECT_EQ(-MulDiv(20, 204, 72), text->m_font.lfHeight);  // in pels of the page
   }
-  CoUninitialize();
-}
-
-// The pixels of a window's screen area in pure red, counted in its picture.
-int RedPixels(HWND wnd, const std::string& scratch) {
-  if (!vltest::CaptureWindow(wnd, scratch.c_str())) return -1;
-  const std::vector<uint8_t> bmp = viewtest::ReadBytes(scratch);
-  if (bmp.size() < 54) return -1;
-  const uint32_t bits = *(const uint32_t*)&bmp[10];
-  const int32_t width = *(const int32_t*)&bmp[18], height = *(const int32_t*)&bmp[22];
-  const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
-  if (width <= 0 || height <= 0 || bits + stride * size_t(height) > bmp.size()) return -1;
-  int n = 0;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const uint8_t* px = &bmp[bits + stride * size_t(y) + size_t(x) * 3];
-      if (px[0] < 60 && px[1] < 60 && px[2] > 200) ++n;
-    }
-  return n;
 }
 
 TEST_F(ViewerApp, InsertBitmapTakesAPictureChosenInTheFileDialog) {
@@ -1055,13 +1054,10 @@ TEST_F(ViewerApp, InsertBitmapTakesAPictureChosenInTheFileDialog) {
     PostMessageA(frame, WM_CLOSE, 0, 0);
     ASSERT_TRUE(viewer.Exited(10000));
   }
-  ASSERT_TRUE(SUCCEEDED(CoInitialize(NULL)));
   {
-    NotingApp app;
-    CFaxDoc doc;
-    doc.m_bAutoDelete = FALSE;
-    ASSERT_TRUE(doc.OnNewDocument());
-    ASSERT_TRUE(doc.OnOpenDocument(fax_.c_str()));
+    ReadBack saved(fax_);
+    ASSERT_TRUE(saved.opened);
+    CFaxDoc& doc = saved.doc;
     ASSERT_EQ(1, doc.GetPage(0)->GetObjectCount());
     CBitmapObject* picture = DYNAMIC_DOWNCAST(CBitmapObject, doc.GetPage(0)->GetObject(0));
     ASSERT_NE(nullptr, picture);
@@ -1069,16 +1065,13 @@ TEST_F(ViewerApp, InsertBitmapTakesAPictureChosenInTheFileDialog) {
     EXPECT_EQ(120, picture->GetImage()->GetWidth());
     EXPECT_EQ(80, picture->GetImage()->GetHeight());
   }
-  CoUninitialize();
 }
 
 // Page 2 of the test's document gets a rectangle with a thick outline; saved in place.
 void AddRectangleToSecondPage(const std::string& path, CRect box, int width) {
-  NotingApp app;
-  CFaxDoc doc;
-  doc.m_bAutoDelete = FALSE;
-  ASSERT_TRUE(doc.OnNewDocument());
-  ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+  ReadBack saved(path);
+  ASSERT_TRUE(saved.opened);
+  CFaxDoc& doc = saved.doc;
   CRectangleObject* rect = new CRectangleObject;
   rect->SetLineWidth(width);
   rect->AddPoint(box.left, box.top);
@@ -1091,9 +1084,7 @@ TEST_F(ViewerApp, PrintThroughThePrintDialogPutsThePagesWithTheirMarkupOnPaper) 
   const std::string port = vltest::TestPrinterPort();
   ASSERT_FALSE(port.empty()) << "the tests' printer is not installed";
   const std::string portFile = "Z:" + port;
-  ASSERT_TRUE(SUCCEEDED(CoInitialize(NULL)));
   AddRectangleToSecondPage(fax_, CRect(200, 620, 800, 880), 8);
-  CoUninitialize();
   // What the printer makes of a page: its resolution, printable width and corner.
   HDC printer = CreateDCA(nullptr, vltest::TestPrinterName(), nullptr, nullptr);
   ASSERT_NE(nullptr, printer);
@@ -1210,7 +1201,9 @@ TEST_F(ViewerApp, ScanFromTheFileMenuAddsThePageOfTheScannersWindow) {
   HWND scanner = WaitForOtherActive(frame);
   ASSERT_NE(nullptr, scanner);
   EXPECT_EQ("Vellora Test Scanner", vltest::GetText(scanner));
-  EXPECT_FALSE(IsWindowEnabled(frame));  // the scanner's window has the viewer's attention
+  // The scanner's window has the viewer's attention: the frame is disabled once the source
+  // reports its window up (the viewer's thread does it before it reads input again).
+  EXPECT_TRUE(vltest::PumpUntil([&] { return !IsWindowEnabled(frame); }, 5000));
   vltest::PumpFor(300);
   Shot(scanner, "vlview-scanner");
   // Enter presses its default button, Scan; the page joins the document's end.
