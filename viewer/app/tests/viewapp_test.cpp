@@ -21,6 +21,7 @@
 #include "markup.h"
 #include "scratchdir.h"
 #include "testprinter.h"
+#include "textfit.h"
 #include "faxpages.h"
 #include "viewcmds.h"
 #include "viewtest.h"
@@ -1216,6 +1217,15 @@ TEST_F(ViewerApp, ScanFromTheFileMenuAddsThePageOfTheScannersWindow) {
   }, 15000)) << StatusPane(status, 1);
   EXPECT_TRUE(vltest::PumpUntil([&] { return IsWindowEnabled(frame) && GetForegroundWindow() == frame; }, 5000));
   EXPECT_FALSE(IsWindow(scanner) && IsWindowVisible(scanner));
+}
+
+TEST(ViewerProgram, EveryTextOfItsDialogsFits) {
+  // The program's own templates and those of the libraries built into it.
+  HMODULE program = LoadLibraryExA(ViewerExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(nullptr, program);
+  EXPECT_GE(vltest::CountDialogTemplates(program), 8);  // About, Zoom, Go To Page, Colors, Export, progress
+  FreeLibrary(program);
+  EXPECT_EQ("", vltest::TextMisfitReport(ViewerExe().c_str()));
 }
 
 }  // namespace
