@@ -1160,6 +1160,13 @@ HWND WaitForOtherActive(HWND frame) {
   return active != frame ? active : nullptr;
 }
 
+// The control id of the focus in a window's thread (of any process); 0 when none.
+int FocusId(HWND wnd) {
+  GUITHREADINFO info = {sizeof(info)};
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(wnd, nullptr), &info) || info.hwndFocus == nullptr) return 0;
+  return GetDlgCtrlID(info.hwndFocus);
+}
+
 TEST_F(ViewerApp, TheMenusDialogsOpenWithTheirMnemonicsAndEscapeClosesThem) {
   SetScanner(ViewerKey(), "Vellora Test Scanner");
   Viewer viewer("/s " + fax_);
@@ -1183,6 +1190,20 @@ TEST_F(ViewerApp, TheMenusDialogsOpenWithTheirMnemonicsAndEscapeClosesThem) {
     vltest::PumpFor(300);
     Shot(dialog, d.shot);
     EXPECT_EQ(d.caption, vltest::GetText(dialog));
+    if (d.menu == 'E') {
+      // The viewer's own Colors dialog: Tab goes round in reading order; each label's
+      // mnemonic takes the focus to its field.
+      EXPECT_EQ(1001, FocusId(dialog));
+      for (int id : {1002, 1004, IDOK, IDCANCEL, 1001}) {
+        Key(VK_TAB);
+        EXPECT_EQ(id, FocusId(dialog));
+      }
+      const std::pair<WORD, int> mnemonics[] = {{'F', 1004}, {'L', 1002}, {'W', 1001}};
+      for (const auto& m : mnemonics) {
+        Key(m.first, VK_MENU);
+        EXPECT_EQ(m.second, FocusId(dialog)) << char(m.first);
+      }
+    }
     Key(VK_ESCAPE);
     EXPECT_TRUE(vltest::PumpUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 5000));
     EXPECT_TRUE(vltest::PumpUntil([&] { return GetForegroundWindow() == frame; }, 5000));
