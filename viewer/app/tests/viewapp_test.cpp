@@ -974,6 +974,31 @@ bool SaveWithKeys(const std::string& path) {
   }, 10000);
 }
 
+TEST_F(ViewerApp, APreviewThatCannotOpenItsDocumentSaysSoOverItsFrameAndEnds) {
+  HWND owner = PreviewingProgram();
+  ASSERT_NE(nullptr, owner);
+  {
+    Viewer viewer("/q " + dir_->File("missing.fax"));
+    ASSERT_TRUE(viewer.started_);
+    viewer.SetWanted("Fax Viewer");
+    HWND box = viewer.WaitForFrame(viewer.want_);
+    ASSERT_NE(nullptr, box);
+    EXPECT_NE(std::string::npos, vltest::GetText(box, 0xFFFF).find("missing.fax")) << vltest::GetText(box, 0xFFFF);
+    // The box has an owner: the preview's frame, before it is the main window.
+    HWND frame = GetWindow(box, GW_OWNER);
+    ASSERT_NE(nullptr, frame);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(frame, &pid);
+    EXPECT_EQ(viewer.pi_.dwProcessId, pid);
+    SetForegroundWindow(box);
+    vltest::PumpUntil([&] { return GetForegroundWindow() == box; }, 3000);
+    Key(VK_RETURN);
+    EXPECT_TRUE(viewer.Exited(10000));
+    EXPECT_TRUE(vltest::PumpUntil([&] { return IsWindowEnabled(owner) != FALSE; }, 5000));
+  }
+  DestroyWindow(owner);
+}
+
 TEST_F(ViewerApp, TheFontDialogChangesTheTextBeingTypedAndTheChoiceIsSaved) {
   {
     Viewer viewer("/s " + fax_);
