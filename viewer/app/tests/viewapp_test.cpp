@@ -1233,6 +1233,13 @@ TEST_F(ViewerApp, TheMenusDialogsOpenWithTheirMnemonicsAndEscapeClosesThem) {
     EXPECT_TRUE(vltest::PumpUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 5000));
     EXPECT_TRUE(vltest::PumpUntil([&] { return GetForegroundWindow() == frame; }, 5000));
   }
+  // Shift+F10 opens the view's context menu; Escape closes it.
+  Key(VK_F10, VK_SHIFT);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return IsWindowVisible(FindWindowA("#32768", nullptr)) != FALSE; }, 5000));
+  vltest::PumpFor(300);
+  Shot(frame, "vlview-contextmenu");
+  Key(VK_ESCAPE);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return !IsWindowVisible(FindWindowA("#32768", nullptr)); }, 5000));
 }
 
 TEST_F(ViewerApp, ScanFromTheFileMenuAddsThePageOfTheScannersWindow) {
