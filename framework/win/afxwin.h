@@ -773,6 +773,15 @@ class AFX_API CFrameWnd : public CWnd {
   // The frame is closing: may it? (the document may refuse)
   BOOL m_bInRecalcLayout;
 
+  // Modal state, around a modal window of the frame's own (a message box): the windows the
+  // frame owns (its modeless dialogs, tool tips, progress displays, and what they own in turn)
+  // are disabled, and enabled again at the end; a window that was disabled before stays so.
+  // The frame itself is left to the modal window, which disables its owner while it shows.
+  // Calls nest: only the outermost pair disables and enables.
+  virtual void BeginModalState();
+  virtual void EndModalState();
+  BOOL InModalState() const { return m_cModalStack > 0; }
+
   virtual BOOL PreTranslateMessage(MSG* pMsg) override;
   virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -783,6 +792,8 @@ class AFX_API CFrameWnd : public CWnd {
  protected:
   CView* m_pViewActive;
   int OnCreateHelper(LPCREATESTRUCT lpcs, CCreateContext* pContext);
+  int m_cModalStack;             // depth of BeginModalState calls
+  HWND* m_phWndDisable;          // the windows the modal state disabled, NULL-terminated
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnClose();

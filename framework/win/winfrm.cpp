@@ -5,6 +5,8 @@
 
 #include <dde.h>
 
+#include <vector>
+
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
@@ -38,9 +40,10 @@ END_MESSAGE_MAP()
 
 CFrameWnd::CFrameWnd()
     : m_bAutoMenuEnable(TRUE), m_hAccelTable(NULL), m_nIDHelp(0), m_nIdleFlags(0), m_nIDTracking(0),
-      m_nIDLastMessage(0), m_bInRecalcLayout(FALSE), m_pViewActive(NULL) {}
+      m_nIDLastMessage(0), m_bInRecalcLayout(FALSE), m_pViewActive(NULL), m_cModalStack(0), m_phWndDisable(NULL) {}
 
 CFrameWnd::~CFrameWnd() {
+  delete[] m_phWndDisable;
   if (m_hAccelTable != NULL) {
     ::DestroyAcceleratorTable(m_hAccelTable);
     m_hAccelTable = NULL;
@@ -392,6 +395,57 @@ void CFrameWnd::OnUpdateKeyIndicator(CCmdUI* pCmdUI) {
 }
 
 void CFrameWnd::PostNcDestroy() { delete this; }
+
+namespace {
+
+// The enabled top-level windows of the frame's process that the frame owns, directly or
+// through windows it owns.
+struct OwnedWindows {
+  HWND hWndFrame;
+  DWORD dwProcess;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectOwnedWindow(HWND hWnd, LPARAM lParam) {
+  OwnedWindows* p = reinterpret_cast<OwnedWindows*>(lParam);
+  DWORD dwProcess = 0;
+  ::GetWindowThreadProcessId(hWnd, &dwProcess);
+  if (hWnd == p->hWndFrame || dwProcess != p->dwProcess || !::IsWindowEnabled(hWnd)) return TRUE;
+  for (HWND hOwner = ::GetWindow(hWnd, GW_OWNER); hOwner != NULL; hOwner = ::GetWindow(hOwner, GW_OWNER)) {
+    if (hOwner == p->hWndFrame) {
+      p->found.push_back(hWnd);
+      break;
+    }
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+void CFrameWnd::BeginModalState() {
+  if (m_cModalStack++ > 0 || m_hWnd == NULL) return;
+  OwnedWindows owned = {m_hWnd, 0, {}};
+  ::GetWindowThreadProcessId(m_hWnd, &owned.dwProcess);
+  ::EnumWindows(CollectOwnedWindow, reinterpret_cast<LPARAM>(&owned));
+  delete[] m_phWndDisable;
+  m_phWndDisable = new HWND[owned.found.size() + 1];
+  size_t n = 0;
+  for (HWND hWnd : owned.found) {
+    ::EnableWindow(hWnd, FALSE);
+    m_phWndDisable[n++] = hWnd;
+  }
+  m_phWndDisable[n] = NULL;
+}
+
+void CFrameWnd::EndModalState() {
+  if (m_cModalStack == 0 || --m_cModalStack > 0) return;
+  if (m_phWndDisable == NULL) return;
+  // A window destroyed meanwhile is passed over.
+  for (HWND* p = m_phWndDisable; *p != NULL; ++p)
+    if (::IsWindow(*p)) ::EnableWindow(*p, TRUE);
+  delete[] m_phWndDisable;
+  m_phWndDisable = NULL;
+}
 
 void CFrameWnd::OnClose() {
   CWinApp* pApp = AfxGetApp();

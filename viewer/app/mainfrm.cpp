@@ -131,7 +131,11 @@ void CModalAppLink::Release() {
 // CMainFrame
 
 CMainFrame::CMainFrame() : m_nPaletteGuard(1) {}
-CMainFrame::~CMainFrame() {}
+CMainFrame::~CMainFrame() {
+  // The application keeps the preview frame only while it lives.
+  CViewerApp* pApp = GetViewerApp();
+  if (pApp != NULL && pApp->m_pPreviewFrame == this) pApp->m_pPreviewFrame = NULL;
+}
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
   if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;

@@ -326,6 +326,14 @@ void CViewerApp::AddToRecentFileList(LPCTSTR lpszPathName) {
 
 int CViewerApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) {
   if (m_options.bQuiet) return QuietAnswer(lpszPrompt, nType, nIDPrompt);
+  CFrameWnd* pMainFrame = DYNAMIC_DOWNCAST(CFrameWnd, m_pMainWnd);
+  if (m_options.bPreview && pMainFrame != NULL && pMainFrame->GetSafeHwnd() != NULL) {
+    // The preview's other windows (a progress display, say) wait for the answer too.
+    pMainFrame->BeginModalState();
+    int nResult = CStdWinApp::DoMessageBox(lpszPrompt, nType, nIDPrompt);
+    pMainFrame->EndModalState();
+    return nResult;
+  }
   if (m_options.bPreview && m_pMainWnd == NULL && m_pPreviewFrame != NULL) {
     // The box needs an owner while the frame is not yet the main window.
     m_pMainWnd = (CWnd*)m_pPreviewFrame;

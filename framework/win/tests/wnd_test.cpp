@@ -243,4 +243,51 @@ TEST(Exceptions, ExceptionInCreateFailsTheCreation) {
   EXPECT_EQ(1u, boxes.Boxes().size());
 }
 
+// A frame in its modal state: the windows it owns, directly or through another, are disabled
+// and enabled again at the outermost end; the frame, a window it does not own and one that
+// was disabled before are left as they were.
+TEST(FrameModalState, DisablesTheOwnedWindowsAndRestoresOnlyThose) {
+  CFrameWnd* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(NULL, "Modal state", WS_OVERLAPPEDWINDOW));
+  auto popup = [](HWND owner, DWORD style) {
+    return ::CreateWindowA("STATIC", "owned", WS_POPUP | style, 0, 0, 50, 50, owner, NULL, NULL, NULL);
+  };
+  HWND owned = popup(frame->m_hWnd, 0), ownedByOwned = popup(owned, 0);
+  HWND disabledBefore = popup(frame->m_hWnd, WS_DISABLED), other = popup(NULL, 0);
+  HWND goneMeanwhile = popup(frame->m_hWnd, 0);
+  ASSERT_TRUE(owned && ownedByOwned && disabledBefore && other && goneMeanwhile);
+
+  EXPECT_FALSE(frame->InModalState());
+  frame->BeginModalState();
+  frame->BeginModalState();
+  EXPECT_TRUE(frame->InModalState());
+  for (HWND h : {owned, ownedByOwned, disabledBefore, goneMeanwhile}) EXPECT_FALSE(::IsWindowEnabled(h));
+  EXPECT_TRUE(::IsWindowEnabled(frame->m_hWnd));
+  EXPECT_TRUE(::IsWindowEnabled(other));
+  ::DestroyWindow(goneMeanwhile);
+  // A window that comes while the state lasts is not the state's to enable.
+  HWND later = popup(frame->m_hWnd, WS_DISABLED);
+
+  frame->EndModalState();  // the inner end changes nothing
+  EXPECT_TRUE(frame->InModalState());
+  EXPECT_FALSE(::IsWindowEnabled(owned));
+  frame->EndModalState();
+  EXPECT_FALSE(frame->InModalState());
+  EXPECT_TRUE(::IsWindowEnabled(owned));
+  EXPECT_TRUE(::IsWindowEnabled(ownedByOwned));
+  EXPECT_FALSE(::IsWindowEnabled(disabledBefore));
+  EXPECT_FALSE(::IsWindowEnabled(later));
+  frame->EndModalState();  // one end too many is harmless
+  EXPECT_FALSE(frame->InModalState());
+
+  // Again after the state ended: the same windows are disabled.
+  frame->BeginModalState();
+  EXPECT_FALSE(::IsWindowEnabled(owned));
+  frame->EndModalState();
+  EXPECT_TRUE(::IsWindowEnabled(owned));
+
+  for (HWND h : {later, other, disabledBefore, ownedByOwned, owned}) ::DestroyWindow(h);
+  frame->DestroyWindow();
+}
+
 }  // namespace

@@ -28,6 +28,9 @@
 #include "markclip.h"
 #include "markup.h"
 #include "scratchdir.h"
+#include "testprinter.h"
+#include "textfit.h"
+#include "faxpages.h"
 #include "viewcmds.h"
 #include "viewtest.h"
 #include "vlpcfg.h"
@@ -694,7 +697,8 @@ TEST_F(ViewerApp, ScanAndExitReplacesTheTargetOnlyWithAWholeScan) {
   for (const std::string& n : names) EXPECT_EQ(std::string::npos, n.find("vls")) << n;
 }
 
-TEST_F(ViewerApp, PreviewDisablesTheProgramThatStartedItUntilItCloses) {
+// A window of this process in the foreground, as the program that asks for a preview.
+HWND PreviewingProgram() {
   WNDCLASSA wc = {};
   wc.lpfnWndProc = DefWindowProcA;
   wc.hInstance = GetModuleHandle(nullptr);
@@ -702,9 +706,14 @@ TEST_F(ViewerApp, PreviewDisablesTheProgramThatStartedItUntilItCloses) {
   RegisterClassA(&wc);
   HWND owner = CreateWindowA(wc.lpszClassName, "Previewing program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200,
                              nullptr, nullptr, wc.hInstance, nullptr);
-  ASSERT_NE(nullptr, owner);
-  SetForegroundWindow(owner);
+  if (owner != nullptr) SetForegroundWindow(owner);
   vltest::PumpFor(200);
+  return owner;
+}
+
+TEST_F(ViewerApp, PreviewDisablesTheProgramThatStartedItUntilItCloses) {
+  HWND owner = PreviewingProgram();
+  ASSERT_NE(nullptr, owner);
   {
     Viewer viewer("/q " + fax_);
     viewer.SetWanted("two pages.fax");
@@ -764,22 +773,45 @@ int PixelsLike(HWND wnd, const std::string& scratch, bool (*match)(const uint8_t
   return n;
 }
 
-// The highlighter's yellow.
+// The highlighter's yellow; pure red.
 int YellowPixels(HWND wnd, const std::string& scratch) {
   return PixelsLike(wnd, scratch, [](const uint8_t* px) { return px[0] < 80 && px[1] > 200 && px[2] > 200; });
 }
+int RedPixels(HWND wnd, const std::string& scratch) {
+  return PixelsLike(wnd, scratch, [](const uint8_t* px) { return px[0] < 60 && px[1] < 60 && px[2] > 200; });
+}
 
-// Saves with Ctrl+S and waits until the file was written anew.
-void SaveWithKeys(const std::string& path) {
+// Saves with Ctrl+S and waits until the file was written anew; false when it was not.
+bool SaveWithKeys(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA before = {}, now = {};
-  ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &before));
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &before)) return false;
   Key('S', VK_CONTROL);
-  EXPECT_TRUE(vltest::PumpUntil([&] {
+  const bool saved = vltest::PumpUntil([&] {
     return GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &now) &&
            (now.nFileSizeLow != before.nFileSizeLow || CompareFileTime(&now.ftLastWriteTime, &before.ftLastWriteTime) != 0);
-  }, 10000));
+  }, 10000);
   vltest::PumpFor(300);
+  return saved;
 }
+
+// A fax document read in this process (with COM and an application of its own), as the
+// viewer saved it; `opened` tells whether it could be read.
+struct ReadBack {
+  struct Com {
+    Com() { ok = SUCCEEDED(CoInitialize(NULL)); }
+    ~Com() {
+      if (ok) CoUninitialize();
+    }
+    bool ok = false;
+  } com;
+  NotingApp app;
+  CFaxDoc doc;
+  bool opened = false;
+  explicit ReadBack(const std::string& path) {
+    doc.m_bAutoDelete = FALSE;
+    opened = com.ok && doc.OnNewDocument() && doc.OnOpenDocument(path.c_str());
+  }
+};
 
 TEST_F(ViewerApp, MarkupDrawnWithTheFramesMenusToolbarAndKeysIsSavedAndShownAgain) {
   {
@@ -822,18 +854,15 @@ TEST_F(ViewerApp, MarkupDrawnWithTheFramesMenusToolbarAndKeysIsSavedAndShownAgai
     vltest::PumpFor(300);
     Shot(frame, "vlview-markup");
     // Saved with Ctrl+S (the file is written anew); the viewer then closes without asking.
-    SaveWithKeys(fax_);
+    EXPECT_TRUE(SaveWithKeys(fax_));
     PostMessageA(frame, WM_CLOSE, 0, 0);
     ASSERT_TRUE(viewer.Exited(10000)) << "the document was left unsaved";
   }
   // The document holds the two objects on its first page.
-  ASSERT_TRUE(SUCCEEDED(CoInitialize(NULL)));
   {
-    NotingApp app;
-    CFaxDoc doc;
-    doc.m_bAutoDelete = FALSE;
-    ASSERT_TRUE(doc.OnNewDocument());
-    ASSERT_TRUE(doc.OnOpenDocument(fax_.c_str()));
+    ReadBack saved(fax_);
+    ASSERT_TRUE(saved.opened);
+    CFaxDoc& doc = saved.doc;
     ASSERT_EQ(2, doc.GetPageCount());
     CFaxPage* page = doc.GetPage(0);
     ASSERT_EQ(2, page->GetObjectCount());
@@ -841,7 +870,6 @@ TEST_F(ViewerApp, MarkupDrawnWithTheFramesMenusToolbarAndKeysIsSavedAndShownAgai
     EXPECT_TRUE(page->GetObject(1)->IsKindOf(RUNTIME_CLASS(CHighlightObject)));
     EXPECT_EQ(0, doc.GetPage(1)->GetObjectCount());
   }
-  CoUninitialize();
   // Opened again (the markup layer still on), the page shows them.
   Viewer again("/s " + fax_);
   again.SetWanted("two pages.fax");
@@ -887,13 +915,92 @@ HWND WaitForProcessWindow(DWORD pid, const std::string& title, const char* cls =
   return found;
 }
 
-// Text typed on the keyboard, character by character.
+// The top-level windows of a thread that a window owns, directly or through another.
+struct OwnedSearch {
+  HWND owner;
+  std::vector<HWND> found;
+};
+BOOL CALLBACK NoteOwned(HWND h, LPARAM lp) {
+  OwnedSearch* s = (OwnedSearch*)lp;
+  for (HWND o = GetWindow(h, GW_OWNER); o != nullptr; o = GetWindow(o, GW_OWNER))
+    if (o == s->owner) {
+      s->found.push_back(h);
+      break;
+    }
+  return TRUE;
+}
+std::vector<HWND> OwnedWindows(HWND owner) {
+  OwnedSearch search = {owner, {}};
+  EnumThreadWindows(GetWindowThreadProcessId(owner, nullptr), NoteOwned, (LPARAM)&search);
+  return search.found;
+}
+
+// A message box of a window's thread, once it shows.
+HWND WaitForMessageBox(HWND owner) {
+  HWND box = nullptr;
+  vltest::PumpUntil([&] {
+    for (HWND h : OwnedWindows(owner)) {
+      char cls[16] = "";
+      GetClassNameA(h, cls, sizeof(cls));
+      if (IsWindowVisible(h) && strcmp(cls, "#32770") == 0 && GetDlgItem(h, 0xFFFF) != nullptr) box = h;
+    }
+    return box != nullptr;
+  }, 15000);
+  return box;
+}
+
+TEST_F(ViewerApp, PreviewWaitsForItsMessageBoxesWithAllItsWindows) {
+  HWND owner = PreviewingProgram();
+  ASSERT_NE(nullptr, owner);
+  {
+    Viewer viewer("/q " + fax_);
+    viewer.SetWanted("two pages.fax");
+    HWND frame = viewer.WaitForFrame(viewer.want_);
+    ASSERT_NE(nullptr, frame);
+    vltest::PumpFor(500);
+    // The frame's own windows (its bars' tool tips); one of them disabled beforehand.
+    std::vector<HWND> windows = OwnedWindows(frame);
+    ASSERT_GE(windows.size(), 2u);
+    for (HWND h : windows) ASSERT_TRUE(IsWindowEnabled(h));
+    HWND disabledBefore = windows.back();
+    windows.pop_back();
+    EnableWindow(disabledBefore, FALSE);
+
+    // A document that cannot be opened, handed over by the shell's conversation: the box
+    // telling so is up, and the whole preview waits for it.
+    DdeClient client;
+    ASSERT_EQ(std::vector<HWND>{frame}, client.Initiate(frame, "VLVIEW32", "system"));
+    EXPECT_EQ(0x8000, client.Execute(frame, ("[open(\"" + dir_->File("missing.fax") + "\")]").c_str()));
+    HWND box = WaitForMessageBox(frame);
+    ASSERT_NE(nullptr, box);
+    vltest::PumpFor(300);
+    Shot(box, "vlview-preview-box");
+    EXPECT_FALSE(IsWindowEnabled(frame));
+    for (HWND h : windows) EXPECT_FALSE(IsWindowEnabled(h)) << h;
+
+    // Enter answers it; the preview's windows are enabled again and the frame is active.
+    SetForegroundWindow(box);
+    vltest::PumpUntil([&] { return GetForegroundWindow() == box; }, 3000);
+    Key(VK_RETURN);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(box); }, 5000));
+    EXPECT_TRUE(vltest::PumpUntil([&] { return IsWindowEnabled(frame) != FALSE; }, 5000));
+    for (HWND h : windows) EXPECT_TRUE(IsWindowEnabled(h)) << h;
+    EXPECT_FALSE(IsWindowEnabled(disabledBefore));
+    EXPECT_TRUE(vltest::PumpUntil([&] { return GetForegroundWindow() == frame; }, 3000));
+    EXPECT_FALSE(IsWindowEnabled(owner));  // still bound to the program that started it
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(viewer.Exited(10000));
+  }
+  DestroyWindow(owner);
+}
+
+// Characters typed on the keyboard into the window with the focus.
 void Type(const std::string& text) {
   std::vector<INPUT> in;
   for (char c : text) {
     INPUT i = {};
     i.type = INPUT_KEYBOARD;
-    i.ki.wScan = (unsigned char)c;
+    i.ki.wScan = (WORD)(unsigned char)c;
     i.ki.dwFlags = KEYEVENTF_UNICODE;
     in.push_back(i);
     i.ki.dwFlags |= KEYEVENTF_KEYUP;
@@ -1524,7 +1631,7 @@ TEST_F(TwoViewers, MarkupCopiedInOneViewerIsPastedInTheOtherAndSavedThere) {
   Key(VK_INSERT, VK_SHIFT);
   vltest::PumpFor(800);
   Shot(b_, "vlview-pasted-turned");
-  SaveWithKeys(target_);
+  EXPECT_TRUE(SaveWithKeys(target_));
   PostMessageA(b_, WM_CLOSE, 0, 0);
   ASSERT_TRUE(second_->Exited(10000)) << "the pasted markup was left unsaved";
 
@@ -1646,9 +1753,9 @@ TEST_F(TwoViewers, MarkupCutInOneViewerLeavesItAndIsPastedInTheOther) {
   vltest::PumpFor(500);
 
   // Saved in both and closed: each file holds what its viewer showed.
-  SaveWithKeys(target_);
+  EXPECT_TRUE(SaveWithKeys(target_));
   Activate(a_);
-  SaveWithKeys(fax_);
+  EXPECT_TRUE(SaveWithKeys(fax_));
   for (Viewer* v : {first_.get(), second_.get()}) {
     PostMessageA(v->frame_, WM_CLOSE, 0, 0);
     EXPECT_TRUE(v->Exited(10000)) << "a document was left unsaved";
@@ -1743,6 +1850,340 @@ TEST_F(ViewerApp, SpoiltMarkupFromAnotherProgramIsRefusedAndTheDocumentStaysAsIt
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(viewer.Exited(10000)) << "the document was changed";
   EXPECT_TRUE(before == viewtest::ReadBytes(fax_));
+}
+
+// A dialog with this caption, once it is the active window.
+HWND WaitForDialog(const char* caption) {
+  HWND dialog = nullptr;
+  vltest::PumpUntil([&] {
+    dialog = FindWindowA("#32770", caption);
+    return dialog != nullptr && IsWindowVisible(dialog) && GetForegroundWindow() == dialog;
+  }, 15000);
+  return dialog;
+}
+
+// A viewer showing a document, in the foreground with the markup layer on.
+HWND MarkupViewer(Viewer& viewer, const std::string& title) {
+  viewer.SetWanted(title);
+  HWND frame = viewer.WaitForFrame(viewer.want_);
+  if (frame == nullptr) return nullptr;
+  HWND status = GetDlgItem(frame, 0xE801);
+  vltest::PumpUntil([&] { return StatusPane(status, 1).compare(0, 7, "Page 1 ") == 0; }, 10000);
+  SetForegroundWindow(frame);
+  vltest::PumpUntil([&] { return GetForegroundWindow() == frame; });
+  if (!IsWindowVisible(GetDlgItem(frame, ID_VIEW_MARKUP))) {
+    Key('V', VK_MENU);
+    Key('M');
+    vltest::PumpUntil([&] { return IsWindowVisible(GetDlgItem(frame, ID_VIEW_MARKUP)) != FALSE; });
+  }
+  return frame;
+}
+
+TEST_F(ViewerApp, APreviewThatCannotOpenItsDocumentSaysSoOverItsFrameAndEnds) {
+  HWND owner = PreviewingProgram();
+  ASSERT_NE(nullptr, owner);
+  {
+    Viewer viewer("/q " + dir_->File("missing.fax"));
+    ASSERT_TRUE(viewer.started_);
+    viewer.SetWanted("Fax Viewer");
+    HWND box = viewer.WaitForFrame(viewer.want_);
+    ASSERT_NE(nullptr, box);
+    EXPECT_NE(std::string::npos, vltest::GetText(box, 0xFFFF).find("missing.fax")) << vltest::GetText(box, 0xFFFF);
+    // The box has an owner: the preview's frame, before it is the main window.
+    HWND frame = GetWindow(box, GW_OWNER);
+    ASSERT_NE(nullptr, frame);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(frame, &pid);
+    EXPECT_EQ(viewer.pi_.dwProcessId, pid);
+    SetForegroundWindow(box);
+    vltest::PumpUntil([&] { return GetForegroundWindow() == box; }, 3000);
+    Key(VK_RETURN);
+    EXPECT_TRUE(viewer.Exited(10000));
+    EXPECT_TRUE(vltest::PumpUntil([&] { return IsWindowEnabled(owner) != FALSE; }, 5000));
+  }
+  DestroyWindow(owner);
+}
+
+TEST_F(ViewerApp, TheFontDialogChangesTheTextBeingTypedAndTheChoiceIsSaved) {
+  {
+    Viewer viewer("/s " + fax_);
+    HWND frame = MarkupViewer(viewer, "two pages.fax");
+    ASSERT_NE(nullptr, frame);
+    HWND view = GetDlgItem(frame, 0xE900);
+    // A text box from the Tools menu, typed into.
+    Key('T', VK_MENU);
+    Key('T');
+    Drag(ClientPoint(view, 60, 60), ClientPoint(view, 60, 60));
+    Type("Hello");
+    // The Font command of the Edit menu, for the text just typed.
+    Key('E', VK_MENU);
+    Key('F');
+    HWND font = WaitForDialog("Font");
+    ASSERT_NE(nullptr, font);
+    vltest::PumpFor(300);
+    Shot(font, "vlview-font");
+    Key('F', VK_MENU);
+    Type("DejaVu Serif");
+    Key('S', VK_MENU);
+    Type("20");
+    Key(VK_RETURN);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(font); }, 5000));
+    // Opened again for the same text, the dialog starts from its font; Escape keeps it.
+    Key('E', VK_MENU);
+    Key('F');
+    font = WaitForDialog("Font");
+    ASSERT_NE(nullptr, font);
+    EXPECT_EQ("DejaVu Serif", ControlText(GetDlgItem(font, 0x470)));
+    EXPECT_EQ("20", ControlText(GetDlgItem(font, 0x472)));
+    Key(VK_ESCAPE);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(font); }, 5000));
+    ASSERT_TRUE(SaveWithKeys(fax_));
+    vltest::PumpFor(300);
+    Shot(frame, "vlview-font-applied");
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(viewer.Exited(10000));
+  }
+  {
+    ReadBack saved(fax_);
+    ASSERT_TRUE(saved.opened);
+    CFaxDoc& doc = saved.doc;
+    CFaxPage* page = doc.GetPage(0);
+    ASSERT_EQ(1, page->GetObjectCount());
+    CTextObject* text = DYNAMIC_DOWNCAST(CTextObject, page->GetObject(0));
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(CString("Hello"), text->GetText());
+    EXPECT_STREQ("DejaVu Serif", text->m_font.lfFaceName);
+    EXPECT_EQ(20, text->m_nPointSize);
+    EXPECT_EQ(-MulDiv(20, 204, 72), text->m_font.lfHeight);  // in pels of the page
+  }
+}
+
+TEST_F(ViewerApp, InsertBitmapTakesAPictureChosenInTheFileDialog) {
+  vltest::HostDir host("vlview-insert");
+  ASSERT_EQ(0, vltest::RunHost(host, "convert -size 120x80 xc:red \"BMP3:" + host.U("red picture.bmp") + "\""));
+  {
+    Viewer viewer("/s " + fax_);
+    HWND frame = MarkupViewer(viewer, "two pages.fax");
+    ASSERT_NE(nullptr, frame);
+    HWND view = GetDlgItem(frame, 0xE900);
+    EXPECT_EQ(0, RedPixels(view, dir_->File("view.bmp")));
+    Key('T', VK_MENU);
+    Key('B');
+    HWND open = WaitForDialog("Insert Bitmap");
+    ASSERT_NE(nullptr, open);
+    vltest::PumpFor(300);
+    Shot(open, "vlview-insertbitmap");
+    Key('N', VK_MENU);
+    Type(host.W("red picture.bmp"));
+    Key(VK_RETURN);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(open); }, 5000));
+    // The picture shows on the page at the view's top-left.
+    EXPECT_TRUE(vltest::PumpUntil([&] { return RedPixels(view, dir_->File("view.bmp")) > 500; }, 10000));
+    vltest::PumpFor(300);
+    Shot(frame, "vlview-inserted");
+    ASSERT_TRUE(SaveWithKeys(fax_));
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(viewer.Exited(10000));
+  }
+  {
+    ReadBack saved(fax_);
+    ASSERT_TRUE(saved.opened);
+    CFaxDoc& doc = saved.doc;
+    ASSERT_EQ(1, doc.GetPage(0)->GetObjectCount());
+    CBitmapObject* picture = DYNAMIC_DOWNCAST(CBitmapObject, doc.GetPage(0)->GetObject(0));
+    ASSERT_NE(nullptr, picture);
+    ASSERT_NE(nullptr, picture->GetImage());
+    EXPECT_EQ(120, picture->GetImage()->GetWidth());
+    EXPECT_EQ(80, picture->GetImage()->GetHeight());
+  }
+}
+
+// Page 2 of the test's document gets a rectangle with a thick outline; saved in place.
+void AddRectangleToSecondPage(const std::string& path, CRect box, int width) {
+  ReadBack saved(path);
+  ASSERT_TRUE(saved.opened);
+  CFaxDoc& doc = saved.doc;
+  CRectangleObject* rect = new CRectangleObject;
+  rect->SetLineWidth(width);
+  rect->AddPoint(box.left, box.top);
+  rect->AddPoint(box.right, box.bottom);
+  doc.GetPage(1)->AddObject(rect);
+  ASSERT_TRUE(doc.DoSave(path.c_str(), TRUE));
+}
+
+TEST_F(ViewerApp, PrintThroughThePrintDialogPutsThePagesWithTheirMarkupOnPaper) {
+  const std::string port = vltest::TestPrinterPort();
+  ASSERT_FALSE(port.empty()) << "the tests' printer is not installed";
+  const std::string portFile = "Z:" + port;
+  AddRectangleToSecondPage(fax_, CRect(200, 620, 800, 880), 8);
+  // What the printer makes of a page: its resolution, printable width and corner.
+  HDC printer = CreateDCA(nullptr, vltest::TestPrinterName(), nullptr, nullptr);
+  ASSERT_NE(nullptr, printer);
+  const int dpi = GetDeviceCaps(printer, LOGPIXELSX), sheetW = GetDeviceCaps(printer, HORZRES);
+  const int offX = GetDeviceCaps(printer, PHYSICALOFFSETX), offY = GetDeviceCaps(printer, PHYSICALOFFSETY);
+  DeleteDC(printer);
+  auto sx = [&](int x) { return offX + int((long long)sheetW * x / 1728); };
+  auto sy = [&](int y) { return offY + int((long long)sheetW * MulDiv(y, 204, 196) / 1728); };
+
+  Viewer viewer("/s " + fax_);
+  HWND frame = MarkupViewer(viewer, "two pages.fax");
+  ASSERT_NE(nullptr, frame);
+  DeleteFileA(portFile.c_str());
+  // Cancel prints nothing.
+  Key('P', VK_CONTROL);
+  HWND print = WaitForDialog("Print");
+  ASSERT_NE(nullptr, print);
+  Key(VK_ESCAPE);
+  ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(print); }, 5000));
+  vltest::PumpFor(1500);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(portFile.c_str()));
+
+  // Printed from the File menu, on the tests' printer the dialog offers.
+  Key('F', VK_MENU);
+  Key('P');
+  print = WaitForDialog("Print");
+  ASSERT_NE(nullptr, print);
+  vltest::PumpFor(300);
+  Shot(print, "vlview-print");
+  EXPECT_EQ(vltest::TestPrinterName(), ControlText(GetDlgItem(print, 0x473)));
+  Key(VK_RETURN);
+  ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(print); }, 5000));
+  std::string ps;
+  ASSERT_TRUE(vltest::PumpUntil([&] {
+    ps = vltest::ReadHostFile(portFile);
+    return ps.find("%%EOF") != std::string::npos;
+  }, 20000));
+  EXPECT_NE(std::string::npos, ps.find("two pages.fax"));  // the job's name
+  vltest::HostDir host("vlview-print");
+  ASSERT_EQ(0, vltest::RunHost(host, "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pbmraw -r" + std::to_string(dpi) +
+                                         " -sOutputFile=" + host.U("page%d.pbm") + " '" + port + "'"));
+  vltest::Bitmap first, second, none;
+  ASSERT_TRUE(vltest::ReadPbm(host.W("page1.pbm"), first));
+  ASSERT_TRUE(vltest::ReadPbm(host.W("page2.pbm"), second));
+  EXPECT_FALSE(vltest::ReadPbm(host.W("page3.pbm"), none));
+  // Each page's band where the page has it.
+  EXPECT_GT(first.Black(sx(200), sy(210), sx(1500), sy(250)), (sx(1500) - sx(200)) * (sy(250) - sy(210)) * 9 / 10);
+  EXPECT_EQ(0, first.Black(sx(200), sy(510), sx(1500), sy(550)));
+  EXPECT_GT(second.Black(sx(200), sy(510), sx(1500), sy(550)), (sx(1500) - sx(200)) * (sy(550) - sy(510)) * 9 / 10);
+  // Page 2's rectangle: its outline (where page 1 has no ink), and inside it the page's rule
+  // at row 700 whited out, while the rule shows beside it and on page 1.
+  EXPECT_GT(second.Black(sx(300), sy(614), sx(700), sy(630)), (sx(700) - sx(300)) * 2);
+  EXPECT_EQ(0, first.Black(sx(300), sy(614), sx(700), sy(630)));
+  EXPECT_EQ(0, second.Black(sx(250), sy(690), sx(750), sy(710)));
+  EXPECT_GT(second.Black(sx(900), sy(690), sx(1500), sy(710)), sx(1500) - sx(900));
+  EXPECT_GT(first.Black(sx(250), sy(690), sx(750), sy(710)), sx(750) - sx(250));
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(viewer.Exited(10000));
+}
+
+// The viewer's active window other than its frame, once there is one.
+HWND WaitForOtherActive(HWND frame) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(frame, &pid);
+  HWND active = nullptr;
+  vltest::PumpUntil([&] {
+    active = GetForegroundWindow();
+    DWORD of = 0;
+    GetWindowThreadProcessId(active, &of);
+    return active != nullptr && active != frame && of == pid && IsWindowVisible(active);
+  }, 15000);
+  return active != frame ? active : nullptr;
+}
+
+// The control id of the focus in a window's thread (of any process); 0 when none.
+int FocusId(HWND wnd) {
+  GUITHREADINFO info = {sizeof(info)};
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(wnd, nullptr), &info) || info.hwndFocus == nullptr) return 0;
+  return GetDlgCtrlID(info.hwndFocus);
+}
+
+TEST_F(ViewerApp, TheMenusDialogsOpenWithTheirMnemonicsAndEscapeClosesThem) {
+  SetScanner(ViewerKey(), "Vellora Test Scanner");
+  Viewer viewer("/s " + fax_);
+  HWND frame = MarkupViewer(viewer, "two pages.fax");
+  ASSERT_NE(nullptr, frame);
+  const struct {
+    WORD menu, item;
+    const char* caption;
+    const char* shot;
+  } dialogs[] = {
+      {'E', 'O', "Colors", "vlview-colors"},
+      {'F', 'T', "Print Setup", "vlview-printsetup"},
+      {'F', 'L', "Select Source", "vlview-selectsource"},
+  };
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(d.caption);
+    Key(d.menu, VK_MENU);
+    Key(d.item);
+    HWND dialog = WaitForOtherActive(frame);
+    ASSERT_NE(nullptr, dialog);
+    vltest::PumpFor(300);
+    Shot(dialog, d.shot);
+    EXPECT_EQ(d.caption, vltest::GetText(dialog));
+    if (d.menu == 'E') {
+      // The viewer's own Colors dialog: Tab goes round in reading order; each label's
+      // mnemonic takes the focus to its field.
+      EXPECT_EQ(1001, FocusId(dialog));
+      for (int id : {1002, 1004, IDOK, IDCANCEL, 1001}) {
+        Key(VK_TAB);
+        EXPECT_EQ(id, FocusId(dialog));
+      }
+      const std::pair<WORD, int> mnemonics[] = {{'F', 1004}, {'L', 1002}, {'W', 1001}};
+      for (const auto& m : mnemonics) {
+        Key(m.first, VK_MENU);
+        EXPECT_EQ(m.second, FocusId(dialog)) << char(m.first);
+      }
+    }
+    Key(VK_ESCAPE);
+    EXPECT_TRUE(vltest::PumpUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 5000));
+    EXPECT_TRUE(vltest::PumpUntil([&] { return GetForegroundWindow() == frame; }, 5000));
+  }
+  // Shift+F10 opens the view's context menu; Escape closes it.
+  Key(VK_F10, VK_SHIFT);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return IsWindowVisible(FindWindowA("#32768", nullptr)) != FALSE; }, 5000));
+  vltest::PumpFor(300);
+  Shot(frame, "vlview-contextmenu");
+  Key(VK_ESCAPE);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return !IsWindowVisible(FindWindowA("#32768", nullptr)); }, 5000));
+}
+
+TEST_F(ViewerApp, ScanFromTheFileMenuAddsThePageOfTheScannersWindow) {
+  SetScanner(ViewerKey(), "Vellora Test Scanner");
+  ::SetEnvironmentVariableA("VL_TESTSCAN_UI", "manual");  // the window waits for its Scan button
+  Viewer viewer("/s " + fax_);
+  ::SetEnvironmentVariableA("VL_TESTSCAN_UI", nullptr);
+  HWND frame = MarkupViewer(viewer, "two pages.fax");
+  ASSERT_NE(nullptr, frame);
+  HWND status = GetDlgItem(frame, 0xE801);
+  Key('F', VK_MENU);
+  Key('C');
+  HWND scanner = WaitForOtherActive(frame);
+  ASSERT_NE(nullptr, scanner);
+  EXPECT_EQ("Vellora Test Scanner", vltest::GetText(scanner));
+  // The scanner's window has the viewer's attention: the frame is disabled once the source
+  // reports its window up (the viewer's thread does it before it reads input again).
+  EXPECT_TRUE(vltest::PumpUntil([&] { return !IsWindowEnabled(frame); }, 5000));
+  vltest::PumpFor(300);
+  Shot(scanner, "vlview-scanner");
+  // Enter presses its default button, Scan; the page joins the document's end.
+  Key(VK_RETURN);
+  bool pictured = false;  // the conversion's progress display, pictured when it is seen
+  EXPECT_TRUE(vltest::PumpUntil([&] {
+    HWND progress = FindWindowA("#32770", "Converting");
+    if (!pictured && progress != nullptr && IsWindowVisible(progress)) pictured = true, Shot(progress, "vlview-converting");
+    return StatusPane(status, 1).find(" of 3") != std::string::npos;
+  }, 15000)) << StatusPane(status, 1);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return IsWindowEnabled(frame) && GetForegroundWindow() == frame; }, 5000));
+  EXPECT_FALSE(IsWindow(scanner) && IsWindowVisible(scanner));
+}
+
+TEST(ViewerProgram, EveryTextOfItsDialogsFits) {
+  // The program's own templates and those of the libraries built into it.
+  HMODULE program = LoadLibraryExA(ViewerExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(nullptr, program);
+  EXPECT_GE(vltest::CountDialogTemplates(program), 8);  // About, Zoom, Go To Page, Colors, Export, progress
+  FreeLibrary(program);
+  EXPECT_EQ("", vltest::TextMisfitReport(ViewerExe().c_str()));
 }
 
 }  // namespace

@@ -105,6 +105,53 @@ TEST(ProgressDialog, EscapeCancelsAndEnterDoesNot) {
   EXPECT_TRUE(owner.wnd.IsWindowEnabled());
 }
 
+// Each progress display shows its longest message whole: every line of it fits the
+// message's height (a line too long for the width ends in an ellipsis).
+TEST(ProgressDialog, TheMessageLinesFitTheMessage) {
+  OwnerWindow owner;
+  const struct {
+    UINT id;
+    const char* text;
+    const char* shot;
+  } cases[] = {
+      {IDD_OCR_STATUS, "Saving pages.txt, page 1 of 2", nullptr},
+      {IDD_MERGING_MARKUP, "Merging a document of thirty-one ch, page 12 of 20", "merging"},
+      {IDD_PRINTING, "Printing a document of thirty-one ch, page 12 of 20\nto Vellora Test Printer on LPT1:", "printing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    CProgressDialog dialog(c.id, &owner.wnd);
+    ASSERT_TRUE(dialog.Create());
+    dialog.SetText(c.text);
+    HWND text = ::GetDlgItem(dialog.GetSafeHwnd(), IDC_PROGRESS_TEXT);
+    RECT room;
+    ::GetClientRect(text, &room);
+    HDC dc = ::GetDC(text);
+    HGDIOBJ old = ::SelectObject(dc, (HFONT)::SendMessage(text, WM_GETFONT, 0, 0));
+    // Measured as the control draws it: one line cut with an ellipsis, or wrapped lines.
+    const bool oneLine = (::GetWindowLongA(text, GWL_STYLE) & SS_ELLIPSISMASK) != 0;
+    if (oneLine) EXPECT_EQ(nullptr, strchr(c.text, '\n'));
+    RECT needed = {0, 0, room.right, 0};
+    ::DrawTextA(dc, c.text, -1, &needed, DT_CALCRECT | DT_NOPREFIX | (oneLine ? DT_SINGLELINE | DT_END_ELLIPSIS : DT_WORDBREAK));
+    ::SelectObject(dc, old);
+    ::ReleaseDC(text, dc);
+    EXPECT_LE(needed.bottom, room.bottom);
+    // The bar and the button lie below the message, inside the dialog.
+    RECT rcText, rcBar, rcButton, rcClient;
+    ::GetWindowRect(text, &rcText);
+    ::GetWindowRect(::GetDlgItem(dialog.GetSafeHwnd(), IDC_PROGRESS_BAR), &rcBar);
+    ::GetWindowRect(::GetDlgItem(dialog.GetSafeHwnd(), IDCANCEL), &rcButton);
+    ::GetClientRect(dialog.GetSafeHwnd(), &rcClient);
+    ::MapWindowPoints(dialog.GetSafeHwnd(), NULL, (POINT*)&rcClient, 2);
+    EXPECT_LE(rcText.bottom, rcBar.top);
+    EXPECT_LE(rcBar.bottom, rcButton.top);
+    EXPECT_LE(rcButton.bottom, rcClient.bottom);
+    vltest::Pump();
+    if (c.shot != nullptr) vltest::ModalScript::Shot(dialog.GetSafeHwnd(), c.shot);
+    dialog.Close();
+  }
+}
+
 TEST(ProgressBar, RangeAndPositionAreClampedAndDrawnAsTheyStand) {
   OwnerWindow owner;
   CProgressDialog dialog(IDD_MERGING_MARKUP, &owner.wnd);
