@@ -237,8 +237,10 @@ TEST_F(MainWindow, ManualReceiveStartsTheLineStewardAndReceivesOnceTheEngineIsUp
   ASSERT_NE(FapiGetState(NULL, 0, 0), 0) << "no process holds the engine";
   const std::string log = root_ + "calls.log";
   SimSetLog(log.c_str());
-  SetConfigString(CFGSTR_LINESTEWARD_COMMAND, ("\"" + maintest::BinFolder() + "vlengstart.exe\"").c_str(), 0);
+  // The window starts the tests' idle steward command when it opens; only the Receive command
+  // may start the engine, or the engine could be up before the command (and nothing waits).
   ASSERT_NE(Open(), (CMainFrameDialog*)NULL);
+  SetConfigString(CFGSTR_LINESTEWARD_COMMAND, ("\"" + maintest::BinFolder() + "vlengstart.exe\"").c_str(), 0);
   EXPECT_FALSE(frame_->GetButtonBar().IsButtonEnabled(ID_BAR_RECEIVE));
 
   vltest::MessageBoxRecorder boxes;
