@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include "faxdoc.h"
 #include "ocrres.h"
 #include "progress.h"
 #include "vwhelpers.h"
@@ -165,20 +166,6 @@ int COcrEngine::Recognize() {
   return 1;
 }
 
-namespace {
-
-// A new empty file in the folder of lpszPath, for an existing file to wait in; empty when
-// none can be made.
-CString SiblingName(LPCTSTR lpszPath) {
-  char full[MAX_PATH], name[MAX_PATH];
-  LPSTR file = NULL;
-  if (::GetFullPathNameA(lpszPath, MAX_PATH, full, &file) == 0 || file == NULL) return CString();
-  *file = '\0';
-  return ::GetTempFileNameA(full, "vlo", 0, name) != 0 ? CString(name) : CString();
-}
-
-}  // namespace
-
 int COcrEngine::WriteText() {
   LI_ENTRY_PROC text = Entry(LI_ENTRY_GETTEXT);
   if (text == NULL) return 0;
@@ -191,10 +178,10 @@ int COcrEngine::WriteText() {
     if (attributes != INVALID_FILE_ATTRIBUTES) {
       if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
         CFileException::ThrowOsError(ERROR_ACCESS_DENIED, m_strPath);
-      aside = SiblingName(m_strPath);
-      if (aside.IsEmpty() || !::MoveFileExA(m_strPath, aside, MOVEFILE_REPLACE_EXISTING)) {
+      aside = SiblingName(m_strPath, "vlo");
+      if (!::MoveFileExA(m_strPath, aside, MOVEFILE_REPLACE_EXISTING)) {
         const LONG error = (LONG)::GetLastError();
-        if (!aside.IsEmpty()) ::DeleteFileA(aside);
+        ::DeleteFileA(aside);
         CFileException::ThrowOsError(error, m_strPath);
       }
     }

@@ -54,9 +54,9 @@ void ExistingFiles(const CString& path, CStringArray& out) {
   }
 }
 
-// A name beside the path that no file has yet, with the path's extension (a fax document is
-// only written under its own extension); the file is made, empty, so that no one else takes
-// the name.
+}  // namespace
+
+// A fax document is only written under its own extension, hence the path's extension.
 CString SiblingName(const CString& path, LPCTSTR lpszPrefix) {
   char szFull[MAX_PATH];
   LPSTR pszFile = NULL;
@@ -82,6 +82,8 @@ CString SiblingName(const CString& path, LPCTSTR lpszPrefix) {
   }
   AfxThrowFileException(CFileException::tooManyOpenFiles, -1, path);
 }
+
+namespace {
 
 void DeleteFiles(const CStringArray& files) {
   for (int i = 0; i < files.GetSize(); ++i) ::DeleteFileA(files[i]);

@@ -15,6 +15,12 @@
 #include "transfer.h"
 
 class CFaxDoc;
+
+// A name beside the path that no file has yet, with the path's extension and the prefix
+// given; the file is made, empty, so that no one else takes the name. A file that must make
+// way waits under it until its replacement is in place. Throws a CFileException when no
+// name can be made.
+CString SiblingName(const CString& path, LPCTSTR lpszPrefix);
 class CFaxPage;
 
 // A failure of the structured storage; m_sc holds its status code.

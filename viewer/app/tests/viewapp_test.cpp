@@ -1774,39 +1774,6 @@ TEST_F(TwoViewers, MarkupCutInOneViewerLeavesItAndIsPastedInTheOther) {
   });
 }
 
-// A dialog box (a message box, say) that a process shows, and the texts of its static controls.
-struct DialogSearch {
-  DWORD pid;
-  HWND found;
-};
-BOOL CALLBACK FindProcessDialog(HWND h, LPARAM lp) {
-  DialogSearch* s = (DialogSearch*)lp;
-  DWORD pid = 0;
-  GetWindowThreadProcessId(h, &pid);
-  char cls[16] = "";
-  GetClassNameA(h, cls, sizeof(cls));
-  if (pid != s->pid || !IsWindowVisible(h) || strcmp(cls, "#32770") != 0) return TRUE;
-  s->found = h;
-  return FALSE;
-}
-HWND ProcessDialog(DWORD pid) {
-  DialogSearch s = {pid, nullptr};
-  EnumWindows(FindProcessDialog, (LPARAM)&s);
-  return s.found;
-}
-BOOL CALLBACK AddStaticText(HWND h, LPARAM lp) {
-  char cls[16] = "";
-  GetClassNameA(h, cls, sizeof(cls));
-  const std::string text = vltest::GetText(h);
-  if (_stricmp(cls, "Static") == 0 && !text.empty()) *(std::string*)lp += text;
-  return TRUE;
-}
-std::string DialogText(HWND box) {
-  std::string text;
-  EnumChildWindows(box, AddStaticText, (LPARAM)&text);
-  return text;
-}
-
 TEST_F(ViewerApp, SpoiltMarkupFromAnotherProgramIsRefusedAndTheDocumentStaysAsItWas) {
   ShowMarkupLayer();
   Viewer viewer("/s " + fax_);
@@ -1837,8 +1804,8 @@ TEST_F(ViewerApp, SpoiltMarkupFromAnotherProgramIsRefusedAndTheDocumentStaysAsIt
     Activate(frame);
     Key('V', VK_CONTROL);
     HWND message = nullptr;
-    ASSERT_TRUE(vltest::PumpUntil([&] { return (message = ProcessDialog(viewer.pi_.dwProcessId)) != nullptr; }, 10000));
-    EXPECT_EQ("Unexpected clipboard format.", DialogText(message));
+    ASSERT_TRUE(vltest::PumpUntil([&] { return (message = ProcessWindow(viewer.pi_.dwProcessId, "", "#32770")) != nullptr; }, 10000));
+    EXPECT_EQ("Unexpected clipboard format.", vltest::GetText(message, 0xFFFF));
     SetForegroundWindow(message);
     vltest::PumpFor(200);
     Key(VK_RETURN);
