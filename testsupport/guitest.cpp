@@ -336,7 +336,10 @@ void MessageBoxRecorder::OnActivate(HWND box)
         if (seen == box && IsWindow(box))
             return;
     answered_.push_back(box);
-    Box rec{GetText(box), GetText(GetDlgItem(box, 0xFFFF))};
+    wchar_t caption[256] = L"", text[1024] = L"";
+    InternalGetWindowText(box, caption, 256);
+    InternalGetWindowText(GetDlgItem(box, 0xFFFF), text, 1024);
+    Box rec{GetText(box), GetText(GetDlgItem(box, 0xFFFF)), caption, text};
     boxes_.push_back(rec);
     int answer = IDOK;
     if (!answers_.empty()) {

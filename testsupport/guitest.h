@@ -54,7 +54,10 @@ void SendKeys(HWND target, const char* keys);
 // once, with the next queued answer or IDOK (IDYES for a Yes/No box).
 class MessageBoxRecorder {
 public:
-    struct Box { std::string caption, text; };
+    struct Box {
+        std::string caption, text;
+        std::wstring wideCaption, wideText;  // as the box holds them (any language)
+    };
     MessageBoxRecorder();
     ~MessageBoxRecorder();
     MessageBoxRecorder(const MessageBoxRecorder&) = delete;

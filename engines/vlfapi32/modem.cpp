@@ -269,12 +269,11 @@ extern "C" int32_t ENGAPI FapiProbeModem(int32_t slot, uint32_t mode, FAPI_MODEM
     t.Arg("slot", slot).ArgU("mode", mode).ArgU("size", size).ArgP("callback", reinterpret_cast<const void*>(callback));
     if (!ValidSlot(slot) || !profile || size < sizeof(FAPI_MODEM_PROFILE)) return t.Done(FAPI_ERR_BAD_ARGUMENT);
     const SharedState& s = Engine::Get().S();
-    if (s.probeHold) {
-        // Held: the progress waits at 50 % until the caller stops it, for a minute at most.
-        for (DWORD start = GetTickCount(); GetTickCount() - start < 60000;) {
-            if (callback && !callback(50)) return t.Done(FAPI_PROBE_CANCELLED);
-            Sleep(10);
-        }
+    // Held: the progress waits at 50 % until the caller stops it or the hold is lifted, for a
+    // minute at most.
+    for (DWORD start = GetTickCount(); s.probeHold && GetTickCount() - start < 60000;) {
+        if (callback && !callback(50)) return t.Done(FAPI_PROBE_CANCELLED);
+        Sleep(10);
     }
     for (int pct = 10; pct <= 100; pct += 10) {
         Sleep(5);

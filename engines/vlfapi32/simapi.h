@@ -41,7 +41,8 @@ VLFAPI_DECL int32_t ENGAPI SimHoldSteps(int32_t on);
 //                            "Vellora Sim Fax Modem" (fax classes only), "Vellora Sim Data Modem"
 //   SIM_MODEM_PROBE_RESULT   what FapiProbeModem answers after its progress (0 success)
 //   SIM_MODEM_PROBE_HOLD     nonzero: the probe's progress stays at 50 % until its callback
-//                            stops it (at most a minute), so a test can cancel at leisure
+//                            stops it or the hold is lifted (at most a minute), so a test
+//                            sees the probe running and can cancel it at leisure
 //   SIM_MODEM_PROBE_CLASSES  the fax-class and voice-type bits (+1089) every probe reports
 //   SIM_MODEM_PLAY_FORMATS   the number of play formats the voice line offers (0 to 4)
 enum : int32_t {
