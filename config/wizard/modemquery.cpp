@@ -7,6 +7,8 @@
 
 namespace {
 
+const int kBackButton = 0x3023;
+
 bool Has(uint32_t bits, int bit) { return (bits >> bit) & 1u; }
 
 // The speed line of a speed DWORD: the highest speed it has, first..first+5 for 14400..2400.
@@ -173,7 +175,7 @@ LRESULT CModemQuery::OnRunQuery(WPARAM, LPARAM)
         memcpy(work.DatabaseModel, (const char*)name, (size_t)std::min(name.GetLength(), 127));
         memset(&work.Capability1, 0, 40);
         if (FapiWriteProfile(0, 0, &work) == 0) {
-            CWnd* back = wizard->GetDlgItem(0x3023);
+            CWnd* back = wizard->GetDlgItem(kBackButton);
             if (back)
                 back->EnableWindow(FALSE);
             FapiOpen(EngineCommandLine().c_str());

@@ -65,3 +65,8 @@
 #define IDS_CLASS_10                56
 #define IDS_VOICE_TOPIC_SP          57
 #define IDS_VOICE_ROCKWELL_ADPCM    58
+
+// The wizard's own buttons.
+#define IDS_BUTTON_BACK             60
+#define IDS_BUTTON_NEXT             61
+#define IDS_BUTTON_CANCEL           62

@@ -8,6 +8,11 @@
 #include "vlfapi32.h"
 #include "vlpcfg.h"
 
+namespace {
+// The wizard's own buttons.
+const int kBackButton = 0x3023, kNextButton = 0x3024;
+}  // namespace
+
 // ---- Installer values and the command line --------------------------------------------------
 
 namespace installer {
@@ -242,6 +247,11 @@ BOOL CFaxSettings::OnSetActive()
     CString finish;
     finish.LoadString(IDS_FINISH);
     Wizard()->SetFinishText(finish);
+    // Setting the Finish text hides Back; this page goes back to the answer page.
+    if (CWnd* back = Wizard()->GetDlgItem(kBackButton)) {
+        back->ShowWindow(SW_SHOW);
+        back->EnableWindow(TRUE);
+    }
     return active;
 }
 
@@ -274,6 +284,14 @@ CSettingDlg::CSettingDlg(CWnd* parent)
 BOOL CSettingDlg::OnInitDialog()
 {
     const BOOL result = CPropertySheet::OnInitDialog();
+    // The wizard's buttons speak the program's language, not the system's.
+    const struct { int id; UINT text; } buttons[] = {
+        {kBackButton, IDS_BUTTON_BACK}, {kNextButton, IDS_BUTTON_NEXT}, {IDCANCEL, IDS_BUTTON_CANCEL}};
+    for (const auto& button : buttons) {
+        CString text;
+        text.LoadString(button.text);
+        SetDlgItemText(button.id, text);
+    }
     CenterWindow(CWnd::GetDesktopWindow());
     return result;
 }

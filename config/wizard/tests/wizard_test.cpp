@@ -241,6 +241,9 @@ TEST_F(Wizard, QueryOfAVoiceModemLeadsToTheAnswerPageWithVoiceOptions)
     EXPECT_EQ(Shown(), IDD_MODEM_SETTINGS);
     EXPECT_EQ(vltest::GetText(Page(), IDC_MODEM_LIST), kVoiceModem);
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Sheet(), kBackButton)));
+    EXPECT_EQ(vltest::GetText(Sheet(), kBackButton), vltest::Ansi("< &Atrás"));
+    EXPECT_EQ(vltest::GetText(Sheet(), kNextButton), "&Siguiente >");
+    EXPECT_EQ(vltest::GetText(Sheet(), IDCANCEL), "Cancelar");
     Shot("wizard-modem");
     QueryNext();
     Shot("wizard-query");
@@ -369,6 +372,7 @@ TEST_F(Wizard, DeclinedQueryPicksFromTheDatabaseAndFinishRecordsTheSettings)
     Press(PSBTN_NEXT);
     ASSERT_EQ(Shown(), IDD_FAX_SETTINGS);
     EXPECT_EQ(vltest::GetText(Sheet(), kFinishButton), "&Siguiente >");
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(Sheet(), kBackButton)) && IsWindowEnabled(GetDlgItem(Sheet(), kBackButton)));
     Shot("wizard-fax");
     vltest::SetText(Page(), IDC_STATION_ID, "VELLORA 1");
     vltest::SetText(Page(), IDC_FAX_NUMBER, "+34 91 555 0100");
