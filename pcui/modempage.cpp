@@ -7,6 +7,7 @@
 
 #include "audiomgr.h"
 #include "cfgids.h"
+#include "fapiconfig.h"
 #include "printjob.h"
 #include "stdmodaldlg.h"
 #include "utilshell.h"
@@ -274,25 +275,8 @@ BOOL CConfigPageModem::OnInitDialog()
 
 void CConfigPageModem::FillModemList()
 {
-    for (uint32_t index = 0;; ++index) {
-        FAPI_LINE_DEVICE head = {};
-        if (TapiGetLineDevice(m_hWnd, index, &head, sizeof head) != 0 || head.NeededSize == 0)
-            break;
-        std::vector<BYTE> record;
-        try {
-            record.resize(head.NeededSize < sizeof head ? sizeof head : head.NeededSize);
-        } catch (const std::bad_alloc&) {
-            continue;
-        }
-        if (TapiGetLineDevice(m_hWnd, index, record.data(), (uint32_t)record.size()) != 0)
-            continue;
-        FAPI_LINE_DEVICE device;
-        memcpy(&device, record.data(), sizeof device);
-        if (device.NameOffset >= record.size())
-            continue;
-        const char* name = (const char*)record.data() + device.NameOffset;
-        const CString text(name, (int)strnlen(name, record.size() - device.NameOffset));
-        const int at = m_ModemList.AddItem(new CModemListItem(text, (HICON)(uintptr_t)device.Icon));
+    for (const FAPI_LINE_DEVICE_INFO& device : FapiReadLineDevices(m_hWnd)) {
+        const int at = m_ModemList.AddItem(new CModemListItem(device.name.c_str(), (HICON)(uintptr_t)device.icon));
         if (at >= 0)
             m_ModemList.SendMessage(CB_SETITEMHEIGHT, (WPARAM)at, ::GetSystemMetrics(SM_CYSMICON) + 1);
     }
@@ -379,19 +363,10 @@ BOOL CConfigPageModem::TakeScratchCopy()
     memset(&m_Record.Profile, 0, sizeof m_Record.Profile);
     if (FapiReserveSlot(kScratchSlot, 3, 0) != 0)
         return FALSE;
-    uint32_t handle = 0;
-    if (FapiOpenConfigHandle(&handle) != 0) {
+    if (!FapiClearCheckWords(kScratchSlot)) {
         FapiFreeSlot(kScratchSlot, 0);
         return FALSE;
     }
-    FapiSelectConfigSlot(handle, kScratchSlot);
-    CDREx cdr = {};
-    if (FapiReadCDREx(handle, &cdr, sizeof cdr) == 0) {
-        cdr.CheckWord159 = 0;
-        cdr.CheckWord167 = 0;
-        FapiWriteCDREx(handle, &cdr);
-    }
-    FapiCloseConfigHandle(handle);
     if (FapiReadProfile(kActiveSlot, 0, &m_Record.Profile, sizeof m_Record.Profile) != 0) {
         memset(&m_Record.Profile, 0, sizeof m_Record.Profile);
         FapiFreeSlot(kScratchSlot, 0);

@@ -1,6 +1,7 @@
 // The modem query and modem selection pages of the settings wizard.
 #include <string.h>
 
+#include "fapiconfig.h"
 #include "vlfapi32.h"
 #include "vlpcfg.h"
 #include "wizard.h"
@@ -25,24 +26,6 @@ UINT SpeedLine(uint32_t speeds, UINT first)
 }
 
 const char kPageFamilies[][10] = {"Rockwell", "USRobotic", "PCTel", "Lucent", "STMicro"};
-
-// The active configuration's scratch slot is prepared for a probe: its CDREx words that a
-// modem check clears. FALSE when no configuration handle could be had.
-BOOL PrepareScratchSlot()
-{
-    uint32_t handle = 0;
-    if (FapiOpenConfigHandle(&handle) != 0)
-        return FALSE;
-    FapiSelectConfigSlot(handle, 100);
-    CDREx cdr = {};
-    if (FapiReadCDREx(handle, &cdr, sizeof cdr) == 0) {
-        cdr.CheckWord159 = 0;
-        cdr.CheckWord167 = 0;
-        FapiWriteCDREx(handle, &cdr);
-    }
-    FapiCloseConfigHandle(handle);
-    return TRUE;
-}
 
 std::string EngineCommandLine() { return "/d/y" + std::string((const char*)GetProductString(PROD_REGISTRY_PATH)); }
 
@@ -166,7 +149,7 @@ LRESULT CModemQuery::OnRunQuery(WPARAM, LPARAM)
     m_bQueryFailed = TRUE;
     // The wizard reserves no slot, so it frees none: the scratch slot may be another
     // program's.
-    if (PrepareScratchSlot()) {
+    if (FapiClearCheckWords(100)) {
         work.ProbeMode = 2;
         const CString& name = wizard->m_strModemName;
         memset(work.ModemName, 0, sizeof work.ModemName);
@@ -348,7 +331,7 @@ LRESULT CSelectModem::OnWizardNext()
     FAPI_MODEM_PROFILE work = wizard->m_Profile;
     // Without a configuration handle the record stays as the database filled it (the wizard
     // frees no slot it did not reserve).
-    if (PrepareScratchSlot()) {
+    if (FapiClearCheckWords(100)) {
         memset(work.DatabaseModel, 0, sizeof work.DatabaseModel);
         memcpy(work.DatabaseModel, (const char*)m_strModel, (size_t)std::min(m_strModel.GetLength(), 127));
         if (work.Capability1 == 0 || work.Capability2 == 0) {

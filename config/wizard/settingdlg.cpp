@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "cfgids.h"
+#include "fapiconfig.h"
 #include "vlfapi32.h"
 #include "vlpcfg.h"
 
@@ -98,20 +99,8 @@ BOOL CModemSettings::OnInitDialog()
 {
     CSettingsPage::OnInitDialog();
     CComboBox* list = (CComboBox*)GetDlgItem(IDC_MODEM_LIST);
-    for (uint32_t index = 0;; ++index) {
-        FAPI_LINE_DEVICE head = {};
-        if (TapiGetLineDevice(m_hWnd, index, &head, sizeof head) != 0 || head.NeededSize == 0)
-            break;
-        std::vector<BYTE> record(head.NeededSize < sizeof head ? sizeof head : head.NeededSize);
-        if (TapiGetLineDevice(m_hWnd, index, record.data(), (uint32_t)record.size()) != 0)
-            break;
-        FAPI_LINE_DEVICE device;
-        memcpy(&device, record.data(), sizeof device);
-        if (device.NameOffset >= record.size())
-            continue;
-        const char* name = (const char*)record.data() + device.NameOffset;
-        list->AddString(CString(name, (int)strnlen(name, record.size() - device.NameOffset)));
-    }
+    for (const FAPI_LINE_DEVICE_INFO& device : FapiReadLineDevices(m_hWnd))
+        list->AddString(device.name.c_str());
     CString& chosen = Wizard()->m_strModemName;
     chosen = GetConfigString(CFGSTR_MODEM_NAME, 0);
     m_nSelected = chosen.IsEmpty() ? CB_ERR : list->FindString(-1, chosen);

@@ -381,7 +381,9 @@ TEST_F(ModemPage, CancelledOrFailedProbeKeepsThePreviousModem)
         bool cancel;
         int32_t result;
         const wchar_t* message;  // null: none
+        bool engineDown = false;
     } cases[] = {
+        {"engine not running", false, 0, nullptr, true},
         {"cancelled", true, 0, nullptr},
         {"failed", false, -5, L"不能查询调制解调器。这可能是因为调制解调器被关闭了。不能更新高级调制解调器属性，直到故障被解除。"},
     };
@@ -389,6 +391,7 @@ TEST_F(ModemPage, CancelledOrFailedProbeKeepsThePreviousModem)
         SCOPED_TRACE(c.what);
         SimSetModem(SIM_MODEM_PROBE_HOLD, c.cancel ? 1 : 0);
         SimSetModem(SIM_MODEM_PROBE_RESULT, (uint32_t)c.result);
+        SimSetState(1, c.engineDown ? -2 : FAPI_STATE_READY);
         Open();
         vltest::MessageBoxRecorder boxes;
         {
@@ -413,6 +416,7 @@ TEST_F(ModemPage, CancelledOrFailedProbeKeepsThePreviousModem)
             EXPECT_EQ(boxes.Boxes()[0].wideCaption, L"调制解调器错误");
         }
         EXPECT_NE(SendMessageA(Ctl(IDC_MODEM_STATUS), STM_GETICON, 0, 0), 0) << "the icon is back";
+        EXPECT_EQ(page->HoldsScratchSlot(), !c.engineDown) << "a stopped engine is not asked at all";
         Close(PSBTN_CANCEL);
         EXPECT_STREQ(ReadSlot(0).ModemName, kVoiceModem);
     }
