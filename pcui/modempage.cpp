@@ -503,6 +503,15 @@ void CConfigPageModem::OnAdvanced()
     SetModified();
 }
 
+BOOL CConfigPageModem::OnSetActive()
+{
+    // In the configuration wizard this page sits between others: Back and Next.
+    CPropertySheet* sheet = DYNAMIC_DOWNCAST(CPropertySheet, GetParent());
+    if (sheet != NULL && sheet->IsWizard())
+        sheet->SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
+    return CPropertyPage::OnSetActive();
+}
+
 BOOL CConfigPageModem::OnKillActive()
 {
     if (!CPropertyPage::OnKillActive())

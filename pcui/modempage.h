@@ -54,6 +54,7 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
     BOOL OnKillActive() override;
     void OnOK() override;
     void OnReset() override;

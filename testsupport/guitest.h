@@ -77,6 +77,10 @@ private:
     std::vector<HWND> answered_;  // a box activated again is not a new box
 };
 
+// The mnemonic characters (after a single '&') that two or more visible controls of the
+// dialog share, upper-cased, in UTF-8; empty when every mnemonic is unique.
+std::vector<std::string> DuplicateMnemonics(HWND dialog);
+
 // Writes a PNG-ready bitmap file (BMP) of a window's client and non-client area.
 bool CaptureWindow(HWND wnd, const char* bmpPath);
 

@@ -538,6 +538,7 @@ TEST_F(AdvancedModem, ShowsTheProfileAndWritesOneInitStringIntoAllFour)
     EXPECT_EQ(dialog.GetTemplateId(), (UINT)IDD_ADVANCED_MODEM);
     INT_PTR result = RunAdvanced(dialog, {[](HWND wnd) {
         Shot(wnd, "modem-advanced");
+        EXPECT_TRUE(vltest::DuplicateMnemonics(wnd).empty());
         EXPECT_EQ(Selected(GetDlgItem(wnd, IDC_ADV_FAX_CLASS)), L"Class 2.0");
         EXPECT_EQ(Selected(GetDlgItem(wnd, IDC_ADV_VOICE_DRIVER)), L"Texas Instruments (US Robotics)");
         EXPECT_EQ(Selected(GetDlgItem(wnd, IDC_ADV_SILENCE)), L"高");
@@ -664,6 +665,23 @@ TEST_F(ModemPage, AdvancedSettingsReachTheScratchSlotAndTheStoreOnOk)
     EXPECT_TRUE(SettingsCounterMoved());
 }
 
+TEST_F(ModemPage, InAWizardThePageOffersBackAndNext)
+{
+    sheet = new CPropertySheet("Modem");
+    sheet->SetWizardMode();
+    other = new CPropertyPage(kOtherPage);
+    page = new CConfigPageModem;
+    sheet->AddPage(other);
+    sheet->AddPage(page);
+    ASSERT_TRUE(sheet->Create());
+    vltest::Pump();
+    Press(PSBTN_NEXT);
+    pageWnd = page->m_hWnd;
+    ASSERT_TRUE(IsWindowVisible(pageWnd));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(sheet->m_hWnd, 0x3023)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(sheet->m_hWnd, 0x3024)));
+}
+
 // ---- Keyboard and texts --------------------------------------------------------------------
 
 TEST_F(ModemPage, TabOrderFollowsThePage)
@@ -676,6 +694,7 @@ TEST_F(ModemPage, TabOrderFollowsThePage)
     EXPECT_EQ(ids, (std::vector<int>{IDC_MODEM_LIST, IDC_MODEM_ADVANCED, IDC_MODEM_SEND_SPEED, IDC_MODEM_RECEIVE_SPEED,
                                      IDC_MODEM_SPEAKER, IDC_MODEM_VOLUME, IDC_MODEM_LOCATION, IDC_MODEM_DIALING,
                                      IDC_MODEM_DIAL_AS_TYPED}));
+    EXPECT_TRUE(vltest::DuplicateMnemonics(sheet->m_hWnd).empty());
 }
 
 TEST(ModemTexts, EveryTextFits)

@@ -439,13 +439,21 @@ TEST_F(Wizard, TabOrderOfThePages)
             out.push_back(GetDlgCtrlID(stop));
         return out;
     };
+    // Every page with the wizard's buttons: no mnemonic twice.
+    auto noTwice = [&] { EXPECT_TRUE(vltest::DuplicateMnemonics(Sheet()).empty()) << Shown(); };
+    noTwice();
     EXPECT_EQ(ids(), (std::vector<int>{IDC_MODEM_LIST, IDC_DO_NOT_QUERY}));
     vltest::Click(Page(), IDC_DO_NOT_QUERY);
     Press(PSBTN_NEXT);
     EXPECT_EQ(ids(), (std::vector<int>{IDC_CHOSEN_MODEM, IDC_MANUFACTURERS, IDC_MODELS}));
+    noTwice();
     ASSERT_TRUE(vltest::ChooseItem(Page(), IDC_MODELS, "Sim Voice Modem 336"));
     Press(PSBTN_NEXT);
     EXPECT_EQ(ids(), (std::vector<int>{IDC_AUTO_ANSWER, IDC_RINGS, IDC_TOLL_SAVER, IDC_SCREEN_CALLS}));
+    noTwice();
+    Press(PSBTN_NEXT);
+    EXPECT_EQ(ids(), (std::vector<int>{IDC_STATION_ID, IDC_FAX_NUMBER}));
+    noTwice();
 }
 
 // ---- The program -----------------------------------------------------------------------------
