@@ -532,8 +532,8 @@ void CConfigPageModem::OnOK()
     SetConfigOption(CFG_SEND_SPEED, (unsigned long)SpeedValueOf(m_nSendEntry), 0);
     if (m_bProfileChanged) {
         const FAPI_MODEM_PROFILE& p = m_Record.Profile;
-        SetConfigString(CFGSTR_FAX_DRIVER, CString(p.FaxDriver, 31).Left((int)strnlen(p.FaxDriver, 31)), 0);
-        SetConfigString(CFGSTR_VOICE_DRIVER, CString(p.VoiceDriver, 31).Left((int)strnlen(p.VoiceDriver, 31)), 0);
+        SetConfigString(CFGSTR_FAX_DRIVER, modem::FieldText(p.FaxDriver, sizeof p.FaxDriver), 0);
+        SetConfigString(CFGSTR_VOICE_DRIVER, modem::FieldText(p.VoiceDriver, sizeof p.VoiceDriver), 0);
         SetConfigOption(CFG_MODEM_PROFILE_VALUE, (unsigned long)m_Record.SilenceLevel, 0);
         SetConfigString(CFGSTR_MODEM_INIT, modem::FieldText(p.Init1, sizeof p.Init1), 0);
         UpdateConfig();

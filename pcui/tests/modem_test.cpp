@@ -293,6 +293,12 @@ TEST_F(ModemPage, LocationsAndDialingProperties)
     memcpy(&head, list.data(), sizeof head);
     EXPECT_EQ(head.CurrentLocation, 1u);
     EXPECT_EQ(vltest::GetText(pageWnd, IDC_MODEM_LOCATION), "Office");
+    // The dialing properties of the chosen modem; the list is read again afterwards.
+    vltest::MessageBoxRecorder noBoxes;
+    vltest::Click(pageWnd, IDC_MODEM_DIALING);
+    EXPECT_TRUE(noBoxes.Boxes().empty());
+    EXPECT_TRUE(page->IsModified());
+    EXPECT_EQ(vltest::GetText(pageWnd, IDC_MODEM_LOCATION), "Office");
     // Cancel makes the first location current again.
     Close(PSBTN_CANCEL);
     ASSERT_EQ(TapiGetLocations(NULL, list.data(), (uint32_t)list.size()), 0);
