@@ -458,37 +458,27 @@ TEST_F(Wizard, TabOrderOfThePages)
 
 // ---- The program -----------------------------------------------------------------------------
 
+// A visible top-level window of a process that the test accepts.
 struct Found {
     DWORD process;
+    bool (*accept)(HWND);
     HWND window;
 };
 
-BOOL CALLBACK FindWizardOf(HWND wnd, LPARAM param)
+BOOL CALLBACK FindWindowOf(HWND wnd, LPARAM param)
 {
     Found* found = (Found*)param;
     DWORD pid = 0;
     GetWindowThreadProcessId(wnd, &pid);
-    char cls[16] = "";
-    GetClassNameA(wnd, cls, sizeof cls);
-    if (pid == found->process && IsWindowVisible(wnd) && strcmp(cls, "#32770") == 0 &&
-        GetDlgItem(wnd, kNextButton) != NULL) {
+    if (pid == found->process && IsWindowVisible(wnd) && found->accept(wnd)) {
         found->window = wnd;
         return FALSE;
     }
     return TRUE;
 }
 
-BOOL CALLBACK FindExitOf(HWND wnd, LPARAM param)
-{
-    Found* found = (Found*)param;
-    DWORD pid = 0;
-    GetWindowThreadProcessId(wnd, &pid);
-    if (pid == found->process && IsWindowVisible(wnd) && vltest::GetText(wnd) == "Salir de Setup") {
-        found->window = wnd;
-        return FALSE;
-    }
-    return TRUE;
-}
+bool IsWizardWindow(HWND wnd) { return GetDlgItem(wnd, kNextButton) != NULL; }
+bool IsExitDialog(HWND wnd) { return vltest::GetText(wnd) == "Salir de Setup"; }
 
 TEST_F(Wizard, ProgramRunsOverTheSetupWindowNamedOnItsCommandLine)
 {
@@ -512,18 +502,18 @@ TEST_F(Wizard, ProgramRunsOverTheSetupWindowNamedOnItsCommandLine)
         STARTUPINFOA si = {sizeof si};
         PROCESS_INFORMATION pi = {};
         ASSERT_TRUE(CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
-        Found wizardWnd = {pi.dwProcessId, NULL};
-        ASSERT_TRUE(vltest::PumpUntil([&] { return !EnumWindows(FindWizardOf, (LPARAM)&wizardWnd); }, 60000));
+        Found wizardWnd = {pi.dwProcessId, IsWizardWindow, NULL};
+        ASSERT_TRUE(vltest::PumpUntil([&] { return !EnumWindows(FindWindowOf, (LPARAM)&wizardWnd); }, 60000));
         EXPECT_EQ(GetWindow(wizardWnd.window, GW_OWNER), c.owner);
         // Leaving setup from the program: Cancel, then the exit dialog's "Salir de Setup".
         PostMessageA(wizardWnd.window, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
-        Found exitWnd = {pi.dwProcessId, NULL};
-        ASSERT_TRUE(vltest::PumpUntil([&] { return !EnumWindows(FindExitOf, (LPARAM)&exitWnd); }, 30000));
+        Found exitWnd = {pi.dwProcessId, IsExitDialog, NULL};
+        ASSERT_TRUE(vltest::PumpUntil([&] { return !EnumWindows(FindWindowOf, (LPARAM)&exitWnd); }, 30000));
         PostMessageA(exitWnd.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(exitWnd.window, IDOK));
         EXPECT_TRUE(vltest::PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 30000));
         // No other window of the program was left for the user (no message of its own).
-        Found other = {pi.dwProcessId, NULL};
-        EnumWindows(FindWizardOf, (LPARAM)&other);
+        Found other = {pi.dwProcessId, [](HWND) { return true; }, NULL};
+        EnumWindows(FindWindowOf, (LPARAM)&other);
         EXPECT_EQ(other.window, (HWND)NULL);
         EXPECT_EQ(Installer("CancelButtonPressed"), "TRUE");
         if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0)
