@@ -331,6 +331,9 @@ TEST_F(ModemPage, NewModemIsProbedKeptInTheScratchSlotAndActiveWhenThePageIsLeft
     EXPECT_EQ(SendMessageA(Ctl(IDC_MODEM_LIST), CB_GETCOUNT, 0, 0), 2);
     EXPECT_EQ(ShownModem(), kVoiceModem);
     EXPECT_NE(SendMessageA(Ctl(IDC_MODEM_STATUS), STM_GETICON, 0, 0), 0) << "the active profile shows its icon";
+    RECT status = {};
+    GetClientRect(Ctl(IDC_MODEM_STATUS), &status);
+    EXPECT_GE(status.right, 16) << "the picture has room for its icon";
     Shot(sheet->m_hWnd, "modem-page");
 
     // The same modem while the engine is ready: nothing happens.
