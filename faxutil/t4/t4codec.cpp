@@ -515,6 +515,12 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
 
   // General path: stores a change as the data gives it, then finds b1 anew.
   auto emit = [&](int x) {
+    // A change before the line (VL codes under a reference that starts black) is the
+    // line's start: its first pel takes the colour.
+    if (x < 0) {
+      x = 0;
+      damaged = true;
+    }
     const int last = ncur ? cur[ncur - 1] : -1;
     if (x < last) {
       x = last;
@@ -615,7 +621,8 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
       }
       damaged = true;
       emit(a1 < a0 ? (a0 < 0 ? 0 : a0) : a1);
-      a0 = a1 > W ? W : (a1 < a0 ? (a0 < 0 ? 0 : a0) : a1);
+      a0 = a1 > W ? W : (a1 < a0 ? a0 : a1);
+      if (a0 < 0) a0 = 0;  // the change went to pel 0
       if (a0 < W) findB1();
     } else if (mode == t4::kModePass) {
       a0 = r[ib + 1];

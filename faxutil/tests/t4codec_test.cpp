@@ -406,6 +406,51 @@ TEST(T4Decoder, GarbageTruncationAndBitFlipsNeverEscapeTheLine) {
   }
 }
 
+// Every line the decoder delivers, damaged or not, keeps what its users rely on: element 0
+// is 0, the changes lie in 0 ... width and never decrease, and there are at most width + 1.
+::testing::AssertionResult KeepsTheLinePromise(const int32_t* p, int n, int width) {
+  if (n < 0 || n > width + 1) return ::testing::AssertionFailure() << n << " changes";
+  if (p[0] != 0) return ::testing::AssertionFailure() << "element 0 is " << p[0];
+  for (int k = 1; k <= n; ++k)
+    if (p[k] < p[k - 1] || p[k] > width)
+      return ::testing::AssertionFailure() << "change " << k << " at " << p[k] << " after " << p[k - 1];
+  return ::testing::AssertionSuccess();
+}
+
+TEST(T4Decoder, AVerticalCodeLeftOfAReferenceStartingBlackStaysOnTheLine) {
+  // Line 0 starts black; line 1 begins with VL1, whose b1 is pel 0: the change would fall
+  // on pel -1, before the line.
+  std::string rtc2D;
+  for (int i = 0; i < 6; ++i) rtc2D += kEol + "1";
+  const std::string w0 = t4::kWhiteTerminating[0].text;
+  struct Case {
+    int width;
+    std::string line0, line1;  // codes after the tag bits
+    std::vector<int32_t> want;  // line 1 as delivered
+  } cases[] = {
+      // {0, 0, 10, 1728}; then VL1 V0 V0.
+      {1728, w0 + t4::kBlackTerminating[10].text + t4::kWhiteMakeUp[25].text + t4::kWhiteTerminating[54].text,
+       "010" "1" "1", {0, 0, 10, 1728}},
+      // All black, one pel; then VL1 VL1 V0.
+      {1, w0 + t4::kBlackTerminating[1].text, "010" "010" "1", {}},
+  };
+  for (const auto& c : cases) {
+    const auto data = Pack(kEol + "1" + c.line0 + kEol + "0" + c.line1 + kEol + "1" + rtc2D);
+    CT4Decoder dec;
+    dec.Begin(data.data(), data.size(), T4_CODING_2D, c.width);
+    ASSERT_EQ(0, dec.FindFirstEol());
+    std::vector<std::vector<int32_t>> lines;
+    for (int n; (n = dec.ReadLine()) >= 0;) {
+      EXPECT_TRUE(KeepsTheLinePromise(dec.Line(), n, c.width)) << "width " << c.width << " line " << lines.size();
+      if (n > 0) lines.emplace_back(dec.Line(), dec.Line() + n + 1);
+    }
+    ASSERT_EQ(2u, lines.size()) << c.width;
+    if (!c.want.empty()) {
+      EXPECT_EQ(c.want, lines[1]);
+    }
+  }
+}
+
 TEST(T4Decoder, TruncatedPageDeliversItsLastPartialLineThenEnds) {
   const auto data = Encode({{0, 100, 200, 1728}, {0, 300, 400, 1728}}, T4_CODING_1D, 1728, 2);
   // Cut inside the second line: after its first run.
