@@ -173,6 +173,7 @@ int CT4Encoder::WriteLine(const int32_t* positions, int count) {
 
   const int32_t* changes = positions + 1;
   int m = count - 1;
+  bool own = true;
   if (!plain) {
     // A line that stops short of the width is completed with white.
     const int32_t* line = positions;
@@ -190,30 +191,47 @@ int CT4Encoder::WriteLine(const int32_t* positions, int count) {
     // so a line with any number of empty runs decodes to the pels it shows.
     m = ToChanges(line, n, m_width, m_cur.data());
     changes = m_cur.data();
+    own = false;
   }
+  CodeLine(changes, m, own);
+  return T4_LINE_OK;
+}
+
+void CT4Encoder::WriteChanges(const int32_t* changes, int m) { CodeLine(changes, m < 0 ? 0 : m, true); }
+
+void CT4Encoder::CodeLine(const int32_t* changes, int m, bool own) {
   if (m_coding == T4_CODING_1D) {
     Code1D(changes, m);
   } else {
+    const bool tag1D = m_lines % m_k == 0;
     Put(tag1D ? 1 : 0, 1);
     if (tag1D)
       Code1D(changes, m);
     else
       Code2D(changes, m);
     // The line is the next one's reference.
-    if (plain) std::memcpy(m_cur.data(), changes, sizeof(int32_t) * size_t(m));
+    if (own) std::memcpy(m_cur.data(), changes, sizeof(int32_t) * size_t(m));
     m_cur[m] = m_cur[m + 1] = m_cur[m + 2] = m_width;
     std::swap(m_cur, m_ref);
     m_nref = m;
   }
   PutEol();
   ++m_lines;
-  return T4_LINE_OK;
 }
 
-void CT4Encoder::End(int eols) {
+void CT4Encoder::FlushBytes() {
+  while (m_nbits >= 8) {
+    Reserve(1);
+    m_out[m_size++] = static_cast<uint8_t>(m_acc);
+    m_acc >>= 8;
+    m_nbits -= 8;
+  }
+}
+
+void CT4Encoder::End(int eols, bool tagBits) {
   // In two-dimensional coding every EOL is followed by its tag bit, those of the return to
   // control too (EOL+1): a reader takes the bit after each EOL as the next line's tag.
-  const bool twoD = m_coding == T4_CODING_2D;
+  const bool twoD = m_coding == T4_CODING_2D && tagBits;
   if (twoD && eols > 0) Put(1, 1);
   for (int i = 0; i < eols; ++i) {
     PutEol();
@@ -233,7 +251,31 @@ void CT4Encoder::End(int eols) {
 
 CT4Decoder::CT4Decoder() { GetTables(); }
 
+void CT4Decoder::Begin(CT4Input* input, int coding, int width) {
+  Begin(nullptr, 0, coding, width);
+  m_input = input;
+}
+
+void CT4Decoder::ResetInput() {
+  m_p = m_end = nullptr;
+  m_acc = 0;
+  m_nbits = 0;
+  m_hadCode = m_hitEnd = m_damaged = false;
+  if (m_ref.size() < 3) return;
+  m_out[0] = 0;
+  m_nref = ToChanges(nullptr, 0, m_width, m_ref.data());
+}
+
+size_t CT4Decoder::ReleaseInput() {
+  const size_t back = size_t(m_end - m_p) + size_t(m_nbits >> 3);
+  m_p = m_end = nullptr;
+  m_nbits &= 7;
+  m_acc &= (uint64_t(1) << m_nbits) - 1;
+  return back;
+}
+
 void CT4Decoder::Begin(const uint8_t* data, size_t size, int coding, int width) {
+  m_input = nullptr;
   m_p = data;
   m_end = data ? data + size : data;
   m_acc = 0;
@@ -269,11 +311,28 @@ inline void CT4Decoder::Refill() {
   if (m_end - m_p >= 8) {
     T4_LOAD8(m_acc, m_nbits, m_p);
   } else {
-    while (m_nbits <= 56 && m_p < m_end) {
-      m_acc |= static_cast<uint64_t>(*m_p++) << m_nbits;
-      m_nbits += 8;
-    }
+    RefillSlow();
   }
+}
+
+// Byte by byte at the end of a window, taking the next window from the input when there is
+// one. (Bits above m_nbits loaded from the window before are the stream's next bits, which
+// the next window begins with.)
+void CT4Decoder::RefillSlow() {
+  while (m_nbits <= 56) {
+    if (m_p >= m_end && !NextWindow()) return;
+    m_acc |= static_cast<uint64_t>(*m_p++) << m_nbits;
+    m_nbits += 8;
+  }
+}
+
+bool CT4Decoder::NextWindow() {
+  const uint8_t* p = nullptr;
+  const uint8_t* end = nullptr;
+  if (!m_input || !m_input->Fetch(&p, &end) || !p || end <= p) return false;
+  m_p = p;
+  m_end = end;
+  return true;
 }
 
 inline void CT4Decoder::Consume(int n) {
@@ -360,10 +419,14 @@ CT4Decoder::Stop CT4Decoder::DecodeRun(int colour, int* run, int total) {
     if (end - p >= 8) {                                               \
       T4_LOAD8(acc, nbits, p);                                        \
     } else {                                                          \
-      while (nbits <= 56 && p < end) {                                \
-        acc |= static_cast<uint64_t>(*p++) << nbits;                  \
-        nbits += 8;                                                   \
-      }                                                               \
+      m_acc = acc;                                                    \
+      m_nbits = nbits;                                                \
+      m_p = p;                                                        \
+      RefillSlow();                                                   \
+      acc = m_acc;                                                    \
+      nbits = m_nbits;                                                \
+      p = m_p;                                                        \
+      end = m_end;                                                    \
     }                                                                 \
   } while (0)
 
@@ -415,7 +478,7 @@ CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
   uint64_t acc = m_acc;
   int nbits = m_nbits;
   const uint8_t* p = m_p;
-  const uint8_t* const end = m_end;
+  const uint8_t* end = m_end;
   const t4::Entry* const white = t.white;
   const t4::Entry* const black = t.black;
   Stop s;
@@ -482,6 +545,7 @@ CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
     acc = m_acc;
     nbits = m_nbits;
     p = m_p;
+    end = m_end;
   }
   // The fast path notes no codes: a line that stored a change or began a run had some.
   if (hadCode || n > 0 || total > 0) m_hadCode = true;
@@ -511,7 +575,7 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
   uint64_t acc = m_acc;
   int nbits = m_nbits;
   const uint8_t* p = m_p;
-  const uint8_t* const end = m_end;
+  const uint8_t* end = m_end;
 
   // General path: stores a change as the data gives it, then finds b1 anew.
   auto emit = [&](int x) {
@@ -558,6 +622,7 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
         acc = m_acc;
         nbits = m_nbits;
         p = m_p;
+        end = m_end;
         return r;
       }
       acc >>= e.len;
@@ -595,6 +660,7 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
       acc = m_acc;
       nbits = m_nbits;
       p = m_p;
+      end = m_end;
       break;
     }
     acc >>= e.len;
@@ -662,6 +728,7 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
     acc = m_acc;
     nbits = m_nbits;
     p = m_p;
+    end = m_end;
   }
   m_acc = acc;
   m_nbits = nbits;
@@ -720,30 +787,52 @@ int CT4Decoder::FindFirstEol() {
   return seen ? 1 : 0;
 }
 
-int CT4Decoder::ReadLine() {
-  if (m_ended) return -1;
+int CT4Decoder::ReadBit() {
+  if (m_nbits < 1) Refill();
+  if (m_nbits < 1) return -1;
+  const int bit = static_cast<int>(m_acc & 1);
+  Consume(1);
+  return bit;
+}
+
+int CT4Decoder::SkipLeadingEol() {
+  if (m_nbits < 12) Refill();
+  if (m_nbits < 12 || (m_acc & 0x7FF) != 0) return 0;
+  return ZeroRun() == kStopEol ? 1 : -1;
+}
+
+int CT4Decoder::DecodeLine(bool twoD) {
   m_damaged = false;
   m_hadCode = false;
-  bool oneD = true;
-  if (m_coding == T4_CODING_2D) {
-    if (m_nbits < 1) Refill();
-    if (m_nbits < 1) {
-      m_ended = true;
-      return -1;
-    }
-    oneD = (m_acc & 1) != 0;
-    Consume(1);
-  }
   int count = 0;
-  const Stop s = oneD ? Decode1D(&count) : Decode2D(&count);
-  if (oneD && m_hadCode) {
+  const Stop s = twoD ? Decode2D(&count) : Decode1D(&count);
+  if (!twoD && m_hadCode) {
     // A line whose runs do not reach the width lost codes (or has a wrong run): damaged,
     // as a long line is.
     if (m_out[count] != m_width) m_damaged = true;
     if (m_coding == T4_CODING_2D) MakeReference(m_out.data(), count);
   }
+  m_hitEnd = s == kStopEnd;
+  if (!m_hadCode) {
+    m_out[0] = 0;
+    count = 0;
+  }
+  return count;
+}
 
-  if (s == kStopEnd) {
+int CT4Decoder::ReadLine() {
+  if (m_ended) return -1;
+  bool twoD = false;
+  if (m_coding == T4_CODING_2D) {
+    const int tag = ReadBit();
+    if (tag < 0) {
+      m_ended = true;
+      return -1;
+    }
+    twoD = tag == 0;
+  }
+  const int count = DecodeLine(twoD);
+  if (m_hitEnd) {
     // The data ran out: deliver the line it held, then the page ends. Coders that write no
     // RTC end the data right after the last line.
     m_ended = true;
@@ -758,7 +847,6 @@ int CT4Decoder::ReadLine() {
       m_eolRun = 1;
     }
     m_lastWasEol = true;
-    m_out[0] = 0;
     return 0;
   } else {
     m_eolRun = 1;

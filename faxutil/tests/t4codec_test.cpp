@@ -1,6 +1,7 @@
 // The T.4 codec on its own: tables, exact bits, round trips, checked input and damaged data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "t4codec.h"
 #include "t4pages.h"
 #include "t4tables.h"
+#include "t4tools.h"
 
 using t4test::Canonical;
 using t4test::Page;
@@ -464,6 +466,47 @@ TEST(T4Decoder, TruncatedPageDeliversItsLastPartialLineThenEnds) {
   EXPECT_EQ(300, dec.Line()[1]);
   EXPECT_EQ(-1, dec.ReadLine());
   EXPECT_EQ(-1, dec.ReadLine());
+}
+
+// A stream handed over in windows of a few bytes, as a buffered file hands it.
+struct ChoppedInput : CT4Input {
+  const std::vector<uint8_t>& data;
+  size_t at = 0;
+  t4test::Rng rng;
+  ChoppedInput(const std::vector<uint8_t>& d, uint32_t seed) : data(d), rng(seed) {}
+  bool Fetch(const uint8_t** p, const uint8_t** end) override {
+    if (at >= data.size()) return false;
+    const size_t n = std::min(data.size() - at, size_t(rng.Range(1, 13)));
+    *p = data.data() + at;
+    *end = *p + n;
+    at += n;
+    return true;
+  }
+};
+
+TEST(T4Decoder, StreamsInSmallWindowsAndResumesAfterHandingBytesBack) {
+  const Page pg = t4test::Stack({t4test::MakeEdgeCasePage(1728, 40, 3), t4test::MakeTextPage(1728, 60, true, 4),
+                                 t4test::MakeNoisePage(1728, 5, 6)});
+  const auto lines = PageLines(pg);
+  for (int coding : {T4_CODING_1D, T4_CODING_2D}) {
+    const auto data = Encode(lines, coding, 1728, 4);
+    ChoppedInput in(data, 17);
+    CT4Decoder dec;
+    dec.Begin(&in, coding, 1728);
+    ASSERT_EQ(0, dec.FindFirstEol());
+    std::vector<std::vector<int32_t>> back;
+    for (int n, round = 0; (n = dec.ReadLine()) >= 0; ++round) {
+      if (n > 0) back.emplace_back(dec.Line(), dec.Line() + n + 1);
+      if (round % 3 == 0) {
+        // A reading session ends: what the decoder took and did not decode goes back.
+        const size_t given = dec.ReleaseInput();
+        ASSERT_LE(given, in.at);
+        in.at -= given;
+      }
+    }
+    ASSERT_EQ(lines.size(), back.size()) << coding;
+    for (size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i], back[i]) << "coding " << coding << " line " << i;
+  }
 }
 
 TEST(T4Codec, CountLinesIgnoresThePageEnd) {
