@@ -441,7 +441,9 @@ CT4Decoder::Stop CT4Decoder::DecodeRun(int colour, int* run, int total) {
       }                                                                   \
       T4_LOAD8(acc, nbits, p);                                            \
     }                                                                     \
-    const t4::Entry e_ = TABLE[acc & ((1u << (BITS)) - 1)];               \
+    t4::Entry e_ = t.shortRun[COLOUR][acc & ((1u << t4::kShortBits) - 1)]; \
+    if (__builtin_expect(e_.kind == t4::kEntryLong, 0))                   \
+      e_ = TABLE[acc & ((1u << (BITS)) - 1)];                             \
     if (e_.kind == t4::kEntryTerminating) {                               \
       acc >>= e_.len;                                                     \
       nbits -= e_.len;                                                    \
@@ -467,6 +469,37 @@ CT4Decoder::Stop CT4Decoder::DecodeRun(int colour, int* run, int total) {
     goto SELF;                                                            \
   } while (0)
 
+// Two short runs of the fast path at once: a run of COLOUR and one of the other colour, each
+// a terminating code, stored as two changes; then the run of COLOUR again.
+#define T4_FAST_PAIR(COLOUR, SELF)                                        \
+  do {                                                                    \
+    if (nbits < 32) {                                                     \
+      if (end - p < 8) {                                                  \
+        colour = COLOUR;                                                  \
+        goto general;                                                     \
+      }                                                                   \
+      T4_LOAD8(acc, nbits, p);                                            \
+    }                                                                     \
+    const t4::Pair pr_ = t.pair[COLOUR][acc & ((1u << t4::kPairBits) - 1)]; \
+    if (pr_.both && n + 2 <= capacity) {                                  \
+      acc >>= pr_.len;                                                    \
+      nbits -= pr_.len;                                                   \
+      int x1_ = pos + total + pr_.run1;                                   \
+      int x2_ = x1_ + pr_.run2;                                           \
+      total = 0;                                                          \
+      if (__builtin_expect(x2_ > W, 0)) {                                 \
+        damaged = true;                                                   \
+        if (x1_ > W) x1_ = W;                                             \
+        x2_ = W;                                                          \
+      }                                                                   \
+      out[n + 1] = x1_;                                                   \
+      out[n + 2] = x2_;                                                   \
+      n += 2;                                                             \
+      pos = x2_;                                                          \
+      goto SELF;                                                          \
+    }                                                                     \
+  } while (0)
+
 CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
   const t4::Tables& t = GetTables();
   const int W = m_width;
@@ -489,8 +522,10 @@ CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
     // time, with the colour of the run.
     if (colour) goto blackRun;
   whiteRun:
+    T4_FAST_PAIR(0, whiteRun);
     T4_FAST_RUN(white, t4::kWhiteBits, 0, whiteRun, blackRun);
   blackRun:
+    T4_FAST_PAIR(1, blackRun);
     T4_FAST_RUN(black, t4::kBlackBits, 1, blackRun, whiteRun);
   general:
     if (nbits < 16) T4_REFILL_LOCAL();
@@ -612,8 +647,9 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
     int total = 0;
     for (;;) {
       if (nbits < 16) T4_REFILL_LOCAL();
-      const t4::Entry e = colour ? t.black[acc & ((1u << t4::kBlackBits) - 1)]
-                                 : t.white[acc & ((1u << t4::kWhiteBits) - 1)];
+      t4::Entry e = t.shortRun[colour][acc & ((1u << t4::kShortBits) - 1)];
+      if (__builtin_expect(e.kind == t4::kEntryLong, 0))
+        e = colour ? t.black[acc & ((1u << t4::kBlackBits) - 1)] : t.white[acc & ((1u << t4::kWhiteBits) - 1)];
       if (e.len > nbits || e.kind > t4::kEntryMakeUp) {
         m_acc = acc;
         m_nbits = nbits;
@@ -695,8 +731,18 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
       ib += 2;
     } else {
       int run1 = 0, run2 = 0;
-      s = decodeRun(ncur & 1, &run1);
-      if (s == kStopNone) s = decodeRun((ncur & 1) ^ 1, &run2);
+      if (nbits < 16) T4_REFILL_LOCAL();
+      const t4::Pair pr = t.pair[ncur & 1][acc & ((1u << t4::kPairBits) - 1)];
+      if (pr.both && pr.len <= nbits) {
+        // Two short runs, as a rule.
+        acc >>= pr.len;
+        nbits -= pr.len;
+        run1 = pr.run1;
+        run2 = pr.run2;
+      } else {
+        s = decodeRun(ncur & 1, &run1);
+        if (s == kStopNone) s = decodeRun((ncur & 1) ^ 1, &run2);
+      }
       if (s != kStopNone) {
         damaged = true;
         break;

@@ -149,6 +149,30 @@ struct Builder {
       }
     }
 
+    for (int colour = 0; colour < 2; ++colour) {
+      const Entry* full = colour ? t.black : t.white;
+      for (uint32_t i = 0; i < (1u << kShortBits); ++i) {
+        const Entry& e = full[i];
+        const bool fits = (e.kind == kEntryTerminating || e.kind == kEntryMakeUp) && e.len <= kShortBits;
+        t.shortRun[colour][i] = fits ? e : Entry{0, 0, kEntryLong};
+      }
+    }
+
+    for (int colour = 0; colour < 2; ++colour) {
+      const Entry* first = colour ? t.black : t.white;
+      const Entry* second = colour ? t.white : t.black;
+      for (uint32_t i = 0; i < (1u << kPairBits); ++i) {
+        Pair& pr = t.pair[colour][i];
+        pr = Pair{0, 0, 0, 0};
+        const Entry& a = first[i];
+        if (a.kind != kEntryTerminating || a.len > kPairBits) continue;
+        const Entry& b = second[i >> a.len];
+        if (b.kind != kEntryTerminating || a.len + b.len > kPairBits) continue;
+        pr = Pair{static_cast<uint8_t>(a.value), static_cast<uint8_t>(b.value),
+                  static_cast<uint8_t>(a.len + b.len), 1};
+      }
+    }
+
     // Mode table: seven bits; 0000001 starts the extension codes, 0000000 EOL or invalid.
     for (int m = 0; m < kModeCount; ++m) {
       t.modeCode[m] = CodeFromText(kModeCodes[m].text);

@@ -51,6 +51,8 @@ enum EntryKind : uint8_t {
   // two-dimensional table only
   kEntryMode,             // value: a Mode
   kEntryExtension,        // 0000001xxx: extension codes
+  // short tables only
+  kEntryLong,             // a code longer than the short table: look in the full one
 };
 
 struct Entry {
@@ -63,15 +65,29 @@ struct Entry {
 constexpr int kWhiteBits = 12;
 constexpr int kBlackBits = 13;
 constexpr int kModeBits = 7;
+// The short tables hold every code of up to this many bits (all but the longest make-up
+// codes and the rarest black runs): small enough to stay in the first-level cache, where the
+// full tables, hit at random by the bits after each code, do not.
+constexpr int kShortBits = 9;
 
 // Encoding: the whole code of a run 0 ... kMaxTableRun of one colour (make-up code and
 // terminating code joined, make-up first).
 constexpr int kMaxTableRun = 2560 + 63;
 
+// Two terminating codes in a row, of one colour and then the other, read with one look-up
+// (the short runs of halftones and dithered pictures): the pair's runs and its length in
+// bits; `both` is 0 where the next bits do not begin two such codes.
+struct Pair {
+  uint8_t run1, run2, len, both;
+};
+constexpr int kPairBits = 10;
+
 struct Tables {
   Entry white[1 << kWhiteBits];
   Entry black[1 << kBlackBits];
   Entry mode[1 << kModeBits];
+  Entry shortRun[2][1 << kShortBits];  // [0] white, [1] black
+  Pair pair[2][1 << kPairBits];        // [0] white then black, [1] black then white
   Code runCode[2][kMaxTableRun + 1];  // [0] white, [1] black
   Code makeUp2560;                    // repeated for runs longer than the table
   Code modeCode[kModeCount];
