@@ -104,26 +104,82 @@ int CT4Encoder::CheckLine(const int32_t* positions, int count, int width) {
   return T4_LINE_OK;
 }
 
+namespace {
+
+// The bit writer of one line, kept in locals while the line is coded: stores into the byte
+// buffer may alias anything, so writing through the encoder's members would reload them
+// after every store. Room for the line is reserved before.
+struct LineBits {
+  uint64_t acc;
+  int nbits;  // 0 ... 31 between codes
+  uint8_t* q;
+  const t4::Tables& t;
+
+  inline void Put(uint32_t bits, int len) {
+    acc |= static_cast<uint64_t>(bits) << nbits;
+    nbits += len;
+    if (nbits >= 32) {
+      const uint32_t word = static_cast<uint32_t>(acc);
+      std::memcpy(q, &word, 4);
+      q += 4;
+      acc >>= 32;
+      nbits -= 32;
+    }
+  }
+  inline void PutRun(int colour, int run) {
+    while (__builtin_expect(run > t4::kMaxTableRun, 0)) {
+      Put(t.makeUp2560.bits, t.makeUp2560.len);
+      run -= 2560;
+    }
+    const t4::Code& c = t.runCode[colour][run];
+    Put(c.bits, c.len);
+  }
+};
+
+}  // namespace
+
+// Room for the codes of a line of m changes against a reference of nr: a run's code is at
+// most 25 bits, and runs past the table repeat the longest make-up code.
+#define T4_LINE_BITS_BEGIN(m, nr)                                                         \
+  Reserve(size_t(m + 2) * 4 + size_t(nr) + size_t(m_width / 2560 + 1) * 8 + 16);          \
+  LineBits out{m_acc, m_nbits, m_out.data() + m_size, GetTables()}
+#define T4_LINE_BITS_END()          \
+  do {                              \
+    m_acc = out.acc;                \
+    m_nbits = out.nbits;            \
+    m_size = size_t(out.q - m_out.data()); \
+  } while (0)
+
 // One-dimensional coding of a line's true colour changes (m of them, then the width): the
 // runs between them, white first, so a line that starts black begins with an empty white
 // run and no other run is empty.
 void CT4Encoder::Code1D(const int32_t* c, int m) {
-  int x = 0;
-  for (int k = 0; k < m; ++k) {
-    PutRun(k & 1, c[k] - x);
+  T4_LINE_BITS_BEGIN(m, 0);
+  int x = 0, k = 0;
+  for (; k + 1 < m; k += 2) {
+    out.PutRun(0, c[k] - x);
+    out.PutRun(1, c[k + 1] - c[k]);
+    x = c[k + 1];
+  }
+  if (k < m) {
+    out.PutRun(0, c[k] - x);
     x = c[k];
   }
-  PutRun(m & 1, m_width - x);
+  out.PutRun(m & 1, m_width - x);
+  T4_LINE_BITS_END();
 }
 
 // Two-dimensional coding of one line against the reference line, as T.4 gives it: a0
 // starts on an imaginary white pel before the first pel, so a reference line that starts
 // black has b1 on pel 0.
 void CT4Encoder::Code2D(const int32_t* c, int m) {
-  const t4::Tables& t = GetTables();
   const int32_t* r = m_ref.data();
   const int nr = m_nref;
   const int W = m_width;
+  T4_LINE_BITS_BEGIN(m, nr);
+  const t4::Tables& t = out.t;
+  static const uint8_t kVertical[7] = {t4::kModeVL3, t4::kModeVL2, t4::kModeVL1, t4::kModeV0,
+                                       t4::kModeVR1, t4::kModeVR2, t4::kModeVR3};
   int a0 = -1, ia = 0, ib = 0;
   while (a0 < W) {
     const int colour = ia & 1;  // colour of a0: changes so far on the coding line
@@ -134,24 +190,23 @@ void CT4Encoder::Code2D(const int32_t* c, int m) {
     const int b1 = r[ib];
     const int b2 = r[ib + 1];
     if (b2 < a1) {
-      Put(t.modeCode[t4::kModePass].bits, t.modeCode[t4::kModePass].len);
+      out.Put(t.modeCode[t4::kModePass].bits, t.modeCode[t4::kModePass].len);
       a0 = b2;
     } else if (a1 - b1 <= 3 && b1 - a1 <= 3) {
-      static const uint8_t kVertical[7] = {t4::kModeVL3, t4::kModeVL2, t4::kModeVL1, t4::kModeV0,
-                                           t4::kModeVR1, t4::kModeVR2, t4::kModeVR3};
       const t4::Code& code = t.modeCode[kVertical[a1 - b1 + 3]];
-      Put(code.bits, code.len);
+      out.Put(code.bits, code.len);
       a0 = a1;
       ++ia;
     } else {
       const int a2 = ia + 1 < m ? c[ia + 1] : W;
-      Put(t.modeCode[t4::kModeHorizontal].bits, t.modeCode[t4::kModeHorizontal].len);
-      PutRun(colour, a1 - (a0 < 0 ? 0 : a0));
-      PutRun(colour ^ 1, a2 - a1);
+      out.Put(t.modeCode[t4::kModeHorizontal].bits, t.modeCode[t4::kModeHorizontal].len);
+      out.PutRun(colour, a1 - (a0 < 0 ? 0 : a0));
+      out.PutRun(colour ^ 1, a2 - a1);
       a0 = a2;
       ia += 2;
     }
   }
+  T4_LINE_BITS_END();
 }
 
 int CT4Encoder::WriteLine(const int32_t* positions, int count) {
