@@ -316,9 +316,10 @@ void CT4Decoder::ResetInput() {
   m_acc = 0;
   m_nbits = 0;
   m_hadCode = m_hitEnd = m_damaged = false;
-  if (m_ref.size() < 3) return;
+  if (m_ref.size() < 4) return;
   m_out[0] = 0;
-  m_nref = ToChanges(nullptr, 0, m_width, m_ref.data());
+  m_line = m_out.data();
+  m_nref = ToChanges(nullptr, 0, m_width, m_ref.data() + 1);
 }
 
 size_t CT4Decoder::ReleaseInput() {
@@ -343,10 +344,11 @@ void CT4Decoder::Begin(const uint8_t* data, size_t size, int coding, int width) 
   m_damaged = false;
   m_damagedLines = 0;
   m_out.assign(m_width + 3, 0);
-  m_cur.assign(m_width + 4, 0);
-  m_ref.assign(m_width + 4, 0);
+  m_cur.assign(m_width + 5, 0);
+  m_ref.assign(m_width + 5, 0);
+  m_line = m_out.data();
   m_ncur = 0;
-  m_nref = ToChanges(nullptr, 0, m_width, m_ref.data());
+  m_nref = ToChanges(nullptr, 0, m_width, m_ref.data() + 1);
 }
 
 // Keeps at least 57 bits in the accumulator while the data lasts. Bits above m_nbits are
@@ -654,9 +656,15 @@ CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
 CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
   const t4::Tables& t = GetTables();
   const int W = m_width;
-  const int32_t* const r = m_ref.data();
+  // The reference's changes follow its element 0; the sentinels after them are set again,
+  // as the stop of a short line delivered may have taken the first one's place.
+  int32_t* const r = m_ref.data() + 1;
+  r[m_nref] = r[m_nref + 1] = r[m_nref + 2] = W;
   const int nr = m_nref;
-  int32_t* const cur = m_cur.data();
+  // Decoded in place after the line's element 0: the line delivered, and the next line's
+  // reference, without a copy.
+  int32_t* const cur = m_cur.data() + 1;
+  m_cur[0] = 0;
   int ncur = 0;
   bool damaged = false;
   int a0 = -1, ib = 0;
@@ -842,19 +850,17 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
     s = SkipToEol(&seen) ? kStopEol : kStopEnd;
   }
 
-  int32_t* out = m_out.data();
-  out[0] = 0;
-  std::memcpy(out + 1, m_cur.data(), sizeof(int32_t) * m_ncur);
+  int32_t* const out = m_cur.data();
+  m_line = out;
   int n = m_ncur;
-  const int last = n ? m_cur[n - 1] : 0;
+  const int last = n ? cur[n - 1] : 0;
   if (m_hadCode) {
     if (a0 < W) m_damaged = true;  // the codes stopped before the end of the line
     const int stop = a0 > W ? W : a0;
     if (stop > last || (n == 0 && stop > 0)) out[++n] = stop;
-    // This line is the next one's reference.
+    // This line is the next one's reference (its sentinels are set when it is used).
     std::swap(m_cur, m_ref);
     m_nref = m_ncur;
-    m_ref[m_nref] = m_ref[m_nref + 1] = m_ref[m_nref + 2] = W;
   }
   *count = n;
   return s;
@@ -868,11 +874,12 @@ void CT4Decoder::MakeReference(const int32_t* positions, int count) {
   bool plain = n == 0 || positions[n] < m_width;
   for (int k = 2; k <= n; ++k) plain &= positions[k] != positions[k - 1];
   if (!plain) {
-    m_nref = ToChanges(positions, count, m_width, m_ref.data());
+    m_nref = ToChanges(positions, count, m_width, m_ref.data() + 1);
     return;
   }
-  std::memcpy(m_ref.data(), positions + 1, sizeof(int32_t) * size_t(n));
-  m_ref[n] = m_ref[n + 1] = m_ref[n + 2] = m_width;
+  int32_t* const r = m_ref.data() + 1;
+  std::memcpy(r, positions + 1, sizeof(int32_t) * size_t(n));
+  r[n] = r[n + 1] = r[n + 2] = m_width;
   m_nref = n;
 }
 
@@ -913,9 +920,12 @@ int CT4Decoder::DecodeLine(bool twoD) {
     if (m_out[count] != m_width) m_damaged = true;
     if (m_coding == T4_CODING_2D) MakeReference(m_out.data(), count);
   }
+  if (!twoD) {
+    m_line = m_out.data();
+  }
   m_hitEnd = s == kStopEnd;
   if (!m_hadCode) {
-    m_out[0] = 0;
+    m_line[0] = 0;
     count = 0;
   }
   return count;

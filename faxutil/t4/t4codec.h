@@ -133,7 +133,7 @@ class CT4Decoder {
   int ReadLine();
 
   // The line last decoded: count + 1 positions, element 0 is 0.
-  int32_t* Line() { return m_out.data(); }
+  int32_t* Line() { return m_line; }
 
   // The steps of ReadLine, for readers with page rules of their own. The position is just
   // after an EOL (or at the data's start).
@@ -193,10 +193,11 @@ class CT4Decoder {
   bool m_in2D = false;  // decoding the runs of a horizontal mode code
   bool m_damaged = false;
   int m_damagedLines = 0;
-  std::vector<int32_t> m_out;   // line delivered
-  std::vector<int32_t> m_cur;   // changes being decoded (2-D)
+  std::vector<int32_t> m_out;   // one-dimensional line delivered
+  std::vector<int32_t> m_cur;   // two-dimensional line: 0, then the changes being decoded
   int m_ncur = 0;
-  std::vector<int32_t> m_ref;   // changes of the reference line, then sentinels
+  std::vector<int32_t> m_ref;   // reference line: 0, its changes, then sentinels
+  int32_t* m_line = nullptr;    // line delivered: m_out or the line in m_ref
   int m_nref = 0;
 };
 
