@@ -733,11 +733,13 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
       if (total < (1 << 20)) total += e.value;
     }
   };
-  static const int kOffset[t4::kModeCount] = {0, 0, 0, 1, 2, 3, -1, -2, -3};
 
   while (a0 < W) {
     if (nbits < 16) T4_REFILL_LOCAL();
     const t4::Entry e = t.mode[acc & ((1u << t4::kModeBits) - 1)];
+    // Looked up beside the mode, not after it: the change of a vertical code waits on one
+    // load only.
+    const int offset = t.modeOffset[acc & ((1u << t4::kModeBits) - 1)];
     if (e.kind != t4::kEntryMode || e.len > nbits) {
       m_acc = acc;
       m_nbits = nbits;
@@ -767,7 +769,7 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
     m_hadCode = true;
     const int mode = e.value;
     if (mode >= t4::kModeV0) {
-      const int a1 = r[ib] + kOffset[mode];
+      const int a1 = r[ib] + offset;
       if (a1 > a0 && a1 < W) {
         cur[ncur++] = a1;
         a0 = a1;

@@ -178,6 +178,10 @@ struct Builder {
       t.modeCode[m] = CodeFromText(kModeCodes[m].text);
       Place(t.mode, kModeBits, t.modeCode[m], static_cast<uint16_t>(kModeCodes[m].value), kEntryMode);
     }
+    for (uint32_t i = 0; i < (1u << kModeBits); ++i) {
+      static const int8_t kOffset[kModeCount] = {0, 0, 0, 1, 2, 3, -1, -2, -3};
+      t.modeOffset[i] = t.mode[i].kind == kEntryMode ? kOffset[t.mode[i].value] : 0;
+    }
     Place(t.mode, kModeBits, CodeFromText("0000001"), 0, kEntryExtension);
     Place(t.mode, kModeBits, CodeFromText("0000000"), 0, kEntryZeros);
   }

@@ -86,6 +86,7 @@ struct Tables {
   Entry white[1 << kWhiteBits];
   Entry black[1 << kBlackBits];
   Entry mode[1 << kModeBits];
+  int8_t modeOffset[1 << kModeBits];  // a1 - b1 of the vertical mode these bits begin with
   Entry shortRun[2][1 << kShortBits];  // [0] white, [1] black
   Pair pair[2][1 << kPairBits];        // [0] white then black, [1] black then white
   Code runCode[2][kMaxTableRun + 1];  // [0] white, [1] black
