@@ -653,6 +653,18 @@ CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
 // takes the fast paths; anything else (a change at or before a0, past the width, empty
 // runs) takes the general path, which keeps the stored changes strictly increasing and
 // below the width whatever the data says.
+// After a vertical code put a change at a0: b1 of the other colour, the change before b1
+// when it lies right of a0 (only after a VL code), else the first after b1 right of a0.
+#define T4_NEXT_B1()                      \
+  do {                                    \
+    if (ib > 0 && r[ib - 1] > a0) {       \
+      --ib;                               \
+    } else {                              \
+      ++ib;                               \
+      while (r[ib] <= a0) ib += 2;        \
+    }                                     \
+  } while (0)
+
 CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
   const t4::Tables& t = GetTables();
   const int W = m_width;
@@ -736,6 +748,29 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
 
   while (a0 < W) {
     if (nbits < 16) T4_REFILL_LOCAL();
+    // Two vertical codes at once while each puts its change right of a0 and left of the
+    // line's end; anything else goes code by code below.
+    const t4::ModePair vp = t.modePair[acc & ((1u << t4::kModePairBits) - 1)];
+    if (vp.len2 && vp.len1 + vp.len2 <= nbits) {
+      int a1 = r[ib] + vp.offset1;
+      if (a1 > a0 && a1 < W) {
+        m_hadCode = true;
+        acc >>= vp.len1;
+        nbits -= vp.len1;
+        cur[ncur++] = a1;
+        a0 = a1;
+        T4_NEXT_B1();
+        a1 = r[ib] + vp.offset2;
+        if (a1 > a0 && a1 < W) {
+          acc >>= vp.len2;
+          nbits -= vp.len2;
+          cur[ncur++] = a1;
+          a0 = a1;
+          T4_NEXT_B1();
+        }
+        continue;
+      }
+    }
     const t4::Entry e = t.mode[acc & ((1u << t4::kModeBits) - 1)];
     // Looked up beside the mode, not after it: the change of a vertical code waits on one
     // load only.
@@ -773,13 +808,7 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
       if (a1 > a0 && a1 < W) {
         cur[ncur++] = a1;
         a0 = a1;
-        // b1 of the other colour: the change before (after a VL code) or after.
-        if (ib > 0 && r[ib - 1] > a0) {
-          --ib;
-        } else {
-          ++ib;
-          while (r[ib] <= a0) ib += 2;
-        }
+        T4_NEXT_B1();
         continue;
       }
       if (a1 == W && a0 < W) {  // the line's end

@@ -184,6 +184,20 @@ struct Builder {
     }
     Place(t.mode, kModeBits, CodeFromText("0000001"), 0, kEntryExtension);
     Place(t.mode, kModeBits, CodeFromText("0000000"), 0, kEntryZeros);
+    for (uint32_t i = 0; i < (1u << kModePairBits); ++i) {
+      auto vertical = [&](uint32_t bits, int room) {
+        const Entry& e = t.mode[bits & ((1u << kModeBits) - 1)];
+        return e.kind == kEntryMode && e.value >= kModeV0 && e.len <= room ? &e : nullptr;
+      };
+      ModePair& mp = t.modePair[i];
+      mp = ModePair{0, 0, 0, 0};
+      const Entry* a = vertical(i, kModePairBits);
+      if (!a) continue;
+      const Entry* b = vertical(i >> a->len, kModePairBits - a->len);
+      if (!b) continue;
+      mp = ModePair{t.modeOffset[i & ((1u << kModeBits) - 1)], t.modeOffset[(i >> a->len) & ((1u << kModeBits) - 1)],
+                    a->len, b->len};
+    }
   }
 };
 

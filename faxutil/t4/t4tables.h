@@ -82,11 +82,20 @@ struct Pair {
 };
 constexpr int kPairBits = 10;
 
+// Two vertical mode codes in a row (most of the codes of halftones), read with one look-up:
+// a1 - b1 and the length of each; len2 is 0 where the next bits do not begin two of them.
+struct ModePair {
+  int8_t offset1, offset2;
+  uint8_t len1, len2;
+};
+constexpr int kModePairBits = 8;
+
 struct Tables {
   Entry white[1 << kWhiteBits];
   Entry black[1 << kBlackBits];
   Entry mode[1 << kModeBits];
   int8_t modeOffset[1 << kModeBits];  // a1 - b1 of the vertical mode these bits begin with
+  ModePair modePair[1 << kModePairBits];
   Entry shortRun[2][1 << kShortBits];  // [0] white, [1] black
   Pair pair[2][1 << kPairBits];        // [0] white then black, [1] black then white
   Code runCode[2][kMaxTableRun + 1];  // [0] white, [1] black
