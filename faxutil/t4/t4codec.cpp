@@ -687,8 +687,10 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
   const uint8_t* p = m_p;
   const uint8_t* end = m_end;
 
+  // The helpers below are inlined: a local whose address escaped to a call would be kept in
+  // memory and reloaded after every store into the line.
   // General path: stores a change as the data gives it, then finds b1 anew.
-  auto emit = [&](int x) {
+  auto emit = [&](int x) __attribute__((always_inline)) {
     // A change before the line (VL codes under a reference that starts black) is the
     // line's start: its first pel takes the colour.
     if (x < 0) {
@@ -709,7 +711,7 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
     else
       cur[ncur++] = x;
   };
-  auto findB1 = [&]() {
+  auto findB1 = [&]() __attribute__((always_inline)) {
     const int colour = ncur & 1;
     while (ib > 0 && r[ib - 1] > a0) --ib;
     while (ib < nr && r[ib] <= a0) ++ib;
@@ -718,7 +720,7 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
   };
   // The runs of a horizontal mode code: terminating and make-up codes here, the rest by
   // DecodeRun.
-  auto decodeRun = [&](int colour, int* run) -> Stop {
+  auto decodeRun = [&](int colour, int* run) __attribute__((always_inline)) -> Stop {
     int total = 0;
     for (;;) {
       if (nbits < 16) T4_REFILL_LOCAL();
