@@ -487,9 +487,9 @@ CT4Decoder::Stop CT4Decoder::DecodeRun(int colour, int* run, int total) {
     }                                                                 \
   } while (0)
 
-// One run of the fast path of Decode1D: the colour's make-up codes, then its terminating
-// code stores the change and goes on with the other colour.
-#define T4_FAST_RUN(TABLE, BITS, COLOUR, SELF, OTHER)                     \
+// The fast path of Decode1D wants 32 bits at hand (so no code is cut off): eight bytes straight
+// from the data while it holds them, else the general path goes on with the run's colour.
+#define T4_FAST_NEED(COLOUR)                                              \
   do {                                                                    \
     if (nbits < 32) {                                                     \
       if (end - p < 8) {                                                  \
@@ -498,6 +498,13 @@ CT4Decoder::Stop CT4Decoder::DecodeRun(int colour, int* run, int total) {
       }                                                                   \
       T4_LOAD8(acc, nbits, p);                                            \
     }                                                                     \
+  } while (0)
+
+// One run of the fast path of Decode1D: the colour's make-up codes, then its terminating
+// code stores the change and goes on with the other colour.
+#define T4_FAST_RUN(TABLE, BITS, COLOUR, SELF, OTHER)                     \
+  do {                                                                    \
+    T4_FAST_NEED(COLOUR);                                                 \
     t4::Entry e_ = t.shortRun[COLOUR][acc & ((1u << t4::kShortBits) - 1)]; \
     if (__builtin_expect(e_.kind == t4::kEntryLong, 0))                   \
       e_ = TABLE[acc & ((1u << (BITS)) - 1)];                             \
@@ -530,13 +537,7 @@ CT4Decoder::Stop CT4Decoder::DecodeRun(int colour, int* run, int total) {
 // a terminating code, stored as two changes; then the run of COLOUR again.
 #define T4_FAST_PAIR(COLOUR, SELF)                                        \
   do {                                                                    \
-    if (nbits < 32) {                                                     \
-      if (end - p < 8) {                                                  \
-        colour = COLOUR;                                                  \
-        goto general;                                                     \
-      }                                                                   \
-      T4_LOAD8(acc, nbits, p);                                            \
-    }                                                                     \
+    T4_FAST_NEED(COLOUR);                                                 \
     const t4::Pair pr_ = t.pair[COLOUR][acc & ((1u << t4::kPairBits) - 1)]; \
     if (pr_.both && n + 2 <= capacity) {                                  \
       acc >>= pr_.len;                                                    \
