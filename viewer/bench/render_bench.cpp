@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -49,6 +50,7 @@ struct Document {
   std::vector<std::vector<uint8_t>> coded;  // T.4 two-dimensional, one per page
   std::string tiff;                          // the same pages for ImageMagick
   std::string fax;                           // the same pages as a fax document
+  std::string folder;                        // holding both, and ImageMagick's bitmaps
 };
 
 const UINT kWriteFlags = CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive;
@@ -119,6 +121,7 @@ const Document& GetDocument() {
   }
   char dir[] = "/tmp/vlrenderXXXXXX";
   if (mkdtemp(dir) == nullptr) return doc;
+  doc.folder = dir;
   doc.tiff = std::string(dir) + "/fax.tif";
   doc.fax = std::string(dir) + "/received.fax";
   if (!WriteFaxDocument(doc.pages, doc.fax)) doc.fax.clear();
@@ -332,5 +335,7 @@ int main(int argc, char** argv) {
                               {"imagemagick-process"});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  // The pages' folder goes, with the bitmaps ImageMagick wrote into it.
+  if (!GetDocument().folder.empty()) std::filesystem::remove_all(GetDocument().folder);
   return 0;
 }
