@@ -1,6 +1,8 @@
 // A console reporter for benchmarks named "<coder>/<case>": after the usual report, a table
 // with one row per case and one CPU-time column per coder, and the time of the last coder
 // over the first's (above 1: the first is faster). With repetitions the medians are used.
+// Coders named in `wallClock` are timed by the wall clock (their work runs in another
+// process), the others by the CPU time of this one.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -13,8 +15,9 @@
 
 class CoderTableReporter : public benchmark::ConsoleReporter {
  public:
-  CoderTableReporter(std::vector<std::string> coders, std::string caseTitle)
-      : m_coders(std::move(coders)), m_caseTitle(std::move(caseTitle)) {}
+  CoderTableReporter(std::vector<std::string> coders, std::string caseTitle,
+                     std::vector<std::string> wallClock = {})
+      : m_coders(std::move(coders)), m_caseTitle(std::move(caseTitle)), m_wallClock(std::move(wallClock)) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
@@ -26,7 +29,9 @@ class CoderTableReporter : public benchmark::ConsoleReporter {
       if (slash == std::string::npos) continue;
       const std::string who = name.substr(0, slash), what = name.substr(slash + 1);
       if (!m_times.count(what)) m_order.push_back(what);
-      if (median || !m_fromMedian[what + "|" + who]) m_times[what][who] = r.GetAdjustedCPUTime();
+      const bool wall = std::find(m_wallClock.begin(), m_wallClock.end(), who) != m_wallClock.end();
+      if (median || !m_fromMedian[what + "|" + who])
+        m_times[what][who] = wall ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
       if (median) m_fromMedian[what + "|" + who] = true;
     }
   }
@@ -54,6 +59,7 @@ class CoderTableReporter : public benchmark::ConsoleReporter {
  private:
   std::vector<std::string> m_coders;
   std::string m_caseTitle;
+  std::vector<std::string> m_wallClock;
   std::vector<std::string> m_order;
   std::map<std::string, std::map<std::string, double>> m_times;
   std::map<std::string, bool> m_fromMedian;

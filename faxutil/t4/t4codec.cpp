@@ -104,26 +104,82 @@ int CT4Encoder::CheckLine(const int32_t* positions, int count, int width) {
   return T4_LINE_OK;
 }
 
+namespace {
+
+// The bit writer of one line, kept in locals while the line is coded: stores into the byte
+// buffer may alias anything, so writing through the encoder's members would reload them
+// after every store. Room for the line is reserved before.
+struct LineBits {
+  uint64_t acc;
+  int nbits;  // 0 ... 31 between codes
+  uint8_t* q;
+  const t4::Tables& t;
+
+  inline void Put(uint32_t bits, int len) {
+    acc |= static_cast<uint64_t>(bits) << nbits;
+    nbits += len;
+    if (nbits >= 32) {
+      const uint32_t word = static_cast<uint32_t>(acc);
+      std::memcpy(q, &word, 4);
+      q += 4;
+      acc >>= 32;
+      nbits -= 32;
+    }
+  }
+  inline void PutRun(int colour, int run) {
+    while (__builtin_expect(run > t4::kMaxTableRun, 0)) {
+      Put(t.makeUp2560.bits, t.makeUp2560.len);
+      run -= 2560;
+    }
+    const t4::Code& c = t.runCode[colour][run];
+    Put(c.bits, c.len);
+  }
+};
+
+}  // namespace
+
+// Room for the codes of a line of m changes against a reference of nr: a run's code is at
+// most 25 bits, and runs past the table repeat the longest make-up code.
+#define T4_LINE_BITS_BEGIN(m, nr)                                                         \
+  Reserve(size_t(m + 2) * 4 + size_t(nr) + size_t(m_width / 2560 + 1) * 8 + 16);          \
+  LineBits out{m_acc, m_nbits, m_out.data() + m_size, GetTables()}
+#define T4_LINE_BITS_END()          \
+  do {                              \
+    m_acc = out.acc;                \
+    m_nbits = out.nbits;            \
+    m_size = size_t(out.q - m_out.data()); \
+  } while (0)
+
 // One-dimensional coding of a line's true colour changes (m of them, then the width): the
 // runs between them, white first, so a line that starts black begins with an empty white
 // run and no other run is empty.
 void CT4Encoder::Code1D(const int32_t* c, int m) {
-  int x = 0;
-  for (int k = 0; k < m; ++k) {
-    PutRun(k & 1, c[k] - x);
+  T4_LINE_BITS_BEGIN(m, 0);
+  int x = 0, k = 0;
+  for (; k + 1 < m; k += 2) {
+    out.PutRun(0, c[k] - x);
+    out.PutRun(1, c[k + 1] - c[k]);
+    x = c[k + 1];
+  }
+  if (k < m) {
+    out.PutRun(0, c[k] - x);
     x = c[k];
   }
-  PutRun(m & 1, m_width - x);
+  out.PutRun(m & 1, m_width - x);
+  T4_LINE_BITS_END();
 }
 
 // Two-dimensional coding of one line against the reference line, as T.4 gives it: a0
 // starts on an imaginary white pel before the first pel, so a reference line that starts
 // black has b1 on pel 0.
 void CT4Encoder::Code2D(const int32_t* c, int m) {
-  const t4::Tables& t = GetTables();
   const int32_t* r = m_ref.data();
   const int nr = m_nref;
   const int W = m_width;
+  T4_LINE_BITS_BEGIN(m, nr);
+  const t4::Tables& t = out.t;
+  static const uint8_t kVertical[7] = {t4::kModeVL3, t4::kModeVL2, t4::kModeVL1, t4::kModeV0,
+                                       t4::kModeVR1, t4::kModeVR2, t4::kModeVR3};
   int a0 = -1, ia = 0, ib = 0;
   while (a0 < W) {
     const int colour = ia & 1;  // colour of a0: changes so far on the coding line
@@ -134,24 +190,23 @@ void CT4Encoder::Code2D(const int32_t* c, int m) {
     const int b1 = r[ib];
     const int b2 = r[ib + 1];
     if (b2 < a1) {
-      Put(t.modeCode[t4::kModePass].bits, t.modeCode[t4::kModePass].len);
+      out.Put(t.modeCode[t4::kModePass].bits, t.modeCode[t4::kModePass].len);
       a0 = b2;
     } else if (a1 - b1 <= 3 && b1 - a1 <= 3) {
-      static const uint8_t kVertical[7] = {t4::kModeVL3, t4::kModeVL2, t4::kModeVL1, t4::kModeV0,
-                                           t4::kModeVR1, t4::kModeVR2, t4::kModeVR3};
       const t4::Code& code = t.modeCode[kVertical[a1 - b1 + 3]];
-      Put(code.bits, code.len);
+      out.Put(code.bits, code.len);
       a0 = a1;
       ++ia;
     } else {
       const int a2 = ia + 1 < m ? c[ia + 1] : W;
-      Put(t.modeCode[t4::kModeHorizontal].bits, t.modeCode[t4::kModeHorizontal].len);
-      PutRun(colour, a1 - (a0 < 0 ? 0 : a0));
-      PutRun(colour ^ 1, a2 - a1);
+      out.Put(t.modeCode[t4::kModeHorizontal].bits, t.modeCode[t4::kModeHorizontal].len);
+      out.PutRun(colour, a1 - (a0 < 0 ? 0 : a0));
+      out.PutRun(colour ^ 1, a2 - a1);
       a0 = a2;
       ia += 2;
     }
   }
+  T4_LINE_BITS_END();
 }
 
 int CT4Encoder::WriteLine(const int32_t* positions, int count) {
@@ -173,6 +228,7 @@ int CT4Encoder::WriteLine(const int32_t* positions, int count) {
 
   const int32_t* changes = positions + 1;
   int m = count - 1;
+  bool own = true;
   if (!plain) {
     // A line that stops short of the width is completed with white.
     const int32_t* line = positions;
@@ -190,30 +246,47 @@ int CT4Encoder::WriteLine(const int32_t* positions, int count) {
     // so a line with any number of empty runs decodes to the pels it shows.
     m = ToChanges(line, n, m_width, m_cur.data());
     changes = m_cur.data();
+    own = false;
   }
+  CodeLine(changes, m, own);
+  return T4_LINE_OK;
+}
+
+void CT4Encoder::WriteChanges(const int32_t* changes, int m) { CodeLine(changes, m < 0 ? 0 : m, true); }
+
+void CT4Encoder::CodeLine(const int32_t* changes, int m, bool own) {
   if (m_coding == T4_CODING_1D) {
     Code1D(changes, m);
   } else {
+    const bool tag1D = m_lines % m_k == 0;
     Put(tag1D ? 1 : 0, 1);
     if (tag1D)
       Code1D(changes, m);
     else
       Code2D(changes, m);
     // The line is the next one's reference.
-    if (plain) std::memcpy(m_cur.data(), changes, sizeof(int32_t) * size_t(m));
+    if (own) std::memcpy(m_cur.data(), changes, sizeof(int32_t) * size_t(m));
     m_cur[m] = m_cur[m + 1] = m_cur[m + 2] = m_width;
     std::swap(m_cur, m_ref);
     m_nref = m;
   }
   PutEol();
   ++m_lines;
-  return T4_LINE_OK;
 }
 
-void CT4Encoder::End(int eols) {
+void CT4Encoder::FlushBytes() {
+  while (m_nbits >= 8) {
+    Reserve(1);
+    m_out[m_size++] = static_cast<uint8_t>(m_acc);
+    m_acc >>= 8;
+    m_nbits -= 8;
+  }
+}
+
+void CT4Encoder::End(int eols, bool tagBits) {
   // In two-dimensional coding every EOL is followed by its tag bit, those of the return to
   // control too (EOL+1): a reader takes the bit after each EOL as the next line's tag.
-  const bool twoD = m_coding == T4_CODING_2D;
+  const bool twoD = m_coding == T4_CODING_2D && tagBits;
   if (twoD && eols > 0) Put(1, 1);
   for (int i = 0; i < eols; ++i) {
     PutEol();
@@ -233,7 +306,32 @@ void CT4Encoder::End(int eols) {
 
 CT4Decoder::CT4Decoder() { GetTables(); }
 
+void CT4Decoder::Begin(CT4Input* input, int coding, int width) {
+  Begin(nullptr, 0, coding, width);
+  m_input = input;
+}
+
+void CT4Decoder::ResetInput() {
+  m_p = m_end = nullptr;
+  m_acc = 0;
+  m_nbits = 0;
+  m_hadCode = m_hitEnd = m_damaged = false;
+  if (m_ref.size() < 4) return;
+  m_out[0] = 0;
+  m_line = m_out.data();
+  m_nref = ToChanges(nullptr, 0, m_width, m_ref.data() + 1);
+}
+
+size_t CT4Decoder::ReleaseInput() {
+  const size_t back = size_t(m_end - m_p) + size_t(m_nbits >> 3);
+  m_p = m_end = nullptr;
+  m_nbits &= 7;
+  m_acc &= (uint64_t(1) << m_nbits) - 1;
+  return back;
+}
+
 void CT4Decoder::Begin(const uint8_t* data, size_t size, int coding, int width) {
+  m_input = nullptr;
   m_p = data;
   m_end = data ? data + size : data;
   m_acc = 0;
@@ -246,10 +344,11 @@ void CT4Decoder::Begin(const uint8_t* data, size_t size, int coding, int width) 
   m_damaged = false;
   m_damagedLines = 0;
   m_out.assign(m_width + 3, 0);
-  m_cur.assign(m_width + 4, 0);
-  m_ref.assign(m_width + 4, 0);
+  m_cur.assign(m_width + 5, 0);
+  m_ref.assign(m_width + 5, 0);
+  m_line = m_out.data();
   m_ncur = 0;
-  m_nref = ToChanges(nullptr, 0, m_width, m_ref.data());
+  m_nref = ToChanges(nullptr, 0, m_width, m_ref.data() + 1);
 }
 
 // Keeps at least 57 bits in the accumulator while the data lasts. Bits above m_nbits are
@@ -269,11 +368,28 @@ inline void CT4Decoder::Refill() {
   if (m_end - m_p >= 8) {
     T4_LOAD8(m_acc, m_nbits, m_p);
   } else {
-    while (m_nbits <= 56 && m_p < m_end) {
-      m_acc |= static_cast<uint64_t>(*m_p++) << m_nbits;
-      m_nbits += 8;
-    }
+    RefillSlow();
   }
+}
+
+// Byte by byte at the end of a window, taking the next window from the input when there is
+// one. (Bits above m_nbits loaded from the window before are the stream's next bits, which
+// the next window begins with.)
+void CT4Decoder::RefillSlow() {
+  while (m_nbits <= 56) {
+    if (m_p >= m_end && !NextWindow()) return;
+    m_acc |= static_cast<uint64_t>(*m_p++) << m_nbits;
+    m_nbits += 8;
+  }
+}
+
+bool CT4Decoder::NextWindow() {
+  const uint8_t* p = nullptr;
+  const uint8_t* end = nullptr;
+  if (!m_input || !m_input->Fetch(&p, &end) || !p || end <= p) return false;
+  m_p = p;
+  m_end = end;
+  return true;
 }
 
 inline void CT4Decoder::Consume(int n) {
@@ -360,16 +476,20 @@ CT4Decoder::Stop CT4Decoder::DecodeRun(int colour, int* run, int total) {
     if (end - p >= 8) {                                               \
       T4_LOAD8(acc, nbits, p);                                        \
     } else {                                                          \
-      while (nbits <= 56 && p < end) {                                \
-        acc |= static_cast<uint64_t>(*p++) << nbits;                  \
-        nbits += 8;                                                   \
-      }                                                               \
+      m_acc = acc;                                                    \
+      m_nbits = nbits;                                                \
+      m_p = p;                                                        \
+      RefillSlow();                                                   \
+      acc = m_acc;                                                    \
+      nbits = m_nbits;                                                \
+      p = m_p;                                                        \
+      end = m_end;                                                    \
     }                                                                 \
   } while (0)
 
-// One run of the fast path of Decode1D: the colour's make-up codes, then its terminating
-// code stores the change and goes on with the other colour.
-#define T4_FAST_RUN(TABLE, BITS, COLOUR, SELF, OTHER)                     \
+// The fast path of Decode1D wants 32 bits at hand (so no code is cut off): eight bytes straight
+// from the data while it holds them, else the general path goes on with the run's colour.
+#define T4_FAST_NEED(COLOUR)                                              \
   do {                                                                    \
     if (nbits < 32) {                                                     \
       if (end - p < 8) {                                                  \
@@ -378,7 +498,16 @@ CT4Decoder::Stop CT4Decoder::DecodeRun(int colour, int* run, int total) {
       }                                                                   \
       T4_LOAD8(acc, nbits, p);                                            \
     }                                                                     \
-    const t4::Entry e_ = TABLE[acc & ((1u << (BITS)) - 1)];               \
+  } while (0)
+
+// One run of the fast path of Decode1D: the colour's make-up codes, then its terminating
+// code stores the change and goes on with the other colour.
+#define T4_FAST_RUN(TABLE, BITS, COLOUR, SELF, OTHER)                     \
+  do {                                                                    \
+    T4_FAST_NEED(COLOUR);                                                 \
+    t4::Entry e_ = t.shortRun[COLOUR][acc & ((1u << t4::kShortBits) - 1)]; \
+    if (__builtin_expect(e_.kind == t4::kEntryLong, 0))                   \
+      e_ = TABLE[acc & ((1u << (BITS)) - 1)];                             \
     if (e_.kind == t4::kEntryTerminating) {                               \
       acc >>= e_.len;                                                     \
       nbits -= e_.len;                                                    \
@@ -404,6 +533,31 @@ CT4Decoder::Stop CT4Decoder::DecodeRun(int colour, int* run, int total) {
     goto SELF;                                                            \
   } while (0)
 
+// Two short runs of the fast path at once: a run of COLOUR and one of the other colour, each
+// a terminating code, stored as two changes; then the run of COLOUR again.
+#define T4_FAST_PAIR(COLOUR, SELF)                                        \
+  do {                                                                    \
+    T4_FAST_NEED(COLOUR);                                                 \
+    const t4::Pair pr_ = t.pair[COLOUR][acc & ((1u << t4::kPairBits) - 1)]; \
+    if (pr_.both && n + 2 <= capacity) {                                  \
+      acc >>= pr_.len;                                                    \
+      nbits -= pr_.len;                                                   \
+      int x1_ = pos + total + pr_.run1;                                   \
+      int x2_ = x1_ + pr_.run2;                                           \
+      total = 0;                                                          \
+      if (__builtin_expect(x2_ > W, 0)) {                                 \
+        damaged = true;                                                   \
+        if (x1_ > W) x1_ = W;                                             \
+        x2_ = W;                                                          \
+      }                                                                   \
+      out[n + 1] = x1_;                                                   \
+      out[n + 2] = x2_;                                                   \
+      n += 2;                                                             \
+      pos = x2_;                                                          \
+      goto SELF;                                                          \
+    }                                                                     \
+  } while (0)
+
 CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
   const t4::Tables& t = GetTables();
   const int W = m_width;
@@ -415,7 +569,7 @@ CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
   uint64_t acc = m_acc;
   int nbits = m_nbits;
   const uint8_t* p = m_p;
-  const uint8_t* const end = m_end;
+  const uint8_t* end = m_end;
   const t4::Entry* const white = t.white;
   const t4::Entry* const black = t.black;
   Stop s;
@@ -426,8 +580,10 @@ CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
     // time, with the colour of the run.
     if (colour) goto blackRun;
   whiteRun:
+    T4_FAST_PAIR(0, whiteRun);
     T4_FAST_RUN(white, t4::kWhiteBits, 0, whiteRun, blackRun);
   blackRun:
+    T4_FAST_PAIR(1, blackRun);
     T4_FAST_RUN(black, t4::kBlackBits, 1, blackRun, whiteRun);
   general:
     if (nbits < 16) T4_REFILL_LOCAL();
@@ -482,6 +638,7 @@ CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
     acc = m_acc;
     nbits = m_nbits;
     p = m_p;
+    end = m_end;
   }
   // The fast path notes no codes: a line that stored a change or began a run had some.
   if (hadCode || n > 0 || total > 0) m_hadCode = true;
@@ -497,12 +654,30 @@ CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
 // takes the fast paths; anything else (a change at or before a0, past the width, empty
 // runs) takes the general path, which keeps the stored changes strictly increasing and
 // below the width whatever the data says.
+// After a vertical code put a change at a0: b1 of the other colour, the change before b1
+// when it lies right of a0 (only after a VL code), else the first after b1 right of a0.
+#define T4_NEXT_B1()                      \
+  do {                                    \
+    if (ib > 0 && r[ib - 1] > a0) {       \
+      --ib;                               \
+    } else {                              \
+      ++ib;                               \
+      while (r[ib] <= a0) ib += 2;        \
+    }                                     \
+  } while (0)
+
 CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
   const t4::Tables& t = GetTables();
   const int W = m_width;
-  const int32_t* const r = m_ref.data();
+  // The reference's changes follow its element 0; the sentinels after them are set again,
+  // as the stop of a short line delivered may have taken the first one's place.
+  int32_t* const r = m_ref.data() + 1;
+  r[m_nref] = r[m_nref + 1] = r[m_nref + 2] = W;
   const int nr = m_nref;
-  int32_t* const cur = m_cur.data();
+  // Decoded in place after the line's element 0: the line delivered, and the next line's
+  // reference, without a copy.
+  int32_t* const cur = m_cur.data() + 1;
+  m_cur[0] = 0;
   int ncur = 0;
   bool damaged = false;
   int a0 = -1, ib = 0;
@@ -511,10 +686,18 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
   uint64_t acc = m_acc;
   int nbits = m_nbits;
   const uint8_t* p = m_p;
-  const uint8_t* const end = m_end;
+  const uint8_t* end = m_end;
 
+  // The helpers below are inlined: a local whose address escaped to a call would be kept in
+  // memory and reloaded after every store into the line.
   // General path: stores a change as the data gives it, then finds b1 anew.
-  auto emit = [&](int x) {
+  auto emit = [&](int x) __attribute__((always_inline)) {
+    // A change before the line (VL codes under a reference that starts black) is the
+    // line's start: its first pel takes the colour.
+    if (x < 0) {
+      x = 0;
+      damaged = true;
+    }
     const int last = ncur ? cur[ncur - 1] : -1;
     if (x < last) {
       x = last;
@@ -529,7 +712,7 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
     else
       cur[ncur++] = x;
   };
-  auto findB1 = [&]() {
+  auto findB1 = [&]() __attribute__((always_inline)) {
     const int colour = ncur & 1;
     while (ib > 0 && r[ib - 1] > a0) --ib;
     while (ib < nr && r[ib] <= a0) ++ib;
@@ -538,12 +721,13 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
   };
   // The runs of a horizontal mode code: terminating and make-up codes here, the rest by
   // DecodeRun.
-  auto decodeRun = [&](int colour, int* run) -> Stop {
+  auto decodeRun = [&](int colour, int* run) __attribute__((always_inline)) -> Stop {
     int total = 0;
     for (;;) {
       if (nbits < 16) T4_REFILL_LOCAL();
-      const t4::Entry e = colour ? t.black[acc & ((1u << t4::kBlackBits) - 1)]
-                                 : t.white[acc & ((1u << t4::kWhiteBits) - 1)];
+      t4::Entry e = t.shortRun[colour][acc & ((1u << t4::kShortBits) - 1)];
+      if (__builtin_expect(e.kind == t4::kEntryLong, 0))
+        e = colour ? t.black[acc & ((1u << t4::kBlackBits) - 1)] : t.white[acc & ((1u << t4::kWhiteBits) - 1)];
       if (e.len > nbits || e.kind > t4::kEntryMakeUp) {
         m_acc = acc;
         m_nbits = nbits;
@@ -552,6 +736,7 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
         acc = m_acc;
         nbits = m_nbits;
         p = m_p;
+        end = m_end;
         return r;
       }
       acc >>= e.len;
@@ -563,11 +748,36 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
       if (total < (1 << 20)) total += e.value;
     }
   };
-  static const int kOffset[t4::kModeCount] = {0, 0, 0, 1, 2, 3, -1, -2, -3};
 
   while (a0 < W) {
     if (nbits < 16) T4_REFILL_LOCAL();
+    // Two vertical codes at once while each puts its change right of a0 and left of the
+    // line's end; anything else goes code by code below.
+    const t4::ModePair vp = t.modePair[acc & ((1u << t4::kModePairBits) - 1)];
+    if (vp.len2 && vp.len1 + vp.len2 <= nbits) {
+      int a1 = r[ib] + vp.offset1;
+      if (a1 > a0 && a1 < W) {
+        m_hadCode = true;
+        acc >>= vp.len1;
+        nbits -= vp.len1;
+        cur[ncur++] = a1;
+        a0 = a1;
+        T4_NEXT_B1();
+        a1 = r[ib] + vp.offset2;
+        if (a1 > a0 && a1 < W) {
+          acc >>= vp.len2;
+          nbits -= vp.len2;
+          cur[ncur++] = a1;
+          a0 = a1;
+          T4_NEXT_B1();
+        }
+        continue;
+      }
+    }
     const t4::Entry e = t.mode[acc & ((1u << t4::kModeBits) - 1)];
+    // Looked up beside the mode, not after it: the change of a vertical code waits on one
+    // load only.
+    const int offset = t.modeOffset[acc & ((1u << t4::kModeBits) - 1)];
     if (e.kind != t4::kEntryMode || e.len > nbits) {
       m_acc = acc;
       m_nbits = nbits;
@@ -589,6 +799,7 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
       acc = m_acc;
       nbits = m_nbits;
       p = m_p;
+      end = m_end;
       break;
     }
     acc >>= e.len;
@@ -596,17 +807,11 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
     m_hadCode = true;
     const int mode = e.value;
     if (mode >= t4::kModeV0) {
-      const int a1 = r[ib] + kOffset[mode];
+      const int a1 = r[ib] + offset;
       if (a1 > a0 && a1 < W) {
         cur[ncur++] = a1;
         a0 = a1;
-        // b1 of the other colour: the change before (after a VL code) or after.
-        if (ib > 0 && r[ib - 1] > a0) {
-          --ib;
-        } else {
-          ++ib;
-          while (r[ib] <= a0) ib += 2;
-        }
+        T4_NEXT_B1();
         continue;
       }
       if (a1 == W && a0 < W) {  // the line's end
@@ -615,15 +820,26 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
       }
       damaged = true;
       emit(a1 < a0 ? (a0 < 0 ? 0 : a0) : a1);
-      a0 = a1 > W ? W : (a1 < a0 ? (a0 < 0 ? 0 : a0) : a1);
+      a0 = a1 > W ? W : (a1 < a0 ? a0 : a1);
+      if (a0 < 0) a0 = 0;  // the change went to pel 0
       if (a0 < W) findB1();
     } else if (mode == t4::kModePass) {
       a0 = r[ib + 1];
       ib += 2;
     } else {
       int run1 = 0, run2 = 0;
-      s = decodeRun(ncur & 1, &run1);
-      if (s == kStopNone) s = decodeRun((ncur & 1) ^ 1, &run2);
+      if (nbits < 16) T4_REFILL_LOCAL();
+      const t4::Pair pr = t.pair[ncur & 1][acc & ((1u << t4::kPairBits) - 1)];
+      if (pr.both && pr.len <= nbits) {
+        // Two short runs, as a rule.
+        acc >>= pr.len;
+        nbits -= pr.len;
+        run1 = pr.run1;
+        run2 = pr.run2;
+      } else {
+        s = decodeRun(ncur & 1, &run1);
+        if (s == kStopNone) s = decodeRun((ncur & 1) ^ 1, &run2);
+      }
       if (s != kStopNone) {
         damaged = true;
         break;
@@ -655,6 +871,7 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
     acc = m_acc;
     nbits = m_nbits;
     p = m_p;
+    end = m_end;
   }
   m_acc = acc;
   m_nbits = nbits;
@@ -667,19 +884,17 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
     s = SkipToEol(&seen) ? kStopEol : kStopEnd;
   }
 
-  int32_t* out = m_out.data();
-  out[0] = 0;
-  std::memcpy(out + 1, m_cur.data(), sizeof(int32_t) * m_ncur);
+  int32_t* const out = m_cur.data();
+  m_line = out;
   int n = m_ncur;
-  const int last = n ? m_cur[n - 1] : 0;
+  const int last = n ? cur[n - 1] : 0;
   if (m_hadCode) {
     if (a0 < W) m_damaged = true;  // the codes stopped before the end of the line
     const int stop = a0 > W ? W : a0;
     if (stop > last || (n == 0 && stop > 0)) out[++n] = stop;
-    // This line is the next one's reference.
+    // This line is the next one's reference (its sentinels are set when it is used).
     std::swap(m_cur, m_ref);
     m_nref = m_ncur;
-    m_ref[m_nref] = m_ref[m_nref + 1] = m_ref[m_nref + 2] = W;
   }
   *count = n;
   return s;
@@ -693,11 +908,12 @@ void CT4Decoder::MakeReference(const int32_t* positions, int count) {
   bool plain = n == 0 || positions[n] < m_width;
   for (int k = 2; k <= n; ++k) plain &= positions[k] != positions[k - 1];
   if (!plain) {
-    m_nref = ToChanges(positions, count, m_width, m_ref.data());
+    m_nref = ToChanges(positions, count, m_width, m_ref.data() + 1);
     return;
   }
-  std::memcpy(m_ref.data(), positions + 1, sizeof(int32_t) * size_t(n));
-  m_ref[n] = m_ref[n + 1] = m_ref[n + 2] = m_width;
+  int32_t* const r = m_ref.data() + 1;
+  std::memcpy(r, positions + 1, sizeof(int32_t) * size_t(n));
+  r[n] = r[n + 1] = r[n + 2] = m_width;
   m_nref = n;
 }
 
@@ -713,30 +929,55 @@ int CT4Decoder::FindFirstEol() {
   return seen ? 1 : 0;
 }
 
-int CT4Decoder::ReadLine() {
-  if (m_ended) return -1;
+int CT4Decoder::ReadBit() {
+  if (m_nbits < 1) Refill();
+  if (m_nbits < 1) return -1;
+  const int bit = static_cast<int>(m_acc & 1);
+  Consume(1);
+  return bit;
+}
+
+int CT4Decoder::SkipLeadingEol() {
+  if (m_nbits < 12) Refill();
+  if (m_nbits < 12 || (m_acc & 0x7FF) != 0) return 0;
+  return ZeroRun() == kStopEol ? 1 : -1;
+}
+
+int CT4Decoder::DecodeLine(bool twoD) {
   m_damaged = false;
   m_hadCode = false;
-  bool oneD = true;
-  if (m_coding == T4_CODING_2D) {
-    if (m_nbits < 1) Refill();
-    if (m_nbits < 1) {
-      m_ended = true;
-      return -1;
-    }
-    oneD = (m_acc & 1) != 0;
-    Consume(1);
-  }
   int count = 0;
-  const Stop s = oneD ? Decode1D(&count) : Decode2D(&count);
-  if (oneD && m_hadCode) {
+  const Stop s = twoD ? Decode2D(&count) : Decode1D(&count);
+  if (!twoD && m_hadCode) {
     // A line whose runs do not reach the width lost codes (or has a wrong run): damaged,
     // as a long line is.
     if (m_out[count] != m_width) m_damaged = true;
     if (m_coding == T4_CODING_2D) MakeReference(m_out.data(), count);
   }
+  if (!twoD) {
+    m_line = m_out.data();
+  }
+  m_hitEnd = s == kStopEnd;
+  if (!m_hadCode) {
+    m_line[0] = 0;
+    count = 0;
+  }
+  return count;
+}
 
-  if (s == kStopEnd) {
+int CT4Decoder::ReadLine() {
+  if (m_ended) return -1;
+  bool twoD = false;
+  if (m_coding == T4_CODING_2D) {
+    const int tag = ReadBit();
+    if (tag < 0) {
+      m_ended = true;
+      return -1;
+    }
+    twoD = tag == 0;
+  }
+  const int count = DecodeLine(twoD);
+  if (m_hitEnd) {
     // The data ran out: deliver the line it held, then the page ends. Coders that write no
     // RTC end the data right after the last line.
     m_ended = true;
@@ -751,7 +992,6 @@ int CT4Decoder::ReadLine() {
       m_eolRun = 1;
     }
     m_lastWasEol = true;
-    m_out[0] = 0;
     return 0;
   } else {
     m_eolRun = 1;

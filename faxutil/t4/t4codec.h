@@ -31,6 +31,18 @@ enum T4LineError {
 // Number of EOLs after the last line's EOL that end a page (the return to control).
 constexpr int kT4RtcEols = 6;
 
+// A source of coded bytes for a decoder that reads a stream piece by piece (a buffered
+// file) rather than one block in memory.
+class CT4Input {
+ public:
+  // The next bytes of the stream: a window [*data, *end) that stays valid until the next
+  // call, or false at the end of the stream.
+  virtual bool Fetch(const uint8_t** data, const uint8_t** end) = 0;
+
+ protected:
+  ~CT4Input() = default;
+};
+
 class CT4Encoder {
  public:
   CT4Encoder();
@@ -47,10 +59,21 @@ class CT4Encoder {
   // counted as a line.
   int WriteLine(const int32_t* positions, int count);
 
+  // Codes one line given as its true colour changes: m positions, strictly increasing,
+  // each below the width (a change at 0: the line starts black). Nothing is checked.
+  void WriteChanges(const int32_t* changes, int m);
+
   // Ends the page: `eols` EOLs after the last line's EOL (six: the RTC) and the last partial
-  // byte. In two-dimensional coding each of these EOLs, and the last line's, is followed by
-  // a tag bit 1 (EOL+1), as T.4 ends a two-dimensionally coded page.
-  void End(int eols = kT4RtcEols);
+  // byte. In two-dimensional coding with `tagBits` each of these EOLs, and the last line's,
+  // is followed by a tag bit 1 (EOL+1), as T.4 ends a two-dimensionally coded page; without
+  // it the page ends on the last EOL.
+  void End(int eols = kT4RtcEols, bool tagBits = true);
+
+  // Moves the whole bytes of the bits coded so far into Data(); at most seven bits stay.
+  void FlushBytes();
+
+  // Changes K for the lines still to come.
+  void SetK(int k) { m_k = k < 1 ? 1 : k; }
 
   // Checks a line as WriteLine does.
   static int CheckLine(const int32_t* positions, int count, int width);
@@ -74,6 +97,8 @@ class CT4Encoder {
   void Reserve(size_t extra);
   void Code1D(const int32_t* changes, int nchanges);
   void Code2D(const int32_t* changes, int nchanges);
+  // Codes a line of true changes; `own` when they are not in m_cur already.
+  void CodeLine(const int32_t* changes, int m, bool own);
 
   int m_coding = T4_CODING_1D;
   int m_width = 1728;
@@ -95,6 +120,8 @@ class CT4Decoder {
 
   // Binds the decoder to a page's coded data (which must stay valid while decoding).
   void Begin(const uint8_t* data, size_t size, int coding, int width);
+  // Binds the decoder to a stream of coded data that `input` hands over piece by piece.
+  void Begin(CT4Input* input, int coding, int width);
 
   // Looks for the page's first EOL: 0 when it came with nothing but fill zeros before it,
   // 1 when other bits came first, -1 when the data holds no EOL.
@@ -106,7 +133,32 @@ class CT4Decoder {
   int ReadLine();
 
   // The line last decoded: count + 1 positions, element 0 is 0.
-  int32_t* Line() { return m_out.data(); }
+  int32_t* Line() { return m_line; }
+
+  // The steps of ReadLine, for readers with page rules of their own. The position is just
+  // after an EOL (or at the data's start).
+  // Decodes the next line, one- or two-dimensionally (the tag bit already read), up to and
+  // with its EOL; its count of changes. Every line delivered keeps its changes in
+  // 0 ... width, never decreasing, at most width + 1 of them.
+  int DecodeLine(bool twoD);
+  // Whether the line last decoded held any code (else it was an EOL alone), and whether the
+  // data ended before its EOL.
+  bool LineHadCodes() const { return m_hadCode; }
+  bool LineHitEnd() const { return m_hitEnd; }
+  // The next bit (a tag bit), or -1 at the end of the data.
+  int ReadBit();
+  // Skips everything up to and with the next EOL; *sawData when a one bit came before it.
+  // False at the end of the data.
+  bool SkipToEol(bool* sawData);
+  // Takes an EOL that begins right here (after fill zeros): 1 when one was taken, 0 when
+  // the next bits begin no EOL (nothing taken), -1 when the data ends inside it.
+  int SkipLeadingEol();
+  // Hands back what the decoder holds of the stream and has not decoded: the bytes of its
+  // window not yet taken and the whole bytes in its bit store (it keeps the bits of a byte
+  // begun). Returns their count; the caller moves its input back by as many.
+  size_t ReleaseInput();
+  // Forgets every bit held and the line before (the caller moved its input).
+  void ResetInput();
 
   // Whether the line last decoded was damaged: invalid codes, runs that end short of the
   // width or past it, more changes than the width has pels. It is delivered all the same.
@@ -117,14 +169,16 @@ class CT4Decoder {
  private:
   enum Stop { kStopNone, kStopEol, kStopEnd, kStopInvalid };
   void Refill();
+  void RefillSlow();
+  bool NextWindow();
   void Consume(int n);
-  bool SkipToEol(bool* sawData);
   Stop ZeroRun();
   Stop DecodeRun(int colour, int* run, int total = 0);
   Stop Decode1D(int* count);
   Stop Decode2D(int* count);
   void MakeReference(const int32_t* positions, int count);
 
+  CT4Input* m_input = nullptr;
   const uint8_t* m_p = nullptr;
   const uint8_t* m_end = nullptr;
   uint64_t m_acc = 0;  // next bits of the stream, first in bit 0
@@ -135,13 +189,15 @@ class CT4Decoder {
   bool m_lastWasEol = false;
   bool m_ended = true;
   bool m_hadCode = false;
+  bool m_hitEnd = false;
   bool m_in2D = false;  // decoding the runs of a horizontal mode code
   bool m_damaged = false;
   int m_damagedLines = 0;
-  std::vector<int32_t> m_out;   // line delivered
-  std::vector<int32_t> m_cur;   // changes being decoded (2-D)
+  std::vector<int32_t> m_out;   // one-dimensional line delivered
+  std::vector<int32_t> m_cur;   // two-dimensional line: 0, then the changes being decoded
   int m_ncur = 0;
-  std::vector<int32_t> m_ref;   // changes of the reference line, then sentinels
+  std::vector<int32_t> m_ref;   // reference line: 0, its changes, then sentinels
+  int32_t* m_line = nullptr;    // line delivered: m_out or the line in m_ref
   int m_nref = 0;
 };
 

@@ -149,13 +149,55 @@ struct Builder {
       }
     }
 
+    for (int colour = 0; colour < 2; ++colour) {
+      const Entry* full = colour ? t.black : t.white;
+      for (uint32_t i = 0; i < (1u << kShortBits); ++i) {
+        const Entry& e = full[i];
+        const bool fits = (e.kind == kEntryTerminating || e.kind == kEntryMakeUp) && e.len <= kShortBits;
+        t.shortRun[colour][i] = fits ? e : Entry{0, 0, kEntryLong};
+      }
+    }
+
+    for (int colour = 0; colour < 2; ++colour) {
+      const Entry* first = colour ? t.black : t.white;
+      const Entry* second = colour ? t.white : t.black;
+      for (uint32_t i = 0; i < (1u << kPairBits); ++i) {
+        Pair& pr = t.pair[colour][i];
+        pr = Pair{0, 0, 0, 0};
+        const Entry& a = first[i];
+        if (a.kind != kEntryTerminating || a.len > kPairBits) continue;
+        const Entry& b = second[i >> a.len];
+        if (b.kind != kEntryTerminating || a.len + b.len > kPairBits) continue;
+        pr = Pair{static_cast<uint8_t>(a.value), static_cast<uint8_t>(b.value),
+                  static_cast<uint8_t>(a.len + b.len), 1};
+      }
+    }
+
     // Mode table: seven bits; 0000001 starts the extension codes, 0000000 EOL or invalid.
     for (int m = 0; m < kModeCount; ++m) {
       t.modeCode[m] = CodeFromText(kModeCodes[m].text);
       Place(t.mode, kModeBits, t.modeCode[m], static_cast<uint16_t>(kModeCodes[m].value), kEntryMode);
     }
+    for (uint32_t i = 0; i < (1u << kModeBits); ++i) {
+      static const int8_t kOffset[kModeCount] = {0, 0, 0, 1, 2, 3, -1, -2, -3};
+      t.modeOffset[i] = t.mode[i].kind == kEntryMode ? kOffset[t.mode[i].value] : 0;
+    }
     Place(t.mode, kModeBits, CodeFromText("0000001"), 0, kEntryExtension);
     Place(t.mode, kModeBits, CodeFromText("0000000"), 0, kEntryZeros);
+    for (uint32_t i = 0; i < (1u << kModePairBits); ++i) {
+      auto vertical = [&](uint32_t bits, int room) {
+        const Entry& e = t.mode[bits & ((1u << kModeBits) - 1)];
+        return e.kind == kEntryMode && e.value >= kModeV0 && e.len <= room ? &e : nullptr;
+      };
+      ModePair& mp = t.modePair[i];
+      mp = ModePair{0, 0, 0, 0};
+      const Entry* a = vertical(i, kModePairBits);
+      if (!a) continue;
+      const Entry* b = vertical(i >> a->len, kModePairBits - a->len);
+      if (!b) continue;
+      mp = ModePair{t.modeOffset[i & ((1u << kModeBits) - 1)], t.modeOffset[(i >> a->len) & ((1u << kModeBits) - 1)],
+                    a->len, b->len};
+    }
   }
 };
 

@@ -51,6 +51,8 @@ enum EntryKind : uint8_t {
   // two-dimensional table only
   kEntryMode,             // value: a Mode
   kEntryExtension,        // 0000001xxx: extension codes
+  // short tables only
+  kEntryLong,             // a code longer than the short table: look in the full one
 };
 
 struct Entry {
@@ -63,15 +65,39 @@ struct Entry {
 constexpr int kWhiteBits = 12;
 constexpr int kBlackBits = 13;
 constexpr int kModeBits = 7;
+// The short tables hold every code of up to this many bits (all but the longest make-up
+// codes and the rarest black runs): small enough to stay in the first-level cache, where the
+// full tables, hit at random by the bits after each code, do not.
+constexpr int kShortBits = 9;
 
 // Encoding: the whole code of a run 0 ... kMaxTableRun of one colour (make-up code and
 // terminating code joined, make-up first).
 constexpr int kMaxTableRun = 2560 + 63;
 
+// Two terminating codes in a row, of one colour and then the other, read with one look-up
+// (the short runs of halftones and dithered pictures): the pair's runs and its length in
+// bits; `both` is 0 where the next bits do not begin two such codes.
+struct Pair {
+  uint8_t run1, run2, len, both;
+};
+constexpr int kPairBits = 10;
+
+// Two vertical mode codes in a row (most of the codes of halftones), read with one look-up:
+// a1 - b1 and the length of each; len2 is 0 where the next bits do not begin two of them.
+struct ModePair {
+  int8_t offset1, offset2;
+  uint8_t len1, len2;
+};
+constexpr int kModePairBits = 8;
+
 struct Tables {
   Entry white[1 << kWhiteBits];
   Entry black[1 << kBlackBits];
   Entry mode[1 << kModeBits];
+  int8_t modeOffset[1 << kModeBits];  // a1 - b1 of the vertical mode these bits begin with
+  ModePair modePair[1 << kModePairBits];
+  Entry shortRun[2][1 << kShortBits];  // [0] white, [1] black
+  Pair pair[2][1 << kPairBits];        // [0] white then black, [1] black then white
   Code runCode[2][kMaxTableRun + 1];  // [0] white, [1] black
   Code makeUp2560;                    // repeated for runs longer than the table
   Code modeCode[kModeCount];

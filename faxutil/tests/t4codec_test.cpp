@@ -1,6 +1,7 @@
 // The T.4 codec on its own: tables, exact bits, round trips, checked input and damaged data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "t4codec.h"
 #include "t4pages.h"
 #include "t4tables.h"
+#include "t4tools.h"
 
 using t4test::Canonical;
 using t4test::Page;
@@ -406,6 +408,51 @@ TEST(T4Decoder, GarbageTruncationAndBitFlipsNeverEscapeTheLine) {
   }
 }
 
+// Every line the decoder delivers, damaged or not, keeps what its users rely on: element 0
+// is 0, the changes lie in 0 ... width and never decrease, and there are at most width + 1.
+::testing::AssertionResult KeepsTheLinePromise(const int32_t* p, int n, int width) {
+  if (n < 0 || n > width + 1) return ::testing::AssertionFailure() << n << " changes";
+  if (p[0] != 0) return ::testing::AssertionFailure() << "element 0 is " << p[0];
+  for (int k = 1; k <= n; ++k)
+    if (p[k] < p[k - 1] || p[k] > width)
+      return ::testing::AssertionFailure() << "change " << k << " at " << p[k] << " after " << p[k - 1];
+  return ::testing::AssertionSuccess();
+}
+
+TEST(T4Decoder, AVerticalCodeLeftOfAReferenceStartingBlackStaysOnTheLine) {
+  // Line 0 starts black; line 1 begins with VL1, whose b1 is pel 0: the change would fall
+  // on pel -1, before the line.
+  std::string rtc2D;
+  for (int i = 0; i < 6; ++i) rtc2D += kEol + "1";
+  const std::string w0 = t4::kWhiteTerminating[0].text;
+  struct Case {
+    int width;
+    std::string line0, line1;  // codes after the tag bits
+    std::vector<int32_t> want;  // line 1 as delivered
+  } cases[] = {
+      // {0, 0, 10, 1728}; then VL1 V0 V0.
+      {1728, w0 + t4::kBlackTerminating[10].text + t4::kWhiteMakeUp[25].text + t4::kWhiteTerminating[54].text,
+       "010" "1" "1", {0, 0, 10, 1728}},
+      // All black, one pel; then VL1 VL1 V0.
+      {1, w0 + t4::kBlackTerminating[1].text, "010" "010" "1", {}},
+  };
+  for (const auto& c : cases) {
+    const auto data = Pack(kEol + "1" + c.line0 + kEol + "0" + c.line1 + kEol + "1" + rtc2D);
+    CT4Decoder dec;
+    dec.Begin(data.data(), data.size(), T4_CODING_2D, c.width);
+    ASSERT_EQ(0, dec.FindFirstEol());
+    std::vector<std::vector<int32_t>> lines;
+    for (int n; (n = dec.ReadLine()) >= 0;) {
+      EXPECT_TRUE(KeepsTheLinePromise(dec.Line(), n, c.width)) << "width " << c.width << " line " << lines.size();
+      if (n > 0) lines.emplace_back(dec.Line(), dec.Line() + n + 1);
+    }
+    ASSERT_EQ(2u, lines.size()) << c.width;
+    if (!c.want.empty()) {
+      EXPECT_EQ(c.want, lines[1]);
+    }
+  }
+}
+
 TEST(T4Decoder, TruncatedPageDeliversItsLastPartialLineThenEnds) {
   const auto data = Encode({{0, 100, 200, 1728}, {0, 300, 400, 1728}}, T4_CODING_1D, 1728, 2);
   // Cut inside the second line: after its first run.
@@ -419,6 +466,47 @@ TEST(T4Decoder, TruncatedPageDeliversItsLastPartialLineThenEnds) {
   EXPECT_EQ(300, dec.Line()[1]);
   EXPECT_EQ(-1, dec.ReadLine());
   EXPECT_EQ(-1, dec.ReadLine());
+}
+
+// A stream handed over in windows of a few bytes, as a buffered file hands it.
+struct ChoppedInput : CT4Input {
+  const std::vector<uint8_t>& data;
+  size_t at = 0;
+  t4test::Rng rng;
+  ChoppedInput(const std::vector<uint8_t>& d, uint32_t seed) : data(d), rng(seed) {}
+  bool Fetch(const uint8_t** p, const uint8_t** end) override {
+    if (at >= data.size()) return false;
+    const size_t n = std::min(data.size() - at, size_t(rng.Range(1, 13)));
+    *p = data.data() + at;
+    *end = *p + n;
+    at += n;
+    return true;
+  }
+};
+
+TEST(T4Decoder, StreamsInSmallWindowsAndResumesAfterHandingBytesBack) {
+  const Page pg = t4test::Stack({t4test::MakeEdgeCasePage(1728, 40, 3), t4test::MakeTextPage(1728, 60, true, 4),
+                                 t4test::MakeNoisePage(1728, 5, 6)});
+  const auto lines = PageLines(pg);
+  for (int coding : {T4_CODING_1D, T4_CODING_2D}) {
+    const auto data = Encode(lines, coding, 1728, 4);
+    ChoppedInput in(data, 17);
+    CT4Decoder dec;
+    dec.Begin(&in, coding, 1728);
+    ASSERT_EQ(0, dec.FindFirstEol());
+    std::vector<std::vector<int32_t>> back;
+    for (int n, round = 0; (n = dec.ReadLine()) >= 0; ++round) {
+      if (n > 0) back.emplace_back(dec.Line(), dec.Line() + n + 1);
+      if (round % 3 == 0) {
+        // A reading session ends: what the decoder took and did not decode goes back.
+        const size_t given = dec.ReleaseInput();
+        ASSERT_LE(given, in.at);
+        in.at -= given;
+      }
+    }
+    ASSERT_EQ(lines.size(), back.size()) << coding;
+    for (size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i], back[i]) << "coding " << coding << " line " << i;
+  }
 }
 
 TEST(T4Codec, CountLinesIgnoresThePageEnd) {

@@ -1,10 +1,19 @@
-// Rendering a 20-page fine-resolution fax (1728 x 2286 pels a page, two-dimensionally coded)
-// into screen bitmaps at 1/1 and 1/2 (without and with anti-aliasing), as the viewer's page
-// views do: T.4 decoding, run scaling and the display filter's bitmap. The comparison is
-// ImageMagick converting the same pages (one 20-page Group 3 TIFF) into bitmaps at the same
-// sizes. The target: the viewer in a third of ImageMagick's time or less.
-//   view_render_bench
-// (BM_ImageMagick mode 0 is 1/1, mode 1 the sampled 1/2, mode 2 the filtered 1/2.)
+// Rendering a 20-page fine-resolution fax (1728 x 2286 pels a page, two-dimensionally coded;
+// typed text with a halftone every fourth page) into screen bitmaps in memory at 1/1 and 1/2
+// (without and with anti-aliasing), as the viewer's page views do: T.4 decoding, run scaling
+// and the display filter's bitmap, single-threaded.
+//
+// The peer does the same work in the same process: libtiff decodes the same pages (one
+// 20-page Group 3 TIFF in memory) into 1-bit rows, and the same output bitmaps are made from
+// them (at 1/1 the decoded rows are the bitmap; at 1/2 every other pel of every other row, or
+// four pels into one of four grey levels, by a plain table loop, as libtiff has no scaler).
+// vips, a peer library with a scaler of its own, is not on this machine. The table at the end
+// gives both times and libtiff's over the viewer's (above 1: the viewer is faster).
+//
+// ImageMagick converting the same pages is kept as a reference at the level of processes only,
+// not like for like: a program started through a shell, reading the TIFF file and writing 20
+// BMP files, its pixel cache spilling to disk. Its column is that whole run's time.
+//   view_render_bench [--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true]
 // BM_ViewerOpen does what the viewer does with a received fax: it opens the fax document
 // file (document and page files) and renders every page from its page file.
 #include <benchmark/benchmark.h>
@@ -13,10 +22,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "benchtable.h"
 #include "dispfilter.h"
 #include "faxfilter.h"
 #include "pagegeom.h"
@@ -37,6 +50,7 @@ struct Document {
   std::vector<std::vector<uint8_t>> coded;  // T.4 two-dimensional, one per page
   std::string tiff;                          // the same pages for ImageMagick
   std::string fax;                           // the same pages as a fax document
+  std::string folder;                        // holding both, and ImageMagick's bitmaps
 };
 
 const UINT kWriteFlags = CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive;
@@ -107,6 +121,7 @@ const Document& GetDocument() {
   }
   char dir[] = "/tmp/vlrenderXXXXXX";
   if (mkdtemp(dir) == nullptr) return doc;
+  doc.folder = dir;
   doc.tiff = std::string(dir) + "/fax.tif";
   doc.fax = std::string(dir) + "/received.fax";
   if (!WriteFaxDocument(doc.pages, doc.fax)) doc.fax.clear();
@@ -184,44 +199,143 @@ size_t RenderFrom(CDataFilter& src, int num, int den, BOOL aa) {
   return disp->GetImageSize();
 }
 
-void BM_Viewer(benchmark::State& state) {
+// Zoom cases: 1/den, with anti-aliasing or not.
+struct Zoom {
+  int den;
+  BOOL aa;
+  const char* name;
+};
+const Zoom kZooms[] = {{1, FALSE, "1:1"}, {2, FALSE, "1:2"}, {2, TRUE, "1:2 grey"}};
+
+void BM_Viewer(benchmark::State& state, Zoom z) {
   const Document& doc = GetDocument();
-  const int den = int(state.range(0));
-  const BOOL aa = state.range(1) != 0;
   for (auto _ : state)
-    for (const auto& page : doc.coded) benchmark::DoNotOptimize(RenderPage(page, 1, den, aa));
+    for (const auto& page : doc.coded) benchmark::DoNotOptimize(RenderPage(page, 1, z.den, z.aa));
   state.counters["pages"] = kPages;
 }
-BENCHMARK(BM_Viewer)->ArgNames({"den", "aa"})->Args({1, 0})->Args({2, 0})->Args({2, 1})->Unit(benchmark::kMillisecond);
 
-void BM_ViewerOpen(benchmark::State& state) {
+void BM_ViewerOpen(benchmark::State& state, Zoom z) {
   const Document& doc = GetDocument();
   if (doc.fax.empty()) {
     state.SkipWithError("the fax document could not be written");
     return;
   }
-  const int den = int(state.range(0));
-  const BOOL aa = state.range(1) != 0;
-  for (auto _ : state) benchmark::DoNotOptimize(OpenAndRender(doc.fax, 1, den, aa));
+  for (auto _ : state) benchmark::DoNotOptimize(OpenAndRender(doc.fax, 1, z.den, z.aa));
   state.counters["pages"] = kPages;
 }
-BENCHMARK(BM_ViewerOpen)->ArgNames({"den", "aa"})->Args({1, 0})->Args({2, 0})->Args({2, 1})->Unit(benchmark::kMillisecond);
+
+// ----- the peer: libtiff's decoding in the same process
+
+// Bits 0, 2, 4, 6 (counted from the top) of a byte as a nibble: every other pel.
+struct Tables {
+  uint8_t even[256];
+  uint8_t grey[256];  // four pels of two rows (high nibble: the row above) as two grey pixels
+  Tables() {
+    for (int b = 0; b < 256; ++b) {
+      even[b] = uint8_t(((b >> 4) & 8) | ((b >> 3) & 4) | ((b >> 2) & 2) | ((b >> 1) & 1));
+      // Pixel of pels (top-left, top-right, bottom-left, bottom-right): its count of black
+      // pels, 0 ... 4, in levels 0 ... 3.
+      auto level = [](int n) { return n * 3 / 4 + (n == 2 ? 1 : 0); };
+      const int left = ((b >> 7) & 1) + ((b >> 6) & 1) + ((b >> 3) & 1) + ((b >> 2) & 1);
+      const int right = ((b >> 5) & 1) + ((b >> 4) & 1) + ((b >> 1) & 1) + (b & 1);
+      grey[b] = uint8_t((level(left) << 4) | level(right));
+    }
+  }
+};
+const Tables kTables;
+
+size_t Stride(int pixels, int bits) { return size_t((pixels * bits + 31) / 32 * 4); }
+
+// One decoded page into a new output bitmap (zero-filled, as the viewer's), 1/1 or 1/2.
+size_t Reduce(const uint8_t* bits, int stride, Zoom z, std::vector<uint8_t>& out) {
+  const int w = kWidth / 2, h = kHeight / 2;
+  if (!z.aa) {
+    const size_t os = Stride(w, 1);
+    out.assign(os * size_t(h), 0);
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* src = bits + size_t(2 * y) * size_t(stride);
+      uint8_t* dst = &out[os * size_t(y)];
+      for (int x = 0; x < w / 8; ++x) dst[x] = uint8_t((kTables.even[src[2 * x]] << 4) | kTables.even[src[2 * x + 1]]);
+    }
+  } else {
+    const size_t os = Stride(w, 4);
+    out.assign(os * size_t(h), 0);
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* top = bits + size_t(2 * y) * size_t(stride);
+      const uint8_t* bottom = top + stride;
+      uint8_t* dst = &out[os * size_t(y)];
+      for (int x = 0; x < kWidth / 8; ++x) {  // each source byte: four output pixels
+        dst[2 * x] = kTables.grey[(top[x] & 0xF0) | (bottom[x] >> 4)];
+        dst[2 * x + 1] = kTables.grey[((top[x] & 0x0F) << 4) | (bottom[x] & 0x0F)];
+      }
+    }
+  }
+  return out.size();
+}
+
+void BM_Libtiff(benchmark::State& state, Zoom z) {
+  const Document& doc = GetDocument();
+  t4test::MemTiff mem;
+  std::ifstream f(doc.tiff, std::ios::binary);
+  mem.data.assign(std::istreambuf_iterator<char>(f), {});
+  TIFF* tif = mem.Open("r");
+  if (!tif) {
+    state.SkipWithError("the TIFF could not be opened");
+    return;
+  }
+  const size_t pageBytes = size_t(kWidth / 8) * kHeight;
+  std::vector<uint8_t> page, out;
+  for (auto _ : state) {
+    for (int i = 0; i < kPages; ++i) {
+      TIFFSetDirectory(tif, tdir_t(i));
+      if (z.den == 1) {
+        out.assign(pageBytes, 0);  // the decoded rows are the bitmap
+        TIFFReadEncodedStrip(tif, 0, out.data(), tmsize_t(pageBytes));
+      } else {
+        page.resize(pageBytes);
+        TIFFReadEncodedStrip(tif, 0, page.data(), tmsize_t(pageBytes));
+        Reduce(page.data(), kWidth / 8, z, out);
+      }
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  TIFFClose(tif);
+  state.counters["pages"] = kPages;
+}
 
 // ImageMagick reading the same 20 pages and writing them as bitmaps: at 1/1 as they are, at
 // 1/2 by sampling (as the reduction without anti-aliasing) or by its resize filter into grey
-// levels (as the anti-aliased one).
-void BM_ImageMagick(benchmark::State& state) {
+// levels (as the anti-aliased one). A process-level reference only (see the top).
+void BM_ImageMagick(benchmark::State& state, Zoom z) {
   const Document& doc = GetDocument();
-  const int mode = int(state.range(0));
   const std::string out = doc.tiff + ".out.bmp";
-  const char* op = mode == 0 ? "" : mode == 1 ? " -sample 50%" : " -resize 50% -colorspace Gray";
+  const char* op = z.den == 1 ? "" : !z.aa ? " -sample 50%" : " -resize 50% -colorspace Gray";
   const std::string cmd = "convert '" + doc.tiff + "'" + op + " 'BMP3:" + out + "' 2>/dev/null";
   for (auto _ : state)
     if (std::system(cmd.c_str()) != 0) state.SkipWithError("convert failed");
   state.counters["pages"] = kPages;
 }
-BENCHMARK(BM_ImageMagick)->ArgName("mode")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  TIFFSetWarningHandler(nullptr);
+  for (const Zoom& z : kZooms) {
+    const std::string what = z.name;
+    benchmark::RegisterBenchmark(("viewer/" + what).c_str(), BM_Viewer, z)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("libtiff/" + what).c_str(), BM_Libtiff, z)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("imagemagick-process/" + what).c_str(), BM_ImageMagick, z)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(2);
+    benchmark::RegisterBenchmark(("viewer-open/" + what).c_str(), BM_ViewerOpen, z)->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  CoderTableReporter reporter({"viewer", "imagemagick-process", "libtiff"}, "20 pages at zoom (ms)",
+                              {"imagemagick-process"});
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  // The pages' folder goes, with the bitmaps ImageMagick wrote into it.
+  if (!GetDocument().folder.empty()) std::filesystem::remove_all(GetDocument().folder);
+  return 0;
+}

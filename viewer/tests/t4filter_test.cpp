@@ -370,3 +370,28 @@ TEST(T4Filter, RecordsOfAnyShapeCodeThePelsTheyShow) {
       EXPECT_TRUE(SamePage(t4test::Rows(want, y, 1), t4test::Rows(back, y, 1))) << "coding " << coding << ": " << cases[y].what;
   }
 }
+
+// A page view reads a page in slices, each a reading session of its own: every session goes
+// on where the one before stopped, to the bit, in both codings.
+TEST(T4Filter, ReadingSessionsGoOnWhereTheLastOneStopped) {
+  const Page pg = t4test::Stack({CornerPage(1728), t4test::MakeTextPage(1728, 60, true, 5),
+                                 t4test::MakeHalftonePage(1728, 30, true, 6)});
+  for (int coding : {1, 2}) {
+    const std::vector<uint8_t> data = EncodePage(pg, coding, 196);
+    std::vector<std::vector<int>> whole, sliced;
+    {
+      Reader r(data, coding, 1728);
+      while (r.d->ReadLine()) whole.push_back(r.Line());
+    }
+    ASSERT_EQ(size_t(pg.height), whole.size());
+    Reader r(data, coding, 1728);
+    for (int slice = 1;; slice = slice % 7 + 1) {
+      bool more = true;
+      for (int i = 0; i < slice && (more = r.d->ReadLine() != FALSE); ++i) sliced.push_back(r.Line());
+      r.d->EndRead();
+      if (!more) break;
+      r.d->BeginRead();
+    }
+    EXPECT_EQ(whole, sliced) << "coding " << coding;
+  }
+}
