@@ -95,13 +95,7 @@ void CMyListView::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
     item.cchTextMax = kCellText;
     OnDrawCellText(pDC, &item);
 
-    CString shown = text;
-    const int room = cell.Width() - 4;
-    if (pDC->GetTextExtent(shown, shown.GetLength()).cx >= room) {
-      while (shown.GetLength() > 1 && pDC->GetTextExtent(shown + "...", shown.GetLength() + 3).cx > room)
-        shown = shown.Left(shown.GetLength() - 1);
-      shown += "...";
-    }
+    const CString shown = FitText(pDC, text, cell.Width());
     pDC->ExtTextOut(cell.left + 2, cell.top + 1, ETO_CLIPPED | ETO_OPAQUE, cell, shown, shown.GetLength(), NULL);
     if (m_bHorzGrid || m_bVertGrid) {
       CPen* pOldPen = pDC->SelectObject(&gridPen);
@@ -119,6 +113,15 @@ void CMyListView::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   pDC->SetTextColor(crOldText);
   pDC->SetBkColor(crOldBack);
   if ((lpDIS->itemState & ODS_FOCUS) != 0) pDC->DrawFocusRect(rcLine);
+}
+
+CString CMyListView::FitText(CDC* pDC, const CString& text, int width) {
+  CString shown = text;
+  const int room = width - 4;
+  if (pDC->GetTextExtent(shown, shown.GetLength()).cx < room) return shown;
+  while (shown.GetLength() > 1 && pDC->GetTextExtent(shown + "...", shown.GetLength() + 3).cx > room)
+    shown = shown.Left(shown.GetLength() - 1);
+  return shown + "...";
 }
 
 void CMyListView::RestoreColumnWidths() {

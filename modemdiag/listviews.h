@@ -17,6 +17,8 @@ class CMyListView : public CListView {
   virtual ~CMyListView();
   virtual void OnDraw(CDC* pDC) override;
   virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
+  // The text as a cell of that width shows it: cut and ended with "..." when it does not fit.
+  static CString FitText(CDC* pDC, const CString& text, int width);
   // Called before each cell's text is drawn (the line's colours may change here).
   virtual void OnDrawCellText(CDC* pDC, LVITEM* pItem);
 

@@ -44,6 +44,8 @@ Report::~Report() {
   if (frame != NULL) {
     if (doc->IsLogging()) doc->ToggleLogging();
     frame->m_pDoc = NULL;
+    // Not the main window any more as it goes, so that the thread is not told to quit.
+    AfxGetApp()->m_pMainWnd = NULL;
     frame->DestroyWindow();  // the frame deletes itself
   }
   delete doc;
