@@ -14,6 +14,7 @@
 #include "modalscript.h"
 #include "resource.h"
 #include "scratchdir.h"
+#include "testprinter.h"
 #include "textfit.h"
 #include "uiscript.h"
 #include "userinfo.h"
@@ -138,8 +139,53 @@ TEST_F(Frame, ShowsTheLiveLogOfTheLineAndTheWorker) {
   EXPECT_TRUE(log.WaitForLine("AT+FTM=96<CR>", 60000));
   // Lines come in the order of the records.
   for (int i = 0; i < log.List().GetItemCount(); i++) EXPECT_EQ((int)log.List().GetItemData(i), i);
+  log.frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
   Shot(log.frame->m_hWnd, "lnmed-frame");
   FapiClose();
+}
+
+TEST_F(Frame, AReportSavedAndOpenedAgainShowsTheSameLines) {
+  vltest::ScratchDir dir("vllnmed-reopen");
+  const std::string path = dir.File("lines.lmr");
+  std::vector<std::string> lines;
+  {
+    LiveLog log;
+    log.doc->AppendLogEntry("<CR><LF>ERROR<CR><LF>");
+    log.doc->ToggleLogging();
+    ASSERT_TRUE(log.doc->DoSave(path.c_str()));
+    EXPECT_EQ(vltest::GetText(log.frame->m_hWnd), "Vellora Line Medic - lines.lmr");
+    for (int i = 0; i < log.List().GetItemCount(); i++) lines.push_back(log.Line(i, 0));
+    ASSERT_TRUE(LogTemplate()->OpenDocumentFile(NULL) != NULL);  // the file is closed
+  }
+  LiveLog log;
+  ASSERT_TRUE(LogTemplate()->OpenDocumentFile(path.c_str()) != NULL);
+  ASSERT_EQ(log.List().GetItemCount(), (int)lines.size());
+  for (size_t i = 0; i < lines.size(); i++) EXPECT_EQ(log.Line((int)i, 0), lines[i]);
+  log.doc->ToggleLogging();
+  ASSERT_TRUE(LogTemplate()->OpenDocumentFile(NULL) != NULL);
+}
+
+TEST_F(Frame, PrintsThroughTheFrameworksPrintLoopPastThePageOne) {
+  const std::string port = vltest::TestPrinterPort();
+  ASSERT_FALSE(port.empty());
+  std::string host = port;
+  for (char& c : host)
+    if (c == '\\') c = '/';
+  if (host.size() > 2 && host[1] == ':') host = host.substr(2);
+  const std::string windows = "Z:" + std::string(port.size() > 2 && port[1] == ':' ? port.substr(2) : port);
+  DeleteFileA(windows.c_str());
+  LiveLog log;
+  for (int i = 0; i < 150; i++) log.doc->AppendLogEntry("printed line");
+  log.frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+  ASSERT_TRUE(vltest::PumpUntil([&] { return GetFileAttributesA(windows.c_str()) != INVALID_FILE_ATTRIBUTES; }, 30000));
+  vltest::HostDir dir("vllnmed-printloop");
+  std::string out;
+  ASSERT_EQ(vltest::RunHost(dir, "sleep 1; ps2pdf '" + host + "' '" + dir.U("loop.pdf") + "' && pdfinfo '" +
+                                     dir.U("loop.pdf") + "' | sed -n 's/^Pages: *//p'",
+                            &out),
+            0)
+      << out;
+  EXPECT_GE(atoi(out.c_str()), 3) << out;
 }
 
 TEST_F(Frame, ScrollsNewLinesIntoViewWhileAutoScrollIsOn) {

@@ -116,6 +116,25 @@ TEST_F(RegistryArchive, KeysBecomeStoragesAndListAsExportLines) {
   EXPECT_NE(text.find("\"First\"=\"one\""), std::string::npos) << text;
 }
 
+TEST_F(RegistryArchive, ANewReportCarriesNoSupervisorPassword) {
+  const std::string machine = "Software\\Halvern Systems\\LineMedic Tests " + std::to_string(GetCurrentProcessId());
+  ASSERT_TRUE(Reg("add \"HKLM\\" + machine + "\\Config\\Strings\" /v 11000 /t REG_SZ /d \"sup3rsecret\" /f"));
+  ASSERT_TRUE(Reg("add \"HKLM\\" + machine + "\\Config\\Strings\" /v 10000 /t REG_SZ /d \"kept\" /f"));
+  std::string all;
+  {
+    lnmedtest::Report r(FALSE);
+    IStorage* registry = NULL;
+    ASSERT_EQ(r.doc->OpenRegistryStorage(&registry), S_OK);
+    CollectLines listing;
+    BuildListing(registry, listing, NULL);
+    all = listing.All();
+  }
+  SHDeleteKeyA(HKEY_LOCAL_MACHINE, machine.c_str());
+  EXPECT_NE(all.find("LineMedic Tests " + std::to_string(GetCurrentProcessId())), std::string::npos);
+  EXPECT_NE(all.find("\"10000\"=\"kept\""), std::string::npos);
+  EXPECT_EQ(all.find("sup3rsecret"), std::string::npos);
+}
+
 TEST(ValueLines, NeverReadPastTheStoredSize) {
   const struct {
     std::string bytes;
