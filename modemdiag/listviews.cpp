@@ -5,6 +5,7 @@
 #include "medfapidoc.h"
 #include "regarchive.h"
 #include "resource.h"
+#include "toolreg.h"
 
 namespace {
 
@@ -15,18 +16,13 @@ const char kHighlightWord[] = "ERROR";
 const int kCellText = 256;
 
 BOOL ReadWidth(HKEY hKey, LPCSTR lpszName, int& width) {
-  DWORD value = 0, size = sizeof value, type = 0;
-  if (hKey == NULL || ::RegQueryValueExA(hKey, lpszName, NULL, &type, (LPBYTE)&value, &size) != ERROR_SUCCESS ||
-      size != sizeof value)
-    return FALSE;
+  DWORD value = 0;
+  if (!ReadRegNumber(hKey, lpszName, value)) return FALSE;
   width = (int)value;
   return TRUE;
 }
 
-void WriteWidth(HKEY hKey, LPCSTR lpszName, int width) {
-  DWORD value = (DWORD)width;
-  ::RegSetValueExA(hKey, lpszName, 0, REG_DWORD, (const BYTE*)&value, sizeof value);
-}
+void WriteWidth(HKEY hKey, LPCSTR lpszName, int width) { WriteRegNumber(hKey, lpszName, (DWORD)width); }
 
 CString TimeText(uint32_t stamp) {
   const time_t when = (time_t)stamp;

@@ -5,6 +5,7 @@
 #include "medapp.h"
 #include "medfapidoc.h"
 #include "resource.h"
+#include "toolreg.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
@@ -25,16 +26,6 @@ const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_PROBLEM, ID_INDICATOR_USE
 const char kOnTop[] = "OnTop";
 const char* const kPositions[] = {"PositionTop", "PositionBottom", "PositionLeft", "PositionRight"};
 
-BOOL ReadNumber(HKEY hKey, LPCSTR lpszName, DWORD& value) {
-  DWORD size = sizeof value, type = 0;
-  return ::RegQueryValueExA(hKey, lpszName, NULL, &type, (LPBYTE)&value, &size) == ERROR_SUCCESS &&
-         size == sizeof value;
-}
-
-BOOL WriteNumber(HKEY hKey, LPCSTR lpszName, DWORD value) {
-  return ::RegSetValueExA(hKey, lpszName, 0, REG_DWORD, (const BYTE*)&value, sizeof value) == ERROR_SUCCESS;
-}
-
 }  // namespace
 
 CMainFrame::CMainFrame() : m_bOnTop(FALSE) {}
@@ -52,7 +43,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   HKEY hKey = NULL;
   if (::RegOpenKeyExA(HKEY_CURRENT_USER, ToolKeyPath(), 0, KEY_READ, &hKey) == ERROR_SUCCESS) {
     DWORD onTop = 0;
-    if (ReadNumber(hKey, kOnTop, onTop) && LOWORD(onTop) != 0) {
+    if (ReadRegNumber(hKey, kOnTop, onTop) && LOWORD(onTop) != 0) {
       m_bOnTop = TRUE;
       SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     }
@@ -72,8 +63,8 @@ void CMainFrame::RestorePosition() {
   HKEY hKey = NULL;
   if (::RegOpenKeyExA(HKEY_CURRENT_USER, ToolKeyPath(), 0, KEY_READ, &hKey) != ERROR_SUCCESS) return;
   DWORD top = 0, bottom = 0, right = 0, left = 0;
-  const BOOL bAll = ReadNumber(hKey, "PositionTop", top) && ReadNumber(hKey, "PositionBottom", bottom) &&
-                    ReadNumber(hKey, "PositionRight", right) && ReadNumber(hKey, "PositionLeft", left);
+  const BOOL bAll = ReadRegNumber(hKey, "PositionTop", top) && ReadRegNumber(hKey, "PositionBottom", bottom) &&
+                    ReadRegNumber(hKey, "PositionRight", right) && ReadRegNumber(hKey, "PositionLeft", left);
   ::RegCloseKey(hKey);
   if (!bAll) return;
   // A rectangle off the screen (or partly at negative places) is not taken.
@@ -104,11 +95,11 @@ void CMainFrame::OnClose() {
   HKEY hKey = NULL;
   if (::RegCreateKeyExA(HKEY_CURRENT_USER, ToolKeyPath(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &hKey, NULL) ==
       ERROR_SUCCESS) {
-    WriteNumber(hKey, kOnTop, m_bOnTop ? 1 : 0);
+    WriteRegNumber(hKey, kOnTop, m_bOnTop ? 1 : 0);
     CRect rc;
     GetWindowRect(rc);
     const LONG values[] = {rc.top, rc.bottom, rc.left, rc.right};
-    for (int i = 0; i < 4 && WriteNumber(hKey, kPositions[i], (DWORD)values[i]); i++) {
+    for (int i = 0; i < 4 && WriteRegNumber(hKey, kPositions[i], (DWORD)values[i]); i++) {
     }
     ::RegCloseKey(hKey);
   }

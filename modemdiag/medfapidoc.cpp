@@ -6,6 +6,7 @@
 #include "helpctx.h"
 #include "regarchive.h"
 #include "report.h"
+#include "toolreg.h"
 #include "resource.h"
 #include "userinfo.h"
 #include "vlfapi32.h"
@@ -35,12 +36,6 @@ const UINT kModemNameOffset = 817;
 const UINT kProfileReadSize = 1381;
 
 typedef int32_t(ENGAPI* FAPIGETSTATE)(uint32_t*, uint32_t, uint32_t);
-
-CString LoadText(UINT nID) {
-  CString s;
-  s.LoadString(nID);
-  return s;
-}
 
 // "Dec 14, 2026" for the current day in UTC, whatever the user's locale.
 CString TodayUtc() {
@@ -239,12 +234,10 @@ void CMedFapiDoc::OnCloseDocument() {
 }
 
 BOOL CMedFapiDoc::SaveModified() {
-  DWORD value = 1, size = sizeof value, type = 0;
+  DWORD value = 1;
   HKEY key = NULL;
   if (::RegOpenKeyExA(HKEY_CURRENT_USER, ToolKeyPath() + "\\" + kSettingsKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
-    if (::RegQueryValueExA(key, kPromptToSave, NULL, &type, (LPBYTE)&value, &size) != ERROR_SUCCESS ||
-        size != sizeof value)
-      value = 1;
+    if (!ReadRegNumber(key, kPromptToSave, value)) value = 1;
     ::RegCloseKey(key);
   }
   if (value == 0) return TRUE;

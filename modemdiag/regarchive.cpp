@@ -3,6 +3,7 @@
 #include "cfgids.h"
 #include "helpctx.h"
 #include "report.h"
+#include "toolreg.h"
 #include "resource.h"
 
 namespace {
@@ -16,12 +17,6 @@ const char kWinVerPath[] = "Software\\Microsoft\\Windows\\CurrentVersion";
 const char* const kClassNames[] = {".bft", ".fax", ".cvr", "VLSHLLEX.PropPage", "VLSHLLEX.PropPage.1"};
 const char* const kUninstallPrefixes[] = {"{5C2A7E38-9B4D-4F61-8E07-B3D5A9C1F24E}", "Vellora Liaison",
                                           "Vellora Dispatch"};
-
-CString LoadText(UINT nID) {
-  CString s;
-  s.LoadString(nID);
-  return s;
-}
 
 HRESULT WriteValueStream(IStorage* pStorage, LPCSTR lpszName, DWORD type, DWORD size, const BYTE* data) {
   CRef<IStream> stream;

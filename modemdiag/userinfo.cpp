@@ -3,6 +3,7 @@
 #include "helpctx.h"
 #include "medfapidoc.h"
 #include "report.h"
+#include "toolreg.h"
 #include "resource.h"
 
 namespace {
@@ -10,12 +11,6 @@ namespace {
 const char kUserInfoStorage[] = "User Info";
 const char kProblemStream[] = "Bug Report";
 const UINT kUserValueBytes = 255;
-
-CString LoadText(UINT nID) {
-  CString s;
-  s.LoadString(nID);
-  return s;
-}
 
 // A string value through a buffer of kUserValueBytes: never more than the stored bytes, and
 // terminated even when the registry holds no terminator.
