@@ -80,7 +80,9 @@ CMedFapiDoc::CMedFapiDoc()
 }
 
 CMedFapiDoc::~CMedFapiDoc() {
-  if (m_bBound) FapiStopMonitor(m_hWndMonitor);
+  // The engine takes a null window for every monitor of the process: only a window that was
+  // monitored is named.
+  if (m_bBound && m_hWndMonitor != NULL) FapiStopMonitor(m_hWndMonitor);
   if (m_hEngine != NULL) ::FreeLibrary(m_hEngine);
   ReleaseStorage();
 }

@@ -5,6 +5,8 @@
 
 #include <shlwapi.h>
 
+#include <thread>
+
 #include "childprogram.h"
 #include "guitest.h"
 #include "lnmedtest.h"
@@ -257,6 +259,44 @@ TEST_F(Frame, CopiesTheSelectedLinesEachEndedByCrLf) {
   if (text != NULL) GlobalUnlock(text);
   CloseClipboard();
   EXPECT_EQ(copied, "first line\r\nsecond line\r\n");
+}
+
+// While another thread holds the clipboard the copy says so and leaves the clipboard free
+// again for the next try.
+TEST_F(Frame, ACopyThatCannotOpenTheClipboardSaysSoAndHoldsNothing) {
+  LiveLog log;
+  log.doc->AppendLogEntry("held line");
+  vltest::Pump();
+  log.List().SetItemState(log.List().GetItemCount() - 1, LVIS_SELECTED, LVIS_SELECTED);
+  HANDLE opened = CreateEventA(NULL, TRUE, FALSE, NULL), release = CreateEventA(NULL, TRUE, FALSE, NULL);
+  std::thread holder([&] {
+    HWND owner = CreateWindowA("STATIC", "holder", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, NULL, NULL);
+    BOOL held = OpenClipboard(owner);
+    SetEvent(opened);
+    WaitForSingleObject(release, 30000);
+    if (held) CloseClipboard();
+    DestroyWindow(owner);
+  });
+  WaitForSingleObject(opened, 30000);
+  {
+    vltest::MessageBoxRecorder boxes;
+    log.frame->SendMessage(WM_COMMAND, ID_EDIT_COPY);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Cannot open the Clipboard");
+  }
+  SetEvent(release);
+  holder.join();
+  CloseHandle(opened);
+  CloseHandle(release);
+  vltest::MessageBoxRecorder none;
+  log.frame->SendMessage(WM_COMMAND, ID_EDIT_COPY);
+  EXPECT_TRUE(none.Boxes().empty());
+  ASSERT_TRUE(OpenClipboard(NULL));
+  HANDLE text = GetClipboardData(CF_TEXT);
+  std::string copied = text != NULL ? (const char*)GlobalLock(text) : "";
+  if (text != NULL) GlobalUnlock(text);
+  CloseClipboard();
+  EXPECT_EQ(copied, "held line\r\n");
 }
 
 TEST_F(Frame, UserInformationAndProblemDescriptionByKeyboard) {
