@@ -28,7 +28,7 @@ const char* const kPositions[] = {"PositionTop", "PositionBottom", "PositionLeft
 
 }  // namespace
 
-CMainFrame::CMainFrame() : m_bOnTop(FALSE) {}
+CMainFrame::CMainFrame() : m_bOnTop(FALSE) { HelpContext() = 0; }
 CMainFrame::~CMainFrame() {}
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {

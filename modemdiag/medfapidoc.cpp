@@ -72,6 +72,10 @@ HRESULT OpenLogStreams(IStorage* pRoot, IStream** ppData, IStream** ppIndex) {
 
 CString ToolKeyPath() { return LoadText(IDS_TOOL_KEY); }
 
+LPCSTR VoiceLibraryFor(LPCSTR lpszPrinterName) {
+  return lpszPrinterName != NULL && strcmp(lpszPrinterName, "Vellora Tern") == 0 ? "VLVOCSVC.DLL" : "VLVOX32.DLL";
+}
+
 CMedFapiDoc::CMedFapiDoc()
     : m_bHasProblem(FALSE), m_bHasUserInfo(FALSE), m_bHasRegistry(FALSE), m_hEngine(NULL), m_hVoice(NULL),
       m_bBound(FALSE), m_bLogging(FALSE), m_hWndMonitor(NULL), m_pRoot(NULL), m_pData(NULL), m_pIndex(NULL),
@@ -95,7 +99,7 @@ void CMedFapiDoc::BindEngine() {
   char printer[260] = "";
   const BOOL found = FapiGetProfileString("Printer", "PrinterName", "", printer, sizeof printer) != 0;
   // The voice engine of the configured printer stays loaded; nothing in it is called.
-  m_hVoice = ::LoadLibraryA(found && strcmp(printer, "Vellora Tern") == 0 ? "VLVOCSVC.DLL" : "VLVOX32.DLL");
+  m_hVoice = ::LoadLibraryA(VoiceLibraryFor(found ? printer : NULL));
 }
 
 CString CMedFapiDoc::TitleFor(LPCTSTR lpszPathName) {

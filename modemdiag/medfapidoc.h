@@ -87,3 +87,5 @@ class CMedFapiDoc : public CDocument {
 
 // The tool's registry key below HKEY_CURRENT_USER (string 61451).
 CString ToolKeyPath();
+// The voice library that goes with the engine's configured printer (NULL: none configured).
+LPCSTR VoiceLibraryFor(LPCSTR lpszPrinterName);

@@ -51,6 +51,13 @@ TEST(SourceLabels, AreTheViewsNames) {
   EXPECT_STREQ(SourceLabel(5), "");
 }
 
+TEST(VoiceLibrary, FollowsTheEnginesPrinterExactly) {
+  EXPECT_STREQ(VoiceLibraryFor("Vellora Tern"), "VLVOCSVC.DLL");
+  for (const char* other : {"Vellora Tern ", "vellora tern", "Vellora Fax", ""})
+    EXPECT_STREQ(VoiceLibraryFor(other), "VLVOX32.DLL") << '"' << other << '"';
+  EXPECT_STREQ(VoiceLibraryFor(NULL), "VLVOX32.DLL");
+}
+
 class ReportFile : public ::testing::Test {
  protected:
   void SetUp() override { lnmedtest::ResetToolKey(); }
