@@ -261,6 +261,50 @@ TEST_F(Frame, CopiesTheSelectedLinesEachEndedByCrLf) {
   EXPECT_EQ(copied, "first line\r\nsecond line\r\n");
 }
 
+// What the context menu showed: the commands of the pop-up the frame was told of.
+struct MenuSeen {
+  static inline std::vector<UINT> ids;
+  static inline HHOOK hook = NULL;
+  static LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp) {
+    const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+    if (code == HC_ACTION && m->message == WM_INITMENUPOPUP && ids.empty()) {
+      HMENU menu = (HMENU)m->wParam;
+      for (int i = 0; i < GetMenuItemCount(menu); i++) ids.push_back(GetMenuItemID(menu, i));
+    }
+    return CallNextHookEx(hook, code, wp, lp);
+  }
+  static void CALLBACK Close(HWND, UINT, UINT_PTR, DWORD) {
+    if (!ids.empty()) EndMenu();
+  }
+};
+
+TEST_F(Frame, ShiftF10OpensTheContextMenu) {
+  LiveLog log;
+  MenuSeen::ids.clear();
+  MenuSeen::hook = SetWindowsHookExA(WH_CALLWNDPROC, MenuSeen::Hook, NULL, GetCurrentThreadId());
+  UINT_PTR timer = SetTimer(NULL, 0, 50, MenuSeen::Close);
+  log.frame->SetForegroundWindow();
+  log.view->SetFocus();
+  vltest::PumpUntil([&] { return GetFocus() == log.view->m_hWnd; });
+  // As the keyboard gives it: Shift+F10 is a system key.
+  INPUT keys[4] = {};
+  const WORD codes[4] = {VK_SHIFT, VK_F10, VK_F10, VK_SHIFT};
+  for (int i = 0; i < 4; i++) {
+    keys[i].type = INPUT_KEYBOARD;
+    keys[i].ki.wVk = codes[i];
+    keys[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+  }
+  SendInput(4, keys, sizeof(INPUT));
+  vltest::PumpUntil([] { return !MenuSeen::ids.empty(); });
+  vltest::PumpFor(200);
+  KillTimer(NULL, timer);
+  UnhookWindowsHookEx(MenuSeen::hook);
+  ASSERT_EQ(MenuSeen::ids.size(), 11u);
+  EXPECT_EQ(MenuSeen::ids[0], (UINT)ID_FILE_NEW);
+  EXPECT_EQ(MenuSeen::ids[7], (UINT)ID_USERINFO_FROMREGISTRY);
+  EXPECT_EQ(MenuSeen::ids[10], (UINT)ID_VIEW_ONTOP);
+}
+
 // While another thread holds the clipboard the copy says so and leaves the clipboard free
 // again for the next try.
 TEST_F(Frame, ACopyThatCannotOpenTheClipboardSaysSoAndHoldsNothing) {
