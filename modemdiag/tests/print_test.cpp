@@ -178,6 +178,34 @@ TEST_F(Printing, PrintsTheUserTextsAndTheLogLines) {
   EXPECT_GT(longest, 60);
 }
 
+// A problem description longer than a page goes on on the next page; the log follows it.
+TEST_F(Printing, ALongProblemDescriptionContinuesOnTheNextPage) {
+  vltest::HostDir dir("vllnmed-print4");
+  lnmedtest::Report r(FALSE);
+  CProblemReport problem;
+  for (int i = 0; i < 90; i++) {
+    char line[32];
+    sprintf(line, "symptom%02d\r\n", i);
+    problem.m_strText += line;
+  }
+  ASSERT_EQ(problem.WriteToReport(r.doc->GetRootStorage()), S_OK);
+  r.doc->AppendLogEntry("the only record");
+  PrintReport(dir, "long", r.doc);
+  Printed p = ReadBack(dir, "long");
+  EXPECT_EQ(p.pages, 2) << p.text;
+  size_t at = 0;
+  for (int i = 0; i < 90; i++) {
+    char word[16];
+    sprintf(word, "symptom%02d", i);
+    const size_t found = p.text.find(word, at);
+    ASSERT_NE(found, std::string::npos) << word;
+    at = found;
+  }
+  const size_t log = p.text.find("Modem Log");
+  EXPECT_GT(log, at);
+  EXPECT_GT(p.text.find("the only record"), log);
+}
+
 TEST_F(Printing, APageRangePrintsOnlyItsPagesWithTheRecordsThatFollow) {
   vltest::HostDir dir("vllnmed-print3");
   lnmedtest::Report r(FALSE);
