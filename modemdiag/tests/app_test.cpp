@@ -73,6 +73,8 @@ struct LiveLog {
   CDetailView* view;
 };
 
+int RedPixels(CDetailView* view, int item);
+
 class Frame : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -113,7 +115,10 @@ TEST_F(Frame, ShowsTheLiveLogOfTheLineAndTheWorker) {
   EXPECT_TRUE(log.WaitForLine("ATH0<CR>"));
   EXPECT_TRUE(fax.WaitForEnd(30000));
 
-  // The engine's worker, in this process, sends a fax.
+  // The engine's worker, in this process, sends a fax; the modem fails it halfway.
+  vltest::Program outcome;
+  ASSERT_TRUE(outcome.Start(BinFolder() + "linesim.exe", "outcome error"));
+  ASSERT_TRUE(outcome.WaitForEnd(30000));
   ASSERT_GE(FapiOpen("/e"), 0);
   char root[MAX_PATH] = {};
   GetEnvironmentVariableA("VL_ENGINE_ROOT", root, sizeof root);
@@ -139,11 +144,13 @@ TEST_F(Frame, ShowsTheLiveLogOfTheLineAndTheWorker) {
   ASSERT_GE(FapiSubmitTask(task), 1);
   EXPECT_TRUE(log.WaitForLine("ATDT5550100<CR>", 60000));
   EXPECT_TRUE(log.WaitForLine("AT+FTM=96<CR>", 60000));
+  ASSERT_TRUE(log.WaitForLine("<CR><LF>ERROR<CR><LF>", 60000));
   // Lines come in the order of the records.
   for (int i = 0; i < log.List().GetItemCount(); i++) EXPECT_EQ((int)log.List().GetItemData(i), i);
   log.frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
   Shot(log.frame->m_hWnd, "lnmed-frame");
   FapiClose();
+  EXPECT_GT(RedPixels(log.view, log.Find("<CR><LF>ERROR<CR><LF>")), 0);
 }
 
 TEST_F(Frame, AReportSavedAndOpenedAgainShowsTheSameLines) {
