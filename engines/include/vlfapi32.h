@@ -37,6 +37,7 @@ enum FAPI_ORDINAL : uint16_t {
     FAPI_ORD_FapiQueueUpdated = 122,
     FAPI_ORD_FapiStartMonitor = 124,
     FAPI_ORD_FapiStopMonitor = 125,
+    FAPI_ORD_FapiIsMonitorNotice = 126,
     FAPI_ORD_FapiSetOptionBlock = 127,
     FAPI_ORD_FapiSetInitBlock = 129,
     FAPI_ORD_FapiReadCDREx = 151,
@@ -128,6 +129,10 @@ VLFAPI_DECL int32_t ENGAPI FapiGetProfileString(const char* section, const char*
 // FapiStopMonitor(null) stops every monitor of the calling process.
 VLFAPI_DECL int32_t ENGAPI FapiStartMonitor(ENG_HWND window, uint32_t message, uint32_t kinds);
 VLFAPI_DECL int32_t ENGAPI FapiStopMonitor(ENG_HWND window);
+// Nonzero when notice is the notice the engine is handing to a window on the calling thread
+// at this moment (its sizes as the engine wrote them): a window checks the lParam of
+// WM_USER+1 with it before reading it, since any program can send it that message.
+VLFAPI_DECL int32_t ENGAPI FapiIsMonitorNotice(const void* notice);
 VLFAPI_DECL int32_t ENGAPI FapiSleep(uint32_t milliseconds);
 
 // ---- Tasks and queues ----------------------------------------------------------------------

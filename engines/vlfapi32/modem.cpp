@@ -404,6 +404,11 @@ extern "C" int32_t ENGAPI FapiStopMonitor(ENG_HWND window)
     return t.Done(StopMonitor(window));
 }
 
+extern "C" int32_t ENGAPI FapiIsMonitorNotice(const void* notice)
+{
+    return IsNoticeBeingHanded(notice) ? 1 : 0;
+}
+
 // ---- Voice line ------------------------------------------------------------------------------
 
 extern "C" int32_t ENGAPI VapiOpenLine(void)

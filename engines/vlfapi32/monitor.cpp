@@ -191,14 +191,25 @@ void Forget(HWND w)
     }
 }
 
+struct Block {
+    FAPI_MONITOR_NOTICE notice;
+    uint8_t data[kNoticeBytes + 1];
+};
+
+// The block this thread is handing to a window now (innermost first), so that a window can
+// tell the engine's notice from a message anybody else sent or posted it.
+struct Handing {
+    const Block* block;
+    uint32_t length;
+    Handing* outer;
+};
+thread_local Handing* t_handing = nullptr;
+
 // Copies notice seq out of the ring and hands it to the window; the block lives on this
 // stack frame until the window's procedure has returned.
 void Deliver(HWND w, const LocalMonitor& mon, uint32_t seq)
 {
-    struct Block {
-        FAPI_MONITOR_NOTICE notice;
-        uint8_t data[kNoticeBytes + 1];
-    } block{};
+    Block block{};
     static_assert(offsetof(Block, data) == sizeof(FAPI_MONITOR_NOTICE), "traffic bytes follow the notice");
     MonitorShared* m = Shared();
     if (!m) return;
@@ -214,10 +225,13 @@ void Deliver(HWND w, const LocalMonitor& mon, uint32_t seq)
     }
     block.notice.DataAddress = uint32_t(reinterpret_cast<uintptr_t>(block.data));
     LPARAM lp = reinterpret_cast<LPARAM>(&block.notice);
+    Handing handing{&block, block.notice.DataLength, t_handing};
+    t_handing = &handing;
     if (mon.unicode)
         CallWindowProcW(mon.original, w, mon.message, 0, lp);
     else
         CallWindowProcA(mon.original, w, mon.message, 0, lp);
+    t_handing = handing.outer;
 }
 
 // Hands notice seq to a window of this process if it still monitors under that cookie.
@@ -291,6 +305,14 @@ void Notice(uint8_t source, const void* bytes, size_t n)
             DeliverIfCurrent(queued.hwnd, uint32_t(queued.wParam), uint32_t(queued.lParam));
         DeliverIfCurrent(d.window, d.seq, d.cookie);
     }
+}
+
+bool IsNoticeBeingHanded(const void* notice)
+{
+    for (const Handing* h = t_handing; h; h = h->outer)
+        if (notice == &h->block->notice)
+            return h->block->notice.DataLength == h->length && h->length <= kNoticeBytes;
+    return false;
 }
 
 int32_t StartMonitor(HWND window, uint32_t message, uint32_t kinds)

@@ -38,5 +38,7 @@ inline void Notice(uint8_t source, const char* text) { Notice(source, text, strl
 int32_t StartMonitor(HWND window, uint32_t message, uint32_t kinds);
 // A null window stops every monitor of the calling process.
 int32_t StopMonitor(HWND window);
+// Whether notice is the notice this thread is handing to a window right now, unchanged.
+bool IsNoticeBeingHanded(const void* notice);
 
 }  // namespace fapi

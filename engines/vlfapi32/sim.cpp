@@ -91,6 +91,7 @@ extern "C" int32_t ENGAPI SimRing(const char* name, const char* number, int32_t 
             eng::SetField(s.CallerNumber, sizeof(s.CallerNumber), number ? number : "");
             eng::SetField(s.CallerName, sizeof(s.CallerName), name ? name : "");
         });
+        Notice(TRAFFIC_FROM_MODEM, "\r\nRING\r\n");
         Sleep(msPerRing);
     }
     e.UpdateStatus([](FAPI_STATUS& s) { s = FAPI_STATUS{}; });

@@ -131,6 +131,25 @@ class AFX_API CListCtrl : public CWnd {
   virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
+// A view that is a list-view control: the control draws itself (OnDraw is not used for the
+// screen); GetListCtrl gives the control's wrapper. An owner-drawn list's WM_DRAWITEM,
+// reflected by its parent, reaches DrawItem.
+class AFX_API CListView : public CView {
+  DECLARE_DYNCREATE(CListView)
+ public:
+  CListView();
+  virtual ~CListView();
+  CListCtrl& GetListCtrl() const { return *(CListCtrl*)this; }
+  virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  virtual void OnDraw(CDC* pDC) override;
+  virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+  virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+ protected:
+  afx_msg void OnPaint();
+  DECLARE_MESSAGE_MAP()
+};
+
 class AFX_API CTreeCtrl : public CWnd {
   DECLARE_DYNAMIC(CTreeCtrl)
  public:

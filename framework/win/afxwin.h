@@ -1346,6 +1346,11 @@ class AFX_API CDC : public CObject {
   // Text
   BOOL TextOut(int x, int y, LPCTSTR lpszString, int nCount) { return ::TextOut(m_hDC, x, y, lpszString, nCount); }
   BOOL TextOut(int x, int y, const CString& str) { return ::TextOut(m_hDC, x, y, str, str.GetLength()); }
+  // Tabs expand to the stops (relative to nTabOrigin); the extent of the line drawn.
+  CSize TabbedTextOut(int x, int y, const CString& str, int nTabPositions, LPINT lpnTabStopPositions, int nTabOrigin) {
+    LONG n = ::TabbedTextOut(m_hDC, x, y, str, str.GetLength(), nTabPositions, lpnTabStopPositions, nTabOrigin);
+    return CSize(LOWORD(n), HIWORD(n));
+  }
   BOOL ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszString, UINT nCount, LPINT lpDxWidths) {
     return ::ExtTextOut(m_hDC, x, y, nOptions, lpRect, lpszString, nCount, lpDxWidths);
   }

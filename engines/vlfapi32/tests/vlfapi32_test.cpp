@@ -788,7 +788,7 @@ LRESULT CALLBACK MonitorWndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     want.DataLength = n->DataLength;
     // On 32-bit targets the address field is the address of the bytes behind the record.
     want.DataAddress = sizeof(void*) == 4 ? uint32_t(reinterpret_cast<uintptr_t>(FapiNoticeData(n))) : n->DataAddress;
-    if (wp != 0 || memcmp(n, &want, sizeof(want)) != 0 || n->Source > 3) ++g_seen.badRecords;
+    if (wp != 0 || memcmp(n, &want, sizeof(want)) != 0 || n->Source > 3 || !FapiIsMonitorNotice(n)) ++g_seen.badRecords;
     g_seen.traffic.push_back({n->Source, std::string(reinterpret_cast<const char*>(FapiNoticeData(n)), n->DataLength)});
     g_seen.windows.push_back(w);
     return 1;
@@ -828,6 +828,11 @@ TEST_F(Engine, TrafficNoticesReachTheMonitorWindow)
     HWND w = MonitorWindow();
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(FapiStartMonitor(w, FAPI_NOTICE_MESSAGE, FAPI_NOTICE_TRAFFIC), 0);
+    // A record that the engine is not handing over is none of its notices.
+    FAPI_MONITOR_NOTICE forged{};
+    forged.Kind = FAPI_NOTICE_TRAFFIC;
+    EXPECT_EQ(FapiIsMonitorNotice(&forged), 0);
+    EXPECT_EQ(FapiIsMonitorNotice(nullptr), 0);
     ASSERT_EQ(FapiAcquireModem(0, 0, 0), 0);
     // The answers of this thread's own commands are handled before the call returns.
     EXPECT_EQ(VapiSendCommand("ATi1!", 5, 5), 0);

@@ -1,0 +1,52 @@
+// A program that a test starts as its own process, ended when the object goes.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vltest {
+
+class Program {
+ public:
+  Program() = default;
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+  ~Program() { Kill(); }
+
+  // A failure names the command line and the system's error code.
+  ::testing::AssertionResult Start(const std::string& path, const std::string& arguments = "") {
+    std::string line = "\"" + path + "\"" + (arguments.empty() ? "" : " " + arguments);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back('\0');
+    if (CreateProcessA(path.c_str(), buffer.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi_))
+      return ::testing::AssertionSuccess();
+    DWORD error = GetLastError();
+    pi_ = PROCESS_INFORMATION{};
+    return ::testing::AssertionFailure() << "CreateProcess(" << line << ") failed, error " << error;
+  }
+  // True when the program ended within ms.
+  bool WaitForEnd(DWORD ms) const { return pi_.hProcess && WaitForSingleObject(pi_.hProcess, ms) == WAIT_OBJECT_0; }
+  bool Running() const { return pi_.hProcess && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
+  DWORD Id() const { return pi_.dwProcessId; }
+  void Kill() {
+    if (!pi_.hProcess) return;
+    if (Running()) {
+      TerminateProcess(pi_.hProcess, 1);
+      WaitForSingleObject(pi_.hProcess, 5000);
+    }
+    CloseHandle(pi_.hProcess);
+    CloseHandle(pi_.hThread);
+    pi_ = PROCESS_INFORMATION{};
+  }
+
+ private:
+  PROCESS_INFORMATION pi_ = {};
+};
+
+}  // namespace vltest

@@ -1,0 +1,81 @@
+// Host tools from Windows tests: a folder reachable from Windows and from the host, and host
+// commands run to their end.
+#pragma once
+
+#include <windows.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace vltest {
+
+inline std::string ReadHostFile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// A fresh folder under /tmp, as Z:\tmp\... for Windows and /tmp/... for the host's tools.
+struct HostDir
+{
+    std::string unix, win;
+    explicit HostDir(const char* name)
+    {
+        static unsigned serial = 0;
+        unix = "/tmp/" + std::string(name) + "-" + std::to_string(GetCurrentProcessId()) + "-" +
+               std::to_string(GetTickCount()) + "-" + std::to_string(++serial);
+        win = "Z:" + unix;
+        std::replace(win.begin(), win.end(), '/', '\\');
+        CreateDirectoryA(win.c_str(), NULL);
+    }
+    ~HostDir()
+    {
+        std::string command = "/bin/rm -rf " + unix;
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi;
+        if (CreateProcessA("Z:\\bin\\rm", &command[5], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) {
+            CloseHandle(pi.hThread);
+            CloseHandle(pi.hProcess);
+        }
+    }
+    std::string W(const std::string& file) const { return win + "\\" + file; }
+    std::string U(const std::string& file) const { return unix + "/" + file; }
+};
+
+// Runs a shell command of the host to its end and returns its exit code (-1 when it could not
+// start or did not end within two minutes). Wine cannot wait for a host program, so the
+// script leaves its exit code in a file, renamed into place at its end.
+inline int RunHost(const HostDir& dir, const std::string& command, std::string* output = nullptr)
+{
+    static unsigned serial = 0;
+    const std::string tag = std::to_string(++serial);
+    const std::string rc = dir.W("rc" + tag);
+    {
+        std::ofstream script(dir.W("run" + tag + ".sh"), std::ios::binary);
+        script << "PATH=/usr/local/bin:/usr/bin:/bin\n(" << command << ") >" << dir.U("out" + tag) << " 2>&1\necho $? >"
+               << dir.U("rc" + tag + ".tmp") << "\nmv " << dir.U("rc" + tag + ".tmp") << " " << dir.U("rc" + tag) << "\n";
+    }
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi;
+    std::string line = "sh " + dir.U("run" + tag + ".sh");
+    if (!CreateProcessA("Z:\\bin\\sh", &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+        return -1;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    for (int i = 0; i < 6000 && GetFileAttributesA(rc.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
+        Sleep(20);
+    if (output)
+        *output = ReadHostFile(dir.W("out" + tag));
+    const std::string code = ReadHostFile(rc);
+    return code.empty() ? -1 : atoi(code.c_str());
+}
+
+}  // namespace vltest
