@@ -799,7 +799,9 @@ LONG WINAPI DrvDocumentPropertySheets(VL_PROPSHEETUI_INFO* pPSUIInfo, LPARAM lPa
     } else {
       TakePrinterName(g_printer, header->pszPrinterName);
       if (header->fMode && header->pdmOut) {
-        const DWORD cbOut = header->cbOut;
+        /* A size of 0 states none (Wine's spooler hands on the output's own size field, 0 in a
+         * fresh buffer): the output then holds what a call without a mode answered. */
+        const DWORD cbOut = header->cbOut ? header->cbOut : VL_DEVMODE_TOTAL;
         if ((header->fMode & DM_OUT_BUFFER) && cbOut < HEADER_END) {
           /* Too small for a device mode's own header. */
           SetLastError(ERROR_INSUFFICIENT_BUFFER);

@@ -6,6 +6,8 @@
 
 #include <tchar.h>
 
+#include <cstddef>
+#include <string>
 #include <vector>
 
 #include "resource.h"
@@ -499,6 +501,7 @@ BOOL CPrinterSetupApp::AddFaxPrinter(DWORD devModeBytes, DWORD driverExtra)
     info.DefaultPriority = 1;
     HANDLE hPrinter = AddPrinter(NULL, 2, (LPBYTE)&info);
     if (hPrinter != NULL) {
+        TakeDriverDevMode(hPrinter);
         ClosePrinter(hPrinter);
         return TRUE;
     }
@@ -510,6 +513,34 @@ BOOL CPrinterSetupApp::AddFaxPrinter(DWORD devModeBytes, DWORD driverExtra)
         ShowMessage(IDS_WIN9X_PRINTER_FAILED);
     }
     return FALSE;
+}
+
+void CPrinterSetupApp::TakeDriverDevMode(HANDLE hPrinter)
+{
+    // The spooler of Windows NT makes the printer's default device mode from the one given
+    // through the printer's driver; Wine's keeps the given one as it is, with none of its
+    // fields set. The printer keeps the device mode its driver answers for it.
+    std::wstring name(size_t(m_strPrinter.GetLength()) + 1, L'\0');
+    name.resize(size_t(MultiByteToWideChar(CP_ACP, 0, m_strPrinter, -1, &name[0], int(name.size())) > 0 ? wcslen(name.c_str()) : 0));
+    const LONG size = DocumentPropertiesW(NULL, hPrinter, &name[0], NULL, NULL, 0);
+    if (size < (LONG)sizeof(DEVMODEW))
+        return;
+    std::vector<BYTE> buffer(size_t(size), 0);
+    DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(buffer.data());
+    dm->dmSize = sizeof(DEVMODEW);
+    dm->dmDriverExtra = WORD(size - LONG(sizeof(DEVMODEW)));
+    if (DocumentPropertiesW(NULL, hPrinter, &name[0], dm, NULL, DM_OUT_BUFFER) < 0 ||
+        dm->dmSize < offsetof(DEVMODEW, dmFields) + sizeof(DWORD))
+        return;
+    DWORD needed = 0;
+    GetPrinterW(hPrinter, 2, NULL, 0, &needed);
+    std::vector<BYTE> info(needed ? needed : 1);
+    if (!needed || !GetPrinterW(hPrinter, 2, info.data(), needed, &needed))
+        return;
+    PRINTER_INFO_2W* pi = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+    pi->pDevMode = dm;
+    pi->pSecurityDescriptor = NULL;
+    SetPrinterW(hPrinter, 2, info.data(), 0);
 }
 
 CString CPrinterSetupApp::InstallerCommand(LPCTSTR lpszAction) const

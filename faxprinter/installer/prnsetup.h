@@ -47,6 +47,7 @@ protected:
     BOOL AddNTPrinter();
     BOOL AddWin9xPrinter();
     BOOL AddFaxPrinter(DWORD devModeBytes, DWORD driverExtra);
+    void TakeDriverDevMode(HANDLE hPrinter);
     BOOL CopyDriverFile(LPCTSTR lpszFile, const CString& strToFolder);
     void WriteRunOnce();
 

@@ -161,6 +161,30 @@ InstallerRun RunInstaller(const std::string& exe, const std::string& arguments)
     return run;
 }
 
+// Wine's notepad prints from its command line after the user's OK in its Print dialog; it
+// stays open afterwards, so its windows that show the file are closed.
+struct ForeignFind { const char* title; const char* cls; std::vector<HWND> found; };
+
+BOOL CALLBACK CollectForeign(HWND w, LPARAM lp)
+{
+    ForeignFind* f = reinterpret_cast<ForeignFind*>(lp);
+    DWORD pid = 0;
+    char cls[32] = {}, text[256] = {};
+    GetWindowThreadProcessId(w, &pid);
+    GetClassNameA(w, cls, sizeof cls);
+    GetWindowTextA(w, text, sizeof text);
+    if (pid != GetCurrentProcessId() && lstrcmpiA(cls, f->cls) == 0 && strstr(text, f->title))
+        f->found.push_back(w);
+    return TRUE;
+}
+
+std::vector<HWND> ForeignWindows(const char* cls, const char* title)
+{
+    ForeignFind find = {title, cls, {}};
+    EnumWindows(CollectForeign, reinterpret_cast<LPARAM>(&find));
+    return find.found;
+}
+
 std::string ReadValue(const std::string& key, const char* name)
 {
     char value[2048] = {};
@@ -289,6 +313,53 @@ TEST_F(Installer, InstallsTheFaxPrinterOnItsPortAndRemovesItAgain)
     EXPECT_FALSE(RegFinds(kMonitorsKey));
     for (const auto& [path, name] : files)
         EXPECT_EQ(GetFileAttributesA(path), INVALID_FILE_ATTRIBUTES) << path;
+}
+
+// A program prints to the installed printer through its port, and the fax printer's driver
+// side writes the pages as a fax document, which fax2tiff decodes.
+TEST_F(Installer, ProgramPrintsToTheInstalledPrinterAndAFaxDocumentComesOut)
+{
+    const InstallerRun install = RunInstaller(exe, "3 '" + printer + "'");
+    ASSERT_TRUE(install.boxes.empty()) << install.Texts();
+    char saved[256] = {};
+    GetProfileStringA("windows", "device", "", saved, sizeof saved);
+    WriteProfileStringA("windows", "device", (printer + ",winspool,HSIFAX:").c_str());
+    const std::string text = setup.W("appunti.txt"), output = setup.W("appunti.fax");
+    std::ofstream(text, std::ios::binary) << "Prima riga\r\nSeconda riga\r\nTerza riga\r\n";
+    // The driver side writes a job that names its output file there (the printer's port runs
+    // with the printing program's environment).
+    const char* loader = sizeof(void*) == 8 ? "/usr/lib/wine/wine64" : "/usr/lib/wine/wine";
+    ASSERT_EQ(vltest::RunHost(setup, "VL_FAX_OUTPUT='" + output + "' VL_FAX_RESOLUTION=1 VL_FAX_FORMATS=1 " + loader +
+                                         " notepad.exe /p '" + text + "' >/dev/null 2>&1 &"), 0);
+    LONGLONG size = -1;
+    for (int i = 0; i < 600; ++i) {
+        Sleep(100);
+        for (HWND w : ForeignWindows("#32770", "Print"))
+            PostMessageA(w, WM_COMMAND, IDOK, 0);
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (GetFileAttributesExA(output.c_str(), GetFileExInfoStandard, &data)) {
+            const LONGLONG now = (LONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+            if (now > 0 && now == size)
+                break;
+            size = now;
+        }
+    }
+    for (int i = 0; i < 100; ++i) {
+        const std::vector<HWND> open = ForeignWindows("Notepad", "appunti");
+        if (open.empty())
+            break;
+        for (HWND w : open)
+            PostMessageA(w, WM_CLOSE, 0, 0);
+        Sleep(50);
+    }
+    WriteProfileStringA("windows", "device", saved[0] ? saved : nullptr);
+    ASSERT_GT(size, 0) << "no fax document came out";
+    vltest::Bitmap page;
+    std::string report;
+    ASSERT_TRUE(vltest::DecodeWithFax2Tiff(setup, output, 1, 196, page, &report)) << report;
+    EXPECT_EQ(page.width, 1728);
+    // The three lines between notepad's header and footer.
+    EXPECT_EQ(page.InkBands(), 5);
 }
 
 // Command lines that the installer does not take end it at once, without a word and without
