@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -360,6 +362,121 @@ TEST_F(Installer, ProgramPrintsToTheInstalledPrinterAndAFaxDocumentComesOut)
     EXPECT_EQ(page.width, 1728);
     // The three lines between notepad's header and footer.
     EXPECT_EQ(page.InkBands(), 5);
+}
+
+// Windows 95/98 (Wine's version setting for the installer): the first run removes the printer
+// and writes the second stage into RunOnce; that command, run as written, installs it.
+TEST_F(Installer, FirstRunOnWindows98WritesASecondStageThatInstalls)
+{
+    // The second stage runs on Windows 98 again, or on Windows NT after an upgrade.
+    struct Case { std::string args, stage; bool secondOn98; };
+    const std::vector<Case> cases = {
+        {"3 '" + printer + "'", "\"" + exe + "\" /X '" + printer + "'", true},
+        {"1 '" + printer + "' '" + key + "'", "\"" + exe + "\" /D '" + printer + "' '" + key + "'", false},
+    };
+    WriteValue(kUninstallRoot + key, "UninstallString", "\"C:\\windows\\system32\\cmd.exe\" /c exit");
+    for (const Case& c : cases) {
+        ASSERT_TRUE(RunInstaller(exe, "3 '" + printer + "'").ended);
+        ASSERT_TRUE(Listed(Printers(), printer));
+        {
+            WineVersion win98("win98");
+            const InstallerRun first = RunInstaller(exe, c.args);
+            ASSERT_TRUE(first.ended);
+            EXPECT_TRUE(first.boxes.empty()) << first.Texts();
+        }
+        EXPECT_FALSE(Listed(Printers(), printer)) << c.args << ": the first stage removes the printer";
+        const std::string stage = ReadValue(kRunOnce, "VLDRVSET");
+        EXPECT_EQ(stage, c.stage);
+        // Run as Windows runs a RunOnce entry: the command line as it stands.
+        {
+            std::unique_ptr<WineVersion> win98(c.secondOn98 ? new WineVersion("win98") : nullptr);
+            std::string line = stage;
+            STARTUPINFOA si = {};
+            si.cb = sizeof si;
+            PROCESS_INFORMATION pi = {};
+            ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) << stage;
+            ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+            CloseHandle(pi.hThread);
+            CloseHandle(pi.hProcess);
+        }
+        EXPECT_TRUE(Listed(Printers(), printer) && Listed(Drivers(), printer)) << stage;
+        if (!c.secondOn98)
+            EXPECT_TRUE(Listed(Monitors(), "HSI Port")) << stage;
+        DeleteRunOnce();
+    }
+}
+
+// Action 1 hooks the product's Uninstall entry once; the entry it writes, run as written,
+// removes the printer and then runs the product's own uninstaller and waits for it.
+TEST_F(Installer, UninstallEntryIsHookedOnceAndRunsTheOldUninstallerAfterTheRemoval)
+{
+    const std::string done = setup.W("Setup Folder\\old uninstaller ran.txt");
+    const std::string old = "\"C:\\windows\\system32\\cmd.exe\" /c echo ran>\"" + done + "\"";
+    const std::string entry = kUninstallRoot + key;
+    WriteValue(entry, "UninstallString", old);
+    const std::string args = "1 '" + printer + "' '" + key + "'";
+    InstallerRun run = RunInstaller(exe, args);
+    ASSERT_TRUE(run.boxes.empty()) << run.Texts();
+    const std::string hooked = "\"" + exe + "\" 0 '" + printer + "' '" + key + "'";
+    EXPECT_EQ(ReadValue(entry, "UninstallString"), hooked);
+    EXPECT_EQ(ReadValue(entry, "OldUninstall"), old);
+    EXPECT_EQ(ReadValue(entry, "CleanupRegistryPath"), "Software\\Halvern Systems\\Vellora Liaison\\4.5\\");
+    run = RunInstaller(exe, args);
+    ASSERT_TRUE(run.boxes.empty()) << run.Texts();
+    EXPECT_EQ(ReadValue(entry, "UninstallString"), hooked) << "hooked once";
+    EXPECT_EQ(ReadValue(entry, "OldUninstall"), old) << "the product's first uninstaller stays";
+
+    // A long uninstall command is read whole.
+    const std::string longOld = old + std::string(600, ' ');
+    WriteValue(entry, "OldUninstall", longOld);
+    ASSERT_TRUE(Installed());
+    std::string line = hooked;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_FALSE(Listed(Printers(), printer));
+    EXPECT_FALSE(Listed(Monitors(), "HSI Port"));
+    EXPECT_NE(GetFileAttributesA(done.c_str()), INVALID_FILE_ATTRIBUTES) << "the old uninstaller ran before the installer ended";
+}
+
+// The messages of the follow-up steps, and of the systems the installer refuses (the
+// follow-up step runs all the same).
+TEST_F(Installer, FollowUpAndSystemFailuresShowTheirMessages)
+{
+    const std::string entry = kUninstallRoot + key;
+    struct Case { const char* version; std::string args; std::function<void()> prepare; std::vector<std::string> texts; };
+    const std::string p = "'" + printer + "' '" + key + "'";
+    const std::vector<Case> cases = {
+        {nullptr, "1 " + p, [] {}, {"Can't open key with uninstall info"}},
+        {nullptr, "1 " + p, [&] { WriteValue(entry, "DisplayName", "Vellora"); }, {"Can't read key with uninstall info"}},
+        {nullptr, "0 " + p, [&] { SHDeleteKeyA(HKEY_LOCAL_MACHINE, entry.c_str()); }, {"Can't open key with uninstall info"}},
+        {nullptr, "0 " + p, [&] { WriteValue(entry, "DisplayName", "Vellora"); }, {"Can't read key with uninstall info"}},
+        {nullptr, "0 " + p, [&] { WriteValue(entry, "OldUninstall", "\"C:\\No Such Folder\\uninst.exe\""); },
+         {"Can't complete final step of uninstallation."}},
+        {"nt351", "2 '" + printer + "'", [] {},
+         {"Cannot install printer driver because your version of Microsoft Windows NT is not 4.x"}},
+        {"win31", "1 " + p, [&] { SHDeleteKeyA(HKEY_LOCAL_MACHINE, entry.c_str()); },
+         {"Cannot install because your OS is not Win95 nor WinNT", "Can't open key with uninstall info"}},
+    };
+    for (const Case& c : cases) {
+        c.prepare();
+        InstallerRun run;
+        {
+            std::unique_ptr<WineVersion> version(c.version ? new WineVersion(c.version) : nullptr);
+            run = RunInstaller(exe, c.args);
+        }
+        ASSERT_TRUE(run.ended) << c.args;
+        ASSERT_EQ(run.boxes.size(), c.texts.size()) << c.args << "\n" << run.Texts();
+        const bool install = c.args[0] == '1' || c.args[0] == '3';
+        for (size_t i = 0; i < c.texts.size(); ++i) {
+            EXPECT_EQ(run.boxes[i].text, c.texts[i]) << c.args;
+            EXPECT_EQ(run.boxes[i].caption, install ? "Vellora Printer Installation " : "Vellora Printer Uninstallation ");
+        }
+    }
 }
 
 // Command lines that the installer does not take end it at once, without a word and without
