@@ -67,6 +67,8 @@ static void VerifyDevMode(PDEVMODEW pdm, DWORD limit);
 
 static void WriteToTraceFile(const char* text)
 {
+  /* Tracing leaves the caller's last error as it was. */
+  const DWORD error = GetLastError();
   char line[512];
   int n, i;
   if (text[0] == '~' && g_depth > 0)
@@ -80,6 +82,7 @@ static void WriteToTraceFile(const char* text)
   OutputDebugStringA(line);
   if (text[0] == '#')
     ++g_depth;
+  SetLastError(error);
 }
 
 static void TraceEnter(const char* name)
