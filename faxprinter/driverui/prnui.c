@@ -788,6 +788,15 @@ static void StoreResult(SHEET_STATE* sheet, LPARAM lParam)
     sheet->result = set->Result;
 }
 
+/* An output device mode's sizes as its buffer's size allows: the public part, and behind it
+ * as many private bytes as fit, at most 100. */
+static void PrepareOutput(PDEVMODEW pdm, DWORD cbOut)
+{
+  pdm->dmSize = (WORD)(cbOut >= VL_DEVMODE_PUBLIC ? VL_DEVMODE_PUBLIC : cbOut);
+  pdm->dmDriverExtra =
+      (WORD)(cbOut >= VL_DEVMODE_TOTAL ? VL_DEVMODE_EXTRA : cbOut >= VL_DEVMODE_PUBLIC ? cbOut - VL_DEVMODE_PUBLIC : 0);
+}
+
 /* The result of a sheet closed with OK. */
 #define CPSUI_OK 1
 
@@ -810,12 +819,8 @@ LONG WINAPI DrvDocumentPropertySheets(VL_PROPSHEETUI_INFO* pPSUIInfo, LPARAM lPa
           SetLastError(ERROR_INSUFFICIENT_BUFFER);
           result = -1;
         } else {
-          if (header->fMode & DM_OUT_BUFFER) {
-            header->pdmOut->dmSize = (WORD)(cbOut >= VL_DEVMODE_PUBLIC ? VL_DEVMODE_PUBLIC : cbOut);
-            header->pdmOut->dmDriverExtra =
-                (WORD)(cbOut >= VL_DEVMODE_TOTAL ? VL_DEVMODE_EXTRA
-                                                 : cbOut >= VL_DEVMODE_PUBLIC ? cbOut - VL_DEVMODE_PUBLIC : 0);
-          }
+          if (header->fMode & DM_OUT_BUFFER)
+            PrepareOutput(header->pdmOut, cbOut);
           result = DocProps(g_printer, NULL, header->pdmOut, cbOut, header->pdmIn, header->fMode);
         }
       } else {
@@ -837,7 +842,7 @@ LONG WINAPI DrvDocumentPropertySheets(VL_PROPSHEETUI_INFO* pPSUIInfo, LPARAM lPa
         ConfigureDevMode(g_docSheet.printer, &input, sizeof input, CDM_MERGE, CDM_SOURCE_CACHE);
     }
     g_docSheet.pdmOut = header->pdmOut;
-    g_docSheet.cbOut = header->cbOut;
+    g_docSheet.cbOut = header->cbOut ? header->cbOut : VL_DEVMODE_TOTAL;
     result = AddPage(&g_docSheet, pPSUIInfo, VL_CPSUIF_UPDATE_PERMISSION, DevmodeDialogProc);
     break;
   }
@@ -856,8 +861,10 @@ LONG WINAPI DrvDocumentPropertySheets(VL_PROPSHEETUI_INFO* pPSUIInfo, LPARAM lPa
     if (g_docSheet.result == CPSUI_OK)
       ConfigureDevMode(g_docSheet.printer, &g_docSheet.working, sizeof g_docSheet.working, CDM_WRITE,
                        CDM_SOURCE_CACHE);
-    if (g_docSheet.pdmOut)
+    if (g_docSheet.pdmOut && g_docSheet.cbOut >= HEADER_END) {
+      PrepareOutput(g_docSheet.pdmOut, g_docSheet.cbOut);
       ConfigureDevMode(g_docSheet.printer, g_docSheet.pdmOut, g_docSheet.cbOut, CDM_READ, CDM_SOURCE_CACHE);
+    }
     g_docSheet.pdmOut = NULL;
     result = 1;
     break;
@@ -936,14 +943,14 @@ static INT_PTR ShowPrompt(HWND hWnd, const char* printer)
   MultiByteToWideChar(CP_ACP, 0, printer, -1, title, sizeof title / sizeof title[0]);
   memset(&header, 0, sizeof header);
   header.dwSize = sizeof header;
-  header.dwFlags = PSH_NOAPPLYNOW | PSH_PROPTITLE;
+  header.dwFlags = PSH_NOAPPLYNOW;
   header.hwndParent = hWnd;
   header.hInstance = g_module;
   header.pszCaption = title;
   header.nPages = 1;
   header.phpage = pages;
   shown = PropertySheetW(&header);
-  if (shown > 0 && g_promptSheet.outcome == PSN_APPLY) {
+  if (shown >= 0 && g_promptSheet.outcome == PSN_APPLY) {
     ConfigureDevMode(printer, &g_promptSheet.working, sizeof g_promptSheet.working, CDM_WRITE, CDM_SOURCE_CACHE);
     return IDOK;
   }

@@ -10,6 +10,7 @@
 #include <shlwapi.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -373,6 +374,225 @@ TEST_F(DriverUi, HostileDeviceModesAreReadWithinTheirBuffers)
                                             DM_IN_BUFFER | DM_OUT_BUFFER};
         DrvDocumentPropertySheets(nullptr, (LPARAM)&header);
     }
+}
+
+// ------------------------------------------------------------------ property pages
+
+// The property-sheet service as the driver sees it: it records the records of the page that
+// the driver adds.
+struct Recorded
+{
+    int calls = 0;
+    UINT function = 0;
+    VL_COMPROPSHEETUI sheet = {};
+    VL_OPTITEM item = {};
+    VL_OPTTYPE type = {};
+    VL_OPTPARAM param = {};
+    VL_DLGPAGE page = {};
+    std::wstring caller, itemName, tab;
+};
+Recorded g_recorded;
+
+LONG_PTR CALLBACK RecordComPropSheet(HANDLE, UINT function, LPARAM lParam1, LPARAM lParam2)
+{
+    Recorded& r = g_recorded;
+    ++r.calls;
+    r.function = function;
+    const VL_COMPROPSHEETUI* cps = reinterpret_cast<const VL_COMPROPSHEETUI*>(lParam1);
+    r.sheet = *cps;
+    r.item = *cps->pOptItem;
+    r.type = *cps->pOptItem->pOptType;
+    r.param = *cps->pOptItem->pOptType->pOptParam;
+    r.page = *cps->pDlgPage;
+    r.caller = cps->pCallerName;
+    r.itemName = cps->pOptItem->pName;
+    r.tab = cps->pDlgPage->pTabName;
+    if (lParam2)
+        *reinterpret_cast<DWORD*>(lParam2) = 1;
+    return 0x4D2;
+}
+
+// The pages as the service shows them: a property sheet with the recorded pages, modal;
+// act runs on it once it is up.
+void ShowPages(const std::vector<Recorded>& pages, const char* caption, const std::function<void(HWND)>& act)
+{
+    std::vector<HPROPSHEETPAGE> handles;
+    for (const Recorded& r : pages) {
+        PROPSHEETPAGEW page = {};
+        page.dwSize = sizeof page;
+        page.dwFlags = PSP_USETITLE;
+        page.hInstance = r.sheet.hInstCaller;
+        page.pszTemplate = MAKEINTRESOURCEW(r.page.DlgTemplateID);
+        page.pfnDlgProc = r.page.DlgProc;
+        page.pszTitle = r.tab.c_str();
+        handles.push_back(CreatePropertySheetPageW(&page));
+    }
+    std::wstring title = Wide(caption);
+    PROPSHEETHEADERW header = {};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_NOAPPLYNOW;
+    header.pszCaption = title.c_str();
+    header.nPages = UINT(handles.size());
+    header.phpage = handles.data();
+    vltest::ModalScript script;
+    script.Then(caption, act);
+    EXPECT_TRUE(script.Play([&] { PropertySheetW(&header); })) << caption;
+}
+
+// On the page: A4, landscape, fine, then the key that closes the sheet.
+const char kA4LandscapeFine[] = "{DOWN}{DOWN}{TAB}{DOWN}{TAB}{DOWN}";
+
+struct DocumentSheet
+{
+    explicit DocumentSheet(std::wstring& printer)
+    {
+        out.assign(VL_DEVMODE_TOTAL, 0);
+        header = {sizeof header, 0, nullptr, &printer[0], nullptr, reinterpret_cast<DEVMODEW*>(out.data()), VL_DEVMODE_TOTAL,
+                  DM_IN_PROMPT | DM_OUT_BUFFER};
+        info = {sizeof info, 0x100, 0, VL_PROPSHEETUI_REASON_INIT, (HANDLE)0x77, RecordComPropSheet, (LPARAM)&header, 0, 0};
+    }
+    LONG Reason(WORD reason, LPARAM lParam = 0)
+    {
+        info.Reason = reason;
+        return DrvDocumentPropertySheets(&info, lParam);
+    }
+    void Close(LRESULT result)
+    {
+        VL_SETRESULT_INFO set = {sizeof set, 0, (HANDLE)0x4D2, result};
+        EXPECT_EQ(Reason(VL_PROPSHEETUI_REASON_SET_RESULT, (LPARAM)&set), 1);
+        EXPECT_EQ(Reason(VL_PROPSHEETUI_REASON_DESTROY), 1);
+    }
+    const DEVMODEW* Out() const { return reinterpret_cast<const DEVMODEW*>(out.data()); }
+    std::vector<BYTE> out;
+    VL_DOCUMENTPROPERTYHEADER header;
+    VL_PROPSHEETUI_INFO info;
+};
+
+TEST_F(DriverUi, DocumentPageIsAddedThroughTheServiceAndStoresItsSettingsOnOk)
+{
+    g_recorded = Recorded();
+    DocumentSheet doc(wprinter);
+    ASSERT_EQ(doc.Reason(VL_PROPSHEETUI_REASON_INIT), 1);
+    EXPECT_EQ(doc.Reason(VL_PROPSHEETUI_REASON_INIT), -1) << "one document sheet at a time";
+    const Recorded r = g_recorded;
+    ASSERT_EQ(r.calls, 1);
+    EXPECT_EQ(r.function, UINT(VL_CPSFUNC_ADD_PCOMPROPSHEETUIW));
+    EXPECT_EQ(r.sheet.Flags, 1);
+    EXPECT_EQ(r.caller, L"Halvern");
+    EXPECT_EQ(r.itemName, L"Halvern");
+    EXPECT_EQ(r.sheet.cOptItem, 1);
+    EXPECT_EQ(r.sheet.cDlgPage, 1);
+    EXPECT_EQ(r.type.Type, VL_TVOT_PUSHBUTTON);
+    EXPECT_EQ(r.type.Count, 1);
+    EXPECT_EQ(r.type.Style, 128);
+    EXPECT_EQ(r.page.DlgTemplateID, 101u);
+    EXPECT_EQ(r.param.lParam, 101);
+    EXPECT_EQ((FARPROC)r.page.DlgProc, GetProcAddress(GetModuleHandleA("VLPRUI45.dll"), "DevmodeDialogProc"));
+    EXPECT_EQ(r.tab, L"\u30C7\u30D0\u30A4\u30B9 \u30AA\u30D7\u30B7\u30E7\u30F3");
+    VL_PROPSHEETUI_INFO_HEADER info = {sizeof info};
+    EXPECT_EQ(doc.Reason(VL_PROPSHEETUI_REASON_GET_INFO_HEADER, (LPARAM)&info), 1);
+    EXPECT_EQ(info.Flags, 6);
+    EXPECT_EQ(std::wstring(info.pTitle), L"Halvern Systems, Inc.");
+
+    ShowPages({r}, "Halvern Systems, Inc.", [](HWND sheet) {
+        vltest::ModalScript::Shot(sheet, "driverui-document-page");
+        vltest::SendKeys(sheet, kA4LandscapeFine);
+        vltest::SendKeys(sheet, "{ENTER}");
+    });
+    doc.Close(1);
+    EXPECT_EQ(StoredOption(printer, "PaperSize"), "2");
+    EXPECT_EQ(StoredOption(printer, "Orientation"), "1");
+    EXPECT_EQ(StoredOption(printer, "Resolution"), "1");
+    EXPECT_EQ(doc.Out()->dmPaperSize, DMPAPER_A4);
+    EXPECT_EQ(doc.Out()->dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(doc.Out()->dmYResolution, 0);
+}
+
+TEST_F(DriverUi, DocumentPageClosedWithCancelStoresNothing)
+{
+    g_recorded = Recorded();
+    DocumentSheet doc(wprinter);
+    ASSERT_EQ(doc.Reason(VL_PROPSHEETUI_REASON_INIT), 1);
+    ShowPages({g_recorded}, "Halvern Systems, Inc.", [](HWND sheet) {
+        vltest::SendKeys(sheet, kA4LandscapeFine);
+        vltest::SendKeys(sheet, "{ESC}");
+    });
+    doc.Close(2);
+    EXPECT_EQ(StoredOption(printer, "PaperSize"), "<none>");
+    EXPECT_EQ(doc.Out()->dmPaperSize, DMPAPER_LETTER);
+    EXPECT_EQ(doc.Out()->dmOrientation, DMORIENT_PORTRAIT);
+}
+
+// The document page of one printer and the device page of another, open side by side, each
+// keep their own settings.
+TEST_F(DriverUi, DocumentAndDevicePagesKeepTheirOwnSettings)
+{
+    const std::string other = printer + " device";
+    std::wstring wother = Wide(other);
+    g_recorded = Recorded();
+    DocumentSheet doc(wprinter);
+    ASSERT_EQ(doc.Reason(VL_PROPSHEETUI_REASON_INIT), 1);
+    const Recorded docPage = g_recorded;
+    VL_DEVICEPROPERTYHEADER deviceHeader = {sizeof deviceHeader, 0, nullptr, &wother[0]};
+    VL_PROPSHEETUI_INFO device = {sizeof device, 0x100, 0, VL_PROPSHEETUI_REASON_INIT, (HANDLE)0x78, RecordComPropSheet,
+                                  (LPARAM)&deviceHeader, 0, 0};
+    ASSERT_EQ(DrvDevicePropertySheets(&device, 0), 1);
+    const Recorded devicePage = g_recorded;
+    EXPECT_EQ(devicePage.sheet.Flags, 0);
+    VL_PROPSHEETUI_INFO_HEADER info = {sizeof info};
+    device.Reason = VL_PROPSHEETUI_REASON_GET_INFO_HEADER;
+    EXPECT_EQ(DrvDevicePropertySheets(&device, (LPARAM)&info), 1);
+    EXPECT_EQ(std::wstring(info.pTitle), L"Halvern");
+
+    ShowPages({docPage, devicePage}, "Halvern", [](HWND sheet) {
+        vltest::SendKeys(sheet, kA4LandscapeFine);
+        // The user clicks the device page's tab, then tabs into the page.
+        SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
+        SetFocus((HWND)SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
+        vltest::PumpFor(100);
+        vltest::ModalScript::Shot(sheet, "driverui-device-page");
+        // On the device page: Legal.
+        vltest::SendKeys(sheet, "{TAB}{DOWN}");
+        vltest::SendKeys(sheet, "{ENTER}");
+    });
+    doc.Close(1);
+    device.Reason = VL_PROPSHEETUI_REASON_DESTROY;
+    EXPECT_EQ(DrvDevicePropertySheets(&device, 0), 1);
+    EXPECT_EQ(StoredOption(printer, "PaperSize"), "2");
+    EXPECT_EQ(StoredOption(printer, "Orientation"), "1");
+    EXPECT_EQ(StoredOption(other, "PaperSize"), "1");
+    EXPECT_EQ(StoredOption(other, "Orientation"), "0");
+    SHDeleteKeyA(HKEY_CLASSES_ROOT, ("Vel45.Printers\\" + other).c_str());
+}
+
+// DrvDocumentProperties asked to prompt shows the page in a sheet of its own, which closes
+// with OK (the settings are stored) and with Cancel (they are not).
+TEST_F(DriverUi, PromptClosesWithOkAndWithCancel)
+{
+    for (const char* key : {"{ESC}", "{ENTER}"}) {
+        GuardedBuffer out(VL_DEVMODE_TOTAL, 0);
+        out.dm()->dmSize = VL_DEVMODE_PUBLIC;
+        out.dm()->dmDriverExtra = VL_DEVMODE_EXTRA;
+        LONG result = 0;
+        vltest::ModalScript script;
+        script.Then(printer.c_str(), [&](HWND sheet) {
+            vltest::SendKeys(sheet, kA4LandscapeFine);
+            vltest::SendKeys(sheet, key);
+        });
+        ASSERT_TRUE(script.Play([&] {
+            result = DrvDocumentProperties(nullptr, nullptr, &wprinter[0], out.dm(), nullptr, DM_IN_PROMPT | DM_OUT_BUFFER);
+        }));
+        const bool ok = strcmp(key, "{ENTER}") == 0;
+        EXPECT_EQ(result, ok ? IDOK : IDCANCEL);
+        EXPECT_EQ(out.dm()->dmPaperSize, ok ? DMPAPER_A4 : DMPAPER_LETTER);
+        EXPECT_EQ(StoredOption(printer, "PaperSize"), ok ? "2" : "<none>");
+    }
+}
+
+TEST_F(DriverUi, PageTextsFit)
+{
+    const std::string misfits = vltest::DescribeMisfits(vltest::FindTextMisfits("VLPRUI45.dll"));
+    EXPECT_TRUE(misfits.empty()) << misfits;
 }
 
 }  // namespace
