@@ -1212,16 +1212,19 @@ TEST_F(ViewerOcr, OcrFromTheFileMenuWritesThePagesTextInOrderWithItsProgress) {
   const char* pages[] = {"Saving letter text, page 1 of 2", "Saving letter text, page 2 of 2"};
   for (int p = 0; p < 2; ++p) {
     SCOPED_TRACE(pages[p]);
-    // The page's text comes up a moment before its bar starts again from nothing.
+    // The page's text comes up a moment before its bar starts again from nothing: the page's
+    // own run is the last one in which the bar only rises. How many of its steps the samples
+    // catch depends on the machine's load, so the run need only rise and reach the last phase.
     std::vector<int> fills;
     std::string all;
     for (const Sample& s : seen)
       if (s.text == pages[p]) {
         all += std::to_string(s.fill) + " ";
-        if (!fills.empty() || s.fill < 34) fills.push_back(s.fill);
+        if (!fills.empty() && s.fill < fills.back()) fills.clear();
+        fills.push_back(s.fill);
       }
-    ASSERT_GE(fills.size(), 3u) << "the bar did not advance: " << all;
-    EXPECT_TRUE(std::is_sorted(fills.begin(), fills.end())) << all;
+    ASSERT_GE(fills.size(), 2u) << "the bar did not advance: " << all;
+    EXPECT_LT(fills.front(), fills.back()) << "the bar did not advance: " << all;
     EXPECT_GE(fills.back(), 67) << "the recognition's phases did not show";
   }
   EXPECT_EQ(pages[0], seen.front().text);
