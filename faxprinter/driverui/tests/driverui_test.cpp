@@ -576,6 +576,7 @@ TEST_F(DriverUi, PromptClosesWithOkAndWithCancel)
         LONG result = 0;
         vltest::ModalScript script;
         script.Then(printer.c_str(), [&](HWND sheet) {
+            vltest::ModalScript::Shot(sheet, "driverui-prompt");
             vltest::SendKeys(sheet, kA4LandscapeFine);
             vltest::SendKeys(sheet, key);
         });

@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <shlwapi.h>
 #include <winspool.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <fstream>
@@ -187,6 +188,18 @@ std::vector<HWND> ForeignWindows(const char* cls, const char* title)
     return find.found;
 }
 
+bool NotepadRuns()
+{
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 pe = {};
+    pe.dwSize = sizeof pe;
+    bool running = false;
+    for (BOOL ok = Process32First(snap, &pe); ok && !running; ok = Process32Next(snap, &pe))
+        running = lstrcmpiA(pe.szExeFile, "notepad.exe") == 0;
+    CloseHandle(snap);
+    return running;
+}
+
 std::string ReadValue(const std::string& key, const char* name)
 {
     char value[2048] = {};
@@ -354,6 +367,10 @@ TEST_F(Installer, ProgramPrintsToTheInstalledPrinterAndAFaxDocumentComesOut)
             PostMessageA(w, WM_CLOSE, 0, 0);
         Sleep(50);
     }
+    // Notepad holds the printer's driver library while it runs: it is gone before the printer
+    // is removed.
+    for (int i = 0; i < 300 && NotepadRuns(); ++i)
+        Sleep(100);
     WriteProfileStringA("windows", "device", saved[0] ? saved : nullptr);
     ASSERT_GT(size, 0) << "no fax document came out";
     vltest::Bitmap page;
