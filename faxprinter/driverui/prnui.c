@@ -933,7 +933,10 @@ static INT_PTR ShowPrompt(HWND hWnd, const char* printer)
   memset(&g_promptSheet, 0, sizeof g_promptSheet);
   strcpy(g_promptSheet.printer, printer);
   memset(&page, 0, sizeof page);
+  LoadStringW(g_module, IDS_TAB_NAME, g_promptSheet.tabName, sizeof g_promptSheet.tabName / sizeof g_promptSheet.tabName[0]);
   page.dwSize = sizeof page;
+  page.dwFlags = PSP_USETITLE;
+  page.pszTitle = g_promptSheet.tabName;
   page.hInstance = g_module;
   page.pszTemplate = MAKEINTRESOURCEW(IDD_DEVMODE);
   page.pfnDlgProc = PromptDialogProc;
