@@ -188,6 +188,22 @@ std::vector<HWND> ForeignWindows(const char* cls, const char* title)
     return find.found;
 }
 
+// Whether the spooler lists the port HSIFAX: of the monitor "HSI Port".
+bool PortOfMonitor()
+{
+    DWORD needed = 0, count = 0;
+    EnumPortsA(nullptr, 2, nullptr, 0, &needed, &count);
+    std::vector<BYTE> ports(needed + 1);
+    if (!EnumPortsA(nullptr, 2, ports.data(), needed, &needed, &count))
+        return false;
+    for (DWORD i = 0; i < count; ++i) {
+        const PORT_INFO_2A* port = reinterpret_cast<const PORT_INFO_2A*>(ports.data()) + i;
+        if (strcmp(port->pPortName, "HSIFAX:") == 0 && port->pMonitorName && strcmp(port->pMonitorName, "HSI Port") == 0)
+            return true;
+    }
+    return false;
+}
+
 bool NotepadRuns()
 {
     HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -231,8 +247,38 @@ struct WineVersion
     ~WineVersion() { SHDeleteKeyA(HKEY_CURRENT_USER, kWineVersionKey); }
 };
 
+// The printers of the prefix that the installer put there (their driver's data file is the
+// installer's): the tests' removals delete the driver files and the monitor that these share,
+// so they are installed again when the tests are done.
+std::vector<std::string> InstalledFaxPrinters()
+{
+    std::vector<std::string> names;
+    for (const std::string& name : Printers()) {
+        HANDLE h = nullptr;
+        if (name.rfind("VL Setup ", 0) == 0 || !OpenPrinterA((LPSTR)name.c_str(), &h, nullptr))
+            continue;
+        DWORD needed = 0;
+        GetPrinterDriverA(h, nullptr, 2, nullptr, 0, &needed);
+        std::vector<BYTE> buffer(needed + 1);
+        if (needed && GetPrinterDriverA(h, nullptr, 2, buffer.data(), needed, &needed) &&
+            lstrcmpiA(PathFindFileNameA(reinterpret_cast<DRIVER_INFO_2A*>(buffer.data())->pDataFile), "vlprnl45.dat") == 0)
+            names.push_back(name);
+        ClosePrinter(h);
+    }
+    return names;
+}
+
 class Installer : public ::testing::Test
 {
+public:
+    static void SetUpTestSuite() { s_restore = InstalledFaxPrinters(); }
+    static void TearDownTestSuite()
+    {
+        for (const std::string& name : s_restore)
+            RunInstaller(ProgramFolder() + "\\VLDRVSET.exe", "3 '" + name + "'");
+    }
+    static inline std::vector<std::string> s_restore;
+
 protected:
     void SetUp() override
     {
@@ -300,19 +346,7 @@ TEST_F(Installer, InstallsTheFaxPrinterOnItsPortAndRemovesItAgain)
         EXPECT_NE(GetFileAttributesA(path), INVALID_FILE_ATTRIBUTES) << path;
     }
     ClosePrinter(h);
-    // The port of the monitor.
-    {
-        DWORD count = 0;
-        EnumPortsA(nullptr, 2, nullptr, 0, &needed, &count);
-        std::vector<BYTE> ports(needed + 1);
-        ASSERT_TRUE(EnumPortsA(nullptr, 2, ports.data(), needed, &needed, &count));
-        bool found = false;
-        for (DWORD i = 0; i < count; ++i) {
-            const PORT_INFO_2A* port = reinterpret_cast<const PORT_INFO_2A*>(ports.data()) + i;
-            found |= strcmp(port->pPortName, "HSIFAX:") == 0 && port->pMonitorName && strcmp(port->pMonitorName, "HSI Port") == 0;
-        }
-        EXPECT_TRUE(found) << "HSIFAX: of the monitor HSI Port";
-    }
+    EXPECT_TRUE(PortOfMonitor()) << "HSIFAX: of the monitor HSI Port";
     EXPECT_TRUE(RegFinds(kPrintersKey + printer));
     EXPECT_TRUE(RegFinds(kDriversKey + printer));
     EXPECT_TRUE(RegFinds(kMonitorsKey));
@@ -323,6 +357,7 @@ TEST_F(Installer, InstallsTheFaxPrinterOnItsPortAndRemovesItAgain)
     EXPECT_FALSE(Listed(Printers(), printer));
     EXPECT_FALSE(Listed(Drivers(), printer));
     EXPECT_FALSE(Listed(Monitors(), "HSI Port"));
+    EXPECT_FALSE(PortOfMonitor()) << "the monitor's port is gone with it";
     EXPECT_FALSE(RegFinds(kPrintersKey + printer));
     EXPECT_FALSE(RegFinds(kDriversKey + printer));
     EXPECT_FALSE(RegFinds(kMonitorsKey));
