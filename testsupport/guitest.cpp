@@ -336,7 +336,10 @@ void MessageBoxRecorder::OnActivate(HWND box)
         if (seen == box && IsWindow(box))
             return;
     answered_.push_back(box);
-    Box rec{GetText(box), GetText(GetDlgItem(box, 0xFFFF))};
+    wchar_t caption[256] = L"", text[1024] = L"";
+    InternalGetWindowText(box, caption, 256);
+    InternalGetWindowText(GetDlgItem(box, 0xFFFF), text, 1024);
+    Box rec{GetText(box), GetText(GetDlgItem(box, 0xFFFF)), caption, text};
     boxes_.push_back(rec);
     int answer = IDOK;
     if (!answers_.empty()) {
@@ -389,3 +392,54 @@ bool CaptureWindow(HWND wnd, const char* bmpPath)
 }
 
 } // namespace vltest
+
+namespace vltest {
+
+namespace {
+
+BOOL CALLBACK CollectMnemonic(HWND child, LPARAM param)
+{
+    auto* seen = reinterpret_cast<std::vector<std::wstring>*>(param);
+    if (!IsWindowVisible(child))
+        return TRUE;
+    wchar_t text[512] = L"";
+    InternalGetWindowText(child, text, 512);
+    for (const wchar_t* at = text; *at; ++at) {
+        if (*at != L'&')
+            continue;
+        if (at[1] == L'&') {
+            ++at;
+            continue;
+        }
+        if (at[1]) {
+            wchar_t c[2] = {at[1], 0};
+            CharUpperW(c);
+            seen->push_back(c);
+        }
+        break;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<std::string> DuplicateMnemonics(HWND dialog)
+{
+    std::vector<std::wstring> seen;
+    EnumChildWindows(dialog, CollectMnemonic, reinterpret_cast<LPARAM>(&seen));
+    std::vector<std::string> twice;
+    for (size_t i = 0; i < seen.size(); ++i)
+        for (size_t j = i + 1; j < seen.size(); ++j)
+            if (seen[i] == seen[j]) {
+                char utf8[8] = "";
+                WideCharToMultiByte(CP_UTF8, 0, seen[i].c_str(), -1, utf8, sizeof utf8, nullptr, nullptr);
+                bool listed = false;
+                for (const std::string& t : twice)
+                    listed = listed || t == utf8;
+                if (!listed)
+                    twice.push_back(utf8);
+            }
+    return twice;
+}
+
+}  // namespace vltest

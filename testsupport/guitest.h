@@ -54,7 +54,10 @@ void SendKeys(HWND target, const char* keys);
 // once, with the next queued answer or IDOK (IDYES for a Yes/No box).
 class MessageBoxRecorder {
 public:
-    struct Box { std::string caption, text; };
+    struct Box {
+        std::string caption, text;
+        std::wstring wideCaption, wideText;  // as the box holds them (any language)
+    };
     MessageBoxRecorder();
     ~MessageBoxRecorder();
     MessageBoxRecorder(const MessageBoxRecorder&) = delete;
@@ -73,6 +76,10 @@ private:
     std::vector<int> answers_;
     std::vector<HWND> answered_;  // a box activated again is not a new box
 };
+
+// The mnemonic characters (after a single '&') that two or more visible controls of the
+// dialog share, upper-cased, in UTF-8; empty when every mnemonic is unique.
+std::vector<std::string> DuplicateMnemonics(HWND dialog);
 
 // Writes a PNG-ready bitmap file (BMP) of a window's client and non-client area.
 bool CaptureWindow(HWND wnd, const char* bmpPath);

@@ -57,6 +57,15 @@ struct SharedState {
     // A reception asked for by any process (receive now, or a call handed over); the worker
     // of the process that opened the engine serves it.
     volatile LONG receiveNow;
+    // The simulated modem as the line simulator scripted it (SimSetModem); zero is the
+    // factory modem: one line device, probes that succeed, four play formats.
+    volatile LONG modemDevices;         // line devices offered; 0 = 1
+    volatile LONG probeResult;          // what a probe answers after its progress
+    volatile LONG probeHold;            // the probe's progress waits until it is cancelled
+    volatile LONG probeClassesSet;
+    volatile LONG probeClasses;         // the fax classes and voice types a probe reports
+    volatile LONG playFormatsSet;
+    volatile LONG playFormats;
 };
 
 class Engine {

@@ -16,6 +16,25 @@ using eng::CallTrace;
 namespace {
 
 const char kModemName[] = "Vellora Sim Voice Modem";
+// The line devices the simulated machine can offer (SimSetModem chooses how many).
+const char* const kDeviceNames[] = {kModemName, "Vellora Sim Fax Modem", "Vellora Sim Data Modem"};
+const uint32_t kVoiceModemClasses = (1u << 1) | (1u << 2) | (1u << 8) | (1u << 10);
+const uint32_t kFaxModemClasses = (1u << 1) | (1u << 2);
+
+uint32_t DeviceCount()
+{
+    LONG n = Engine::Get().S().modemDevices;
+    return n >= 1 && n <= 3 ? uint32_t(n) : 1u;
+}
+
+// What a probe of the named modem finds: the script's classes when it gave some, else the
+// voice modem's for every modem but the fax modem.
+uint32_t ProbedClasses(const char* modemName)
+{
+    const SharedState& s = Engine::Get().S();
+    if (s.probeClassesSet) return uint32_t(s.probeClasses);
+    return strcmp(modemName, kDeviceNames[1]) == 0 ? kFaxModemClasses : kVoiceModemClasses;
+}
 
 bool ValidSlot(int32_t slot) { return slot >= 0 && slot < kSlots; }
 
@@ -48,7 +67,7 @@ void DefaultProfile(FAPI_MODEM_PROFILE& p)
     eng::SetField(p.ModemName, sizeof(p.ModemName), kModemName);
     p.Capability1 = 1;
     p.Capability2 = 1;
-    p.FaxClasses = (1u << 1) | (1u << 2) | (1u << 8) | (1u << 10);
+    p.FaxClasses = kVoiceModemClasses;
     p.SendSpeeds = (1u << 1) | (1u << 2) | (1u << 3) | (1u << 5) | (1u << 7) | (1u << 8);
     p.ReceiveSpeeds = p.SendSpeeds;
     p.StatusIcon = 1;
@@ -249,16 +268,24 @@ extern "C" int32_t ENGAPI FapiProbeModem(int32_t slot, uint32_t mode, FAPI_MODEM
     CallTrace t("FapiProbeModem");
     t.Arg("slot", slot).ArgU("mode", mode).ArgU("size", size).ArgP("callback", reinterpret_cast<const void*>(callback));
     if (!ValidSlot(slot) || !profile || size < sizeof(FAPI_MODEM_PROFILE)) return t.Done(FAPI_ERR_BAD_ARGUMENT);
+    const SharedState& s = Engine::Get().S();
+    // Held: the progress waits at 50 % until the caller stops it or the hold is lifted, for a
+    // minute at most.
+    for (DWORD start = GetTickCount(); s.probeHold && GetTickCount() - start < 60000;) {
+        if (callback && !callback(50)) return t.Done(FAPI_PROBE_CANCELLED);
+        Sleep(10);
+    }
     for (int pct = 10; pct <= 100; pct += 10) {
         Sleep(5);
         if (callback && !callback(pct)) return t.Done(FAPI_PROBE_CANCELLED);
     }
+    if (s.probeResult) return t.Done(int32_t(s.probeResult));
     FAPI_MODEM_PROFILE def;
     DefaultProfile(def);
     if (!profile->ModemName[0]) memcpy(profile->ModemName, def.ModemName, sizeof(def.ModemName));
     profile->Capability1 = def.Capability1;
     profile->Capability2 = def.Capability2;
-    profile->FaxClasses = def.FaxClasses;
+    profile->FaxClasses = ProbedClasses(eng::GetField(profile->ModemName, sizeof(profile->ModemName)).c_str());
     profile->Word1093 = 0;
     profile->SendSpeeds = def.SendSpeeds;
     profile->ReceiveSpeeds = def.ReceiveSpeeds;
@@ -545,7 +572,8 @@ extern "C" int32_t ENGAPI VapiGetPlayQualitiesEx(uint32_t handle)
 {
     CallTrace t("VapiGetPlayQualitiesEx");
     t.ArgU("handle", handle);
-    return t.Done(HandleIndex(handle) >= 0 ? 4 : 0);
+    const SharedState& s = Engine::Get().S();
+    return t.Done(HandleIndex(handle) < 0 ? 0 : s.playFormatsSet ? int32_t(s.playFormats) : 4);
 }
 
 extern "C" int32_t ENGAPI VapiGetPlayFormatEx(uint32_t handle, int32_t index, void* buffer, uint32_t size)
@@ -553,6 +581,8 @@ extern "C" int32_t ENGAPI VapiGetPlayFormatEx(uint32_t handle, int32_t index, vo
     CallTrace t("VapiGetPlayFormatEx");
     t.ArgU("handle", handle).Arg("index", index).ArgU("size", size);
     WAVEFORMATEX f;
+    const SharedState& s = Engine::Get().S();
+    if (s.playFormatsSet && index >= s.playFormats) return t.Done(0);
     if (HandleIndex(handle) < 0 || !PlayFormat(index, f)) return t.Done(0);
     if (buffer) memcpy(buffer, &f, std::min<uint32_t>(size, sizeof(f)));
     return t.DoneOut(int32_t(sizeof(f)), buffer, buffer ? std::min<uint32_t>(size, sizeof(f)) : 0);
@@ -564,8 +594,10 @@ extern "C" int32_t ENGAPI TapiGetLineDevice(ENG_HWND, uint32_t index, void* reco
 {
     CallTrace t("TapiGetLineDevice");
     t.ArgU("index", index).ArgU("size", size);
-    if (index != 0 || !record || size < 4) return t.Done(1);
-    uint32_t need = uint32_t(sizeof(FAPI_LINE_DEVICE) + sizeof(kModemName));
+    if (index >= DeviceCount() || !record || size < 4) return t.Done(1);
+    const char* name = kDeviceNames[index];
+    const uint32_t nameSize = uint32_t(strlen(name) + 1);
+    uint32_t need = uint32_t(sizeof(FAPI_LINE_DEVICE) + nameSize);
     auto* d = static_cast<FAPI_LINE_DEVICE*>(record);
     if (size < need) {
         memset(record, 0, std::min<uint32_t>(size, sizeof(FAPI_LINE_DEVICE)));
@@ -576,7 +608,7 @@ extern "C" int32_t ENGAPI TapiGetLineDevice(ENG_HWND, uint32_t index, void* reco
     d->NeededSize = need;
     d->NameOffset = sizeof(FAPI_LINE_DEVICE);
     d->Icon = uint32_t(reinterpret_cast<uintptr_t>(LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION))));
-    memcpy(static_cast<char*>(record) + sizeof(FAPI_LINE_DEVICE), kModemName, sizeof(kModemName));
+    memcpy(static_cast<char*>(record) + sizeof(FAPI_LINE_DEVICE), name, nameSize);
     return t.DoneOut(0, record, need);
 }
 

@@ -236,6 +236,42 @@ extern "C" int32_t ENGAPI SimServePoll(void)
     return t.Done(ServePoll(Engine::Get()));
 }
 
+extern "C" int32_t ENGAPI SimSetModem(int32_t what, uint32_t value)
+{
+    CallTrace t("SimSetModem");
+    t.Arg("what", what).ArgU("value", value);
+    SharedState& s = Engine::Get().S();
+    switch (what) {
+    case SIM_MODEM_RESET:
+        for (volatile LONG* v : {&s.modemDevices, &s.probeResult, &s.probeHold, &s.probeClassesSet, &s.probeClasses,
+                                 &s.playFormatsSet, &s.playFormats})
+            InterlockedExchange(v, 0);
+        break;
+    case SIM_MODEM_DEVICES:
+        if (value < 1 || value > 3) return t.Done(FAPI_ERR_BAD_ARGUMENT);
+        InterlockedExchange(&s.modemDevices, LONG(value));
+        break;
+    case SIM_MODEM_PROBE_RESULT:
+        InterlockedExchange(&s.probeResult, LONG(value));
+        break;
+    case SIM_MODEM_PROBE_HOLD:
+        InterlockedExchange(&s.probeHold, value ? 1 : 0);
+        break;
+    case SIM_MODEM_PROBE_CLASSES:
+        InterlockedExchange(&s.probeClasses, LONG(value));
+        InterlockedExchange(&s.probeClassesSet, 1);
+        break;
+    case SIM_MODEM_PLAY_FORMATS:
+        if (value > 4) return t.Done(FAPI_ERR_BAD_ARGUMENT);
+        InterlockedExchange(&s.playFormats, LONG(value));
+        InterlockedExchange(&s.playFormatsSet, 1);
+        break;
+    default:
+        return t.Done(FAPI_ERR_BAD_ARGUMENT);
+    }
+    return t.Done(0);
+}
+
 extern "C" int32_t ENGAPI SimHoldSteps(int32_t on)
 {
     CallTrace t("SimHoldSteps");

@@ -35,6 +35,25 @@ VLFAPI_DECL int32_t ENGAPI SimServePoll(void);
 // sending) until a program has read it with FapiGetStatus, so a watcher sees every step
 // however loaded the machine is; 0: steps last their configured time only.
 VLFAPI_DECL int32_t ENGAPI SimHoldSteps(int32_t on);
+// Scripts the simulated modem for every process (what SIM_MODEM_..., value):
+//   SIM_MODEM_RESET          the factory modem again (value ignored)
+//   SIM_MODEM_DEVICES        line devices offered, 1 to 3: "Vellora Sim Voice Modem",
+//                            "Vellora Sim Fax Modem" (fax classes only), "Vellora Sim Data Modem"
+//   SIM_MODEM_PROBE_RESULT   what FapiProbeModem answers after its progress (0 success)
+//   SIM_MODEM_PROBE_HOLD     nonzero: the probe's progress stays at 50 % until its callback
+//                            stops it or the hold is lifted (at most a minute), so a test
+//                            sees the probe running and can cancel it at leisure
+//   SIM_MODEM_PROBE_CLASSES  the fax-class and voice-type bits (+1089) every probe reports
+//   SIM_MODEM_PLAY_FORMATS   the number of play formats the voice line offers (0 to 4)
+enum : int32_t {
+    SIM_MODEM_RESET = 0,
+    SIM_MODEM_DEVICES = 1,
+    SIM_MODEM_PROBE_RESULT = 2,
+    SIM_MODEM_PROBE_HOLD = 3,
+    SIM_MODEM_PROBE_CLASSES = 4,
+    SIM_MODEM_PLAY_FORMATS = 5,
+};
+VLFAPI_DECL int32_t ENGAPI SimSetModem(int32_t what, uint32_t value);
 // Folder (with a trailing backslash) into buffer: 0 the line's outgoing calls, 1 received
 // items, 2 the spool folder, 3 the documents the remote machine offers when it is polled.
 VLFAPI_DECL int32_t ENGAPI SimGetFolder(int32_t which, char* buffer, uint32_t size);

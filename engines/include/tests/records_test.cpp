@@ -1,7 +1,9 @@
 // Layout of the engine records: the static_asserts in the headers check sizes and offsets at
 // compile time; these tests check the bytes a record produces, field by field, little-endian.
 #include <gtest/gtest.h>
+#include <cstddef>
 #include <cstring>
+#include <functional>
 #include <vector>
 #include "fapirec.h"
 #include "voxrec.h"
@@ -220,6 +222,94 @@ TEST(EngineRecords, SmallBlocks)
     auto cb = Bytes(cfg);
     EXPECT_EQ(U16(cb, 1057), 1);
     EXPECT_STREQ(reinterpret_cast<const char*>(&cb[626]), "C:\\RECV");
+}
+
+
+// The modem profile, the line device and the location list, field by field: every field
+// is filled with its own byte and must cover exactly its bytes of the record.
+struct FieldSpan {
+    const char* name;
+    size_t offset, width;
+};
+
+template <class T>
+void ExpectFieldsCover(const std::vector<FieldSpan>& fields, const std::function<void(T&, const FieldSpan&, uint8_t)>& fill)
+{
+    for (size_t i = 0; i < fields.size(); ++i) {
+        SCOPED_TRACE(fields[i].name);
+        T rec;
+        std::memset(&rec, 0, sizeof rec);
+        const uint8_t mark = uint8_t(0xA0 + i);
+        fill(rec, fields[i], mark);
+        auto b = Bytes(rec);
+        for (size_t at = 0; at < b.size(); ++at) {
+            const bool inside = at >= fields[i].offset && at < fields[i].offset + fields[i].width;
+            ASSERT_EQ(b[at], inside ? mark : 0) << "byte " << at;
+        }
+    }
+}
+
+#define FIELD(T, m) FieldSpan{#m, offsetof(T, m), sizeof(T::m)}
+
+static_assert(sizeof(FAPI_MODEM_PROFILE::Init1) == 40 && sizeof(FAPI_MODEM_PROFILE::Init4) == 40);
+static_assert(sizeof(FAPI_MODEM_PROFILE::FaxDriver) == 31 && sizeof(FAPI_MODEM_PROFILE::VoiceDriver) == 31);
+static_assert(sizeof(FAPI_MODEM_PROFILE::ModemName) == 128 && sizeof(FAPI_MODEM_PROFILE::DatabaseModel) == 128);
+static_assert(offsetof(FAPI_MODEM_PROFILE, DistinctiveRingInit) == FAPI_MODEM_PROFILE_OLD_SIZE);
+static_assert(offsetof(FAPI_MODEM_PROFILE, Capability1) == FAPI_MODEM_CAPS_BLOCK);
+static_assert(offsetof(FAPI_MODEM_PROFILE, Reserved1121) == FAPI_MODEM_CAPS_BLOCK + 40, "capability block 40 bytes");
+
+// The record's declared members must be the table's fields, name for name, at the table's
+// offsets and widths; filling each member must touch exactly its bytes.
+template <class T>
+void ExpectLayout(const std::vector<FieldSpan>& table, const std::vector<FieldSpan>& declared)
+{
+    ASSERT_EQ(table.size(), declared.size());
+    for (size_t i = 0; i < table.size(); ++i) {
+        EXPECT_STREQ(table[i].name, declared[i].name);
+        EXPECT_EQ(table[i].offset, declared[i].offset) << table[i].name;
+        EXPECT_EQ(table[i].width, declared[i].width) << table[i].name;
+    }
+    ExpectFieldsCover<T>(declared, [](T& rec, const FieldSpan& f, uint8_t mark) {
+        std::memset(reinterpret_cast<uint8_t*>(&rec) + f.offset, mark, f.width);
+    });
+}
+
+TEST(EngineRecords, ModemProfileLineDeviceAndLocationListFieldBytes)
+{
+    using P = FAPI_MODEM_PROFILE;
+    ExpectLayout<P>(
+        {
+            {"Size", 0, 4},           {"Init1", 96, 40},          {"Init2", 176, 40},       {"Init3", 256, 40},
+            {"Init4", 336, 40},       {"FaxDriver", 528, 31},     {"VoiceDriver", 559, 31}, {"Word764", 764, 4},
+            {"Byte808", 808, 1},      {"ProbeMode", 813, 4},      {"ModemName", 817, 128},  {"Capability1", 1081, 4},
+            {"Capability2", 1085, 4}, {"FaxClasses", 1089, 4},    {"Word1093", 1093, 4},    {"SendSpeeds", 1097, 4},
+            {"ReceiveSpeeds", 1101, 4}, {"StatusIcon", 1105, 4}, {"DatabaseModel", 1125, 128},
+            {"DistinctiveRingInit", 1381, 40}, {"CallerIdInit", 1421, 40},
+        },
+        {
+            FIELD(P, Size), FIELD(P, Init1), FIELD(P, Init2), FIELD(P, Init3), FIELD(P, Init4), FIELD(P, FaxDriver),
+            FIELD(P, VoiceDriver), FIELD(P, Word764), FIELD(P, Byte808), FIELD(P, ProbeMode), FIELD(P, ModemName),
+            FIELD(P, Capability1), FIELD(P, Capability2), FIELD(P, FaxClasses), FIELD(P, Word1093),
+            FIELD(P, SendSpeeds), FIELD(P, ReceiveSpeeds), FIELD(P, StatusIcon), FIELD(P, DatabaseModel),
+            FIELD(P, DistinctiveRingInit), FIELD(P, CallerIdInit),
+        });
+    P p{};
+    p.Size = 1461;
+    p.FaxClasses = 0x00C08E06;
+    p.SendSpeeds = 1u << 8;
+    auto b = Bytes(p);
+    EXPECT_EQ(U32(b, 0), 1461u);
+    EXPECT_EQ(U32(b, 1089), 0x00C08E06u) << "little-endian";
+    EXPECT_EQ(U32(b, 1097), 0x100u);
+
+    using D = FAPI_LINE_DEVICE;
+    ExpectLayout<D>({{"NeededSize", 0, 4}, {"NameOffset", 8, 4}, {"Icon", 24, 4}},
+                    {FIELD(D, NeededSize), FIELD(D, NameOffset), FIELD(D, Icon)});
+    using L = FAPI_LOCATION_LIST;
+    ExpectLayout<L>({{"NeededSize", 0, 4}, {"Count", 4, 4}, {"FirstEntryOffset", 12, 4}, {"CurrentLocation", 16, 4}},
+                    {FIELD(L, NeededSize), FIELD(L, Count), FIELD(L, FirstEntryOffset), FIELD(L, CurrentLocation)});
+    using E = FAPI_LOCATION_ENTRY;
+    ExpectLayout<E>({{"Id", 0, 4}, {"NameOffset", 8, 4}}, {FIELD(E, Id), FIELD(E, NameOffset)});
 }
 
 }  // namespace

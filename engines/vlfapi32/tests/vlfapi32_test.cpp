@@ -719,6 +719,52 @@ TEST_F(Engine, SimulatedModemAndLine)
     TapiSetLocation(nullptr, 0);
 }
 
+TEST_F(Engine, ScriptedModemDevicesProbesAndPlayFormats)
+{
+    // More line devices; a probe finds fax classes only on the fax modem.
+    ASSERT_EQ(SimSetModem(SIM_MODEM_DEVICES, 3), 0);
+    std::vector<std::string> names;
+    for (uint32_t i = 0;; ++i) {
+        std::vector<char> dev(256);
+        if (TapiGetLineDevice(nullptr, i, dev.data(), uint32_t(dev.size()))) break;
+        names.push_back(dev.data() + reinterpret_cast<FAPI_LINE_DEVICE*>(dev.data())->NameOffset);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Vellora Sim Voice Modem", "Vellora Sim Fax Modem", "Vellora Sim Data Modem"}));
+    FAPI_MODEM_PROFILE p{};
+    strcpy(p.ModemName, "Vellora Sim Fax Modem");
+    ASSERT_EQ(FapiProbeModem(100, 1, &p, sizeof(p), nullptr), 0);
+    EXPECT_EQ(p.FaxClasses, (1u << 1) | (1u << 2));
+    ASSERT_EQ(SimSetModem(SIM_MODEM_PROBE_CLASSES, 1u << 22), 0);
+    ASSERT_EQ(FapiProbeModem(100, 1, &p, sizeof(p), nullptr), 0);
+    EXPECT_EQ(p.FaxClasses, 1u << 22);
+
+    // A failing probe answers its error after the progress; a held one waits for the cancel.
+    ASSERT_EQ(SimSetModem(SIM_MODEM_PROBE_RESULT, uint32_t(-5)), 0);
+    EXPECT_EQ(FapiProbeModem(100, 1, &p, sizeof(p), nullptr), -5);
+    ASSERT_EQ(SimSetModem(SIM_MODEM_PROBE_HOLD, 1), 0);
+    static int held;
+    held = 0;
+    EXPECT_EQ(FapiProbeModem(100, 1, &p, sizeof(p), [](int32_t pct) -> int32_t { return pct == 50 && ++held < 20; }),
+              FAPI_PROBE_CANCELLED);
+    EXPECT_EQ(held, 20);
+
+    // Play formats of the voice line.
+    uint32_t handle = 0;
+    ASSERT_EQ(FapiOpenConfigHandle(&handle), 0);
+    ASSERT_EQ(SimSetModem(SIM_MODEM_PLAY_FORMATS, 0), 0);
+    EXPECT_EQ(VapiGetPlayQualitiesEx(handle), 0);
+    char fmt[18];
+    EXPECT_EQ(VapiGetPlayFormatEx(handle, 0, fmt, sizeof(fmt)), 0);
+    EXPECT_NE(SimSetModem(SIM_MODEM_PLAY_FORMATS, 5), 0);
+
+    // Reset: the factory modem again.
+    ASSERT_EQ(SimSetModem(SIM_MODEM_RESET, 0), 0);
+    EXPECT_EQ(VapiGetPlayQualitiesEx(handle), 4);
+    EXPECT_NE(TapiGetLineDevice(nullptr, 1, fmt, sizeof(fmt)), 0);
+    EXPECT_EQ(FapiProbeModem(100, 1, &p, sizeof(p), nullptr), 0);
+    FapiCloseConfigHandle(handle);
+}
+
 // ---- Traffic monitor ---------------------------------------------------------------------------
 
 using Transcript = std::vector<std::pair<int, std::string>>;  // source, traffic bytes
