@@ -488,14 +488,13 @@ class Program : public ::testing::Test {
     program_ = BinFolder() + "VLLNMED.exe";
   }
   void TearDown() override { SetEnvironmentVariableA("VL_LNMED_STARTUP_PAUSE", NULL); }
+  static BOOL CALLBACK AddInstance(HWND w, LPARAM lp) {
+    if (GetPropA(w, kInstanceProperty) != NULL) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(w);
+    return TRUE;
+  }
   static std::vector<HWND> Instances() {
     std::vector<HWND> found;
-    EnumWindows(
-        [](HWND w, LPARAM lp) -> BOOL {
-          if (GetPropA(w, kInstanceProperty) != NULL) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(w);
-          return TRUE;
-        },
-        (LPARAM)&found);
+    EnumWindows(AddInstance, (LPARAM)&found);
     return found;
   }
   HWND WaitForInstance(const vltest::Program& p) {
