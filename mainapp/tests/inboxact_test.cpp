@@ -234,7 +234,31 @@ TEST_F(InboxActions, AFailedSaveLeavesTheFileThatWasThere) {
   ASSERT_TRUE(save.Play([&] { inbox_->SaveAs(); }));
   EXPECT_EQ(vltest::ReadText(dir_.W("keep.wav")), "precious");
   ASSERT_FALSE(boxes.Boxes().empty());
-  EXPECT_EQ(boxes.Boxes().back().text.find(dir_.W("keep.wav") + "\nCan't save as:  "), 0u) << boxes.Boxes().back().text;
+  // The failure is told by the error's text, never by its bare number.
+  EXPECT_EQ(boxes.Boxes().back().text, dir_.W("keep.wav") + "\nCan't save as:  File not found.");
+}
+
+TEST_F(InboxActions, AFaxThatCannotBeOpenedIsToldByTheErrorsText) {
+  ASSERT_GT(DeliverFax("Damaged", 1), 0);
+  ASSERT_TRUE(Open());
+  CInboxItem* item = Listed("Damaged");
+  ASSERT_TRUE(item);
+  const std::string path = (const char*)item->GetFilePath();
+  {
+    // A page of end-of-line codes only: no line to show, an invalid page.
+    CFaxFile doc;
+    ASSERT_TRUE(doc.Open(path.c_str(), 1));
+    ASSERT_TRUE(doc.OpenPage(1, 1));
+    int none[] = {0};
+    for (int i = 0; i < 40; ++i) doc.WritePageLine(none, 0);
+    ASSERT_TRUE(doc.ClosePage());
+    ASSERT_TRUE(doc.Close());
+  }
+  Select({"Damaged"});
+  vltest::MessageBoxRecorder boxes;
+  inbox_->SaveAs();  // the document is opened before the file dialog would show
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, path + "\nCan't open:  Invalid file format.");
 }
 
 int PostScriptPages(const std::string& text) {
