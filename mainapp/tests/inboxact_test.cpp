@@ -261,6 +261,27 @@ TEST_F(InboxActions, AFaxThatCannotBeOpenedIsToldByTheErrorsText) {
   EXPECT_EQ(boxes.Boxes()[0].text, path + "\nCan't open:  Invalid file format.");
 }
 
+TEST_F(InboxActions, AFaxsPageCountFollowsItsDocumentWhenTheViewerChangesIt) {
+  ASSERT_GT(DeliverFax("Changed", 1), 0);
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(Listed("Changed"));
+  EXPECT_EQ(std::string(Listed("Changed")->GetColumnText(colLength)), "1 Page");
+  const std::string path = (const char*)Listed("Changed")->GetFilePath();
+  // The viewer saves the document with a page added, then with two taken away.
+  for (const int pages : {2, 1}) {
+    SCOPED_TRACE(pages);
+    MakeFax(path, pages);
+    const std::string text = pages == 1 ? "1 Page" : std::to_string(pages) + " Pages";
+    EXPECT_TRUE(vltest::PumpUntil(
+        [&] { return Listed("Changed") && std::string(Listed("Changed")->GetColumnText(colLength)) == text; }, 10000));
+    // The store says so too, for the other programs that show the item.
+    int stored = -1;
+    for (const items::StoredEntry& e : items::CReceivedStore::ReadAll(0))
+      if (items::NameText(e.entry) == "Changed") stored = e.entry.PageCount;
+    EXPECT_EQ(stored, pages);
+  }
+}
+
 int PostScriptPages(const std::string& text) {
   int pages = 0;
   for (size_t at = text.find("%%Page:"); at != std::string::npos; at = text.find("%%Page:", at + 1)) ++pages;
