@@ -652,6 +652,7 @@ TEST_F(ViewerApp, AFrameWithoutASavedPlaceOpensCentredOnTheScreen) {
     EXPECT_GE(rc.top, area.top);
     EXPECT_LE(rc.right, area.right);
     EXPECT_LE(rc.bottom, area.bottom);
+    if (!*args) Shot(GetDesktopWindow(), "vlview-centred");
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(viewer.Exited(10000));
   }
