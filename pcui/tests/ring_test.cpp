@@ -461,6 +461,12 @@ TEST_F(RingDialog, AdvancedModemDialogOpensItOnItsWorkingProfile)
                                              IDC_RING_CALLER_ID, IDC_RING_CALLER_ID_INIT, IDOK, IDCANCEL}));
             EXPECT_TRUE(vltest::DuplicateMnemonics(wnd).empty());
             EXPECT_EQ(WideText(GetDlgItem(wnd, IDC_RING_PATTERN2_LABEL)), L"传送打进来的电话在2线向(&2):");
+            // It opens centred on the advanced dialog that owns it.
+            RECT ring = {}, owner = {};
+            GetWindowRect(wnd, &ring);
+            GetWindowRect(Titled(L"高级调制解调器属性"), &owner);
+            EXPECT_NEAR((ring.left + ring.right) / 2, (owner.left + owner.right) / 2, 2);
+            EXPECT_NEAR((ring.top + ring.bottom) / 2, (owner.top + owner.bottom) / 2, 2);
             // Alt+E: the caller ID check box.
             PostMessageW(wnd, WM_SYSCHAR, L'e', 1 << 29);
             return true;
