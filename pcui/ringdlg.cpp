@@ -270,8 +270,8 @@ void CDistinctiveRingDialog::OnOK()
         *m_pProfile = given;
 }
 
-void OpenDistinctiveRingDialog(CWnd* owner, FAPI_MODEM_PROFILE& profile)
+BOOL OpenDistinctiveRingDialog(CWnd* owner, FAPI_MODEM_PROFILE& profile)
 {
     CDistinctiveRingDialog dialog(owner, &profile);
-    dialog.DoModal();
+    return dialog.DoModal() == IDOK;
 }

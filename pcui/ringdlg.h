@@ -65,5 +65,6 @@ protected:
     CString m_strCallerIdInit;
 };
 
-// Opens the distinctive ring dialog over owner for the advanced modem dialog's profile.
-void OpenDistinctiveRingDialog(CWnd* owner, FAPI_MODEM_PROFILE& profile);
+// Opens the distinctive ring dialog over owner for the advanced modem dialog's profile;
+// TRUE when it stored its settings (OK).
+BOOL OpenDistinctiveRingDialog(CWnd* owner, FAPI_MODEM_PROFILE& profile);

@@ -624,6 +624,47 @@ TEST_F(ModemPage, AdvancedSettingsReachTheScratchSlotAndTheStoreOnOk)
     EXPECT_TRUE(SettingsCounterMoved());
 }
 
+TEST_F(ModemPage, RingCommandsStoredFromACancelledAdvancedDialogStayInTheActiveProfile)
+{
+    SetConfigOption(CFG_RING_SERVICES, 1, 0);
+    SetConfigOption(CFG_DISTINCTIVE_RING_ON_ANSWER, 1, 0);
+    SetConfigString(CFGSTR_DISTINCTIVE_RING_INIT, "AT#OLD", 0);
+    Open();
+    {
+        vltest::UiScript script({
+            [] {
+                HWND wnd = Titled(L"高级调制解调器属性");
+                if (wnd == NULL || !IsWindowEnabled(wnd))
+                    return false;
+                vltest::PostClick(wnd, IDC_ADV_DISTINCTIVE_RING);
+                return true;
+            },
+            [] {
+                HWND wnd = Titled(L"特殊的分拨/Caller ID");
+                if (wnd == NULL || !IsWindowEnabled(wnd))
+                    return false;
+                vltest::SetText(wnd, 3321, "AT#NEW");
+                vltest::SendKeys(wnd, "{ENTER}");
+                return true;
+            },
+            [] {
+                HWND wnd = Titled(L"高级调制解调器属性");
+                if (Titled(L"特殊的分拨/Caller ID") != NULL || wnd == NULL || !IsWindowEnabled(wnd))
+                    return false;
+                vltest::SendKeys(wnd, "{ESC}");
+                return true;
+            },
+        });
+        vltest::Click(pageWnd, IDC_MODEM_ADVANCED);
+    }
+    EXPECT_EQ(std::string(GetConfigString(CFGSTR_DISTINCTIVE_RING_INIT, 0)), "AT#NEW");
+    EXPECT_STREQ(ReadSlot(0).DistinctiveRingInit, "AT#NEW");
+    EXPECT_FALSE(page->IsProfileChanged());
+    // Leaving the page makes its copy the active profile: the new command stays.
+    LeavePage();
+    EXPECT_STREQ(ReadSlot(0).DistinctiveRingInit, "AT#NEW");
+}
+
 TEST_F(ModemPage, InAWizardThePageOffersBackAndNext)
 {
     sheet = new CPropertySheet("Modem");
