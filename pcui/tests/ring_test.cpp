@@ -408,11 +408,12 @@ TEST_F(RingDialog, WithoutAnEngineConnectionResponsesAreStoredAndOkLeavesNothing
             return true;
         },
         [&](HWND wnd) {
-            if (boxes.Boxes().size() < 2)
+            // The store and the profile are as they were once the refused OK has returned
+            // (a step that waits for them in vain fails the test).
+            if (boxes.Boxes().size() < 2 || GetConfigOption(CFG_CALLER_ID, 0) != 1 ||
+                std::string(GetConfigString(CFGSTR_DISTINCTIVE_RING_INIT, 0)) != "AT#DR=1" ||
+                Field(profile.DistinctiveRingInit, 40) != "OLD RING")
                 return false;
-            EXPECT_EQ(GetConfigOption(CFG_CALLER_ID, 0), 1u) << "the store is as it was";
-            EXPECT_EQ(std::string(GetConfigString(CFGSTR_DISTINCTIVE_RING_INIT, 0)), "AT#DR=1");
-            EXPECT_EQ(Field(profile.DistinctiveRingInit, 40), "OLD RING") << "so is the profile";
             // The engine is back: the same choices go through.
             taken.Release();
             vltest::PostClick(wnd, IDOK);
