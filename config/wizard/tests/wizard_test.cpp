@@ -181,11 +181,52 @@ protected:
 
 // ---- Pieces ---------------------------------------------------------------------------------
 
+// A window of another desktop of this window station, made by a thread of that desktop; it
+// lives as long as the object.
+struct OtherDesktopWindow {
+    HDESK desktop = NULL;
+    HWND window = NULL;
+    HANDLE ready = CreateEventA(NULL, TRUE, FALSE, NULL);
+    HANDLE done = CreateEventA(NULL, TRUE, FALSE, NULL);
+    HANDLE thread = NULL;
+    OtherDesktopWindow()
+    {
+        desktop = CreateDesktopA("VlSettingsOther", NULL, NULL, 0, GENERIC_ALL, NULL);
+        thread = CreateThread(NULL, 0, &Run, this, 0, NULL);
+        WaitForSingleObject(ready, 10000);
+    }
+    ~OtherDesktopWindow()
+    {
+        SetEvent(done);
+        WaitForSingleObject(thread, 10000);
+        CloseHandle(thread);
+        CloseHandle(ready);
+        CloseHandle(done);
+        if (desktop)
+            CloseDesktop(desktop);
+    }
+    static DWORD WINAPI Run(LPVOID param)
+    {
+        OtherDesktopWindow* self = (OtherDesktopWindow*)param;
+        if (self->desktop && SetThreadDesktop(self->desktop))
+            self->window = CreateWindowA("STATIC", "other", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+        SetEvent(self->ready);
+        WaitForSingleObject(self->done, INFINITE);
+        if (self->window)
+            DestroyWindow(self->window);
+        return 0;
+    }
+};
+
 TEST(WizardCommandLine, OnlyTheDecimalHandleOfAWindowGivesAParent)
 {
+    OtherDesktopWindow other;
+    ASSERT_NE(other.window, (HWND)NULL);
     HWND window = CreateWindowA("STATIC", "setup", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
     HWND gone = CreateWindowA("STATIC", "gone", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
     DestroyWindow(gone);
+    HWND messageOnly = CreateWindowA("STATIC", "hidden", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, NULL, NULL);
+    HWND child = CreateWindowA("STATIC", "child", WS_CHILD, 0, 0, 5, 5, window, NULL, NULL, NULL);
     const std::string handle = std::to_string((UINT_PTR)window);
     struct Case {
         std::string line;
@@ -193,10 +234,12 @@ TEST(WizardCommandLine, OnlyTheDecimalHandleOfAWindowGivesAParent)
     } cases[] = {
         {"", NULL}, {"setup", NULL}, {handle + "x", NULL}, {"-" + handle, NULL}, {"0x10", NULL},
         {std::to_string((UINT_PTR)gone), NULL}, {handle, window}, {"  " + handle + " ", window},
-        {"99999999999999999999999", NULL},
+        {"99999999999999999999999", NULL}, {std::to_string((UINT_PTR)messageOnly), NULL},
+        {std::to_string((UINT_PTR)child), child}, {std::to_string((UINT_PTR)other.window), NULL},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParentFromCommandLine(c.line.c_str()), c.parent) << "\"" << c.line << "\"";
+    DestroyWindow(messageOnly);
     DestroyWindow(window);
 }
 
