@@ -962,6 +962,60 @@ TEST_F(ConfigSheet, SoundTestPlaysTheWaveThroughThePlayer)
     }
 }
 
+TEST_F(ConfigSheet, BrowseRequestsOpenTheFileDialogInTheLibrarysLanguage)
+{
+    const std::string sounds = SoundFolder();
+    const std::string data = World().engine + "Data\\";
+    CreateDirectoryA(data.c_str(), NULL);
+    vltest::WriteText(data + "Acme.bmp", "BM");
+    vltest::WriteText(data + "Logo.pcx", "PCX");
+    SetConfigString(CFGSTR_RING_SOUND, (sounds + "Bell.wav").c_str(), 0);
+    SetConfigString(CFGSTR_NEW_ITEM_SOUND, "", 0);
+    SetConfigString(CFGSTR_COVER_LOGO, (data + "Acme.bmp").c_str(), 0);
+    struct Case {
+        const char* what;
+        int page, list;
+        const wchar_t *title, *firstType;
+        std::string chosen;
+        const char* shot;
+    } cases[] = {
+        {"ring sound", 0, IDC_ANS_RING_SOUND, L"打开波形文件", L"声音 (*.wav)", sounds + "Chime.wav", "config-open-wave"},
+        {"new-item sound", 1, IDC_ANN_SOUND, L"打开波形文件", L"声音 (*.wav)", sounds + "Bell.wav", nullptr},
+        {"logo", 2, IDC_USR_LOGO, L"打开徽标文件", L"传真文档 (*.fax)", data + "Logo.pcx", "config-open-logo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open();
+        HWND page = Show(c.page);
+        bool seen = false;
+        {
+            vltest::UiScript script({[&] {
+                HWND dialog = Titled(c.title);
+                if (dialog == NULL || !IsWindowEnabled(dialog))
+                    return false;
+                HWND types = GetDlgItem(dialog, 0x470);
+                EXPECT_EQ(EntryText(types, 0), c.firstType);
+                if (c.shot)
+                    Shot(dialog, c.shot);
+                SetDlgItemTextA(dialog, 0x480, c.chosen.c_str());
+                if (GetDlgItem(dialog, 0x480) == NULL)
+                    SetDlgItemTextA(dialog, 0x47c, c.chosen.c_str());
+                vltest::PostClick(dialog, IDOK);
+                seen = true;
+                return true;
+            }});
+            // The list's browse button reaches the page as the list's command with code 0.
+            SendMessageA(page, WM_COMMAND, MAKEWPARAM(c.list, 0), (LPARAM)GetDlgItem(page, c.list));
+        }
+        EXPECT_TRUE(seen);
+        EXPECT_TRUE(sheet->GetConfigPage(c.page)->IsModified());
+        Close(PSBTN_OK);
+    }
+    EXPECT_EQ(CString(GetConfigString(CFGSTR_RING_SOUND, 0)).CompareNoCase((sounds + "Chime.wav").c_str()), 0);
+    EXPECT_EQ(CString(GetConfigString(CFGSTR_NEW_ITEM_SOUND, 0)).CompareNoCase((sounds + "Bell.wav").c_str()), 0);
+    EXPECT_EQ(CString(GetConfigString(CFGSTR_COVER_LOGO, 0)).CompareNoCase((data + "Logo.pcx").c_str()), 0);
+}
+
 // ---- The host program --------------------------------------------------------------------------------
 
 std::string HostPath()
@@ -1056,6 +1110,7 @@ TEST_F(ConfigSheet, HostWarnsWhenTheLineStewardCannotBeStarted)
     HWND box = NULL;
     EXPECT_TRUE(vltest::PumpUntil([&] { return (box = Titled(L"配置错误", true)) != NULL; }, 20000));
     if (box != NULL) {
+        vltest::PumpFor(300);
         Shot(box, "config-no-steward");
         HWND text = FindWindowExA(box, NULL, "Static", NULL);
         while (text != NULL && WindowText(text).empty())
