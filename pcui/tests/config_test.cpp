@@ -14,12 +14,11 @@
 
 #include "cfgids.h"
 #include "configpages.h"
-#include "configroot.h"
 #include "configsheet.h"
-#include "engineroot.h"
 #include "guitest.h"
 #include "hostrun.h"
 #include "modalscript.h"
+#include "pcuitest.h"
 #include "playlistdlg.h"
 #include "prodids.h"
 #include "resource.h"
@@ -36,36 +35,13 @@ const int kApplyButton = 0x3021, kBackButton = 0x3023, kNextButton = 0x3024, kFi
 const char kRunKeyPath[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char kProgramDir[] = "C:\\Program Files\\Vellora Test\\";
 
-struct ConfigWorld {
-    std::string engine;
-    ConfigWorld()
-    {
-        engine = vltest::UseOwnEngineRoot("vlpcui-config");
-        vltest::UsePrivateConfig("SOFTWARE\\VelloraTests\\vlpcui32_tests");
-    }
-};
-ConfigWorld& World()
-{
-    static ConfigWorld world;
-    return world;
-}
-
-std::wstring WindowText(HWND wnd)
-{
-    wchar_t text[512] = L"";
-    InternalGetWindowText(wnd, text, 512);
-    return text;
-}
-
-std::wstring EntryText(HWND list, int index)
-{
-    wchar_t text[512] = L"";
-    if (index >= 0)
-        SendMessageW(list, CB_GETLBTEXT, (WPARAM)index, (LPARAM)text);
-    return text;
-}
-
-std::wstring SelectedEntry(HWND list) { return EntryText(list, (int)SendMessageW(list, CB_GETCURSEL, 0, 0)); }
+using pcuitest::FindShown;
+using pcuitest::Shot;
+using pcuitest::Titled;
+using pcuitest::World;
+using pcuitest::ListText;
+using pcuitest::Selected;
+using pcuitest::WideText;
 
 // A sound list's entry (the list's own procedure is the framework's ANSI one).
 std::wstring SoundEntry(HWND list, int index)
@@ -75,80 +51,10 @@ std::wstring SoundEntry(HWND list, int index)
 }
 std::wstring SelectedSound(HWND list) { return SoundEntry(list, (int)SendMessageA(list, CB_GETCURSEL, 0, 0)); }
 
-std::wstring W(const char* utf8)
-{
-    wchar_t wide[512] = L"";
-    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, 512);
-    return wide;
-}
-
-struct Search {
-    std::function<bool(HWND)> accept;
-    HWND found;
-};
-
-BOOL CALLBACK AcceptWindow(HWND wnd, LPARAM param)
-{
-    Search* search = (Search*)param;
-    if (IsWindowVisible(wnd) && search->accept(wnd)) {
-        search->found = wnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// A visible top-level window of this thread (or of any process, for another) that accept takes.
-HWND FindShown(std::function<bool(HWND)> accept, bool anyProcess = false)
-{
-    Search search = {std::move(accept), NULL};
-    if (anyProcess)
-        EnumWindows(&AcceptWindow, (LPARAM)&search);
-    else
-        EnumThreadWindows(GetCurrentThreadId(), &AcceptWindow, (LPARAM)&search);
-    return search.found;
-}
-
-HWND Titled(const std::wstring& title, bool anyProcess = false)
-{
-    return FindShown([&](HWND wnd) { return WindowText(wnd) == title; }, anyProcess);
-}
-
-void Shot(HWND window, const char* name) { vltest::ModalScript::Shot(window, name); }
-
-// Runs a program of the machine to its end and answers what it printed.
-std::string RunProgram(const std::string& commandLine)
-{
-    SECURITY_ATTRIBUTES sa = {sizeof sa, NULL, TRUE};
-    HANDLE read = NULL, write = NULL;
-    CreatePipe(&read, &write, &sa, 0);
-    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA si = {sizeof si};
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = si.hStdError = write;
-    PROCESS_INFORMATION pi = {};
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back(0);
-    std::string out;
-    if (CreateProcessA(NULL, line.data(), NULL, NULL, TRUE, CREATE_NO_WINDOW, NULL, NULL, &si, &pi)) {
-        CloseHandle(write);
-        char buffer[512];
-        DWORD got = 0;
-        while (ReadFile(read, buffer, sizeof buffer, &got, NULL) && got)
-            out.append(buffer, got);
-        WaitForSingleObject(pi.hProcess, 30000);
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
-    } else {
-        CloseHandle(write);
-    }
-    CloseHandle(read);
-    return out;
-}
-
 // The Run value as the system's registry tool reads it; "" when it is not there.
 std::string RunValue()
 {
-    const std::string out = RunProgram(std::string("reg.exe query \"") + kRunKeyPath + "\" /v \"LineSteward 4.5\"");
+    const std::string out = vltest::RunProgram(std::string("reg.exe query \"") + kRunKeyPath + "\" /v \"LineSteward 4.5\"");
     const size_t at = out.find("REG_SZ");
     if (at == std::string::npos)
         return "";
@@ -190,7 +96,7 @@ protected:
         SetConfigString(CFGSTR_PROGRAM_DIR, kProgramDir, 0);
         SetConfigString(CFGSTR_LINESTEWARD_COMMAND, "Z:\\bin\\true", 0);
         SetConfigOption(CFG_VOICE_FEATURES, 2, 0);
-        SHDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string("SOFTWARE\\VelloraTests\\vlpcui32_tests\\") + CConfigSheet::kPositionKey).c_str());
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(pcuitest::OwnWorld::kConfigRoot) + "\\" + CConfigSheet::kPositionKey).c_str());
         SimSetModem(SIM_MODEM_RESET, 0);
         SimSetModem(SIM_MODEM_DEVICES, 2);
         SimSetState(1, FAPI_STATE_READY);
@@ -533,7 +439,7 @@ TEST_F(ConfigSheet, WithoutVoiceFeaturesTollSaverAndScreeningAreHiddenAndKept)
     static_cast<CConfigPageAnswer*>(sheet->GetConfigPage(0))->m_bTollSaver = 0;
     static_cast<CConfigPageAnswer*>(sheet->GetConfigPage(0))->m_bScreenCalls = 0;
     HWND announce = Show(1);
-    EXPECT_EQ(WindowText(GetDlgItem(announce, IDC_ANN_GROUP)), L"通知新传真");
+    EXPECT_EQ(WideText(GetDlgItem(announce, IDC_ANN_GROUP)), L"通知新传真");
     Shot(sheet->m_hWnd, "config-announce-fax-only");
     Close(PSBTN_OK);
     EXPECT_EQ(GetConfigOption(CFG_TOLL_SAVER, 0), 1u);
@@ -567,7 +473,7 @@ TEST_F(ConfigSheet, OutOfRangeValuesOpenWithDefaultsAndStayUntilChanged)
         if (c.shown)
             EXPECT_EQ(vltest::GetText(page, c.control), c.shown);
         else
-            EXPECT_EQ(SelectedEntry(GetDlgItem(page, c.control)), L"信纸");
+            EXPECT_EQ(Selected(GetDlgItem(page, c.control)), L"信纸");
     }
     EXPECT_EQ(vltest::GetText(Show(2), IDC_USR_STATION_ID), "");
     Close(PSBTN_OK);
@@ -585,7 +491,7 @@ TEST_F(ConfigSheet, OutOfRangeValuesOpenWithDefaultsAndStayUntilChanged)
     EXPECT_EQ(GetConfigOption(CFG_SEND_RETRIES, 0), 20u);
 
     // A store without any value: every page opens with the defaults.
-    SHDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\VelloraTests\\vlpcui32_tests");
+    SHDeleteKeyA(HKEY_LOCAL_MACHINE, pcuitest::OwnWorld::kConfigRoot);
     SetConfigString(CFGSTR_LINESTEWARD_COMMAND, "Z:\\bin\\true", 0);
     Open();
     EXPECT_EQ(vltest::GetText(Show(0), IDC_ANS_RINGS), "4");
@@ -671,7 +577,7 @@ TEST_F(ConfigSheet, PrinterChoiceIsStoredAtOnceAndSurvivesCancel)
                 HWND dialog = Titled(L"打印设置");
                 if (dialog == NULL || !IsWindowEnabled(dialog))
                     return false;
-                EXPECT_EQ(WindowText(GetDlgItem(dialog, 1058)), L"默认打印机(&D)：");
+                EXPECT_EQ(WideText(GetDlgItem(dialog, 1058)), L"默认打印机(&D)：");
                 if (c.radio == 1059) {
                     vltest::Click(dialog, 1059);
                     EXPECT_GT(SendDlgItemMessageA(dialog, 1136, CB_GETCOUNT, 0, 0), 0);
@@ -772,8 +678,8 @@ TEST_F(ConfigSheet, FaxPageShowsTheStoreAndApplyWritesTheControls)
     HWND page = Show(3);
     EXPECT_TRUE(vltest::IsChecked(page, IDC_FAX_STANDARD));
     EXPECT_TRUE(vltest::IsChecked(page, IDC_FAX_PORTRAIT));
-    EXPECT_EQ(SelectedEntry(GetDlgItem(page, IDC_FAX_PAGE_SIZE)), L"法律文书");
-    EXPECT_EQ(EntryText(GetDlgItem(page, IDC_FAX_PAGE_SIZE), 2), L"A4");
+    EXPECT_EQ(Selected(GetDlgItem(page, IDC_FAX_PAGE_SIZE)), L"法律文书");
+    EXPECT_EQ(ListText(GetDlgItem(page, IDC_FAX_PAGE_SIZE), 2), L"A4");
     EXPECT_EQ(SendDlgItemMessageA(page, IDC_FAX_RETRIES, EM_GETLIMITTEXT, 0, 0), 1);
     EXPECT_EQ(SendDlgItemMessageA(page, IDC_FAX_DELAY, EM_GETLIMITTEXT, 0, 0), 2);
     const LRESULT portrait = SendDlgItemMessageA(page, IDC_FAX_PICTURE, STM_GETICON, 0, 0);
@@ -944,7 +850,7 @@ TEST_F(ConfigSheet, SoundTestPlaysTheWaveThroughThePlayer)
                 HWND player = Titled(L"测试播放");
                 if (player == NULL || SendDlgItemMessageA(player, IDC_PLAY_PROGRESS, PBM_GETPOS, 0, 0) <= 0)
                     return false;
-                EXPECT_EQ(WindowText(GetDlgItem(player, IDC_PLAY_LABEL)), L"正在播放文件：");
+                EXPECT_EQ(WideText(GetDlgItem(player, IDC_PLAY_LABEL)), L"正在播放文件：");
                 EXPECT_EQ(vltest::GetText(player, IDC_PLAY_NAME), "Tone.wav");
                 EXPECT_EQ(vltest::GetText(player, IDC_PLAY_DURATION), "3.0 s");
                 EXPECT_NE(vltest::GetText(player, IDC_PLAY_POSITION), "");
@@ -994,7 +900,7 @@ TEST_F(ConfigSheet, BrowseRequestsOpenTheFileDialogInTheLibrarysLanguage)
                 if (dialog == NULL || !IsWindowEnabled(dialog))
                     return false;
                 HWND types = GetDlgItem(dialog, 0x470);
-                EXPECT_EQ(EntryText(types, 0), c.firstType);
+                EXPECT_EQ(ListText(types, 0), c.firstType);
                 if (c.shot)
                     Shot(dialog, c.shot);
                 SetDlgItemTextA(dialog, 0x480, c.chosen.c_str());
@@ -1087,13 +993,13 @@ TEST_F(ConfigSheet, HostProgramRunsTheSheetInItsOwnProcess)
         HWND page = (HWND)SendMessageA(host, PSM_GETCURRENTPAGEHWND, 0, 0);
         SendMessageA(GetDlgItem(page, IDC_ANS_AUTO_ANSWER), BM_CLICK, 0, 0);
         if (c.arguments[0]) {
-            EXPECT_EQ(WindowText(host), L"应答") << "a wizard's caption is its page's title";
+            EXPECT_EQ(WideText(host), L"应答") << "a wizard's caption is its page's title";
             for (int i = 0; i < 4; ++i)
                 SendMessageA(host, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
             vltest::PumpFor(300);
             SendMessageA(host, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
         } else {
-            EXPECT_EQ(WindowText(host), L"Vellora Liaison");
+            EXPECT_EQ(WideText(host), L"Vellora Liaison");
             SendMessageA(host, PSM_PRESSBUTTON, PSBTN_OK, 0);
         }
         EXPECT_EQ(program.Wait(20000), c.result);
@@ -1113,9 +1019,9 @@ TEST_F(ConfigSheet, HostWarnsWhenTheLineStewardCannotBeStarted)
         vltest::PumpFor(300);
         Shot(box, "config-no-steward");
         HWND text = FindWindowExA(box, NULL, "Static", NULL);
-        while (text != NULL && WindowText(text).empty())
+        while (text != NULL && WideText(text).empty())
             text = FindWindowExA(box, text, "Static", NULL);
-        EXPECT_EQ(WindowText(text), L"Vellora 电话控制未发现。有些配置选项在加载电话控制前不可用。");
+        EXPECT_EQ(WideText(text), L"Vellora 电话控制未发现。有些配置选项在加载电话控制前不可用。");
         PostMessageA(box, WM_COMMAND, IDOK, 0);
     }
     HWND host = NULL;

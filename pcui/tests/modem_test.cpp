@@ -16,6 +16,7 @@
 #include "guitest.h"
 #include "modalscript.h"
 #include "modempage.h"
+#include "pcuitest.h"
 #include "simapi.h"
 #include "stdwinapp.h"
 #include "testfiles.h"
@@ -34,63 +35,12 @@ const int kOtherPage = 9000;
 const char kVoiceModem[] = "Vellora Sim Voice Modem";
 const char kFaxModem[] = "Vellora Sim Fax Modem";
 
-// Every test of the program uses the engine and the store of its own.
-struct OwnWorld {
-    std::string engine;
-    OwnWorld()
-    {
-        engine = vltest::UseOwnEngineRoot("vlpcui-modem");
-        vltest::UsePrivateConfig("SOFTWARE\\VelloraTests\\vlpcui32_tests");
-    }
-};
-OwnWorld& World()
-{
-    static OwnWorld world;
-    return world;
-}
-
-std::wstring WideText(HWND wnd)
-{
-    wchar_t text[512] = L"";
-    InternalGetWindowText(wnd, text, 512);
-    return text;
-}
-
-std::wstring ListText(HWND list, int index)
-{
-    wchar_t text[256] = L"";
-    if (index >= 0)
-        SendMessageW(list, CB_GETLBTEXT, (WPARAM)index, (LPARAM)text);
-    return text;
-}
-
-std::wstring Selected(HWND list) { return ListText(list, (int)SendMessageW(list, CB_GETCURSEL, 0, 0)); }
-
-struct WindowSearch {
-    const wchar_t* title;
-    HWND found;
-};
-
-BOOL CALLBACK AcceptTitled(HWND wnd, LPARAM param)
-{
-    WindowSearch* search = (WindowSearch*)param;
-    if (IsWindowVisible(wnd) && WideText(wnd) == search->title) {
-        search->found = wnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// A visible window of this thread with that title (as the window holds it).
-HWND Titled(const wchar_t* title)
-{
-    WindowSearch search = {title, NULL};
-    EnumThreadWindows(GetCurrentThreadId(), &AcceptTitled, (LPARAM)&search);
-    return search.found;
-}
-
-// A shot of the window when VL_SHOT_DIR names a folder.
-void Shot(HWND window, const char* name) { vltest::ModalScript::Shot(window, name); }
+using pcuitest::ListText;
+using pcuitest::Selected;
+using pcuitest::Shot;
+using pcuitest::Titled;
+using pcuitest::WideText;
+using pcuitest::World;
 
 FAPI_MODEM_PROFILE ReadSlot(int slot)
 {
