@@ -26,7 +26,7 @@ protected:
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CConfigPageAnnounce, CConfigPage)
+BEGIN_MESSAGE_MAP(CConfigPageAnnounce, CConfigSoundPage)
     ON_BN_CLICKED(IDC_ANN_FLASH_TRAY, OnChanged)
     ON_BN_CLICKED(IDC_ANN_FLASH_SCROLL_LOCK, OnChanged)
     ON_BN_CLICKED(IDC_ANN_SOUND_ON, OnChanged)
@@ -40,7 +40,7 @@ BEGIN_MESSAGE_MAP(CConfigPageAnnounce, CConfigPage)
 END_MESSAGE_MAP()
 
 CConfigPageAnnounce::CConfigPageAnnounce()
-    : CConfigPage(IDD, kMiddlePage), m_Sound(CFGSTR_NEW_ITEM_SOUND, 256), m_Repeat(CFG_NEW_ITEM_SOUND_REPEAT, 1, 10)
+    : CConfigSoundPage(IDD, kMiddlePage), m_Sound(CFGSTR_NEW_ITEM_SOUND, 256), m_Repeat(CFG_NEW_ITEM_SOUND_REPEAT, 1, 10)
 {
     m_bFlashTrayIcon = ReadFlag(CFG_FLASH_TRAY_ICON);
     m_bFlashScrollLock = ReadFlag(CFG_FLASH_SCROLL_LOCK);
@@ -51,15 +51,11 @@ CConfigPageAnnounce::CConfigPageAnnounce()
 
 void CConfigPageAnnounce::DoDataExchange(CDataExchange* pDX)
 {
-    CConfigPage::DoDataExchange(pDX);
+    CConfigSoundPage::DoDataExchange(pDX);
     DDX_Check(pDX, IDC_ANN_FLASH_TRAY, m_bFlashTrayIcon);
     DDX_Check(pDX, IDC_ANN_FLASH_SCROLL_LOCK, m_bFlashScrollLock);
     DDX_Check(pDX, IDC_ANN_SOUND_ON, m_bSoundOn);
-    if (pDX->m_bSaveAndValidate && m_SoundList.m_hWnd != NULL) {
-        pDX->PrepareCtrl(IDC_ANN_SOUND);
-        m_Sound.m_strValue = m_SoundList.GetSelectedPath();
-        DDV_MaxChars(pDX, m_Sound.m_strValue, m_Sound.Limit());
-    }
+    ExchangeSound(pDX, IDC_ANN_SOUND, m_Sound);
     DDX_Text(pDX, IDC_ANN_REPEAT, m_Repeat.m_nValue);
     DDV_MinMaxInt(pDX, m_Repeat.m_nValue, 1, 10);
     DDX_Check(pDX, IDC_ANN_STATUS_POPUP, m_bStatusPopup);
@@ -75,14 +71,6 @@ void CConfigPageAnnounce::InitPage()
     m_SoundList.Fill(m_Sound.m_strValue);
     BindSpin(IDC_ANN_REPEAT_SPIN, IDC_ANN_REPEAT, 1, 10);
 }
-
-void CConfigPageAnnounce::OnBrowseSound()
-{
-    if (m_SoundList.Browse(this))
-        OnChanged();
-}
-
-void CConfigPageAnnounce::OnTestSound() { m_SoundList.Test(this); }
 
 void CConfigPageAnnounce::OnPrinter()
 {
@@ -108,5 +96,5 @@ void CConfigPageAnnounce::OnOK()
     m_Repeat.Write();
     WriteFlag(CFG_AUTO_PRINT_RECEIVED, m_bAutoPrint);
     FaxUpdateStatus(2);
-    CConfigPage::OnOK();
+    CConfigSoundPage::OnOK();
 }

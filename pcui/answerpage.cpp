@@ -17,7 +17,7 @@ const DWORD kRunValueLimit = 260;
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CConfigPageAnswer, CConfigPage)
+BEGIN_MESSAGE_MAP(CConfigPageAnswer, CConfigSoundPage)
     ON_BN_CLICKED(IDC_ANS_AUTO_ANSWER, OnChanged)
     ON_EN_CHANGE(IDC_ANS_RINGS, OnChanged)
     ON_BN_CLICKED(IDC_ANS_TOLL_SAVER, OnChanged)
@@ -32,7 +32,7 @@ BEGIN_MESSAGE_MAP(CConfigPageAnswer, CConfigPage)
 END_MESSAGE_MAP()
 
 CConfigPageAnswer::CConfigPageAnswer()
-    : CConfigPage(IDD, kFirstPage), m_Rings(CFG_RINGS_TO_ANSWER, 1, 8), m_RingSound(CFGSTR_RING_SOUND, 256)
+    : CConfigSoundPage(IDD, kFirstPage), m_Rings(CFG_RINGS_TO_ANSWER, 1, 8), m_RingSound(CFGSTR_RING_SOUND, 256)
 {
     m_bAutoAnswer = ReadFlag(CFG_AUTO_ANSWER);
     m_bTollSaver = ReadFlag(CFG_TOLL_SAVER);
@@ -61,7 +61,7 @@ BOOL CConfigPageAnswer::ReadStartAtLogon()
 
 void CConfigPageAnswer::DoDataExchange(CDataExchange* pDX)
 {
-    CConfigPage::DoDataExchange(pDX);
+    CConfigSoundPage::DoDataExchange(pDX);
     DDX_Check(pDX, IDC_ANS_AUTO_ANSWER, m_bAutoAnswer);
     DDX_Text(pDX, IDC_ANS_RINGS, m_Rings.m_nValue);
     DDV_MinMaxInt(pDX, m_Rings.m_nValue, 1, 8);
@@ -69,11 +69,7 @@ void CConfigPageAnswer::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, IDC_ANS_SCREEN_CALLS, m_bScreenCalls);
     DDX_Check(pDX, IDC_ANS_RING_POPUP, m_bRingPopup);
     DDX_Check(pDX, IDC_ANS_RING_SOUND_ON, m_bRingSoundOn);
-    if (pDX->m_bSaveAndValidate && m_SoundList.m_hWnd != NULL) {
-        pDX->PrepareCtrl(IDC_ANS_RING_SOUND);
-        m_RingSound.m_strValue = m_SoundList.GetSelectedPath();
-        DDV_MaxChars(pDX, m_RingSound.m_strValue, m_RingSound.Limit());
-    }
+    ExchangeSound(pDX, IDC_ANS_RING_SOUND, m_RingSound);
     DDX_Check(pDX, IDC_ANS_START_AT_LOGON, m_bStartAtLogon);
 }
 
@@ -87,14 +83,6 @@ void CConfigPageAnswer::InitPage()
     m_SoundList.SubclassDlgItem(IDC_ANS_RING_SOUND, this);
     m_SoundList.Fill(m_RingSound.m_strValue);
 }
-
-void CConfigPageAnswer::OnBrowseSound()
-{
-    if (m_SoundList.Browse(this))
-        OnChanged();
-}
-
-void CConfigPageAnswer::OnTestSound() { m_SoundList.Test(this); }
 
 void CConfigPageAnswer::OnOK()
 {
@@ -112,7 +100,7 @@ void CConfigPageAnswer::OnOK()
     WriteStartAtLogon();
     UpdateConfig();
     FaxUpdateStatus(2);
-    CConfigPage::OnOK();
+    CConfigSoundPage::OnOK();
 }
 
 void CConfigPageAnswer::WriteStartAtLogon()

@@ -241,3 +241,22 @@ void CConfigPage::EnableItem(int id, BOOL enable)
     if (CWnd* item = GetDlgItem(id))
         item->EnableWindow(enable);
 }
+
+// ---- CConfigSoundPage ------------------------------------------------------------------------
+
+void CConfigSoundPage::ExchangeSound(CDataExchange* pDX, int listId, CLimitedString& sound)
+{
+    if (!pDX->m_bSaveAndValidate || m_SoundList.m_hWnd == NULL)
+        return;
+    pDX->PrepareCtrl(listId);
+    sound.m_strValue = m_SoundList.GetSelectedPath();
+    DDV_MaxChars(pDX, sound.m_strValue, sound.Limit());
+}
+
+void CConfigSoundPage::OnBrowseSound()
+{
+    if (m_SoundList.Browse(this))
+        OnChanged();
+}
+
+void CConfigSoundPage::OnTestSound() { m_SoundList.Test(this); }

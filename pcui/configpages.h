@@ -120,7 +120,22 @@ protected:
     int m_nLoading;
 };
 
-class CConfigPageAnswer : public CConfigPage
+// A page with a sound list: its browse request and its test.
+class CConfigSoundPage : public CConfigPage
+{
+public:
+    CConfigSoundPage(UINT templateId, int kind) : CConfigPage(templateId, kind) {}
+
+protected:
+    // Saving: the list's selected sound into the setting, within its length.
+    void ExchangeSound(CDataExchange* pDX, int listId, CLimitedString& sound);
+    afx_msg void OnBrowseSound();
+    afx_msg void OnTestSound();
+
+    CSoundList m_SoundList;
+};
+
+class CConfigPageAnswer : public CConfigSoundPage
 {
 public:
     enum { IDD = IDD_ANSWER_PAGE };
@@ -145,18 +160,15 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void InitPage() override;
     void OnOK() override;
-    afx_msg void OnBrowseSound();
-    afx_msg void OnTestSound();
     DECLARE_MESSAGE_MAP()
 
     // Writes or removes the Run value; reports what cannot be done.
     void WriteStartAtLogon();
 
-    CSoundList m_SoundList;
     int m_nVoiceFeatures;
 };
 
-class CConfigPageAnnounce : public CConfigPage
+class CConfigPageAnnounce : public CConfigSoundPage
 {
 public:
     enum { IDD = IDD_ANNOUNCE_PAGE };
@@ -174,12 +186,8 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void InitPage() override;
     void OnOK() override;
-    afx_msg void OnBrowseSound();
-    afx_msg void OnTestSound();
     afx_msg void OnPrinter();
     DECLARE_MESSAGE_MAP()
-
-    CSoundList m_SoundList;
 };
 
 class CConfigPageUser : public CConfigPage
