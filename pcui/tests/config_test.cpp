@@ -24,6 +24,7 @@
 #include "resource.h"
 #include "simapi.h"
 #include "testfiles.h"
+#include "textfit.h"
 #include "uiscript.h"
 #include "utilshell.h"
 #include "vlfapi32.h"
@@ -920,6 +921,11 @@ TEST_F(ConfigSheet, BrowseRequestsOpenTheFileDialogInTheLibrarysLanguage)
     EXPECT_EQ(CString(GetConfigString(CFGSTR_RING_SOUND, 0)).CompareNoCase((sounds + "Chime.wav").c_str()), 0);
     EXPECT_EQ(CString(GetConfigString(CFGSTR_NEW_ITEM_SOUND, 0)).CompareNoCase((sounds + "Bell.wav").c_str()), 0);
     EXPECT_EQ(CString(GetConfigString(CFGSTR_COVER_LOGO, 0)).CompareNoCase((data + "Logo.pcx").c_str()), 0);
+}
+
+TEST(ConfigTexts, EveryTextOfTheLibraryFits)
+{
+    EXPECT_EQ(vltest::LibraryTextReport("VLPCUI32.dll"), "");
 }
 
 // ---- The host program --------------------------------------------------------------------------------
