@@ -817,13 +817,15 @@ TEST_F(ConfigSheet, DoubleBeepSoundsTwiceHalfASecondApartWithoutThePlayer)
         beeps.clear();
         Open();
         HWND page = Show(c.page);
+        // The beeps come inside the click: a player would have held the click in its own
+        // modal loop, where the watch would have seen it.
         bool player = false;
         vltest::UiScript watch({[&] {
             player = player || Titled(L"测试播放") != NULL;
-            return !beeps.empty() && beeps.size() >= 2;
+            return beeps.size() >= 2;
         }});
         vltest::Click(page, c.test);
-        vltest::PumpFor(100);
+        vltest::PumpUntil([&] { return watch.Done(); }, 5000);
         ASSERT_EQ(beeps.size(), 2u);
         EXPECT_GE(beeps[1] - beeps[0], 500u);
         EXPECT_FALSE(player);
@@ -834,7 +836,8 @@ TEST_F(ConfigSheet, DoubleBeepSoundsTwiceHalfASecondApartWithoutThePlayer)
 TEST_F(ConfigSheet, SoundTestPlaysTheWaveThroughThePlayer)
 {
     vltest::HostDir dir("pcui-sound");
-    ASSERT_EQ(vltest::RunHost(dir, "sox -n -r 8000 -c 1 -b 16 " + dir.U("Tone.wav") + " synth 3 sine 440"), 0);
+    // 30 s of sound, 3 s at the simulated card's speed: long enough to be seen playing.
+    ASSERT_EQ(vltest::RunHost(dir, "sox -n -r 8000 -c 1 -b 16 " + dir.U("Tone.wav") + " synth 30 sine 440"), 0);
     SetConfigString(CFGSTR_RING_SOUND, dir.W("Tone.wav").c_str(), 0);
     SetConfigString(CFGSTR_NEW_ITEM_SOUND, dir.W("Tone.wav").c_str(), 0);
     struct Case {
@@ -853,7 +856,7 @@ TEST_F(ConfigSheet, SoundTestPlaysTheWaveThroughThePlayer)
                     return false;
                 EXPECT_EQ(WideText(GetDlgItem(player, IDC_PLAY_LABEL)), L"正在播放文件：");
                 EXPECT_EQ(vltest::GetText(player, IDC_PLAY_NAME), "Tone.wav");
-                EXPECT_EQ(vltest::GetText(player, IDC_PLAY_DURATION), "3.0 s");
+                EXPECT_EQ(vltest::GetText(player, IDC_PLAY_DURATION), "30.0 s");
                 EXPECT_NE(vltest::GetText(player, IDC_PLAY_POSITION), "");
                 if (c.page == 0)
                     Shot(player, "config-sound-test");
