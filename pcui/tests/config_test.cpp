@@ -384,9 +384,18 @@ TEST_F(ConfigSheet, StartAtLogOnOverwritesTheRunValueAndReportsARunKeyThatCannot
     EXPECT_EQ(RunValue(), std::string("\"") + kProgramDir + "VLStwd32.exe\" /autoload");
 
     // A Run key that refuses values: the failure is reported, the other settings are written.
-    std::vector<BYTE> before(4096);
-    DWORD size = (DWORD)before.size();
-    ASSERT_EQ(RegGetKeySecurity(run, DACL_SECURITY_INFORMATION, before.data(), &size), ERROR_SUCCESS);
+    // The key's access list comes back however the test ends.
+    struct Restore {
+        HKEY key;
+        std::vector<BYTE> before = std::vector<BYTE>(4096);
+        ~Restore()
+        {
+            RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, (PSECURITY_DESCRIPTOR)before.data());
+            RegCloseKey(key);
+        }
+    } restore = {run};
+    DWORD size = (DWORD)restore.before.size();
+    ASSERT_EQ(RegGetKeySecurity(run, DACL_SECURITY_INFORMATION, restore.before.data(), &size), ERROR_SUCCESS);
     SECURITY_DESCRIPTOR denied;
     InitializeSecurityDescriptor(&denied, SECURITY_DESCRIPTOR_REVISION);
     BYTE aclBuffer[256];
@@ -419,11 +428,38 @@ TEST_F(ConfigSheet, StartAtLogOnOverwritesTheRunValueAndReportsARunKeyThatCannot
             EXPECT_EQ(GetConfigOption(CFG_AUTO_ANSWER, 0), 1u);
         }
     }
-    RegSetKeySecurity(run, DACL_SECURITY_INFORMATION, (PSECURITY_DESCRIPTOR)before.data());
-    RegCloseKey(run);
     FreeSid(everyone);
     if (!refused)
         GTEST_SKIP() << "this system does not enforce the key's access list";
+}
+
+TEST_F(ConfigSheet, StartAtLogOnShowsOnlyForARunValueItCanRead)
+{
+    const std::string tooLong(300, 'x');
+    struct Case {
+        const char* what;
+        DWORD type;
+        std::string data;
+        bool shown;
+    } cases[] = {
+        {"a command", REG_SZ, "C:\\VL\\VLStwd32.exe /autoload", true},
+        {"\"empty\" in any case", REG_SZ, "EMPTY", false},
+        {"longer than 260 bytes", REG_SZ, tooLong, false},
+        {"not a string", REG_DWORD, std::string("\1\0\0\0", 4), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HKEY run = NULL;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, CConfigPageAnswer::kRunKey, 0, NULL, 0, KEY_SET_VALUE, NULL, &run, NULL),
+                  ERROR_SUCCESS);
+        RegSetValueExA(run, CConfigPageAnswer::kRunValue, 0, c.type, (const BYTE*)c.data.c_str(),
+                       (DWORD)c.data.size() + (c.type == REG_SZ ? 1 : 0));
+        RegCloseKey(run);
+        EXPECT_EQ(CConfigPageAnswer::ReadStartAtLogon(), c.shown);
+        Open();
+        EXPECT_EQ(vltest::IsChecked(Show(0), IDC_ANS_START_AT_LOGON), c.shown);
+        Close(PSBTN_CANCEL);
+    }
 }
 
 TEST_F(ConfigSheet, WithoutVoiceFeaturesTollSaverAndScreeningAreHiddenAndKept)
