@@ -1,10 +1,13 @@
-// What the library's tests share: its windows' texts in UTF-16 (the library's language need
-// not fit the ANSI code page) and the search for a window of the test's thread by title.
+// What the configuration library's tests share: the engine and store of the test program,
+// texts as the windows hold them (in UTF-16: the framework's windows answer in the ANSI code
+// page), window searches and pictures.
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "configroot.h"
 #include "engineroot.h"
@@ -17,9 +20,10 @@ struct OwnWorld {
     std::string engine;
     OwnWorld()
     {
-        engine = vltest::UseOwnEngineRoot("vlpcui-modem");
-        vltest::UsePrivateConfig("SOFTWARE\\VelloraTests\\vlpcui32_tests");
+        engine = vltest::UseOwnEngineRoot("vlpcui");
+        vltest::UsePrivateConfig(kConfigRoot);
     }
+    static constexpr const char* kConfigRoot = "SOFTWARE\\VelloraTests\\vlpcui32_tests";
 };
 inline OwnWorld& World()
 {
@@ -36,7 +40,7 @@ inline std::wstring WideText(HWND wnd)
 
 inline std::wstring ListText(HWND list, int index)
 {
-    wchar_t text[256] = L"";
+    wchar_t text[512] = L"";
     if (index >= 0)
         SendMessageW(list, CB_GETLBTEXT, (WPARAM)index, (LPARAM)text);
     return text;
@@ -44,27 +48,36 @@ inline std::wstring ListText(HWND list, int index)
 
 inline std::wstring Selected(HWND list) { return ListText(list, (int)SendMessageW(list, CB_GETCURSEL, 0, 0)); }
 
-// A visible window of this thread with that title (as the window holds it).
-inline HWND Titled(const wchar_t* title)
+// A visible top-level window that accept takes: of this thread, or of any process.
+inline HWND FindShown(std::function<bool(HWND)> accept, bool anyProcess = false)
 {
     struct Search {
-        const wchar_t* title;
+        std::function<bool(HWND)> accept;
         HWND found;
-        static BOOL CALLBACK Accept(HWND wnd, LPARAM param)
+        static BOOL CALLBACK Visit(HWND wnd, LPARAM param)
         {
-            Search* search = (Search*)param;
-            if (IsWindowVisible(wnd) && WideText(wnd) == search->title) {
-                search->found = wnd;
+            Search* s = (Search*)param;
+            if (IsWindowVisible(wnd) && s->accept(wnd)) {
+                s->found = wnd;
                 return FALSE;
             }
             return TRUE;
         }
-    } search = {title, NULL};
-    EnumThreadWindows(GetCurrentThreadId(), &Search::Accept, (LPARAM)&search);
+    } search = {std::move(accept), NULL};
+    if (anyProcess)
+        EnumWindows(&Search::Visit, (LPARAM)&search);
+    else
+        EnumThreadWindows(GetCurrentThreadId(), &Search::Visit, (LPARAM)&search);
     return search.found;
 }
 
-// A shot of the window when VL_SHOT_DIR names a folder.
+// A visible window with that title (as the window holds it).
+inline HWND Titled(const std::wstring& title, bool anyProcess = false)
+{
+    return FindShown([&](HWND wnd) { return WideText(wnd) == title; }, anyProcess);
+}
+
+// A picture of the window when VL_SHOT_DIR names a folder.
 inline void Shot(HWND window, const char* name) { vltest::ModalScript::Shot(window, name); }
 
 }  // namespace pcuitest

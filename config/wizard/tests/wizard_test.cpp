@@ -14,6 +14,7 @@
 #include "configroot.h"
 #include "engineroot.h"
 #include "guitest.h"
+#include "hostrun.h"
 #include "modalscript.h"
 #include "simapi.h"
 #include "testfiles.h"
@@ -32,40 +33,10 @@ const char kVoiceModem[] = "Vellora Sim Voice Modem";
 const char kFaxModem[] = "Vellora Sim Fax Modem";
 const int kBackButton = 0x3023, kNextButton = 0x3024, kFinishButton = 0x3025;
 
-// Runs a program of the machine and answers what it printed.
-std::string Run(const std::string& commandLine)
-{
-    SECURITY_ATTRIBUTES sa = {sizeof sa, NULL, TRUE};
-    HANDLE read = NULL, write = NULL;
-    CreatePipe(&read, &write, &sa, 0);
-    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA si = {sizeof si};
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = si.hStdError = write;
-    PROCESS_INFORMATION pi = {};
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back(0);
-    std::string out;
-    if (CreateProcessA(NULL, line.data(), NULL, NULL, TRUE, CREATE_NO_WINDOW, NULL, NULL, &si, &pi)) {
-        CloseHandle(write);
-        char buffer[512];
-        DWORD got = 0;
-        while (ReadFile(read, buffer, sizeof buffer, &got, NULL) && got)
-            out.append(buffer, got);
-        WaitForSingleObject(pi.hProcess, 30000);
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
-    } else {
-        CloseHandle(write);
-    }
-    CloseHandle(read);
-    return out;
-}
-
 // An Installer value as the system's registry tool reads it ("" when it is not there).
 std::string Installer(const char* name)
 {
-    const std::string out = Run("reg.exe query \"HKLM\\" + installer::KeyPath() + "\" /v " + name);
+    const std::string out = vltest::RunProgram("reg.exe query \"HKLM\\" + installer::KeyPath() + "\" /v " + name);
     const size_t at = out.find("REG_SZ");
     if (at == std::string::npos)
         return "";
