@@ -362,6 +362,13 @@ void CFaxDoc::LoadFile(LPCTSTR lpszPath, BOOL bReplace) {
         if (iFormat < 0) ThrowBadFile(lpszPath);
         CFormat* pFormat = pFilter->GetFormat(iFormat);
         if (!pFilter->BeginPageData(iFormat, kRead, NULL)) ThrowBadFile(lpszPath);
+        // A fax page's stored height is the page file's claim; the page is the lines its
+        // data codes. One that differs is damage: the page shows every line there is, and
+        // nothing below them.
+        if (pFilter->IsKindOf(RUNTIME_CLASS(CFaxFileFilter))) {
+          const int lines = CountDataLines(pFormat, pFilter);
+          if (lines >= 0 && lines != pFormat->GetHeight()) pFormat->SetSize(pFormat->GetWidth(), lines);
+        }
         pPage = new CFaxPage(this);
         pPage->CreatePageStorage(NewPageName());
         const int own = pPage->AddFormat(pFormat);

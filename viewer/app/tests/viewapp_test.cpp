@@ -634,6 +634,29 @@ TEST_F(ViewerApp, NamedViewerKeepsItsWindowPosition) {
   EXPECT_STREQ("30 40 630 490 1", value);
 }
 
+TEST_F(ViewerApp, AFrameWithoutASavedPlaceOpensCentredOnTheScreen) {
+  // A plain viewer keeps no place; a named one has none saved yet (the test's profile).
+  RECT area = {};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  for (const char* args : {"", "/class:NewViewer "}) {
+    SCOPED_TRACE(args);
+    Viewer viewer(args + fax_);
+    viewer.SetWanted("two pages.fax");
+    HWND frame = viewer.WaitForFrame(viewer.want_);
+    ASSERT_NE(nullptr, frame);
+    RECT rc = {};
+    GetWindowRect(frame, &rc);
+    EXPECT_LE(std::abs((rc.left + rc.right) - (area.left + area.right)), 2) << rc.left << " " << rc.right;
+    EXPECT_LE(std::abs((rc.top + rc.bottom) - (area.top + area.bottom)), 2) << rc.top << " " << rc.bottom;
+    EXPECT_GE(rc.left, area.left);
+    EXPECT_GE(rc.top, area.top);
+    EXPECT_LE(rc.right, area.right);
+    EXPECT_LE(rc.bottom, area.bottom);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(viewer.Exited(10000));
+  }
+}
+
 // The viewer's scanner settings in its profile.
 void SetScanner(const std::string& key, const char* name) {
   HKEY k;

@@ -238,6 +238,65 @@ TEST_F(DocCommands, ExportWritesABitmapThatTheToolsRead) {
   EXPECT_FALSE(doc->IsModified());
 }
 
+// The pels of a bitmap file as netpbm reads them equal the page's, row for row.
+::testing::AssertionResult SamePels(const Page& pg, const vltest::Bitmap& b) {
+  if (b.width != pg.width || b.height != pg.height)
+    return ::testing::AssertionFailure() << b.width << " x " << b.height << " for " << pg.width << " x " << pg.height;
+  long wrong = 0;
+  for (int y = 0; y < pg.height; ++y)
+    for (int x = 0; x < pg.width; ++x) wrong += b.At(x, y) != pg.Get(x, y);
+  if (wrong) return ::testing::AssertionFailure() << wrong << " pels differ";
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(DocCommands, APageWhoseStoredHeightDisagreesShowsItsCodedLines) {
+  // Ink from the top row to the bottom one: a page cut to its stored height, or given white
+  // rows below its lines, shows in the exported pels.
+  Page pg(1728, 600);
+  for (int y = 0; y < pg.height; ++y) pg.Span((7 * y) % 1600, (7 * y) % 1600 + 40 + y % 50, y);
+  pg.Span(0, 1728, pg.height - 1);
+  for (const int stored : {32, 599, 1200}) {
+    SCOPED_TRACE(stored);
+    WriteFaxDocument(dir.W("wrong.fax"), {pg}, {196});
+    std::vector<uint8_t> page = ReadBytes(dir.W("wrong.001"));
+    bool patched = false;
+    for (size_t i = 0; i + 1 < 48 && !patched; ++i)
+      if (page[i] == (600 & 0xFF) && page[i + 1] == 600 >> 8) {
+        page[i] = BYTE(stored);
+        page[i + 1] = BYTE(stored >> 8);
+        patched = true;
+      }
+    ASSERT_TRUE(patched);
+    WriteBytes(dir.W("wrong.001"), page);
+    ASSERT_TRUE(doc->OnOpenDocument(dir.W("wrong.fax").c_str()));
+    EXPECT_EQ(600, doc->GetPage(0)->GetPageSize(0).cy);
+    CPageSet first;
+    first.Add(0);
+    CBmpFileFilter bmp;
+    ASSERT_TRUE(doc->ExportPagesTo(dir.W("wrong.bmp").c_str(), &bmp, first));
+    EXPECT_TRUE(SamePels(pg, HostPicture("wrong.bmp")));
+  }
+  EXPECT_TRUE(app.asked.empty());
+}
+
+TEST_F(DocCommands, AnExportThatRunsOutOfLinesIsReportedAndLeavesNoFile) {
+  // A page whose lines end before its height: the bitmap would hold rows of nothing.
+  WriteFax(dir.W("two.fax"), {196, 196}, 400);
+  ASSERT_TRUE(doc->OnOpenDocument(dir.W("two.fax").c_str()));
+  doc->GetPage(0)->GetFormat(0)->SetSize(1728, 700);
+  const std::vector<std::string> files = Files();
+  CPageSet first;
+  first.Add(0);
+  for (CFileFilter* f : {(CFileFilter*)new CBmpFileFilter, (CFileFilter*)new CPcxFileFilter}) {
+    std::unique_ptr<CFileFilter> filter(f);
+    app.asked.clear();
+    EXPECT_FALSE(doc->ExportPagesTo(dir.W("short.pic").c_str(), filter.get(), first));
+    ASSERT_EQ(1u, app.asked.size());
+    EXPECT_EQ((UINT)AFX_IDP_FAILED_TO_SAVE_DOC, app.asked[0]);
+    EXPECT_EQ(files, Files());  // neither the target nor a scratch file
+  }
+}
+
 TEST_F(DocCommands, MarkupAFormatCannotKeepIsAskedAbout) {
   WriteFax(dir.W("one.fax"), {196}, 300);
   struct Case {
