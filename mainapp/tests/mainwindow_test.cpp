@@ -47,10 +47,7 @@ class MainWindow : public ::testing::Test {
 
   CMainFrameDialog* Open() {
     frame_ = new CMainFrameDialog;
-    if (!frame_->Create()) {
-      delete frame_;
-      frame_ = NULL;
-    }
+    if (!frame_->Create()) frame_ = NULL;  // a frame that failed is gone
     hwnd_ = frame_ != NULL ? frame_->GetSafeHwnd() : NULL;
     vltest::Pump();
     return frame_;
@@ -293,6 +290,46 @@ TEST_F(MainWindow, ARingRestoresTheWindowOnce) {
   std::thread again([] { SimRing("Ann Caller", "5551234", 1, 1, 1500); });
   EXPECT_TRUE(vltest::PumpUntil([&] { return !IsIconic(hwnd_); }, 10000));
   again.join();
+}
+
+// Refuses the first control the dialog manager creates in a top-level dialog: the half-made
+// window is destroyed before its creation returns.
+struct RefuseFirstControl {
+  static HHOOK hook;
+  static int refused;
+  static LRESULT CALLBACK Proc(int code, WPARAM wp, LPARAM lp) {
+    if (code == HCBT_CREATEWND && refused == 0) {
+      const CREATESTRUCTA* cs = reinterpret_cast<CBT_CREATEWNDA*>(lp)->lpcs;
+      char cls[16] = {};
+      if ((cs->style & WS_CHILD) && cs->hwndParent && GetClassNameA(cs->hwndParent, cls, sizeof cls) &&
+          strcmp(cls, "#32770") == 0 && GetAncestor(cs->hwndParent, GA_PARENT) == GetDesktopWindow()) {
+        ++refused;
+        return 1;
+      }
+    }
+    return CallNextHookEx(hook, code, wp, lp);
+  }
+};
+HHOOK RefuseFirstControl::hook = NULL;
+int RefuseFirstControl::refused = 0;
+
+// A main window whose creation fails leaves nothing behind and is freed once: the program
+// then opens one as usual.
+TEST_F(MainWindow, AWindowThatFailsToBeCreatedIsFreedOnce) {
+  RefuseFirstControl::refused = 0;
+  RefuseFirstControl::hook = SetWindowsHookExA(WH_CBT, RefuseFirstControl::Proc, NULL, GetCurrentThreadId());
+  ASSERT_TRUE(RefuseFirstControl::hook);
+  CWnd* failed = OpenMainWindow(kMainUIProperty);
+  UnhookWindowsHookEx(RefuseFirstControl::hook);
+  EXPECT_EQ(RefuseFirstControl::refused, 1);
+  EXPECT_EQ(failed, (CWnd*)NULL);
+  EXPECT_EQ(FindWindowA(NULL, "Vellora Liaison"), (HWND)NULL);
+  // The heap is sound: the next window opens and closes.
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_NE(Open(), (CMainFrameDialog*)NULL);
+    Close();
+  }
+  EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, NULL));
 }
 
 }  // namespace
