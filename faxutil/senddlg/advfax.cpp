@@ -191,7 +191,6 @@ BOOL CAdvancedFax::OnInitDialog()
     // 8.
     m_SubjectEdit.SetLimitText(60);
     // 9. The pane as it was last time; the template holds it beyond the small width.
-    m_bPaneShown = 1;
     SetPaneShown(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kStateKey, "State", 0) != 0);
     // 10. Started from a print job: on top of everything.
     if (t.FindPrintedDocument() != nullptr) {
@@ -664,8 +663,8 @@ void CAdvancedFax::OnAttachments()
 
 void CAdvancedFax::SetPaneShown(BOOL shown)
 {
-    if ((m_bPaneShown != 0) == (shown != 0))
-        return;
+    // Also when the flag does not change (the template's own width at the start): the width,
+    // the button's text and the tab stops all follow the state.
     m_bPaneShown = shown ? 1 : 0;
     CRect window;
     GetWindowRect(&window);
