@@ -353,6 +353,57 @@ void MessageBoxRecorder::OnActivate(HWND box)
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, answer)));
 }
 
+bool CaptionDrawnActive(HWND wnd)
+{
+    RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    Pump();
+    RECT r;
+    WINDOWINFO info = {sizeof info};
+    if (!GetWindowRect(wnd, &r) || !GetWindowInfo(wnd, &info))
+        return false;
+    const int width = r.right - r.left;
+    const int x = width * 3 / 4;
+    const int y = (int)info.cyWindowBorders + GetSystemMetrics(SM_CYCAPTION) / 2;
+    HDC screen = GetDC(nullptr);
+    const COLORREF seen = GetPixel(screen, r.left + x, r.top + y);
+    ReleaseDC(nullptr, screen);
+    // The caption's colour at x, plain or as a gradient from the left to the right end.
+    auto at = [&](int from, int to) {
+        const COLORREF a = GetSysColor(from), b = GetSysColor(to);
+        BOOL gradient = FALSE;
+        SystemParametersInfoA(SPI_GETGRADIENTCAPTIONS, 0, &gradient, 0);
+        if (!gradient)
+            return a;
+        auto mix = [&](int ca, int cb) { return ca + (cb - ca) * x / (width ? width : 1); };
+        return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
+    };
+    auto distance = [&](COLORREF c) {
+        return abs(GetRValue(c) - GetRValue(seen)) + abs(GetGValue(c) - GetGValue(seen)) + abs(GetBValue(c) - GetBValue(seen));
+    };
+    return distance(at(COLOR_ACTIVECAPTION, COLOR_GRADIENTACTIVECAPTION)) <
+           distance(at(COLOR_INACTIVECAPTION, COLOR_GRADIENTINACTIVECAPTION));
+}
+
+void PressChord(std::initializer_list<WORD> keys)
+{
+    std::vector<INPUT> input;
+    for (WORD k : keys) {
+        INPUT i = {};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = k;
+        input.push_back(i);
+    }
+    for (auto k = keys.end(); k != keys.begin();) {
+        INPUT i = {};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = *--k;
+        i.ki.dwFlags = KEYEVENTF_KEYUP;
+        input.push_back(i);
+    }
+    SendInput((UINT)input.size(), input.data(), sizeof(INPUT));
+    PumpFor(100);
+}
+
 bool CaptureWindow(HWND wnd, const char* bmpPath)
 {
     RECT r;

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,16 @@ private:
 // The mnemonic characters (after a single '&') that two or more visible controls of the
 // dialog share, upper-cased, in UTF-8; empty when every mnemonic is unique.
 std::vector<std::string> DuplicateMnemonics(HWND dialog);
+
+// Whether the window's caption is drawn in the active colours on the screen (sampled at
+// three quarters of its width, where no text or button lies in a window of dialog width):
+// the frame is redrawn first, as it is drawn for the window's present activation state.
+bool CaptionDrawnActive(HWND wnd);
+
+// Presses the keys as the keyboard does (SendInput): each key goes down in order, then all
+// come up in reverse order, e.g. {VK_MENU, 'M'} for Alt+M. The input goes to the window
+// with the keyboard focus in the foreground.
+void PressChord(std::initializer_list<WORD> keys);
 
 // Writes a PNG-ready bitmap file (BMP) of a window's client and non-client area.
 bool CaptureWindow(HWND wnd, const char* bmpPath);

@@ -885,7 +885,12 @@ TEST_F(SendDialogs, WizardFinishSendsOnceToATypedRecipientAlreadyListed)
         SetWindowTextA(name, (docs + "lettera.fax").c_str());
         PostMessageA(files, WM_COMMAND, IDOK, 0);
     });
-    script.Then(kWizardTitle, [&](HWND sheet) { PressWizard(sheet, PSBTN_NEXT); });
+    bool captionActive = false;
+    script.Then(kWizardTitle, [&](HWND sheet) {
+        // Back from the file dialog, the wizard has the keyboard and is drawn so.
+        captionActive = GetActiveWindow() == sheet && vltest::CaptionDrawnActive(sheet);
+        PressWizard(sheet, PSBTN_NEXT);
+    });
     // The schedule page offers Back and Finish; Back leads to the attachments page with Next.
     auto shown = [](HWND sheet, int id) {
         HWND button = GetDlgItem(sheet, id);
@@ -894,6 +899,7 @@ TEST_F(SendDialogs, WizardFinishSendsOnceToATypedRecipientAlreadyListed)
     bool backOnLastPage = false, nextAfterBack = false;
     script.Then(kWizardTitle, [&](HWND sheet) {
         backOnLastPage = shown(sheet, ID_WIZBACK) && shown(sheet, ID_WIZFINISH);
+        captionActive = captionActive && GetActiveWindow() == sheet && vltest::CaptionDrawnActive(sheet);
         PressWizard(sheet, PSBTN_BACK);
     });
     script.Then(kWizardTitle, [&](HWND sheet) {
@@ -919,6 +925,7 @@ TEST_F(SendDialogs, WizardFinishSendsOnceToATypedRecipientAlreadyListed)
     EXPECT_EQ(finishText, "In&via");
     EXPECT_TRUE(backOnLastPage);
     EXPECT_TRUE(nextAfterBack);
+    EXPECT_TRUE(captionActive);
     EXPECT_EQ(QueueCount(), 1) << "one recipient, one task";
     std::vector<std::string> calls = WaitForCalls(outgoing, 1);
     ASSERT_EQ(calls.size(), 1u);
