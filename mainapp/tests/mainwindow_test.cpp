@@ -13,6 +13,7 @@
 #include <vlfapi32.h>
 #include <vlpcfg.h>
 
+#include "dialcombo.h"
 #include "guitest.h"
 #include "mainapp.h"
 #include "mainenv.h"
@@ -330,6 +331,23 @@ TEST_F(MainWindow, AWindowThatFailsToBeCreatedIsFreedOnce) {
     Close();
   }
   EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, NULL));
+}
+
+// Alt+Down, typed in the number box, drops the list of dialled numbers; the menu bar stays
+// closed when Alt is let go.
+TEST_F(MainWindow, AltDownInTheNumberBoxDropsItsList) {
+  ASSERT_NE(Open(), (CMainFrameDialog*)NULL);
+  CDialComboBox& combo = frame_->GetPanel().GetDialCombo();
+  // A fresh run: no number dialled yet.
+  SetForegroundWindow(hwnd_);
+  ASSERT_TRUE(vltest::PumpUntil([&] { return GetForegroundWindow() == hwnd_; }));
+  combo.GetEdit().SetFocus();
+  vltest::MenuWatch watch;
+  vltest::PressChord({VK_MENU, VK_DOWN});
+  EXPECT_TRUE(vltest::PumpUntil([&] { return combo.GetDroppedState() != FALSE; }, 2000));
+  vltest::PumpFor(300);
+  EXPECT_FALSE(watch.Seen()) << "the menu bar opened";
+  combo.ShowDropDown(FALSE);
 }
 
 }  // namespace
