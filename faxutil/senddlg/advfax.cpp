@@ -140,10 +140,16 @@ BOOL CAdvancedFax::OnInitDialog()
     // 3. The recipient rows.
     static const UINT titles[] = {IDS_SD_COL_NAME, IDS_SD_COL_COMPANY, IDS_SD_COL_FAX};
     m_RecipientList.Create(IDC_RECIPIENT_LIST, this, 3, titles);
+    // Without stored widths the columns share the list's width (name 40%, company 32%, fax
+    // number the rest), so that a name and a company of common length are not cut.
+    CRect listArea;
+    m_RecipientList.GetClientRect(&listArea);
+    const int share[3] = {40, 32, 28};
     for (int i = 0; i < 3; ++i) {
         CString value;
         value.Format("%02i", i);
-        m_RecipientList.SetColumnWidth(i, (int)(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kWidthsKey, value, 91) & 0xFFFF));
+        const int fallback = listArea.Width() > 3 * 91 ? listArea.Width() * share[i] / 100 : 91;
+        m_RecipientList.SetColumnWidth(i, (int)(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kWidthsKey, value, fallback) & 0xFFFF));
     }
     POSITION pos = t.m_Recipients.GetHeadPosition();
     while (pos)

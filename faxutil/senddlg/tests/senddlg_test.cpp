@@ -23,6 +23,7 @@
 #include "faxfile.h"
 #include "faxpages.h"
 #include "guitest.h"
+#include "textfit.h"
 #include "phonebook.h"
 #include "senddlgres.h"
 #include "sendtext.h"
@@ -683,6 +684,29 @@ TEST_F(SendDialogs, PaneButtonFollowsThePanesStateFromTheStart)
         EXPECT_EQ(second.paneInside, remembered == 0);
         EXPECT_EQ(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, "Utility\\AdvancedFax", "State", 7), remembered ? 0ul : 1ul);
     }
+}
+
+// The texts the dialog fills in at run time fit where they are shown: a recipient's name,
+// company and number in their columns, the phone books and logos in their boxes; with the
+// pane shown and hidden.
+TEST_F(SendDialogs, TextsFilledAtRunTimeFitTheirColumnsAndBoxes)
+{
+    std::string misfits;
+    ModalScript script;
+    script.Then(kEditTitle, [&](HWND dialog) {
+        Type(dialog, IDC_NAME, "Carl Receiver");
+        Type(dialog, IDC_COMPANY, "Acme Trasporti");
+        Type(dialog, IDC_FAX_NUMBER, "02 1234 5678");
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_PANE_TOGGLE, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDC_PANE_TOGGLE));
+        vltest::Pump();
+        misfits = vltest::DescribeMisfits(vltest::FindShownTextMisfits(dialog));
+        Shot(dialog, "senddlg-texts");
+        Command(dialog, IDCANCEL);
+    });
+    PFAXTRANSACTION t = TransCreate();
+    ASSERT_TRUE(script.Play([&] { TransEditPrompt(t, NULL); }));
+    TransDelete(t);
+    EXPECT_EQ(misfits, "");
 }
 
 TEST_F(SendDialogs, SendIsRefusedUntilThereIsSomethingToSendAndSomeoneToSendItTo)
