@@ -21,6 +21,7 @@
 #include "resource.h"
 #include "scratchdir.h"
 #include "simapi.h"
+#include "uiscript.h"
 #include "utilshell.h"
 
 namespace {
@@ -348,6 +349,48 @@ TEST_F(MainWindow, AltDownInTheNumberBoxDropsItsList) {
   vltest::PumpFor(300);
   EXPECT_FALSE(watch.Seen()) << "the menu bar opened";
   combo.ShowDropDown(FALSE);
+}
+
+// Dialing Properties opens the telephony system's dialog on the main window; the location
+// chosen there becomes the current one, Cancel keeps it.
+TEST_F(MainWindow, DialingPropertiesShowsTheDialogAndKeepsTheLocationChosen) {
+  ASSERT_NE(Open(), (CMainFrameDialog*)NULL);
+  SetConfigString(CFGSTR_MODEM_NAME, "Vellora Sim Voice Modem", 0);
+  const struct { int answer; uint32_t location; } cases[] = {{IDOK, 1}, {IDCANCEL, 1}};
+  TapiSetLocation(NULL, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    HWND shown = NULL, owner = NULL;
+    std::string modem;
+    bool centred = false;
+    std::vector<vltest::UiScript::Step> steps = {[&] {
+      shown = vltest::FindTopWindow("Dialing Properties");
+      if (!shown) return false;
+      owner = GetWindow(shown, GW_OWNER);
+      modem = vltest::GetText(shown, 100);
+      RECT a, b;
+      GetWindowRect(shown, &a);
+      GetWindowRect(hwnd_, &b);
+      centred = abs((a.left + a.right) / 2 - (b.left + b.right) / 2) <= 2;
+      maintest::Shot(shown, "dialing-properties");
+      vltest::ChooseItem(shown, 102, "Office");
+      PostMessageA(shown, WM_COMMAND, c.answer, 0);
+      return true;
+    }};
+    {
+      vltest::UiScript script(steps, 10000);
+      Command(ID_DIALING_PROPERTIES);
+      EXPECT_TRUE(script.Done());
+    }
+    EXPECT_EQ(owner, hwnd_);
+    EXPECT_EQ(modem, "Vellora Sim Voice Modem");
+    EXPECT_TRUE(centred);
+    std::vector<char> list(256);
+    ASSERT_EQ(TapiGetLocations(NULL, list.data(), (uint32_t)list.size()), 0);
+    FAPI_LOCATION_LIST head = {};
+    memcpy(&head, list.data(), sizeof head);
+    EXPECT_EQ(head.CurrentLocation, c.location);
+  }
 }
 
 }  // namespace
