@@ -245,7 +245,18 @@ TEST_F(ModemPage, LocationsAndDialingProperties)
     EXPECT_EQ(vltest::GetText(pageWnd, IDC_MODEM_LOCATION), "Office");
     // The dialing properties of the chosen modem; the list is read again afterwards.
     vltest::MessageBoxRecorder noBoxes;
-    vltest::Click(pageWnd, IDC_MODEM_DIALING);
+    {
+        // The telephony system's dialog opens; OK keeps the location chosen on the page.
+        vltest::UiScript script({[] {
+            HWND shown = vltest::FindTopWindow("Dialing Properties");
+            if (!shown)
+                return false;
+            PostMessageA(shown, WM_COMMAND, IDOK, 0);
+            return true;
+        }});
+        vltest::Click(pageWnd, IDC_MODEM_DIALING);
+        EXPECT_TRUE(script.Done());
+    }
     EXPECT_TRUE(noBoxes.Boxes().empty());
     EXPECT_TRUE(page->IsModified());
     EXPECT_EQ(vltest::GetText(pageWnd, IDC_MODEM_LOCATION), "Office");
