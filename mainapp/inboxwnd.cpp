@@ -252,7 +252,7 @@ void CInboxWindow::OnMailboxChanged() {
 
 void CInboxWindow::OnTimer(UINT_PTR id) {
   if (id == 1) {
-    m_pPlayer->OnTick();
+    if (!m_pPlayer->OnTick()) return;  // the window was closed meanwhile
     if (m_pPlayer->AutoRefresh() &&
         FapiQueueChanged(m_pSelection->GetAccessHandle(), FAPI_QUEUE_RECEIVED, &m_dwStamp))
       Refresh();

@@ -142,7 +142,8 @@ int CReceivedStore::Delete(uint32_t handle, const FAPI_MESSAGE_ENTRY& item) {
       }
     }
   }
-  CFaxFile::Remove(FilePath(item).c_str());
+  const std::string path = FilePath(item);
+  if (!path.empty()) CFaxFile::Remove(path.c_str());
   return removed;
 }
 

@@ -533,6 +533,19 @@ TEST_F(ViewerApp, TheShellsPrintCommandTakesOnlyFaxDocuments) {
   client.Execute(frame, ("[print(\"" + picture + "\")]").c_str());
   vltest::PumpFor(1000);
   EXPECT_EQ(frame, viewer.WaitForFrame("two pages.fax"));
+  // Commands from another program: devices (whose reading would wait for ever), folders,
+  // names that lead nowhere, cut and overlong commands. None is opened, and the viewer
+  // answers the next command.
+  const std::string hostile[] = {
+      "[print(CON)]", "[print(\"con.fax\")]", "[print(\"" + dir_->File("NUL.FAX") + "\")]", "[print(COM1)]",
+      "[print(LPT1.fax)]", "[print(\\\\.\\pipe\\x)]", "[print(\"..\\x\")]", "[print(\"" + dir_->File("") + "\")]",
+      "[print(\"" + other, "[print(", "[print()]", "[print(\"\")]", "[print(\"" + std::string(70000, 'a') + "\")]",
+  };
+  for (const std::string& command : hostile) {
+    SCOPED_TRACE(command.substr(0, 40));
+    EXPECT_NE(client.Execute(frame, command.c_str()), -1) << "no answer";
+    EXPECT_EQ(frame, viewer.WaitForFrame("two pages.fax"));
+  }
   // A fax document is.
   client.Execute(frame, ("[print(\"" + other + "\")]").c_str());
   viewer.SetWanted("other.fax");

@@ -2,6 +2,8 @@
 // exported page by page, and a failed save leaves the file that was there as it was. The
 // pictures are made and checked by ImageMagick and netpbm.
 #include <gtest/gtest.h>
+#include <iterator>
+#include <fstream>
 
 #include <memory>
 #include <string>
@@ -142,6 +144,75 @@ TEST_F(DocCommands, FilesAreOpenedByTheirContent) {
   EXPECT_FALSE(doc->OnOpenDocument(dir.W("junk.fax").c_str()));
   ASSERT_EQ(1u, app.asked.size());
   EXPECT_EQ((UINT)AFX_IDP_FAILED_TO_OPEN_DOC, app.asked[0]);
+}
+
+// Files from elsewhere: devices (whose reading would wait for ever), a folder, an empty file,
+// fax documents cut short or missing their page files, pictures whose headers claim huge
+// sizes or data past their end. Each open ends (refused, or with what could be read), and
+// the document is usable afterwards.
+TEST_F(DocCommands, HostileFilesEndTheOpenAndLeaveTheDocumentUsable) {
+  auto le = [](std::vector<uint8_t>& b, size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[at + i] = uint8_t(v >> (8 * i));
+  };
+  auto bmp = [&](uint32_t width, uint32_t height, uint32_t offset, size_t size) {
+    std::vector<uint8_t> b(size, 0);
+    b[0] = 'B', b[1] = 'M';
+    le(b, 2, (uint32_t)size, 4);
+    le(b, 10, offset, 4);
+    le(b, 14, 40, 4);
+    le(b, 18, width, 4);
+    le(b, 22, height, 4);
+    le(b, 26, 1, 2);
+    le(b, 28, 1, 2);
+    le(b, 58, 0x00FFFFFF, 4);
+    return b;
+  };
+  std::vector<uint8_t> pcx(128 + 16, 0);
+  pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 1;
+  le(pcx, 8, 65535, 2);   // x max
+  le(pcx, 10, 65535, 2);  // y max
+  pcx[65] = 1;
+  le(pcx, 66, 8192, 2);   // bytes a line
+  for (size_t i = 128; i < pcx.size(); ++i) pcx[i] = 0xFF;   // runs of 63 with nothing to repeat
+  WriteBytes(dir.W("empty.fax"), {});
+  WriteBytes(dir.W("huge.bmp"), bmp(60000, 60000, 62, 62 + 64));
+  WriteBytes(dir.W("offset.bmp"), bmp(64, 64, 0x7FFFFFF0, 62 + 512));
+  WriteBytes(dir.W("negative.bmp"), bmp(64, 0x80000000u, 62, 62 + 512));
+  WriteBytes(dir.W("huge.pcx"), pcx);
+  WriteFax(dir.W("cut.fax"), {196, 196}, 600);
+  {
+    std::ifstream in(dir.W("cut.fax"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    std::ofstream(dir.W("cut.fax"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  }
+  WriteFax(dir.W("cutpage.fax"), {196}, 600);
+  {
+    std::ifstream in(dir.W("cutpage.001"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    std::ofstream(dir.W("cutpage.001"), std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+  }
+  WriteFax(dir.W("nopages.fax"), {196, 196}, 600);
+  DeleteFileA(dir.W("nopages.001").c_str());
+  DeleteFileA(dir.W("nopages.002").c_str());
+  const std::string devices[] = {"CON", "con.fax", dir.W("NUL.FAX"), "COM1", "LPT1", "\\\\.\\pipe\\none"};
+  for (const std::string& name : devices) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(doc->OnOpenDocument(name.c_str()));
+    EXPECT_FALSE(CFaxDoc::IsFaxDocument(name.c_str()));
+  }
+  const char* files[] = {"", "empty.fax", "huge.bmp", "offset.bmp", "negative.bmp", "huge.pcx", "cut.fax", "cutpage.fax", "nopages.fax"};
+  for (const char* name : files) {
+    SCOPED_TRACE(name);
+    if (doc->OnOpenDocument(dir.W(name).c_str())) {
+      for (int i = 0; i < doc->GetPageCount(); ++i) doc->GetPage(i)->GetPageSize(0);
+    }
+  }
+  // Still a working document: a sound file opens.
+  WriteFax(dir.W("good.fax"), {98}, 300);
+  ASSERT_TRUE(doc->OnOpenDocument(dir.W("good.fax").c_str()));
+  EXPECT_EQ(1, doc->GetPageCount());
 }
 
 TEST_F(DocCommands, FirstPageOnlyReadsOnePage) {
