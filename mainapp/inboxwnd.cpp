@@ -263,6 +263,13 @@ void CInboxWindow::OnTimer(UINT_PTR id) {
     }
   } else if (id == 2) {
     m_pPlayer->OnEngineWaitTick();
+    // A fax's page count follows its document, which the viewer may have changed.
+    bool changed = false;
+    for (CInboxItem* item : ListedItems()) changed = item->RefreshPageCount() || changed;
+    if (changed) {
+      m_List.Invalidate();
+      FapiBumpCounter(1);
+    }
   }
 }
 
