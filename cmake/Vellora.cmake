@@ -41,10 +41,16 @@ macro(vl_setup_windows_tree)
   set(VL_GTEST GTest::gtest)
 endmacro()
 
+# VL_SANITIZE=OFF makes a native tree without the sanitizers, for benchmarks that measure
+# the libraries themselves (configure it Release, in a folder of its own).
+option(VL_SANITIZE "Build the native tree with AddressSanitizer and UBSan" ON)
+
 macro(vl_setup_native_tree)
-  add_compile_options(-Wall -Wextra -Wno-unused-parameter -fsanitize=address,undefined
-                      -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+  if(VL_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
   find_package(GTest REQUIRED)
   find_package(benchmark QUIET)
   set(VL_GTEST_MAIN GTest::gtest_main)

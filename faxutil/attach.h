@@ -44,6 +44,8 @@ class UTIL_API CAttachmentItem : public CBitmapListItem
 {
 public:
     enum { kindFax = 0, kindData = 1 };
+    // The most pages a fax document holds (page files .001 to .999).
+    enum { maxPages = 999 };
     enum : uint32_t { tagItem = 0xF0000000, tagPath = 0x10000000, tagValues = 0x20000001 };
 
     // With printedDocument the path is the title of the document being printed to the fax
@@ -101,6 +103,10 @@ public:
     uint32_t m_dwPollValue;
     // Set by Convert when it made the document the path now names (removed on failure).
     int m_bConverted;
+
+    // Whether stored values are ones an item can have: kind fax or data file, at most
+    // maxPages pages, and a range whose first page is not after its last.
+    static int ValuesAreSound(int kind, int pages, int first, int last);
 
 private:
     void Refresh();

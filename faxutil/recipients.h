@@ -15,6 +15,8 @@
 #include <afxcoll.h>
 #include <stdint.h>
 
+#include <vector>
+
 #include "phonebook.h"
 #include "utilver.h"
 
@@ -49,6 +51,9 @@ public:
     uint16_t m_wRecordID;
     uint16_t m_wBufferKey;
     CRecipientBuffer* m_pBuffer;   // not owned
+    // For a group: the persons whose use counts this item raised, once for each raise;
+    // releasing the item lowers exactly these.
+    std::vector<uint16_t> m_Members;
 };
 
 class UTIL_API CRecipientList : public CPtrList
@@ -101,6 +106,9 @@ private:
     void ReleaseItem(CRecipientItem* item);
     void DropBuffer(uint16_t key, CRecipientBuffer* buffer);
     void ClearBuffers();
+    void PutBuffer(uint16_t key, CRecipientBuffer* buffer);
+
+    CFreeIDSet m_Keys;   // the keys of m_Buffers, for the lowest free one
 
     CRecipientList(const CRecipientList&) = delete;
     CRecipientList& operator=(const CRecipientList&) = delete;

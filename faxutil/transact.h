@@ -57,10 +57,10 @@ public:
     ~CFaxTransaction();
 
     // Job file. Write: 1, or 0 when it could not be written. Read: 0 when the file cannot be
-    // opened, is no job file or is damaged (the transaction is then left as it was read so
-    // far; callers drop it).
+    // opened (error 14), is no job file or is damaged, a value outside what its records allow
+    // included (error 23); the transaction then keeps nothing of the file.
     int WriteJobFile(const char* path);
-    int ReadJobFile(const char* path);
+    int ReadJobFile(const char* path, int* error = nullptr);
 
     void SetPollingMode(int mode);
     int GetPollingMode() const { return m_nPollingMode; }

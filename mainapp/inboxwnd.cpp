@@ -252,7 +252,7 @@ void CInboxWindow::OnMailboxChanged() {
 
 void CInboxWindow::OnTimer(UINT_PTR id) {
   if (id == 1) {
-    m_pPlayer->OnTick();
+    if (!m_pPlayer->OnTick()) return;  // the window was closed meanwhile
     if (m_pPlayer->AutoRefresh() &&
         FapiQueueChanged(m_pSelection->GetAccessHandle(), FAPI_QUEUE_RECEIVED, &m_dwStamp))
       Refresh();
@@ -263,6 +263,13 @@ void CInboxWindow::OnTimer(UINT_PTR id) {
     }
   } else if (id == 2) {
     m_pPlayer->OnEngineWaitTick();
+    // A fax's page count follows its document, which the viewer may have changed.
+    bool changed = false;
+    for (CInboxItem* item : ListedItems()) changed = item->RefreshPageCount() || changed;
+    if (changed) {
+      m_List.Invalidate();
+      FapiBumpCounter(1);
+    }
   }
 }
 

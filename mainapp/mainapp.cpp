@@ -186,21 +186,17 @@ int CMainApp::ExitInstance() {
   return CStdWinApp::ExitInstance();
 }
 
-BOOL CMainApp::CreateMainWindow() {
-  const char* kind = MainProcess().kind;
-  CWnd* wnd = NULL;
+CWnd* OpenMainWindow(const char* kind) {
   if (kind == kMainUIProperty || kind == kAutoLoad) {
     CMainFrameDialog* frame = new CMainFrameDialog;
-    if (!frame->Create()) {
-      delete frame;
-      return FALSE;
-    }
-    wnd = frame;
-  } else {
-    CListWindow* list = CListWindow::Open(kind, NULL);
-    if (list == NULL) return FALSE;
-    wnd = list;
+    return frame->Create() ? frame : NULL;  // a frame that failed is gone already
   }
+  return CListWindow::Open(kind, NULL);
+}
+
+BOOL CMainApp::CreateMainWindow() {
+  CWnd* wnd = OpenMainWindow(MainProcess().kind);
+  if (wnd == NULL) return FALSE;
   m_pMainWnd = wnd;
   return TRUE;
 }

@@ -69,5 +69,9 @@ class CMainApp : public CStdWinApp {
   CDdeExecServer m_PanelTopic;
 };
 
+// Opens the window of kind (one of the kind properties): the main window, or a list window.
+// NULL when it could not be opened; nothing of it is left then.
+CWnd* OpenMainWindow(const char* kind);
+
 // Shows the About box of the program, owned by parent.
 void ShowAboutBox(CWnd* parent);

@@ -145,7 +145,15 @@ CMainFrameDialog::CMainFrameDialog()
     : m_hIcon(NULL), m_bBarShown(TRUE), m_bLargeIcons(TRUE), m_nLastActivity(0), m_dwStatusStamp(0),
       m_bFaxActivity(FALSE) {}
 
-BOOL CMainFrameDialog::Create() { return CDialog::Create(IDD_MAIN_FRAME, NULL); }
+BOOL CMainFrameDialog::Create() {
+  bool ended = false;
+  m_pEnded = &ended;
+  const BOOL created = CDialog::Create(IDD_MAIN_FRAME, NULL);
+  if (ended) return FALSE;  // the window's end deleted the object
+  m_pEnded = nullptr;
+  if (!created) delete this;
+  return created;
+}
 
 BOOL CMainFrameDialog::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -255,6 +263,7 @@ void CMainFrameDialog::PostNcDestroy() {
   const bool main = thread != NULL && thread->m_pMainWnd == this;
   if (main) thread->m_pMainWnd = NULL;
   if (m_hIcon != NULL) ::DestroyIcon(m_hIcon);
+  if (m_pEnded != nullptr) *m_pEnded = true;
   delete this;
   if (main) ::PostQuitMessage(0);
 }

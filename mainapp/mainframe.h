@@ -38,6 +38,9 @@ class CMainFrameDialog : public CDialog {
  public:
   CMainFrameDialog();
 
+  // Creates the window, which owns the object from then on. FALSE when it could not be
+  // created; the object is gone then, whether the window ended during its creation (its end
+  // deletes it) or was never made.
   BOOL Create();
   CPhonePanel& GetPanel() { return m_panel; }
   CButtonBar& GetButtonBar() { return m_bar; }
@@ -51,6 +54,9 @@ class CMainFrameDialog : public CDialog {
   void ShowListWindow(const char* kind);
 
   enum { kTimerID = 1000 };
+
+ private:
+  bool* m_pEnded = nullptr;  // set by the window's end while Create runs
 
  protected:
   BOOL OnInitDialog() override;

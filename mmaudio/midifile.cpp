@@ -27,9 +27,11 @@ uint16_t Be16(const unsigned char* p)
 const uint64_t kMax64 = ~uint64_t(0);
 
 // a * b / c rounded down, saturating at the largest 64-bit value; b and c stay far below
-// 2^32, so the remainder's product cannot overflow.
+// 2^32, so the remainder's product cannot overflow. c is never 0.
 uint64_t MulDiv(uint64_t a, uint64_t b, uint64_t c)
 {
+    if (b == 0)
+        return 0;
     uint64_t q = a / c, r = a % c;
     if (q != 0 && q > kMax64 / b)
         return kMax64;
@@ -93,8 +95,10 @@ bool WalkTrack(const unsigned char* p, const unsigned char* end, std::vector<Tem
             uint32_t len;
             if (!ReadVarLen(p, end, &len) || len > size_t(end - p))
                 return false;
-            if (type == 0x51 && len == 3)
-                tempi.push_back({tick, uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]});
+            // A tempo of 0 microseconds a quarter note is damage: the tempo before it holds.
+            uint32_t micros = len == 3 ? uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2] : 0;
+            if (type == 0x51 && micros != 0)
+                tempi.push_back({tick, micros});
             p += len;
             status = 0;
             if (type == 0x2F)

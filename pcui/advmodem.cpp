@@ -73,7 +73,7 @@ CAdvancedModemDialog::CAdvancedModemDialog(const MODEM_PROFILE_RECORD& record, C
     : CDialog(GetConfigOption(CFG_VOICE_FEATURES, 0) != 0 ? IDD_ADVANCED_MODEM : IDD_ADVANCED_MODEM_FAX, parent),
       m_nTemplate(GetConfigOption(CFG_VOICE_FEATURES, 0) != 0 ? IDD_ADVANCED_MODEM : IDD_ADVANCED_MODEM_FAX),
       m_Work(record), m_Backup(record), m_nFaxClass(-1), m_nVoiceDriver(-1), m_nSilence(-1),
-      m_bHardwareFlow(FALSE), m_strInit("AT")
+      m_bHardwareFlow(FALSE), m_strInit("AT"), m_bRingStored(FALSE)
 {
     m_szUnknownVoice[0] = 0;
     Derive();
@@ -202,6 +202,6 @@ void CAdvancedModemDialog::OnReset()
 
 void CAdvancedModemDialog::OnDistinctiveRing()
 {
-    if (s_pfnDistinctiveRing != NULL)
-        s_pfnDistinctiveRing(this, m_Work.Profile);
+    if (s_pfnDistinctiveRing != NULL && s_pfnDistinctiveRing(this, m_Work.Profile))
+        m_bRingStored = TRUE;
 }

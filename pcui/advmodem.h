@@ -51,9 +51,14 @@ public:
     const MODEM_PROFILE_RECORD& GetRecord() const { return m_Work; }
     UINT GetTemplateId() const { return m_nTemplate; }
 
+    // Whether the distinctive-ring dialog stored its settings while this dialog was open
+    // (they are in the store and the engine then, whatever this dialog ends with).
+    BOOL DistinctiveRingStored() const { return m_bRingStored; }
+
     // The distinctive-ring dialog that button 1205 opens, with the dialog's working profile
-    // (it stores its two initialization strings there). Set once by the library.
-    typedef void (*DistinctiveRingHandler)(CWnd* owner, FAPI_MODEM_PROFILE& profile);
+    // (it stores its two initialization strings there); TRUE when it stored its settings.
+    // Set once by the library.
+    typedef BOOL (*DistinctiveRingHandler)(CWnd* owner, FAPI_MODEM_PROFILE& profile);
     static void SetDistinctiveRingHandler(DistinctiveRingHandler handler) { s_pfnDistinctiveRing = handler; }
 
 protected:
@@ -79,6 +84,7 @@ protected:
     BOOL m_bHardwareFlow;
     CString m_strInit;
     char m_szUnknownVoice[3];  // a voice code outside the table, kept as it was
+    BOOL m_bRingStored;
 
     enum { kUnknownVoice = 14 };
     static DistinctiveRingHandler s_pfnDistinctiveRing;

@@ -486,19 +486,35 @@ void CConfigPageModem::OnModemChange()
     ShowStatusIcon(remembered);
 }
 
+void CConfigPageModem::TakeStoredRingCommands(FAPI_MODEM_PROFILE& profile)
+{
+    modem::SetField(profile.DistinctiveRingInit, sizeof profile.DistinctiveRingInit,
+                    GetConfigString(CFGSTR_DISTINCTIVE_RING_INIT, 0));
+    modem::SetField(profile.CallerIdInit, sizeof profile.CallerIdInit, GetConfigString(CFGSTR_CALLER_ID_INIT, 0));
+}
+
 void CConfigPageModem::OnAdvanced()
 {
     if (!m_bScratchHeld && !TakeScratchCopy())
         return;
     CAdvancedModemDialog dialog(m_Record, this);
-    if (dialog.DoModal() != IDOK)
+    const BOOL ok = dialog.DoModal() == IDOK;
+    // The distinctive-ring dialog has stored its two modem commands and put them into the
+    // active profile, whatever the advanced dialog ended with: the page's copy takes them
+    // too, or leaving the page would put the old commands back into the active profile.
+    if (dialog.DistinctiveRingStored())
+        TakeStoredRingCommands(m_Record.Profile);
+    if (!ok)
         return;
-    if (FapiWriteProfile(kScratchSlot, 0, &dialog.GetRecord().Profile) != 0) {
+    MODEM_PROFILE_RECORD taken = dialog.GetRecord();
+    if (dialog.DistinctiveRingStored())
+        TakeStoredRingCommands(taken.Profile);
+    if (FapiWriteProfile(kScratchSlot, 0, &taken.Profile) != 0) {
         pcui::MessageBoxOf(m_hWnd, AfxGetResourceHandle(), IDS_ADVANCED_NOT_SAVED, IDS_MODEM_ERROR, MB_OK | MB_ICONEXCLAMATION);
         m_bProfileChanged = FALSE;
         return;
     }
-    m_Record = dialog.GetRecord();
+    m_Record = taken;
     m_bProfileChanged = TRUE;
     SetModified();
 }

@@ -80,6 +80,8 @@ protected:
     // Probes the modem of that name on a copy of the profile in the scratch slot, with the
     // checking dialog; the engine's result (0 success).
     int Probe(MODEM_PROFILE_RECORD& record, const CString& name);
+    // The distinctive-ring and caller-ID commands of the store into the profile.
+    static void TakeStoredRingCommands(FAPI_MODEM_PROFILE& profile);
     // Whether the probed modem can play the prompt file.
     BOOL PromptTest(const FAPI_MODEM_PROFILE& probed);
 

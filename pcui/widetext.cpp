@@ -60,6 +60,16 @@ const BYTE* AlignDword(const BYTE* at, const BYTE* base)
 
 }  // namespace
 
+void SetWideCaption(HWND window, const std::wstring& text)
+{
+    if (::GetPropW(window, kOuterProc) == NULL) {
+        const LONG_PTR own = ::GetWindowLongPtrW(window, GWLP_WNDPROC);
+        ::SetPropW(window, kOuterProc, (HANDLE)own);
+        ::SetWindowLongPtrW(window, GWLP_WNDPROC, (LONG_PTR)&UnicodeTextProc);
+    }
+    ::SetWindowTextW(window, text.c_str());
+}
+
 std::wstring LoadText(HINSTANCE module, UINT id)
 {
     const WCHAR* text = nullptr;
@@ -67,41 +77,73 @@ std::wstring LoadText(HINSTANCE module, UINT id)
     return length > 0 && text != nullptr ? std::wstring(text, (size_t)length) : std::wstring();
 }
 
-void ApplyTemplateTexts(HWND dialog, HINSTANCE module, UINT templateId)
+namespace {
+
+// The dialog template (a DIALOGEX resource of the module) read up to its caption: the
+// caption, the template's start and end and the place after the caption; false when the
+// module has no such template.
+struct TemplateHead {
+    const BYTE* base = nullptr;
+    const BYTE* end = nullptr;
+    const BYTE* after = nullptr;
+    DWORD style = 0;
+    WORD count = 0;
+    std::wstring title;
+};
+
+bool ReadTemplateHead(HINSTANCE module, UINT templateId, TemplateHead& head)
 {
     HRSRC found = ::FindResourceA(module, MAKEINTRESOURCEA(templateId), (LPCSTR)RT_DIALOG);
     HGLOBAL loaded = found ? ::LoadResource(module, found) : NULL;
     const BYTE* base = loaded ? (const BYTE*)::LockResource(loaded) : nullptr;
     if (base == nullptr)
-        return;
+        return false;
     const BYTE* end = base + ::SizeofResource(module, found);
     // DLGTEMPLATEEX: version 1, signature 0xFFFF, help id, extended style, style, item count,
     // x, y, cx, cy, then menu, class, title and, with DS_SETFONT, the font.
     if (end - base < 26)
-        return;
-    WORD version, signature, count;
-    DWORD style;
+        return false;
+    WORD version, signature;
     memcpy(&version, base, 2);
     memcpy(&signature, base + 2, 2);
-    memcpy(&style, base + 12, 4);
-    memcpy(&count, base + 16, 2);
+    memcpy(&head.style, base + 12, 4);
+    memcpy(&head.count, base + 16, 2);
     if (version != 1 || signature != 0xFFFF)
-        return;
+        return false;
     const BYTE* at = base + 26;
     ReadField(at, end);  // menu
     ReadField(at, end);  // class
-    const std::wstring title = ReadField(at, end);
+    head.title = ReadField(at, end);
+    head.base = base;
+    head.end = end;
+    head.after = at;
+    return true;
+}
+
+}  // namespace
+
+std::wstring TemplateCaption(HINSTANCE module, UINT templateId)
+{
+    TemplateHead head;
+    return ReadTemplateHead(module, templateId, head) ? head.title : std::wstring();
+}
+
+void ApplyTemplateTexts(HWND dialog, HINSTANCE module, UINT templateId)
+{
+    TemplateHead head;
+    if (!ReadTemplateHead(module, templateId, head))
+        return;
+    const BYTE* base = head.base;
+    const BYTE* end = head.end;
+    const BYTE* at = head.after;
+    const DWORD style = head.style;
+    const WORD count = head.count;
+    const std::wstring& title = head.title;
     // The dialog's own window procedure is the framework's ANSI one, which would pass the
     // caption through the ANSI code page both ways (the caption is drawn from what it
     // answers): its text messages are answered in UTF-16 instead.
-    if (!title.empty()) {
-        if (::GetPropW(dialog, kOuterProc) == NULL) {
-            const LONG_PTR own = ::GetWindowLongPtrW(dialog, GWLP_WNDPROC);
-            ::SetPropW(dialog, kOuterProc, (HANDLE)own);
-            ::SetWindowLongPtrW(dialog, GWLP_WNDPROC, (LONG_PTR)&UnicodeTextProc);
-        }
-        ::SetWindowTextW(dialog, title.c_str());
-    }
+    if (!title.empty())
+        SetWideCaption(dialog, title);
     if (style & (DS_SETFONT | DS_SHELLFONT)) {
         at += 6;  // point size, weight, italic, character set
         ReadField(at, end);

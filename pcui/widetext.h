@@ -15,6 +15,11 @@ std::wstring LoadText(HINSTANCE module, UINT id);
 // (a DIALOGEX resource of the module) as the template holds them. Controls the template
 // gives no text keep theirs. From then on the dialog answers its text messages in UTF-16.
 void ApplyTemplateTexts(HWND dialog, HINSTANCE module, UINT templateId);
+// Sets the text of a window whose own procedure is ANSI (a dialog of the framework or of the
+// system) in UTF-16; from then on the window answers its text messages in UTF-16.
+void SetWideCaption(HWND window, const std::wstring& text);
+// The caption of the module's dialog template (empty when it has none).
+std::wstring TemplateCaption(HINSTANCE module, UINT templateId);
 // A message box with the module's strings as text and caption; answers MessageBoxW's result.
 int MessageBoxOf(HWND owner, HINSTANCE module, UINT text, UINT caption, UINT type);
 

@@ -353,6 +353,57 @@ void MessageBoxRecorder::OnActivate(HWND box)
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, answer)));
 }
 
+bool CaptionDrawnActive(HWND wnd)
+{
+    RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    Pump();
+    RECT r;
+    WINDOWINFO info = {sizeof info};
+    if (!GetWindowRect(wnd, &r) || !GetWindowInfo(wnd, &info))
+        return false;
+    const int width = r.right - r.left;
+    const int x = width * 3 / 4;
+    const int y = (int)info.cyWindowBorders + GetSystemMetrics(SM_CYCAPTION) / 2;
+    HDC screen = GetDC(nullptr);
+    const COLORREF seen = GetPixel(screen, r.left + x, r.top + y);
+    ReleaseDC(nullptr, screen);
+    // The caption's colour at x, plain or as a gradient from the left to the right end.
+    auto at = [&](int from, int to) {
+        const COLORREF a = GetSysColor(from), b = GetSysColor(to);
+        BOOL gradient = FALSE;
+        SystemParametersInfoA(SPI_GETGRADIENTCAPTIONS, 0, &gradient, 0);
+        if (!gradient)
+            return a;
+        auto mix = [&](int ca, int cb) { return ca + (cb - ca) * x / (width ? width : 1); };
+        return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
+    };
+    auto distance = [&](COLORREF c) {
+        return abs(GetRValue(c) - GetRValue(seen)) + abs(GetGValue(c) - GetGValue(seen)) + abs(GetBValue(c) - GetBValue(seen));
+    };
+    return distance(at(COLOR_ACTIVECAPTION, COLOR_GRADIENTACTIVECAPTION)) <
+           distance(at(COLOR_INACTIVECAPTION, COLOR_GRADIENTINACTIVECAPTION));
+}
+
+void PressChord(std::initializer_list<WORD> keys)
+{
+    std::vector<INPUT> input;
+    for (WORD k : keys) {
+        INPUT i = {};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = k;
+        input.push_back(i);
+    }
+    for (auto k = keys.end(); k != keys.begin();) {
+        INPUT i = {};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = *--k;
+        i.ki.dwFlags = KEYEVENTF_KEYUP;
+        input.push_back(i);
+    }
+    SendInput((UINT)input.size(), input.data(), sizeof(INPUT));
+    PumpFor(100);
+}
+
 bool CaptureWindow(HWND wnd, const char* bmpPath)
 {
     RECT r;
@@ -421,7 +472,118 @@ BOOL CALLBACK CollectMnemonic(HWND child, LPARAM param)
     return TRUE;
 }
 
+// The upper-cased mnemonic of a text ("" without one).
+std::wstring MnemonicOf(const wchar_t* text)
+{
+    for (const wchar_t* at = text; *at; ++at) {
+        if (*at != L'&')
+            continue;
+        if (at[1] == L'&') {
+            ++at;
+            continue;
+        }
+        if (!at[1])
+            break;
+        wchar_t c[2] = {at[1], 0};
+        CharUpperW(c);
+        return c;
+    }
+    return std::wstring();
+}
+
+std::string Utf8Of(const std::wstring& w)
+{
+    char out[512] = "";
+    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, out, sizeof out, nullptr, nullptr);
+    return out;
+}
+
+void MenuClashes(HMENU menu, const std::wstring& name, std::vector<std::string>& out)
+{
+    std::vector<std::pair<std::wstring, std::wstring>> items;  // letter, text
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        wchar_t text[256] = L"";
+        GetMenuStringW(menu, i, text, 256, MF_BYPOSITION);
+        const std::wstring letter = MnemonicOf(text);
+        for (const auto& item : items)
+            if (!letter.empty() && item.first == letter)
+                out.push_back("menu \"" + Utf8Of(name) + "\": \"" + Utf8Of(item.second) + "\" and \"" + Utf8Of(text) +
+                              "\" share " + Utf8Of(letter));
+        items.push_back({letter, text});
+        if (HMENU sub = GetSubMenu(menu, i))
+            MenuClashes(sub, text, out);
+    }
+}
+
 }  // namespace
+
+std::vector<std::string> MenuMnemonicClashes(HMENU menu)
+{
+    std::vector<std::string> out;
+    MenuClashes(menu, L"(menu)", out);
+    return out;
+}
+
+std::vector<std::string> MenuMnemonicClashes(HWND window)
+{
+    std::vector<std::string> out;
+    HMENU bar = GetMenu(window);
+    if (!bar)
+        return out;
+    MenuClashes(bar, L"(bar)", out);
+    std::vector<std::wstring> controls;
+    EnumChildWindows(window, CollectMnemonic, reinterpret_cast<LPARAM>(&controls));
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+        wchar_t text[256] = L"";
+        GetMenuStringW(bar, i, text, 256, MF_BYPOSITION);
+        const std::wstring letter = MnemonicOf(text);
+        for (const std::wstring& c : controls)
+            if (!letter.empty() && c == letter) {
+                out.push_back("menu \"" + Utf8Of(text) + "\" and a control share " + Utf8Of(letter));
+                break;
+            }
+    }
+    return out;
+}
+
+namespace {
+thread_local MenuWatch* t_menuWatch = nullptr;
+}
+
+MenuWatch::MenuWatch()
+{
+    t_menuWatch = this;
+    timer_ = SetTimer(nullptr, 0, 50, Tick);
+}
+
+MenuWatch::~MenuWatch()
+{
+    KillTimer(nullptr, timer_);
+    t_menuWatch = nullptr;
+}
+
+void CALLBACK MenuWatch::Tick(HWND, UINT, UINT_PTR, DWORD)
+{
+    MenuWatch* self = t_menuWatch;
+    GUITHREADINFO info = {sizeof info};
+    if (!self || !GetGUIThreadInfo(GetCurrentThreadId(), &info))
+        return;
+    if (!(info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE)))
+        return;
+    self->seen_ = true;
+    ++self->ticks_;
+    if (!self->popup_) {
+        HWND shown = nullptr;
+        while ((shown = FindWindowExA(nullptr, shown, "#32768", nullptr)) != nullptr)
+            if (IsWindowVisible(shown)) {
+                self->popup_ = reinterpret_cast<HMENU>(SendMessageA(shown, MN_GETHMENU, 0, 0));
+                break;
+            }
+    }
+    // The bar alone is given a few ticks to drop the menu its key opens.
+    if (self->popup_ || self->ticks_ >= 5)
+        EndMenu();
+}
 
 std::vector<std::string> DuplicateMnemonics(HWND dialog)
 {

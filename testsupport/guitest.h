@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,47 @@ private:
 // The mnemonic characters (after a single '&') that two or more visible controls of the
 // dialog share, upper-cased, in UTF-8; empty when every mnemonic is unique.
 std::vector<std::string> DuplicateMnemonics(HWND dialog);
+
+// The mnemonics that clash in a window with a menu bar: a letter that two items of one menu
+// share (the bar or any of its menus, at any depth: the key then only moves between them),
+// and a letter of the bar that a visible control of the window also has (Alt+letter reaches
+// the control, so the menu cannot be opened by it). One line per clash, in UTF-8; empty
+// when there is none.
+std::vector<std::string> MenuMnemonicClashes(HWND window);
+// The clashes inside one menu and its submenus (a pop-up menu loaded from resources).
+std::vector<std::string> MenuMnemonicClashes(HMENU menu);
+
+// Watches this thread's menus while it lives: a menu mode seen (the menu bar's or a pop-up
+// menu's) is recorded with the menu shown and ended at once, so that input that opens a menu
+// does not leave the test in the menu's loop.
+class MenuWatch {
+public:
+    MenuWatch();
+    ~MenuWatch();
+    MenuWatch(const MenuWatch&) = delete;
+    MenuWatch& operator=(const MenuWatch&) = delete;
+
+    bool Seen() const { return seen_; }
+    // The first pop-up menu shown (null when only the bar was active).
+    HMENU Popup() const { return popup_; }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
+    UINT_PTR timer_ = 0;
+    bool seen_ = false;
+    HMENU popup_ = nullptr;
+    int ticks_ = 0;
+};
+
+// Whether the window's caption is drawn in the active colours on the screen (sampled at
+// three quarters of its width, where no text or button lies in a window of dialog width):
+// the frame is redrawn first, as it is drawn for the window's present activation state.
+bool CaptionDrawnActive(HWND wnd);
+
+// Presses the keys as the keyboard does (SendInput): each key goes down in order, then all
+// come up in reverse order, e.g. {VK_MENU, 'M'} for Alt+M. The input goes to the window
+// with the keyboard focus in the foreground.
+void PressChord(std::initializer_list<WORD> keys);
 
 // Writes a PNG-ready bitmap file (BMP) of a window's client and non-client area.
 bool CaptureWindow(HWND wnd, const char* bmpPath);

@@ -1,5 +1,5 @@
-// Host tools from Windows tests: a folder reachable from Windows and from the host, and host
-// commands run to their end.
+// Host tools from Windows tests: a folder reachable from Windows and from the host, host
+// commands run to their end, and the system's own programs (reg.exe) run to their end.
 #pragma once
 
 #include <windows.h>
@@ -76,6 +76,37 @@ inline int RunHost(const HostDir& dir, const std::string& command, std::string* 
         *output = ReadHostFile(dir.W("out" + tag));
     const std::string code = ReadHostFile(rc);
     return code.empty() ? -1 : atoi(code.c_str());
+}
+
+// Runs a program of the Windows side (found on the system's path) to its end, at most 30 s,
+// and answers what it printed on its output and error streams.
+inline std::string RunProgram(const std::string& commandLine)
+{
+    SECURITY_ATTRIBUTES sa = {sizeof sa, NULL, TRUE};
+    HANDLE read = NULL, write = NULL;
+    if (!CreatePipe(&read, &write, &sa, 0))
+        return "";
+    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = si.hStdError = write;
+    PROCESS_INFORMATION pi = {};
+    std::string line = commandLine;
+    std::string out;
+    const BOOL started = CreateProcessA(NULL, &line[0], NULL, NULL, TRUE, CREATE_NO_WINDOW, NULL, NULL, &si, &pi);
+    CloseHandle(write);
+    if (started) {
+        char buffer[512];
+        DWORD got = 0;
+        while (ReadFile(read, buffer, sizeof buffer, &got, NULL) && got)
+            out.append(buffer, got);
+        WaitForSingleObject(pi.hProcess, 30000);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
+    CloseHandle(read);
+    return out;
 }
 
 }  // namespace vltest

@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <commctrl.h>
+
 namespace vltest {
 
 namespace {
@@ -416,6 +418,172 @@ int CountDialogTemplates(HMODULE module)
     for (const Found& f : Templates(module))
         n += (int)f.languages.size();
     return n;
+}
+
+// ---- Texts filled at run time -----------------------------------------------------------
+
+namespace {
+
+// The space a list view leaves between a cell's edges and its text, and a combo box between
+// its field's edges and the text.
+const int kCellPadding = 12;
+const int kFieldPadding = 4;
+
+std::wstring ClassOf(HWND wnd)
+{
+    wchar_t name[64] = L"";
+    GetClassNameW(wnd, name, 64);
+    return name;
+}
+
+std::wstring TitleOf(HWND wnd)
+{
+    wchar_t text[256] = L"";
+    InternalGetWindowText(wnd, text, 256);
+    return text;
+}
+
+struct Measurer {
+    HWND control;
+    HDC dc;
+    HGDIOBJ old;
+    explicit Measurer(HWND c) : control(c), dc(GetDC(c))
+    {
+        HFONT font = (HFONT)SendMessageW(c, WM_GETFONT, 0, 0);
+        old = SelectObject(dc, font ? (HGDIOBJ)font : GetStockObject(SYSTEM_FONT));
+    }
+    ~Measurer()
+    {
+        SelectObject(dc, old);
+        ReleaseDC(control, dc);
+    }
+    SIZE Extent(const std::wstring& text) const
+    {
+        SIZE size = {0, 0};
+        GetTextExtentPoint32W(dc, text.c_str(), (int)text.size(), &size);
+        return size;
+    }
+};
+
+struct ShownCheck {
+    std::string dialog;
+    std::vector<TextMisfit>* out;
+
+    void Report(HWND control, const char* kind, const std::wstring& text, SIZE needed, int room)
+    {
+        TextMisfit m;
+        m.dialog = dialog;
+        m.control = GetDlgCtrlID(control);
+        m.kind = kind;
+        m.text = Utf8(text);
+        m.needed = needed;
+        m.room = {room, needed.cy};
+        out->push_back(m);
+    }
+    void Fits(HWND control, const Measurer& measure, const char* kind, const std::wstring& text, int room)
+    {
+        if (text.empty())
+            return;
+        SIZE needed = measure.Extent(text);
+        if (needed.cx > room)
+            Report(control, kind, text, needed, room);
+    }
+
+    void ListView(HWND list)
+    {
+        if ((GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK) != LVS_REPORT)
+            return;
+        Measurer measure(list);
+        HWND header = (HWND)SendMessageW(list, LVM_GETHEADER, 0, 0);
+        const int columns = header ? (int)SendMessageW(header, HDM_GETITEMCOUNT, 0, 0) : 0;
+        const int rows = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+        for (int c = 0; c < columns; ++c) {
+            wchar_t text[260] = L"";
+            LVCOLUMNW column = {};
+            column.mask = LVCF_TEXT | LVCF_WIDTH;
+            column.pszText = text;
+            column.cchTextMax = 260;
+            if (!SendMessageW(list, LVM_GETCOLUMNW, c, (LPARAM)&column))
+                continue;
+            Fits(list, measure, "list-view title", text, column.cx - kCellPadding);
+            for (int r = 0; r < rows; ++r) {
+                wchar_t cell[260] = L"";
+                LVITEMW item = {};
+                item.iSubItem = c;
+                item.pszText = cell;
+                item.cchTextMax = 260;
+                SendMessageW(list, LVM_GETITEMTEXTW, r, (LPARAM)&item);
+                RECT label = {};
+                label.top = c;
+                label.left = LVIR_LABEL;
+                if (!SendMessageW(list, LVM_GETSUBITEMRECT, r, (LPARAM)&label))
+                    continue;
+                // The first column's label rectangle starts after its icon.
+                Fits(list, measure, "list-view cell", cell, label.right - label.left - kCellPadding);
+            }
+        }
+    }
+
+    void ComboBox(HWND combo)
+    {
+        const LONG style = GetWindowLongW(combo, GWL_STYLE);
+        const bool owner = (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+        if (owner && !(style & CBS_HASSTRINGS))
+            return;  // its items are drawn from data the box does not know as text
+        COMBOBOXINFO info = {sizeof info};
+        if (!GetComboBoxInfo(combo, &info))
+            return;
+        Measurer measure(combo);
+        const int field = info.rcItem.right - info.rcItem.left - kFieldPadding;
+        const int count = (int)SendMessageW(combo, CB_GETCOUNT, 0, 0);
+        RECT listRect = {};
+        GetWindowRect(combo, &listRect);
+        int listWidth = (int)SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0);
+        if (listWidth <= 0)
+            listWidth = listRect.right - listRect.left;
+        int shown = (int)SendMessageW(combo, CB_GETMINVISIBLE, 0, 0);
+        if (shown <= 0)
+            shown = 30;
+        const int list = listWidth - 2 * GetSystemMetrics(SM_CXBORDER) - kFieldPadding -
+                         (count > shown ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+        for (int i = 0; i < count; ++i) {
+            const int length = (int)SendMessageW(combo, CB_GETLBTEXTLEN, i, 0);
+            if (length <= 0)
+                continue;
+            std::wstring text((size_t)length + 1, L'\0');
+            SendMessageW(combo, CB_GETLBTEXT, i, (LPARAM)&text[0]);
+            text.resize(wcslen(text.c_str()));
+            Fits(combo, measure, "combo box field", text, field);
+            Fits(combo, measure, "combo box list", text, list);
+        }
+        if (info.hwndItem && info.hwndItem != combo) {
+            Measurer editMeasure(info.hwndItem);
+            Fits(combo, editMeasure, "combo box field", TitleOf(info.hwndItem), field);
+        }
+    }
+};
+
+BOOL CALLBACK OnShownChild(HWND child, LPARAM param)
+{
+    ShownCheck* check = (ShownCheck*)param;
+    if (!IsWindowVisible(child))
+        return TRUE;
+    const std::wstring name = ClassOf(child);
+    if (lstrcmpiW(name.c_str(), WC_LISTVIEWW) == 0)
+        check->ListView(child);
+    else if (lstrcmpiW(name.c_str(), L"ComboBox") == 0)
+        check->ComboBox(child);
+    return TRUE;
+}
+
+} // namespace
+
+std::vector<TextMisfit> FindShownTextMisfits(HWND window)
+{
+    std::vector<TextMisfit> out;
+    ShownCheck check{Utf8(TitleOf(window)), &out};
+    EnumChildWindows(window, OnShownChild, (LPARAM)&check);
+    return out;
 }
 
 std::string DescribeMisfits(const std::vector<TextMisfit>& misfits)

@@ -34,6 +34,15 @@ std::vector<TextMisfit> FindTextMisfits(HMODULE module);
 // reported as one misfit.
 std::vector<TextMisfit> FindTextMisfits(const char* file);
 
+// The texts a window shows that were filled at run time, which no template holds: in every
+// list view in report view of the window (and of its child windows), each column's title
+// and each row's cell, measured against the room the list gives the cell's text; in every
+// combo box, each item against the closed box's field (any item can be chosen into it) and
+// against the dropped list, and an edit box's current text against its field. Texts are
+// measured in the control's own font. dialog is the window's title; kind is "list-view
+// title", "list-view cell", "combo box field" or "combo box list"; control the control's id.
+std::vector<TextMisfit> FindShownTextMisfits(HWND window);
+
 // One line per misfit, for a test's failure message.
 std::string DescribeMisfits(const std::vector<TextMisfit>& misfits);
 

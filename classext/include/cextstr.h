@@ -79,6 +79,12 @@ public:
     CAnsiString GetDirectory() const;
     int HasExtension(const char* extension) const;
 
+    // 1 when opening the path would reach a device rather than a file: a file name (folder
+    // removed, extension and trailing blanks ignored) of CON, PRN, AUX, NUL, COM1-COM9,
+    // LPT1-LPT9, CLOCK$, CONIN$ or CONOUT$, in any case, or a path in the device namespace
+    // (beginning "\\.\"). Reading such a "file" can wait for ever.
+    static int IsDeviceName(const char* path);
+
 private:
     void Split(int& driveEnd, int& dirEnd, int& dot) const;
 };

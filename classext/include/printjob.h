@@ -66,7 +66,9 @@ public:
   void ShowStatusText(UINT itemId, const char* text);
   int IsCancelled(int pump);
   void SetDisableF1Key(int disable) { m_bDisableF1 = disable; }
-  // Enables the owner again, then destroys the window.
+  // Enables the owner again when this dialog disabled it (an owner that was disabled already,
+  // say under a modal dialog, stays so), gives the activation back to the window that had it
+  // before, then destroys the window.
   virtual BOOL DestroyWindow();
 
   BOOL Create();
@@ -82,4 +84,6 @@ protected:
   HWND m_hOwner;
   UINT m_nTemplateID;
   int m_bDisableF1;
+  HWND m_hDisabledOwner = NULL;  // the owner this dialog disabled
+  HWND m_hActiveBefore = NULL;   // the active window when the dialog opened
 };

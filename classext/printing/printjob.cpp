@@ -122,12 +122,21 @@ BOOL CJobStatusDialog::Create()
     CWnd* main = AfxGetMainWnd();
     owner = main ? main->GetSafeHwnd() : NULL;
   }
+  const HWND active = ::GetActiveWindow();
   if (!CDialog::Create(MAKEINTRESOURCE(m_nTemplateID), owner ? CWnd::FromHandle(owner) : NULL))
     return FALSE;
+  m_hActiveBefore = active;
+  m_hDisabledOwner = NULL;
   if (owner)
   {
     ::UpdateWindow(owner);
-    ::EnableWindow(owner, FALSE);
+    // Only an owner this dialog disables is enabled again at its end: one disabled already
+    // belongs to a modal dialog that is still up.
+    if (::IsWindowEnabled(owner))
+    {
+      ::EnableWindow(owner, FALSE);
+      m_hDisabledOwner = owner;
+    }
   }
   // The caller's template need not be visible: the dialog is shown (and takes the keyboard
   // its disabled owner cannot have) rather than left hidden with the owner locked.
@@ -198,8 +207,14 @@ BOOL CJobStatusDialog::DestroyWindow()
 {
   if (!m_hWnd)
     return FALSE;
-  HWND parent = ::GetParent(m_hWnd);
-  if (parent)
-    ::EnableWindow(parent, TRUE);
+  const HWND disabled = m_hDisabledOwner, before = m_hActiveBefore;
+  m_hDisabledOwner = m_hActiveBefore = NULL;
+  if (disabled && ::IsWindow(disabled))
+    ::EnableWindow(disabled, TRUE);
+  // The window that was active before takes the activation back, rather than the one the
+  // system would pick next.
+  if (::GetActiveWindow() == m_hWnd && before && before != m_hWnd && ::IsWindow(before) &&
+      ::IsWindowEnabled(before) && ::IsWindowVisible(before))
+    ::SetActiveWindow(before);
   return CDialog::DestroyWindow();
 }

@@ -314,6 +314,35 @@ CAnsiString CPathString::GetBaseName() const
     return Mid(dir, dot - dir);
 }
 
+int CPathString::IsDeviceName(const char* path)
+{
+    if (path == nullptr)
+        return 0;
+    if ((path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/') &&
+        path[2] == '.' && (path[3] == '\\' || path[3] == '/'))
+        return 1;
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':')
+            name = p + 1;
+    size_t n = 0;
+    while (name[n] != '\0' && name[n] != '.')
+        ++n;
+    while (n > 0 && name[n - 1] == ' ')
+        --n;
+    char upper[8] = {};
+    if (n == 0 || n >= sizeof upper)
+        return 0;
+    for (size_t i = 0; i < n; ++i)
+        upper[i] = (name[i] >= 'a' && name[i] <= 'z') ? char(name[i] - 'a' + 'A') : name[i];
+    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$", "CONIN$", "CONOUT$"};
+    for (const char* d : devices)
+        if (strcmp(upper, d) == 0)
+            return 1;
+    return n == 4 && (strncmp(upper, "COM", 3) == 0 || strncmp(upper, "LPT", 3) == 0) && upper[3] >= '1' &&
+           upper[3] <= '9';
+}
+
 CAnsiString CPathString::GetExtension() const
 {
     int drive, dir, dot;

@@ -50,6 +50,11 @@ HWND ParentFromCommandLine(const char* commandLine)
     HWND window = (HWND)(UINT_PTR)value;
     if ((unsigned long long)(UINT_PTR)window != value || !::IsWindow(window))
         return NULL;
+    // Only a window of this desktop can own the wizard: a message-only window, or one whose
+    // top-level window sits on another desktop, gives no parent.
+    HWND root = ::GetAncestor(window, GA_ROOT);
+    if (root == NULL || ::GetAncestor(root, GA_PARENT) != ::GetDesktopWindow())
+        return NULL;
     return window;
 }
 

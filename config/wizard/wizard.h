@@ -25,7 +25,8 @@ void Write(const char* name, bool value);
 }  // namespace installer
 
 // The window whose handle the command line gives in decimal, or none: an empty or
-// non-numeric command line, and a number that is not a window, give no parent.
+// non-numeric command line, and a number that is not a window of this desktop, give no
+// parent.
 HWND ParentFromCommandLine(const char* commandLine);
 
 // What a probed profile says of the modem: the result lines (string ids, in order), the

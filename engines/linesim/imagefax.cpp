@@ -48,9 +48,12 @@ bool PbmNumber(const std::vector<uint8_t>& d, size_t& at, long& value)
     return true;
 }
 
-bool ParsePbm(const std::vector<uint8_t>& d, Bilevel& img, std::string& error)
+// One picture of a PBM file, whose header begins at `at` ("P1" or "P4"); `at` is left just
+// after the picture, where netpbm puts the next one.
+bool ParsePbm(const std::vector<uint8_t>& d, size_t& at, Bilevel& img, std::string& error)
 {
-    size_t at = 2;
+    const bool raw = d[at + 1] == '4';
+    at += 2;
     long w = 0, h = 0;
     if (!PbmNumber(d, at, w) || !PbmNumber(d, at, h) || w <= 0 || h <= 0) {
         error = "the PBM header is damaged";
@@ -58,16 +61,21 @@ bool ParsePbm(const std::vector<uint8_t>& d, Bilevel& img, std::string& error)
     }
     img.width = int(w);
     if (w > kFaxWidth) return true;  // refused by the caller with the width
-    bool raw = d[1] == '4';
+    if (h > 0xFFFF) {
+        error = "the picture has too many rows for one fax page";
+        return false;
+    }
     ++at;  // the single whitespace after the height
-    size_t rowBytes = size_t(w + 7) / 8;
+    const size_t rowBytes = size_t(w + 7) / 8;
+    if (raw && (at > d.size() || (d.size() - at) / rowBytes < size_t(h))) {
+        error = "the PBM picture is cut short";
+        return false;
+    }
     for (long y = 0; y < h; ++y) {
         std::vector<bool> row(static_cast<size_t>(w));
         for (long x = 0; x < w; ++x) {
             if (raw) {
-                size_t byte = at + size_t(y) * rowBytes + size_t(x) / 8;
-                if (byte >= d.size()) { error = "the PBM picture is cut short"; return false; }
-                row[size_t(x)] = (d[byte] >> (7 - x % 8)) & 1;
+                row[size_t(x)] = (d[at + size_t(x) / 8] >> (7 - x % 8)) & 1;
             } else {
                 while (at < d.size() && isspace(d[at])) ++at;
                 if (at >= d.size() || (d[at] != '0' && d[at] != '1')) {
@@ -77,6 +85,7 @@ bool ParsePbm(const std::vector<uint8_t>& d, Bilevel& img, std::string& error)
                 row[size_t(x)] = d[at++] == '1';
             }
         }
+        if (raw) at += rowBytes;
         img.rows.push_back(std::move(row));
     }
     return true;
@@ -113,35 +122,78 @@ bool ParseBmp(const std::vector<uint8_t>& d, Bilevel& img, std::string& error)
     return true;
 }
 
-}  // namespace
+bool IsPbmAt(const std::vector<uint8_t>& d, size_t at)
+{
+    return d.size() - at >= 2 && d[at] == 'P' && (d[at + 1] == '1' || d[at + 1] == '4');
+}
 
-int ImageToFax(const std::string& imagePath, const std::string& faxPath, bool fine, std::string& error)
+// Hands each picture of one file to take, in order; stops at the first it refuses (false).
+template <class Take>
+bool ReadPictures(const std::string& path, Take take, std::string& error)
 {
     std::vector<uint8_t> data;
-    if (!ReadAll(imagePath, data)) {
-        error = "the picture cannot be read";
-        return 2;
+    if (!ReadAll(path, data)) {
+        error = path + ": the picture cannot be read";
+        return false;
     }
-    Bilevel img;
-    bool ok;
-    if (data.size() >= 2 && data[0] == 'P' && (data[1] == '1' || data[1] == '4'))
-        ok = ParsePbm(data, img, error);
-    else if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M')
-        ok = ParseBmp(data, img, error);
-    else {
-        error = "the picture is neither a bilevel PBM nor a BMP file";
-        return 2;
+    const std::string name = path.substr(path.find_last_of("\\/") + 1);
+    if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M') {
+        Bilevel img;
+        if (!ParseBmp(data, img, error)) {
+            error = name + ": " + error;
+            return false;
+        }
+        return take(img, name);
     }
-    if (!ok) return 2;
-    if (img.width > kFaxWidth) {
-        error = "the picture is wider than a fax line (1728 pels)";
-        return 2;
+    if (!IsPbmAt(data, 0)) {
+        error = name + ": the picture is neither a bilevel PBM nor a BMP file";
+        return false;
     }
-    if (img.rows.empty() || img.rows.size() > 0xFFFF) {
-        error = "the picture has no rows or too many for one fax page";
-        return 2;
+    // netpbm writes the pictures of a sequence one after another; whitespace may part them.
+    size_t at = 0;
+    for (int n = 1;; ++n) {
+        Bilevel img;
+        const std::string which = name + " (picture " + std::to_string(n) + ")";
+        if (!ParsePbm(data, at, img, error)) {
+            error = which + ": " + error;
+            return false;
+        }
+        if (!take(img, which)) return false;
+        while (at < data.size() && isspace(data[at])) ++at;
+        if (at >= data.size()) return true;
+        if (!IsPbmAt(data, at)) {
+            error = name + ": what follows picture " + std::to_string(n) + " is no PBM picture";
+            return false;
+        }
     }
+}
 
+// Codes one picture as the open page: each row is one line, a full fax line wide. A row is
+// passed as the pels where the colour changes, white first, ending with the line width, so
+// a blank row is one white run over the whole line and is counted like any other.
+bool WritePage(CFaxFile& doc, const Bilevel& img)
+{
+    std::vector<int> line;
+    for (const auto& row : img.rows) {
+        line.assign(1, 0);
+        bool black = false;
+        for (int x = 0; x < img.width; ++x) {
+            if (row[size_t(x)] != black) {
+                line.push_back(x);
+                black = !black;
+            }
+        }
+        if (black) line.push_back(img.width);  // the black run ends with the picture
+        if (line.back() < kFaxWidth) line.push_back(kFaxWidth);  // white up to the line's end
+        if (!doc.WritePageLine(line.data(), int(line.size()) - 1)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int ImageToFax(const std::vector<std::string>& imagePaths, const std::string& faxPath, bool fine, std::string& error)
+{
     CFaxFile doc;
     if (!doc.Open(faxPath.c_str(), 1)) {
         error = "the fax document cannot be created";
@@ -150,28 +202,44 @@ int ImageToFax(const std::string& imagePath, const std::string& faxPath, bool fi
     doc.SetFormats(CFaxFile::format1D);
     SIZE resolution{204, fine ? 196 : 98};
     doc.SetResolution(resolution);
-    int written = doc.OpenPage(1, 1);
-    std::vector<int> line;
-    for (size_t y = 0; written && y < img.rows.size(); ++y) {
-        // Element 0 is 0, then each pel where the colour changes, white first; a narrower
-        // picture is completed with white.
-        line.assign(1, 0);
-        bool black = false;
-        for (int x = 0; x < img.width; ++x) {
-            if (img.rows[y][size_t(x)] != black) {
-                line.push_back(x);
-                black = !black;
+    // Each picture is coded as soon as it is read: a long sequence is never held whole.
+    int rc = 0;
+    unsigned short page = 0;
+    auto take = [&](const Bilevel& img, const std::string& which) {
+        if (img.width > kFaxWidth) {
+            error = which + ": the picture is wider than a fax line (1728 pels)";
+            rc = 2;
+        } else if (img.rows.empty() || img.rows.size() > 0xFFFF) {
+            error = which + ": the picture has no rows or too many for one fax page";
+            rc = 2;
+        } else if (page == 999) {
+            error = "a fax holds at most 999 pages";
+            rc = 2;
+        } else {
+            bool written = doc.OpenPage(++page, 1) && WritePage(doc, img);
+            // The stored height is the number of lines written: one for each row.
+            written = doc.ClosePage() && written && doc.GetPageHeight() == img.rows.size();
+            if (!written) {
+                error = "the fax document could not be written";
+                rc = 1;
             }
         }
-        if (black) line.push_back(img.width);
-        written = doc.WritePageLine(line.data(), int(line.size()) - 1);
+        return rc == 0;
+    };
+    for (const auto& path : imagePaths) {
+        if (!ReadPictures(path, take, error)) {
+            if (rc == 0) rc = 2;
+            break;
+        }
     }
-    written = doc.ClosePage() && written;
-    written = doc.Close() && written;
-    if (!written) {
-        CFaxFile::Remove(faxPath.c_str());
+    if (rc == 0 && page == 0) {
+        error = "no picture was given";
+        rc = 2;
+    }
+    if (!doc.Close() && rc == 0) {
         error = "the fax document could not be written";
-        return 1;
+        rc = 1;
     }
-    return 0;
+    if (rc != 0) CFaxFile::Remove(faxPath.c_str());
+    return rc;
 }

@@ -1,7 +1,7 @@
 // linesim: drives the simulated telephone line of the stand-in engines.
 //
 //   linesim ring [--name N] [--number X] [--pattern 1-4] [--rings K] [--interval MS]
-//   linesim fax FILE.FAX|FILE.PBM|FILE.BMP [--fine] [--mailbox M] [--name N] [--number X] [--id REMOTE] [--failed]
+//   linesim fax FILE.FAX | PICTURE.PBM|PICTURE.BMP ... [--fine] [--mailbox M] [--name N] [--number X] [--id REMOTE] [--failed]
 //   linesim voice FILE.WAV [--mailbox M] [--name N] [--number X]
 //   linesim data FILE [--mailbox M] [--name N] [--number X]
 //                                 (a BFT package arrives as it is, after its description was
@@ -45,7 +45,7 @@ int Usage()
     fprintf(stderr,
             "usage: linesim ring|fax|voice|data|call|outcome|state|event|voiceactivity|queues|status|log|folders ...\n"
             "  ring [--name N] [--number X] [--pattern 1-4] [--rings K] [--interval MS]\n"
-            "  fax FILE.FAX|FILE.PBM|FILE.BMP [--fine] | voice FILE.WAV | data FILE | call   [--mailbox M] [--name N] [--number X] [--id R] [--failed]\n"
+            "  fax FILE.FAX | PICTURE.PBM|PICTURE.BMP ... [--fine] | voice FILE.WAV | data FILE | call   [--mailbox M] [--name N] [--number X] [--id R] [--failed]\n"
             "  outcome success|busy|noanswer|error|nodialtone ... | clear\n"
             "  polldoc FILE.FAX      poll\n"
             "  state N | auto      event MASK      voiceactivity N\n"
@@ -163,6 +163,23 @@ int Outcome(const std::vector<std::string>& words)
     return 0;
 }
 
+// The extension of a path, upper-cased ("" when it has none).
+std::string Extension(const std::string& path)
+{
+    const size_t slash = path.find_last_of("\\/:");
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string ext = path.substr(dot + 1);
+    for (auto& c : ext) c = char(toupper((unsigned char)c));
+    return ext;
+}
+
+bool IsPicture(const std::string& path)
+{
+    const std::string ext = Extension(path);
+    return ext == "PBM" || ext == "BMP";
+}
+
 int DeliverItem(int kind, const char* source, const Args& a);
 int DeliverData(const char* source, const Args& a);
 
@@ -173,45 +190,38 @@ int Deliver(int kind, const Args& a)
         if (a.words.size() < 2) return Usage();
         source = a.words[1].c_str();
     }
-    if (kind == FAPI_KIND_FAX) {
-        std::string s = source;
-        std::string ext = s.size() > 4 ? s.substr(s.size() - 4) : "";
-        for (auto& c : ext) c = char(toupper(c));
-        if (ext == ".PBM" || ext == ".BMP") {
-            // The picture becomes a one-page fax document in a scratch folder; the engine
-            // copies it into the received items, and the scratch copy goes again.
-            char tmp[MAX_PATH];
-            GetTempPathA(sizeof tmp, tmp);
-            std::string dir = std::string(tmp) + "linesim-" + std::to_string(GetCurrentProcessId());
-            CreateDirectoryA(dir.c_str(), nullptr);
-            std::string fax = dir + "\\IMAGE.FAX";
-            std::string error;
-            int rc = ImageToFax(s, fax, a.Has("--fine"), error);
-            if (rc != 0) {
-                fprintf(stderr, "linesim: %s\n", error.c_str());
-                RemoveDirectoryA(dir.c_str());
-                return rc;
+    if (kind == FAPI_KIND_FAX && IsPicture(source)) {
+        // The pictures become one fax document in a scratch folder, a page for each; the
+        // engine copies it into the received items, and the scratch copy goes again.
+        std::vector<std::string> pictures(a.words.begin() + 1, a.words.end());
+        for (const auto& p : pictures) {
+            if (!IsPicture(p)) {
+                fprintf(stderr, "linesim: %s is no PBM or BMP picture; a fax is one document or pictures\n",
+                        p.c_str());
+                return 2;
             }
-            int delivered = DeliverItem(kind, fax.c_str(), a);
-            CFaxFile::Remove(fax.c_str());
-            RemoveDirectoryA(dir.c_str());
-            return delivered;
         }
+        char tmp[MAX_PATH];
+        GetTempPathA(sizeof tmp, tmp);
+        std::string dir = std::string(tmp) + "linesim-" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryA(dir.c_str(), nullptr);
+        std::string fax = dir + "\\IMAGE.FAX";
+        std::string error;
+        int rc = ImageToFax(pictures, fax, a.Has("--fine"), error);
+        if (rc != 0) {
+            fprintf(stderr, "linesim: %s\n", error.c_str());
+            RemoveDirectoryA(dir.c_str());
+            return rc;
+        }
+        int delivered = DeliverItem(kind, fax.c_str(), a);
+        CFaxFile::Remove(fax.c_str());
+        RemoveDirectoryA(dir.c_str());
+        return delivered;
     }
+    if (a.words.size() > 2) return Usage();
     if (kind == FAPI_KIND_DATA)
         return DeliverData(source, a);
     return DeliverItem(kind, source, a);
-}
-
-// The extension of a path, upper-cased ("" when it has none).
-std::string Extension(const std::string& path)
-{
-    const size_t slash = path.find_last_of("\\/:");
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    std::string ext = path.substr(dot + 1);
-    for (auto& c : ext) c = char(toupper((unsigned char)c));
-    return ext;
 }
 
 // A data file arrives as a BFT package. A package is checked by reading its description and

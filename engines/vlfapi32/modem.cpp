@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "dialprops.h"
 #include "fapiengine.h"
 #include "monitor.h"
 #include "vlfapi32.h"
@@ -617,15 +618,21 @@ extern "C" int32_t ENGAPI TapiGetLineDevice(ENG_HWND, uint32_t index, void* reco
     return t.DoneOut(0, record, need);
 }
 
-extern "C" int32_t ENGAPI TapiDialingProperties(ENG_HWND, const char* modemName, uint32_t)
+namespace {
+const char* const kLocations[] = {"Default Location", "Office"};
+}
+
+extern "C" int32_t ENGAPI TapiDialingProperties(ENG_HWND window, const char* modemName, uint32_t)
 {
     CallTrace t("TapiDialingProperties");
     t.ArgS("modemName", modemName);
-    return t.Done(modemName ? 0 : FAPI_ERR_BAD_ARGUMENT);
-}
-
-namespace {
-const char* const kLocations[] = {"Default Location", "Office"};
+    if (!modemName) return t.Done(FAPI_ERR_BAD_ARGUMENT);
+    // The telephony system's own dialog, where the user chooses the location dialled from.
+    uint32_t location = Engine::Get().S().currentLocation;
+    if (location >= 2) location = 0;
+    if (fapi::ShowDialingProperties((HWND)window, modemName, {kLocations[0], kLocations[1]}, location))
+        Engine::Get().S().currentLocation = location;
+    return t.Done(0);
 }
 
 extern "C" int32_t ENGAPI TapiGetLocations(ENG_HWND, void* list, uint32_t size)

@@ -605,26 +605,33 @@ int CBftFile::__Open(const char* path, int create)
     m_bOpen = 1;
     m_wEncodings = encCompact;
     m_dwBodyPos = GetPosition();
-    bool described = false;
+    // The use count and the encodings are the first fields of their tag and size wherever
+    // they stand (a package from elsewhere may put other fields before them); __Close writes
+    // the count back into the same field. The descriptions begin after the header fields
+    // that lead the package.
+    bool described = false, haveCount = false, haveEncodings = false, leading = true;
     while (DescendField(&tag, &size)) {
         unsigned char word[2];
-        if ((tag == tagUseCount || tag == tagEncodings) && size == 2 && Read(word, 2) == 2) {
+        const bool header = (tag == tagUseCount && !haveCount) || (tag == tagEncodings && !haveEncodings);
+        if (header && size == 2 && Read(word, 2) == 2) {
             const unsigned short value = (unsigned short)(word[0] | (word[1] << 8));
-            if (tag == tagUseCount)
+            if (tag == tagUseCount) {
                 m_wUseCount = value;
-            else
+                haveCount = true;
+            } else {
                 m_wEncodings = value;
+                haveEncodings = true;
+            }
             AscendField();
-            m_dwBodyPos = GetPosition();
+            if (leading)
+                m_dwBodyPos = GetPosition();
             continue;
         }
-        AscendField();
-        described = true;
-        break;
-    }
-    if (!described) {
-        __Close();
-        return Fail(VLERR_INVALID_FORMAT);
+        leading = false;
+        if (tag != tagUseCount && tag != tagEncodings)
+            described = true;
+        if (!AscendField())
+            break;
     }
     if (!__DecodeFile(NULL)) {
         const CGlbExc error = m_error;

@@ -435,7 +435,7 @@ void CFilFltPcx::WriteDib(const DibImage& image)
 
 CFilFltFax::CFilFltFax()
     : m_page(0), m_stride(0), m_row(nullptr), m_pixels(nullptr), m_clipWidth(0), m_clipHeight(0), m_repeat(1),
-      m_counting(false), m_countedLines(0), m_dataLines(0), m_mostLines(0)
+      m_counting(false), m_countedLines(0), m_dataLines(0)
 {
     m_doc.m_owner = this;
 }
@@ -489,12 +489,13 @@ void CFilFltFax::SetPage(unsigned page)
     unsigned lines = 0;
     try {
         // The header's width and resolutions and the page's stored height are claims: a
-        // damaged file must not make the reader allocate a bitmap its data never fills. Only
-        // fax widths and rows of one or two pels a line are taken, and the height is the
-        // number of lines the data decodes to, at most the stored one.
+        // damaged file must not make the reader allocate a bitmap its data never fills, nor
+        // cut off lines its data holds. Only fax widths and rows of one or two pels a line
+        // are taken, and the height is the number of lines the data decodes to, whatever
+        // height is stored (a stored height that differs is damage to the page file).
         if (!IsFaxWidth(width) || ratio < 1 || ratio > 2)
             Fail(VLERR_INVALID_FORMAT);
-        lines = CountLines(m_doc.GetPageHeight());
+        lines = CountLines();
     } catch (...) {
         m_doc.ClosePage();
         throw;
@@ -517,12 +518,11 @@ void CFilFltFax::SetPage(unsigned page)
     m_page = page;
 }
 
-unsigned CFilFltFax::CountLines(unsigned most)
+unsigned CFilFltFax::CountLines()
 {
     // Up to the last line that holds codes: the empty lines of the page's end are no rows.
     m_counting = true;
     m_countedLines = m_dataLines = 0;
-    m_mostLines = most;
     try {
         while (m_doc.ReadPageLine() >= 0) {
         }
@@ -573,7 +573,7 @@ int CFilFltFax::DrawLine(const int* p, int count)
         ++m_countedLines;
         if (count > 0)
             m_dataLines = m_countedLines;
-        return m_dataLines >= m_mostLines ? -1 : 0;
+        return 0;
     }
     if (!m_row)
         return -1;

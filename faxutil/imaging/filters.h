@@ -157,9 +157,8 @@ private:
         int OnReadLine(int* positions, int count) override;
     };
     int DrawLine(const int* positions, int count);
-    // Decodes the open page without drawing: its lines up to the last one that holds codes,
-    // at most `most`.
-    unsigned CountLines(unsigned most);
+    // Decodes the open page without drawing: its lines up to the last one that holds codes.
+    unsigned CountLines();
 
     CDrawingFaxFile m_doc;
     unsigned m_page;
@@ -171,7 +170,7 @@ private:
     int m_repeat;        // rows each coded line fills (2 on standard pages)
     // Counting the lines of a page instead of drawing them.
     bool m_counting;
-    unsigned m_countedLines, m_dataLines, m_mostLines;
+    unsigned m_countedLines, m_dataLines;
 };
 
 // Writes a one-bit picture as the next page of an open fax document, one coded line per

@@ -381,32 +381,50 @@ int CAttachmentItem::Write(CTaggedFile& file) const
 
 int CAttachmentItem::Read(CTaggedFile& file)
 {
-    bool values = false;
+    bool values = false, sound = true;
     uint32_t tag, size;
-    while (file.DescendField(&tag, &size)) {
+    while (sound && file.DescendField(&tag, &size)) {
         if (tag == tagPath) {
+            // No path of an attachment is longer than the engine's file entry holds.
             CString path;
-            if (size > 0 && size < 0x10000) {
+            if (size >= MAX_PATH) {
+                sound = false;
+            } else if (size > 0) {
                 char* p = path.GetBuffer((int)size);
                 unsigned got = file.Read(p, size);
                 path.ReleaseBuffer((int)got);
+                sound = got == size;
             }
             m_strPath = path;
         } else if (tag == tagValues && size >= 16) {
             uint8_t b[16];
             if (file.Read(b, 16) == 16) {
+                int v[8];
+                for (int i = 0; i < 8; ++i)
+                    v[i] = b[2 * i] | b[2 * i + 1] << 8;
+                sound = ValuesAreSound(v[0], v[1], v[2], v[3]);
                 int* fields[8] = {&m_nKind, &m_nPageCount, &m_nFirstPage, &m_nLastPage,
                                   &m_nPageSize, &m_nResolution, &m_nOrientation, &m_nFormats};
-                for (int i = 0; i < 8; ++i)
-                    *fields[i] = b[2 * i] | b[2 * i + 1] << 8;
-                values = true;
+                for (int i = 0; sound && i < 8; ++i)
+                    *fields[i] = v[i];
+                values = sound;
             }
         }
         file.AscendField();
     }
+    if (!sound)
+        return 0;
     if (!values)
         Refresh();
     return file.GetLastError() != CTaggedFile::errInvalidFormat;
+}
+
+int CAttachmentItem::ValuesAreSound(int kind, int pages, int first, int last)
+{
+    // A document's pages are numbered in three digits (its page files' extensions); a range
+    // of two pages runs forward (0 stands for all pages).
+    const bool range = first == 0 || last == 0 || first <= last;
+    return (kind == kindFax || kind == kindData) && pages <= maxPages && first <= maxPages && last <= maxPages && range;
 }
 
 // ---------------------------------------------------------------- conversion

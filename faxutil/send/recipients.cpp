@@ -15,6 +15,11 @@ int CRecipientBuffer::GetUseCount(uint16_t id) const
 void CRecipientBuffer::SetUseCount(uint16_t id, int count)
 {
     m_UseCounts.SetAt(id, reinterpret_cast<void*>(static_cast<intptr_t>(count)));
+    // A group of thousands brings thousands of counts: the table grows with them, so that a
+    // count is found in a short chain.
+    const UINT size = m_UseCounts.GetHashTableSize();
+    if ((UINT)m_UseCounts.GetCount() > size * 8 && size < 4099)
+        m_UseCounts.InitHashTable(size * 4 + 1);
 }
 
 int CRecipientBuffer::ReleaseRecord(uint16_t id)
@@ -91,19 +96,23 @@ CRecipientBuffer* CRecipientList::GetBuffer(uint16_t key) const
     return m_Buffers.Lookup(key, value) ? static_cast<CRecipientBuffer*>(value) : nullptr;
 }
 
+void CRecipientList::PutBuffer(uint16_t key, CRecipientBuffer* buffer)
+{
+    m_Buffers.SetAt(key, buffer);
+    m_Keys.Mark(key, true);
+}
+
 CRecipientBuffer* CRecipientList::NewBuffer(const char* name, uint16_t& key)
 {
-    for (unsigned k = 1; k <= 0xFFFF; ++k) {
-        if (GetBuffer(static_cast<uint16_t>(k)) == nullptr) {
-            CRecipientBuffer* buffer = new CRecipientBuffer;
-            buffer->SetName(name);
-            buffer->SetValid(1);
-            key = static_cast<uint16_t>(k);
-            m_Buffers.SetAt(key, buffer);
-            return buffer;
-        }
-    }
-    return nullptr;
+    const unsigned free = m_Keys.Lowest(m_Buffers);
+    if (free == 0)
+        return nullptr;
+    CRecipientBuffer* buffer = new CRecipientBuffer;
+    buffer->SetName(name);
+    buffer->SetValid(1);
+    key = static_cast<uint16_t>(free);
+    PutBuffer(key, buffer);
+    return buffer;
 }
 
 CRecipientItem* CRecipientList::Add(CPhoneRecordItem* record, CPhoneFile* phoneBook)
@@ -157,6 +166,7 @@ CRecipientItem* CRecipientList::AddTo(CRecipientBuffer* buffer, uint16_t key,
         }
         buffer->SetUseCount(id, 1);
     }
+    std::vector<uint16_t> raised;
     if (record->IsGroup()) {
         CPhoneGroupItem* group = static_cast<CPhoneGroupItem*>(record);
         for (uint16_t member : GroupMembers(group)) {
@@ -170,9 +180,11 @@ CRecipientItem* CRecipientList::AddTo(CRecipientBuffer* buffer, uint16_t key,
                 buffer->AddRecord(CopyRecord(person));
                 buffer->SetUseCount(member, 1);
             }
+            raised.push_back(member);
         }
     }
     CRecipientItem* item = new CRecipientItem(id, key, buffer);
+    item->m_Members = std::move(raised);
     AddTail(item);
     m_bModified = 1;
     return item;
@@ -182,18 +194,14 @@ void CRecipientList::ReleaseItem(CRecipientItem* item)
 {
     CRecipientBuffer* buffer = GetBuffer(item->m_wBufferKey);
     if (buffer != nullptr && buffer == item->m_pBuffer) {
-        CPhoneRecordItem* record = buffer->GetRecord(item->m_wRecordID);
-        if (record != nullptr) {
-            std::vector<uint16_t> members;
-            if (record->IsGroup())
-                members = GroupMembers(static_cast<CPhoneGroupItem*>(record));
-            if (buffer->ReleaseRecord(item->m_wRecordID)) {
-                for (uint16_t member : members) {
-                    CPhoneRecordItem* person = buffer->GetRecord(member);
-                    if (person != nullptr && person->IsEntry())
-                        buffer->ReleaseRecord(member);
-                }
-            }
+        // Exactly what the item raised goes down again: its record, and for a group each
+        // person it raised, whether or not the group's copy goes (another item of the same
+        // group keeps the copy, but raised the persons on its own).
+        buffer->ReleaseRecord(item->m_wRecordID);
+        for (uint16_t member : item->m_Members) {
+            CPhoneRecordItem* person = buffer->GetRecord(member);
+            if (person != nullptr && person->IsEntry())
+                buffer->ReleaseRecord(member);
         }
         if (buffer->IsEmpty())
             DropBuffer(item->m_wBufferKey, buffer);
@@ -204,6 +212,7 @@ void CRecipientList::ReleaseItem(CRecipientItem* item)
 void CRecipientList::DropBuffer(uint16_t key, CRecipientBuffer* buffer)
 {
     m_Buffers.RemoveKey(key);
+    m_Keys.Mark(key, false);
     if (buffer->Detach())
         delete buffer;
 }
@@ -243,6 +252,7 @@ void CRecipientList::ClearBuffers()
             delete buffer;
     }
     m_Buffers.RemoveAll();
+    m_Keys.Clear();
 }
 
 void CRecipientList::CopyFrom(CRecipientList& other)
@@ -258,7 +268,7 @@ void CRecipientList::CopyFrom(CRecipientList& other)
         CRecipientBuffer* buffer = static_cast<CRecipientBuffer*>(value);
         if (!buffer->IsEmpty()) {
             buffer->Attach();
-            m_Buffers.SetAt(key, buffer);
+            PutBuffer(key, buffer);
         }
     }
     pos = other.GetHeadPosition();
@@ -313,7 +323,7 @@ int CRecipientList::Read(CTaggedFile& file)
                     buffer->Fill(file);
                     buffer->SetValid(1);
                     buffer->SetEdited(0);
-                    m_Buffers.SetAt(key, buffer);   // every record counts 0 until a pair names it
+                    PutBuffer(key, buffer);   // every record counts 0 until a pair names it
                 }
                 file.AscendField();
             }
@@ -329,14 +339,17 @@ int CRecipientList::Read(CTaggedFile& file)
                 if (record == nullptr)
                     continue;
                 buffer->SetUseCount(id, buffer->GetUseCount(id) + 1);
+                CRecipientItem* item = new CRecipientItem(id, key, buffer);
                 if (record->IsGroup()) {
                     for (uint16_t member : GroupMembers(static_cast<CPhoneGroupItem*>(record))) {
                         CPhoneRecordItem* person = buffer->GetRecord(member);
-                        if (person != nullptr && person->IsEntry())
+                        if (person != nullptr && person->IsEntry()) {
                             buffer->SetUseCount(member, buffer->GetUseCount(member) + 1);
+                            item->m_Members.push_back(member);
+                        }
                     }
                 }
-                AddTail(new CRecipientItem(id, key, buffer));
+                AddTail(item);
             }
         }
         file.AscendField();

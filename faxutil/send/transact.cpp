@@ -345,54 +345,93 @@ int CFaxTransaction::WriteJobFile(const char* path)
     return ok;
 }
 
-int CFaxTransaction::ReadJobFile(const char* path)
+int CFaxTransaction::ReadJobFile(const char* path, int* error)
 {
+    // Everything is read aside and taken over only when the whole file is sound, so that a
+    // damaged job file leaves nothing of itself in the transaction.
+    int dummy = 0;
+    int& why = error ? *error : dummy;
+    why = VLERR_NONE;
     CTaggedFile file;
     uint32_t tag, size;
-    if (!file.Open(path, 0) || !file.DescendField(&tag, &size) || tag != tagJob)
+    if (!file.Open(path, 0)) {
+        why = VLERR_ACCESS_DENIED;
         return 0;
-    while (file.DescendField(&tag, &size)) {
+    }
+    if (!file.DescendField(&tag, &size) || tag != tagJob) {
+        why = VLERR_INVALID_FORMAT;
+        return 0;
+    }
+    struct
+    {
+        uint8_t polling = 0;
+        CString coverPath;
+        int cover = 0, coverSeen = 0, coverOnly = 0, reserved = 0, manualDial = 0, header = 0, longDistance = 0, dialAsTyped = 0;
+    } read;
+    CAttachmentList attachments;
+    CRecipientList recipients;
+    CCoverSheetData cover;
+    bool sound = true;
+    while (sound && file.DescendField(&tag, &size)) {
         switch (tag) {
         case tagPolling:
-            if (size >= 1) {
-                uint8_t mode = 0;
-                if (file.Read(&mode, 1) == 1)
-                    m_nPollingMode = mode;
-            }
+            sound = size >= 1 && file.Read(&read.polling, 1) == 1 && read.polling <= pollAndSend;
             break;
         case tagAttachments:
-            if (!m_Attachments.Read(file))
-                return 0;
+            sound = attachments.Read(file) != 0;
             break;
         case tagRecipients:
-            if (!m_Recipients.Read(file))
-                return 0;
+            sound = recipients.Read(file) != 0;
             break;
-        case tagCoverPath: {
-            CString text;
-            if (size > 0 && size < 0x10000) {
-                char* p = text.GetBuffer((int)size);
-                text.ReleaseBuffer((int)file.Read(p, size));
+        case tagCoverPath:
+            // A path the engine's file entry cannot hold is no path of ours.
+            if (size >= MAX_PATH) {
+                sound = false;
+            } else if (size > 0) {
+                char* p = read.coverPath.GetBuffer((int)size);
+                const unsigned got = file.Read(p, size);
+                read.coverPath.ReleaseBuffer((int)got);
+                sound = got == size;
             }
-            m_strCoverPath = text;
             break;
-        }
-        case tagCoverData: m_bCover = m_CoverData.ReadFields(file); break;
-        case tagCoverOnly: m_bCoverOnly = 1; break;
-        case tagReserved: m_bReserved = 1; break;
-        case tagManualDial: m_bManualDial = 1; break;
-        case tagHeader: m_bHeader = 1; break;
-        case tagLongDistance: m_bLongDistance = 1; break;
-        case tagDialAsTyped: m_bDialAsTyped = 1; break;
+        case tagCoverData:
+            read.coverSeen = 1;
+            read.cover = cover.ReadFields(file);
+            break;
+        case tagCoverOnly: read.coverOnly = 1; break;
+        case tagReserved: read.reserved = 1; break;
+        case tagManualDial: read.manualDial = 1; break;
+        case tagHeader: read.header = 1; break;
+        case tagLongDistance: read.longDistance = 1; break;
+        case tagDialAsTyped: read.dialAsTyped = 1; break;
         default: break;
         }
         if (!file.AscendField() || file.GetLastError() == CTaggedFile::errInvalidFormat)
-            return 0;
+            sound = false;
     }
+    if (!sound || file.GetLastError() == CTaggedFile::errInvalidFormat) {
+        why = VLERR_INVALID_FORMAT;
+        return 0;
+    }
+    m_nPollingMode = read.polling;
+    m_strCoverPath = read.coverPath;
+    m_bCover = read.cover;
+    if (read.coverSeen)
+        m_CoverData.CopyFrom(&cover);
+    m_bCoverOnly = read.coverOnly;
+    m_bReserved = read.reserved;
+    m_bManualDial = read.manualDial;
+    m_bHeader = read.header;
+    m_bLongDistance = read.longDistance;
+    m_bDialAsTyped = read.dialAsTyped;
+    m_Attachments.RemoveAll();
+    while (!attachments.IsEmpty())
+        m_Attachments.Append(static_cast<CAttachmentItem*>(attachments.RemoveHead()));
+    m_Recipients.CopyFrom(recipients);
     m_Attachments.SetModified(0);
     m_Recipients.SetModified(0);
     m_CoverData.SetChanged(0);
-    return file.GetLastError() != CTaggedFile::errInvalidFormat;
+    return 1;
 }
 
 // ---------------------------------------------------------------- the task record

@@ -140,10 +140,16 @@ BOOL CAdvancedFax::OnInitDialog()
     // 3. The recipient rows.
     static const UINT titles[] = {IDS_SD_COL_NAME, IDS_SD_COL_COMPANY, IDS_SD_COL_FAX};
     m_RecipientList.Create(IDC_RECIPIENT_LIST, this, 3, titles);
+    // Without stored widths the columns share the list's width (name 40%, company 32%, fax
+    // number the rest), so that a name and a company of common length are not cut.
+    CRect listArea;
+    m_RecipientList.GetClientRect(&listArea);
+    const int share[3] = {40, 32, 28};
     for (int i = 0; i < 3; ++i) {
         CString value;
         value.Format("%02i", i);
-        m_RecipientList.SetColumnWidth(i, (int)(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kWidthsKey, value, 91) & 0xFFFF));
+        const int fallback = listArea.Width() > 3 * 91 ? listArea.Width() * share[i] / 100 : 91;
+        m_RecipientList.SetColumnWidth(i, (int)(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kWidthsKey, value, fallback) & 0xFFFF));
     }
     POSITION pos = t.m_Recipients.GetHeadPosition();
     while (pos)
@@ -191,7 +197,6 @@ BOOL CAdvancedFax::OnInitDialog()
     // 8.
     m_SubjectEdit.SetLimitText(60);
     // 9. The pane as it was last time; the template holds it beyond the small width.
-    m_bPaneShown = 1;
     SetPaneShown(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kStateKey, "State", 0) != 0);
     // 10. Started from a print job: on top of everything.
     if (t.FindPrintedDocument() != nullptr) {
@@ -664,8 +669,8 @@ void CAdvancedFax::OnAttachments()
 
 void CAdvancedFax::SetPaneShown(BOOL shown)
 {
-    if ((m_bPaneShown != 0) == (shown != 0))
-        return;
+    // Also when the flag does not change (the template's own width at the start): the width,
+    // the button's text and the tab stops all follow the state.
     m_bPaneShown = shown ? 1 : 0;
     CRect window;
     GetWindowRect(&window);

@@ -726,6 +726,11 @@ void CWizardSchedulingPage::RadioStep()
     sheet->m_pTransaction->m_bManualDial = IsDlgButtonChecked(IDC_RADIO_MANUAL) ? 1 : 0;
     sheet->m_pTransaction->m_bHold = IsDlgButtonChecked(IDC_RADIO_HOLD) ? 1 : 0;
     sheet->SetFinishText(UtilLoadString(IsDlgButtonChecked(IDC_RADIO_NOW) ? IDS_SD_FINISH_SEND : IDS_SD_FINISH_END));
+    // A new Finish text hides Back; this page offers Back beside Finish.
+    if (CWnd* back = sheet->GetDlgItem(ID_WIZBACK)) {
+        back->ShowWindow(SW_SHOW);
+        back->EnableWindow(TRUE);
+    }
 }
 
 void CWizardSchedulingPage::Select(UINT id)

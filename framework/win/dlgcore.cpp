@@ -120,13 +120,12 @@ BOOL CDialog::CreateIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd, 
   AfxHookWindowCreate(this);
   HWND hWnd = ::CreateDialogIndirectParam(hInst, lpDialogTemplate, pParentWnd->GetSafeHwnd(), AfxDlgProc, 0);
   if (!AfxUnhookWindowCreate()) PostNcDestroy();
-  if (hWnd != NULL && !(m_nFlags & WF_CONTINUEMODAL)) {
+  // A window that ended has run PostNcDestroy, which may have deleted this object: the
+  // members are not touched again then.
+  if (hWnd == NULL) return FALSE;
+  if (!(m_nFlags & WF_CONTINUEMODAL)) {
     // OnInitDialog ended the dialog.
     ::DestroyWindow(hWnd);
-    hWnd = NULL;
-  }
-  if (hWnd == NULL) {
-    m_nFlags &= ~WF_CONTINUEMODAL;
     return FALSE;
   }
   return TRUE;

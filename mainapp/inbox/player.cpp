@@ -44,7 +44,10 @@ UINT CMessagePlayer::ErrorStringOf(int code) {
 
 CMessagePlayer::CMessagePlayer(CInboxWindow* inbox) : m_pInbox(inbox), m_Item() {}
 
-CMessagePlayer::~CMessagePlayer() { Shutdown(); }
+CMessagePlayer::~CMessagePlayer() {
+  if (m_pEnded) *m_pEnded = true;
+  Shutdown();
+}
 
 void CMessagePlayer::Shutdown() {
   m_bSequence = FALSE;
@@ -237,6 +240,7 @@ BOOL CMessagePlayer::OpenDevice(CInboxItem* item) {
 }
 
 BOOL CMessagePlayer::StartMessage(int index) {
+  EndWatch watch(this);
   CInboxItem* item = ItemAt(index);
   if (!IsVoice(item)) return FALSE;
   m_strFile = item->GetFilePath();
@@ -257,6 +261,7 @@ BOOL CMessagePlayer::StartMessage(int index) {
   BOOL ok = TRUE;
   if (!(m_nDevice == devHandset && m_bHandsetOpen)) {
     ok = OpenDevice(item);
+    if (watch.Ended()) return FALSE;  // the inbox was closed under the failure's box
     if (ok && m_nDevice == devHandset) m_bHandsetOpen = TRUE;
   }
   int error = 0;
@@ -270,6 +275,7 @@ BOOL CMessagePlayer::StartMessage(int index) {
   if (!ok) {
     StopPlayback();
     if (error) ShowError(error);
+    if (watch.Ended()) return FALSE;
     m_pInbox->GotoDlgCtrl(m_pInbox->GetDlgItem(IDC_PLAY));
     return FALSE;
   }
@@ -333,14 +339,15 @@ int CMessagePlayer::Activity() {
   return m_dwPosition < m_dwDuration ? 2 : 1;
 }
 
-void CMessagePlayer::OnTick() {
+BOOL CMessagePlayer::OnTick() {
+  EndWatch watch(this);
   int activity = 2;
   if (!m_bDragging) activity = Activity();
   if (m_nDevice == devHandset && m_bStarted) {
     ShowHandsetPrompt(m_Audio.GetHandSetPromptType() == 1);
     if (m_pHandsetPrompt && m_pHandsetPrompt->IsCancelled()) {
       StopPlayback();
-      return;
+      return TRUE;
     }
   } else {
     ShowHandsetPrompt(FALSE);
@@ -350,7 +357,7 @@ void CMessagePlayer::OnTick() {
     UpdateLabels();
     if (m_nDevice == devMultimedia)
       slider->SendMessage(TBM_SETPOS, TRUE, m_dwDuration ? (LPARAM)(m_dwPosition * 1000ull / m_dwDuration) : 1000);
-    return;
+    return TRUE;
   }
   if (m_bStarted && activity != 2) {
     m_dwPosition = m_dwDuration;
@@ -364,7 +371,7 @@ void CMessagePlayer::OnTick() {
       m_bFinished = TRUE;
     } else {
       StopPlayback();
-      return;
+      return TRUE;
     }
   }
   if (m_bSequence && m_bFinished) {
@@ -373,7 +380,7 @@ void CMessagePlayer::OnTick() {
     m_bBackwards = FALSE;
     if (next < 0) {
       StopPlayback();
-      return;
+      return TRUE;
     }
     m_nPrevious = m_nCurrent;
     m_nCurrent = next;
@@ -382,7 +389,9 @@ void CMessagePlayer::OnTick() {
     list.ViewItem(next);
     m_dwPosition = 0;
     StartMessage(next);
+    if (watch.Ended()) return FALSE;
   }
+  return TRUE;
 }
 
 void CMessagePlayer::OnEngineWaitTick() {

@@ -50,8 +50,9 @@ class CMessagePlayer {
   void PreviousMessage();
   void OnSelectionChanged();
   void OnSlider(UINT code, UINT thumb);
-  // Timer 1 (100 ms) and timer 2 (1 s) of the inbox.
-  void OnTick();
+  // Timer 1 (100 ms) and timer 2 (1 s) of the inbox. OnTick is FALSE when the inbox ended
+  // meanwhile (a message box it showed let the window be closed): nothing of it is left.
+  BOOL OnTick();
   void OnEngineWaitTick();
   void UpdateLabels();
 
@@ -62,6 +63,23 @@ class CMessagePlayer {
   void Shutdown();
 
  protected:
+  // Notes whether the player (with its inbox) is deleted while the watch lives: a message box
+  // runs a message loop, in which the inbox may be closed. Watches nest.
+  class EndWatch {
+   public:
+    explicit EndWatch(CMessagePlayer* player) : m_pPlayer(player), m_pOuter(player->m_pEnded) { player->m_pEnded = &m_bEnded; }
+    ~EndWatch() {
+      if (!m_bEnded) m_pPlayer->m_pEnded = m_pOuter;
+      else if (m_pOuter) *m_pOuter = true;
+    }
+    bool Ended() const { return m_bEnded; }
+
+   private:
+    CMessagePlayer* m_pPlayer;
+    bool* m_pOuter;
+    bool m_bEnded = false;
+  };
+
   // The list's voice range (first and last voice message, -1 without).
   void VoiceRange(int* first, int* last);
   int NextVoice(int from);
@@ -93,4 +111,5 @@ class CMessagePlayer {
   DWORD m_dwWaitStart = 0;
   CPleaseWaitDialog* m_pHandsetPrompt = nullptr;
   CPleaseWaitDialog* m_pEngineWait = nullptr;
+  bool* m_pEnded = nullptr;  // the innermost EndWatch's flag
 };

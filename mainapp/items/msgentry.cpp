@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "cextstr.h"
+
 namespace items {
 
 const char* KindExtension(uint8_t kind) {
@@ -27,6 +29,11 @@ std::string BaseName(const FAPI_MESSAGE_ENTRY& e) {
   if (slash != std::string::npos) name.erase(0, slash + 1);
   const size_t dot = name.find('.');
   if (dot != std::string::npos) name.erase(dot);
+  // The name comes from another process: one that would reach a device, or that a file name
+  // cannot hold, names no file of the store.
+  for (char c : name)
+    if ((unsigned char)c < 0x20 || strchr("*?\"<>|", c)) return std::string();
+  if (CPathString::IsDeviceName(name.c_str())) return std::string();
   return name;
 }
 
@@ -36,7 +43,9 @@ void SetBaseName(FAPI_MESSAGE_ENTRY& e, const std::string& base) {
 }
 
 std::string ItemFilePath(const std::string& folder, const FAPI_MESSAGE_ENTRY& e) {
-  std::string path = folder + BaseName(e) + ".";
+  const std::string base = BaseName(e);
+  if (base.empty()) return std::string();
+  std::string path = folder + base + ".";
   return path + KindExtension(e.Kind);
 }
 

@@ -23,11 +23,13 @@ inline std::string NameText(const FAPI_MESSAGE_ENTRY& e) { return FieldText(e.Na
 inline std::string NumberText(const FAPI_MESSAGE_ENTRY& e) { return FieldText(e.Number, sizeof e.Number); }
 inline std::string UserIdText(const FAPI_MESSAGE_ENTRY& e) { return FieldText(e.UserId, sizeof e.UserId); }
 // The base name of the item's file: 8 characters, blanks trimmed, any folder and extension
-// part removed.
+// part removed; empty when it names a device (CON, NUL ...) or holds a character that no
+// file name has.
 std::string BaseName(const FAPI_MESSAGE_ENTRY& e);
 // Stores a base name of up to 8 characters, NUL-terminated when shorter.
 void SetBaseName(FAPI_MESSAGE_ENTRY& e, const std::string& base);
-// folder (ending in a backslash) + base name + "." + extension of the kind.
+// folder (ending in a backslash) + base name + "." + extension of the kind; empty when the
+// base name is.
 std::string ItemFilePath(const std::string& folder, const FAPI_MESSAGE_ENTRY& e);
 
 // Entries are the same item when entry id and kind agree.

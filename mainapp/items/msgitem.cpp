@@ -31,8 +31,10 @@ CMessageItem::CMessageItem(DWORD accessHandle, const FAPI_MESSAGE_ENTRY& record,
     : m_dwAccessHandle(accessHandle), m_Record(record), m_pNormalFont(normalFont), m_pBoldFont(boldFont) {}
 
 BOOL CMessageItem::Update(const FAPI_MESSAGE_ENTRY& record) {
-  const BOOL changed = memcmp(&record, &m_Record, sizeof m_Record) != 0;
-  m_Record = record;
+  FAPI_MESSAGE_ENTRY r = record;
+  if (m_nDocumentPages >= 0) r.PageCount = (WORD)m_nDocumentPages;
+  const BOOL changed = memcmp(&r, &m_Record, sizeof m_Record) != 0;
+  m_Record = r;
   return changed;
 }
 
@@ -82,6 +84,22 @@ void CMessageItem::SetFlags(BYTE mask, BOOL set) {
   uint8_t flags = 0;
   if (items::CReceivedStore::SetFlags(m_dwAccessHandle, m_Record, mask, set != 0, &flags) == 1)
     m_Record.Flags = flags;
+}
+
+BOOL CMessageItem::RefreshPageCount() {
+  if (!items::IsFaxKind(m_Record.Kind)) return FALSE;
+  const CString path = GetFilePath();
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return FALSE;
+  if (CompareFileTime(&data.ftLastWriteTime, &m_ftDocument) == 0) return FALSE;
+  const int pages = items::CReceivedStore::DocumentPageCount((const char*)path);
+  if (pages < 0) return FALSE;  // being written, or damaged: looked at again
+  m_ftDocument = data.ftLastWriteTime;
+  m_nDocumentPages = pages;
+  if (pages == m_Record.PageCount) return FALSE;
+  m_Record.PageCount = (WORD)pages;
+  items::CReceivedStore::SetPageCount(m_dwAccessHandle, m_Record, (uint16_t)pages);
+  return TRUE;
 }
 
 void CMessageItem::DeleteFromStore() {

@@ -31,6 +31,11 @@ class CMessageItem : public CBitmapListItem {
 
   // Store changes under the item's handle (nothing for handle -1).
   void SetFlags(BYTE mask, BOOL set);
+  // A fax's page count as its document holds it: the viewer may have added or removed
+  // pages. The document is read only when its file changed since the last look; a count
+  // that differs from the record's is taken and written to the store. TRUE when the
+  // item's page count changed.
+  BOOL RefreshPageCount();
   void DeleteFromStore();
   // 1 when a copy of the item was added to the mailbox, 0 when it failed (no file is left).
   int CopyToMailbox(DWORD mailbox);
@@ -38,6 +43,10 @@ class CMessageItem : public CBitmapListItem {
  protected:
   DWORD m_dwAccessHandle;
   FAPI_MESSAGE_ENTRY m_Record;
+  // A fax document's page count as last read, and the file's last write then: while the
+  // file is unchanged, the document's count stands for the record's.
+  FILETIME m_ftDocument = {};
+  int m_nDocumentPages = -1;
   CFont* m_pNormalFont;
   CFont* m_pBoldFont;
 };

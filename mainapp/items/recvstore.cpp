@@ -86,21 +86,44 @@ bool CReceivedStore::CountMessages(uint32_t handle, lcd::MessageCounts* counts) 
   return any;
 }
 
-int CReceivedStore::SetFlags(uint32_t handle, const FAPI_MESSAGE_ENTRY& item, uint8_t mask, bool set,
-                             uint8_t* flags) {
+namespace {
+
+// Changes the entry with the item's id and kind, read again under the lock.
+template <class Change>
+int ChangeEntry(uint32_t handle, const FAPI_MESSAGE_ENTRY& item, Change change) {
   if (handle == 0xFFFFFFFFu) return 0;
   CQueueLock lock(handle, FAPI_QUEUE_RECEIVED);
   for (uint32_t i = 0; i < lock.Count(); ++i) {
     FAPI_MESSAGE_ENTRY e;
     if (FapiQueueRead(handle, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, int32_t(i), &e, sizeof e) != 0) continue;
     if (!SameItem(e, item)) continue;
-    e.Flags = set ? uint8_t(e.Flags | mask) : uint8_t(e.Flags & ~mask);
+    change(e);
     const int32_t r = FapiQueueWrite(handle, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, int32_t(i), &e, sizeof e);
-    if (r < 0) return r;
-    if (flags) *flags = e.Flags;
-    return 1;
+    return r < 0 ? r : 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int CReceivedStore::SetFlags(uint32_t handle, const FAPI_MESSAGE_ENTRY& item, uint8_t mask, bool set,
+                             uint8_t* flags) {
+  return ChangeEntry(handle, item, [&](FAPI_MESSAGE_ENTRY& e) {
+    e.Flags = set ? uint8_t(e.Flags | mask) : uint8_t(e.Flags & ~mask);
+    if (flags) *flags = e.Flags;
+  });
+}
+
+int CReceivedStore::SetPageCount(uint32_t handle, const FAPI_MESSAGE_ENTRY& item, uint16_t pages) {
+  return ChangeEntry(handle, item, [&](FAPI_MESSAGE_ENTRY& e) { e.PageCount = pages; });
+}
+
+int CReceivedStore::DocumentPageCount(const std::string& path) {
+  CFaxFile doc;
+  if (!doc.Open(path.c_str(), 0)) return -1;
+  const int pages = doc.GetPageCount();
+  doc.Close();
+  return pages;
 }
 
 int CReceivedStore::Delete(uint32_t handle, const FAPI_MESSAGE_ENTRY& item) {
@@ -119,7 +142,8 @@ int CReceivedStore::Delete(uint32_t handle, const FAPI_MESSAGE_ENTRY& item) {
       }
     }
   }
-  CFaxFile::Remove(FilePath(item).c_str());
+  const std::string path = FilePath(item);
+  if (!path.empty()) CFaxFile::Remove(path.c_str());
   return removed;
 }
 

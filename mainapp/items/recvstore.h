@@ -82,6 +82,14 @@ class CReceivedStore {
   // flags), 0 when none matched or the handle is -1, negative for an engine error.
   static int SetFlags(uint32_t handle, const FAPI_MESSAGE_ENTRY& item, uint8_t mask, bool set, uint8_t* flags);
 
+  // Sets the page count of the entry with the item's id and kind, read again under the lock
+  // (only that field changes). 1 when an entry was changed, 0 when none matched or the
+  // handle is -1, negative for an engine error.
+  static int SetPageCount(uint32_t handle, const FAPI_MESSAGE_ENTRY& item, uint16_t pages);
+
+  // The page count a fax document's header holds; -1 when it cannot be read as one.
+  static int DocumentPageCount(const std::string& path);
+
   // Removes every entry with the item's id and kind, then the item's files (the page files
   // of a fax as well). The number of entries removed.
   static int Delete(uint32_t handle, const FAPI_MESSAGE_ENTRY& item);

@@ -234,7 +234,52 @@ TEST_F(InboxActions, AFailedSaveLeavesTheFileThatWasThere) {
   ASSERT_TRUE(save.Play([&] { inbox_->SaveAs(); }));
   EXPECT_EQ(vltest::ReadText(dir_.W("keep.wav")), "precious");
   ASSERT_FALSE(boxes.Boxes().empty());
-  EXPECT_EQ(boxes.Boxes().back().text.find(dir_.W("keep.wav") + "\nCan't save as:  "), 0u) << boxes.Boxes().back().text;
+  // The failure is told by the error's text, never by its bare number.
+  EXPECT_EQ(boxes.Boxes().back().text, dir_.W("keep.wav") + "\nCan't save as:  File not found.");
+}
+
+TEST_F(InboxActions, AFaxThatCannotBeOpenedIsToldByTheErrorsText) {
+  ASSERT_GT(DeliverFax("Damaged", 1), 0);
+  ASSERT_TRUE(Open());
+  CInboxItem* item = Listed("Damaged");
+  ASSERT_TRUE(item);
+  const std::string path = (const char*)item->GetFilePath();
+  {
+    // A page of end-of-line codes only: no line to show, an invalid page.
+    CFaxFile doc;
+    ASSERT_TRUE(doc.Open(path.c_str(), 1));
+    ASSERT_TRUE(doc.OpenPage(1, 1));
+    int none[] = {0};
+    for (int i = 0; i < 40; ++i) doc.WritePageLine(none, 0);
+    ASSERT_TRUE(doc.ClosePage());
+    ASSERT_TRUE(doc.Close());
+  }
+  Select({"Damaged"});
+  vltest::MessageBoxRecorder boxes;
+  inbox_->SaveAs();  // the document is opened before the file dialog would show
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, path + "\nCan't open:  Invalid file format.");
+}
+
+TEST_F(InboxActions, AFaxsPageCountFollowsItsDocumentWhenTheViewerChangesIt) {
+  ASSERT_GT(DeliverFax("Changed", 1), 0);
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(Listed("Changed"));
+  EXPECT_EQ(std::string(Listed("Changed")->GetColumnText(colLength)), "1 Page");
+  const std::string path = (const char*)Listed("Changed")->GetFilePath();
+  // The viewer saves the document with a page added, then with two taken away.
+  for (const int pages : {2, 1}) {
+    SCOPED_TRACE(pages);
+    MakeFax(path, pages);
+    const std::string text = pages == 1 ? "1 Page" : std::to_string(pages) + " Pages";
+    EXPECT_TRUE(vltest::PumpUntil(
+        [&] { return Listed("Changed") && std::string(Listed("Changed")->GetColumnText(colLength)) == text; }, 10000));
+    // The store says so too, for the other programs that show the item.
+    int stored = -1;
+    for (const items::StoredEntry& e : items::CReceivedStore::ReadAll(0))
+      if (items::NameText(e.entry) == "Changed") stored = e.entry.PageCount;
+    EXPECT_EQ(stored, pages);
+  }
 }
 
 int PostScriptPages(const std::string& text) {

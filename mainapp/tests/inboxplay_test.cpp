@@ -198,4 +198,48 @@ TEST_F(InboxPlayer, TheModemSpeakerWaitsForTheEngineAndPlaysWhenItIsReady) {
   EXPECT_TRUE(vltest::PumpUntil([&] { return !inbox_->GetPlayer().IsPlaying(); }, 20000));
 }
 
+// Closes the inbox when the player's "Greeting Error" box comes up, as a user closing it
+// from the taskbar or the program's end would.
+struct CloseUnderBox {
+  static HHOOK hook;
+  static HWND inbox;
+  static int seen;
+  static LRESULT CALLBACK Proc(int code, WPARAM wp, LPARAM lp) {
+    if (code == HCBT_ACTIVATE && vltest::GetText(reinterpret_cast<HWND>(wp)) == "Greeting Error" && seen++ == 0)
+      PostMessageA(inbox, WM_CLOSE, 0, 0);
+    return CallNextHookEx(hook, code, wp, lp);
+  }
+};
+HHOOK CloseUnderBox::hook = NULL;
+HWND CloseUnderBox::inbox = NULL;
+int CloseUnderBox::seen = 0;
+
+// A message that cannot be played reports it in a box; the inbox closed while the box is up
+// ends with it, and the player touches nothing of it afterwards.
+TEST_F(InboxPlayer, AnInboxClosedUnderTheFailuresBoxEndsCleanly) {
+  char tmp[MAX_PATH];
+  GetTempPathA(sizeof tmp, tmp);
+  const std::string path = std::string(tmp) + "vlplay-notwave.wav";
+  vltest::WriteText(path, "this is not a wave file");
+  ASSERT_GT(SimDeliver(FAPI_KIND_VOICE, path.c_str(), 20, "broken", "1", "", 0), 0);
+  Open();
+  inbox_->SendMessage(WM_COMMAND, ID_PLAYTO_MULTIMEDIA, 0);
+  const HWND window = inbox_->m_hWnd;
+  CloseUnderBox::inbox = window;
+  CloseUnderBox::seen = 0;
+  CloseUnderBox::hook = SetWindowsHookExA(WH_CBT, CloseUnderBox::Proc, NULL, GetCurrentThreadId());
+  ASSERT_TRUE(CloseUnderBox::hook);
+  // The timer that starts the next message and the Play command both reach the failure.
+  SendMessageA(window, WM_COMMAND, IDC_PLAY, 0);
+  vltest::Pump();
+  UnhookWindowsHookEx(CloseUnderBox::hook);
+  EXPECT_EQ(CloseUnderBox::seen, 1);
+  EXPECT_FALSE(IsWindow(window));
+  inbox_ = nullptr;
+  EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, NULL));
+  // The program goes on: another inbox opens on the same item.
+  Open();
+  EXPECT_EQ(inbox_->GetList().GetCount(), 1);
+}
+
 }  // namespace

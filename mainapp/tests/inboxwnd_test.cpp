@@ -6,6 +6,8 @@
 #include <string>
 
 #include "cfgids.h"
+#include "inbox/inboxres.h"
+#include "guitest.h"
 #include "inboxtest.h"
 #include "inboxwnd.h"
 #include "mainapp.h"
@@ -230,6 +232,33 @@ TEST_F(InboxWindowTest, APasswordedMailboxIsReadOnlyAfterTheLogOn) {
   maintest::Shot(hwnd_, "inbox-private-mailbox");
   Close();
   seed.Remove(kPrivate);
+}
+
+// Each letter of the inbox leads to one place: the menus' items, the bar and the controls
+// share none, with and without the voice features; Alt+M, typed, opens the Messages menu
+// rather than moving to the mailbox box.
+TEST_F(InboxWindowTest, EveryMnemonicLeadsToOnePlaceAndAltMOpensTheMessagesMenu) {
+  for (unsigned long voice : {1ul, 0ul}) {
+    SCOPED_TRACE(voice);
+    SetConfigOption(CFG_VOICE_FEATURES, voice, 0);
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(vltest::MenuMnemonicClashes(hwnd_), std::vector<std::string>());
+    HMENU popup = LoadMenuA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(voice ? IDR_INBOX_POPUP : IDR_INBOX_POPUP_NOVOICE));
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(vltest::MenuMnemonicClashes(popup), std::vector<std::string>());
+    DestroyMenu(popup);
+    if (voice) {
+      SetForegroundWindow(hwnd_);
+      ASSERT_TRUE(vltest::PumpUntil([&] { return GetForegroundWindow() == hwnd_; }));
+      const HWND focus = GetFocus();
+      vltest::MenuWatch watch;
+      vltest::PressChord({VK_MENU, 'M'});
+      EXPECT_TRUE(vltest::PumpUntil([&] { return watch.Seen(); }, 3000));
+      EXPECT_EQ(watch.Popup(), GetSubMenu(GetMenu(hwnd_), 1));
+      EXPECT_EQ(GetFocus(), focus);
+    }
+    Close();
+  }
 }
 
 }  // namespace

@@ -363,3 +363,64 @@ TEST_F(CopyTest, FailedCopyLeavesNoTargetFiles) {
 }
 
 }  // namespace
+
+// Entries come from another process: names with folders or of devices, texts without an end,
+// unknown kinds and page counts that no file backs. Reading, showing, copying and deleting
+// such entries neither hangs (a device would wait for input), nor reaches a file outside the
+// received folder, nor takes a device for the item's file.
+TEST_F(CopyTest, HostileEntriesReachNoFileOutsideTheStoreAndNoDevice) {
+  const std::string outside = received_ + "..\\x.FAX";
+  WriteFile(outside, "outside");
+  struct Case {
+    const char* what;
+    const char* base;
+    uint8_t kind;
+    uint16_t pages;
+  } cases[] = {
+      {"folder up", "..\\x", FAPI_KIND_FAX, 1},
+      {"drive and folder", "C:..\\x", FAPI_KIND_FAX, 1},
+      {"console", "CON", FAPI_KIND_VOICE, 0},
+      {"console, lower case, with extension", "con.wav", FAPI_KIND_VOICE, 0},
+      {"null device", "NUL", FAPI_KIND_DATA, 0},
+      {"serial port", "COM1", FAPI_KIND_FAX, 3},
+      {"printer port", "LPT1 ", FAPI_KIND_DATA, 0},
+      {"device namespace", "\\\\.\\PIPE", FAPI_KIND_FAX, 1},
+      {"wildcards", "*", FAPI_KIND_FAX, 1},
+      {"no name", "", FAPI_KIND_FAX, 1},
+      {"unknown kind, huge page count", "IN000001", 200, 65535},
+      {"fax of 65,535 pages without files", "IN000002", FAPI_KIND_FAX, 65535},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FAPI_MESSAGE_ENTRY e;
+    memset(&e, 0xFF, sizeof e);   // every text without an end
+    memset(e.BaseName, 0, sizeof e.BaseName);
+    memcpy(e.BaseName, c.base, strlen(c.base) < sizeof e.BaseName ? strlen(c.base) : sizeof e.BaseName);
+    e.Kind = c.kind;
+    e.PageCount = c.pages;
+    e.Mailbox = 20;
+    {
+      items::CQueueLock lock(0, FAPI_QUEUE_RECEIVED);
+      ASSERT_GE(FapiQueueWrite(20, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, -1, &e, sizeof e), 0);
+    }
+    auto all = All();
+    ASSERT_EQ(all.size(), 1u);
+    lcd::MessageCounts counts;
+    EXPECT_TRUE(CReceivedStore::CountMessages(0, &counts));
+    CInboxItem item(20, all[0].entry, nullptr, nullptr);
+    const std::string path = (const char*)item.GetFilePath();
+    if (!path.empty()) {
+      EXPECT_EQ(path.rfind(received_, 0), 0u) << path;
+      EXPECT_EQ(path.find("..", received_.size()), std::string::npos) << path;
+    }
+    for (int column = 0; column < 8; ++column) item.GetColumnText(column);
+    item.GetLengthText();
+    item.GetVoiceSeconds();
+    EXPECT_EQ(item.CopyToMailbox(40), 0);
+    item.DeleteFromStore();
+    EXPECT_TRUE(All().empty());
+    EXPECT_EQ(ReadFileText(outside), "outside");
+    Clear();
+  }
+  DeleteFileA(outside.c_str());
+}

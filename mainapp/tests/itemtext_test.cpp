@@ -49,6 +49,11 @@ TEST(ItemText, FieldsAndFileNames) {
       {"IN000001", 0, "C:\\R\\IN000001.FAX"}, {"IN12    ", 6, "C:\\R\\IN12.FAX"},
       {"A\\B.WAV ", 8, "C:\\R\\B.WAV"},       {"DATA\0\0\0\0", 7, "C:\\R\\DATA.BFT"},
       {"CALL    ", 9, "C:\\R\\CALL.WAV"},     {"ODD     ", 10, "C:\\R\\ODD."},
+      // Names that name no file of the store: devices, wildcards, nothing.
+      {"CON     ", 8, ""},                     {"..\\nul  ", 0, ""},
+      {"com9.wav", 8, ""},                     {"LPT1\0\0\0\0", 0, ""},
+      {"CLOCK$  ", 0, ""},                     {"IN*     ", 0, ""},
+      {"..\\..   ", 0, ""},                     {"COM10   ", 0, "C:\\R\\COM10.FAX"},
   };
   for (const Name& n : names) {
     memcpy(e.BaseName, n.stored, 8);

@@ -13,6 +13,7 @@
 #include <vlfapi32.h>
 #include <vlpcfg.h>
 
+#include "dialcombo.h"
 #include "guitest.h"
 #include "mainapp.h"
 #include "mainenv.h"
@@ -20,6 +21,7 @@
 #include "resource.h"
 #include "scratchdir.h"
 #include "simapi.h"
+#include "uiscript.h"
 #include "utilshell.h"
 
 namespace {
@@ -47,10 +49,7 @@ class MainWindow : public ::testing::Test {
 
   CMainFrameDialog* Open() {
     frame_ = new CMainFrameDialog;
-    if (!frame_->Create()) {
-      delete frame_;
-      frame_ = NULL;
-    }
+    if (!frame_->Create()) frame_ = NULL;  // a frame that failed is gone
     hwnd_ = frame_ != NULL ? frame_->GetSafeHwnd() : NULL;
     vltest::Pump();
     return frame_;
@@ -293,6 +292,105 @@ TEST_F(MainWindow, ARingRestoresTheWindowOnce) {
   std::thread again([] { SimRing("Ann Caller", "5551234", 1, 1, 1500); });
   EXPECT_TRUE(vltest::PumpUntil([&] { return !IsIconic(hwnd_); }, 10000));
   again.join();
+}
+
+// Refuses the first control the dialog manager creates in a top-level dialog: the half-made
+// window is destroyed before its creation returns.
+struct RefuseFirstControl {
+  static HHOOK hook;
+  static int refused;
+  static LRESULT CALLBACK Proc(int code, WPARAM wp, LPARAM lp) {
+    if (code == HCBT_CREATEWND && refused == 0) {
+      const CREATESTRUCTA* cs = reinterpret_cast<CBT_CREATEWNDA*>(lp)->lpcs;
+      char cls[16] = {};
+      if ((cs->style & WS_CHILD) && cs->hwndParent && GetClassNameA(cs->hwndParent, cls, sizeof cls) &&
+          strcmp(cls, "#32770") == 0 && GetAncestor(cs->hwndParent, GA_PARENT) == GetDesktopWindow()) {
+        ++refused;
+        return 1;
+      }
+    }
+    return CallNextHookEx(hook, code, wp, lp);
+  }
+};
+HHOOK RefuseFirstControl::hook = NULL;
+int RefuseFirstControl::refused = 0;
+
+// A main window whose creation fails leaves nothing behind and is freed once: the program
+// then opens one as usual.
+TEST_F(MainWindow, AWindowThatFailsToBeCreatedIsFreedOnce) {
+  RefuseFirstControl::refused = 0;
+  RefuseFirstControl::hook = SetWindowsHookExA(WH_CBT, RefuseFirstControl::Proc, NULL, GetCurrentThreadId());
+  ASSERT_TRUE(RefuseFirstControl::hook);
+  CWnd* failed = OpenMainWindow(kMainUIProperty);
+  UnhookWindowsHookEx(RefuseFirstControl::hook);
+  EXPECT_EQ(RefuseFirstControl::refused, 1);
+  EXPECT_EQ(failed, (CWnd*)NULL);
+  EXPECT_EQ(FindWindowA(NULL, "Vellora Liaison"), (HWND)NULL);
+  // The heap is sound: the next window opens and closes.
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_NE(Open(), (CMainFrameDialog*)NULL);
+    Close();
+  }
+  EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, NULL));
+}
+
+// Alt+Down, typed in the number box, drops the list of dialled numbers; the menu bar stays
+// closed when Alt is let go.
+TEST_F(MainWindow, AltDownInTheNumberBoxDropsItsList) {
+  ASSERT_NE(Open(), (CMainFrameDialog*)NULL);
+  CDialComboBox& combo = frame_->GetPanel().GetDialCombo();
+  // A fresh run: no number dialled yet.
+  SetForegroundWindow(hwnd_);
+  ASSERT_TRUE(vltest::PumpUntil([&] { return GetForegroundWindow() == hwnd_; }));
+  combo.GetEdit().SetFocus();
+  vltest::MenuWatch watch;
+  vltest::PressChord({VK_MENU, VK_DOWN});
+  EXPECT_TRUE(vltest::PumpUntil([&] { return combo.GetDroppedState() != FALSE; }, 2000));
+  vltest::PumpFor(300);
+  EXPECT_FALSE(watch.Seen()) << "the menu bar opened";
+  combo.ShowDropDown(FALSE);
+}
+
+// Dialing Properties opens the telephony system's dialog on the main window; the location
+// chosen there becomes the current one, Cancel keeps it.
+TEST_F(MainWindow, DialingPropertiesShowsTheDialogAndKeepsTheLocationChosen) {
+  ASSERT_NE(Open(), (CMainFrameDialog*)NULL);
+  SetConfigString(CFGSTR_MODEM_NAME, "Vellora Sim Voice Modem", 0);
+  const struct { int answer; uint32_t location; } cases[] = {{IDOK, 1}, {IDCANCEL, 1}};
+  TapiSetLocation(NULL, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    HWND shown = NULL, owner = NULL;
+    std::string modem;
+    bool centred = false;
+    std::vector<vltest::UiScript::Step> steps = {[&] {
+      shown = vltest::FindTopWindow("Dialing Properties");
+      if (!shown) return false;
+      owner = GetWindow(shown, GW_OWNER);
+      modem = vltest::GetText(shown, 100);
+      RECT a, b;
+      GetWindowRect(shown, &a);
+      GetWindowRect(hwnd_, &b);
+      centred = abs((a.left + a.right) / 2 - (b.left + b.right) / 2) <= 2;
+      maintest::Shot(shown, "dialing-properties");
+      vltest::ChooseItem(shown, 102, "Office");
+      PostMessageA(shown, WM_COMMAND, c.answer, 0);
+      return true;
+    }};
+    {
+      vltest::UiScript script(steps, 10000);
+      Command(ID_DIALING_PROPERTIES);
+      EXPECT_TRUE(script.Done());
+    }
+    EXPECT_EQ(owner, hwnd_);
+    EXPECT_EQ(modem, "Vellora Sim Voice Modem");
+    EXPECT_TRUE(centred);
+    std::vector<char> list(256);
+    ASSERT_EQ(TapiGetLocations(NULL, list.data(), (uint32_t)list.size()), 0);
+    FAPI_LOCATION_LIST head = {};
+    memcpy(&head, list.data(), sizeof head);
+    EXPECT_EQ(head.CurrentLocation, c.location);
+  }
 }
 
 }  // namespace

@@ -78,6 +78,9 @@ TEST(MidiFile, LengthFollowsTheTempoOfEveryTrack)
         {"SMPTE 25 fps, 40 per frame", Header(0, 1, uint16_t((uint8_t(-25) << 8) | 40)) + Track(notes), 1920},
         {"SMPTE 29.97 fps, 100 per frame", Header(0, 1, uint16_t((uint8_t(-29) << 8) | 100)) + Track(notes), 640},
         {"no tracks", Header(0, 0, 480), 0},
+        // A zero tempo is damage: the tempo before it goes on.
+        {"zero tempo at the start", Header(0, 1, 96) + Track(Tempo(0) + std::string("\x60\x90\x3C\x40", 4) + kEnd), 500},
+        {"zero tempo halfway", Header(1, 2, 480) + Track(Tempo(250000) + std::string("\x87\x40", 2) + Tempo(0).substr(1) + kEnd) + Track(notes), 1000},
         // Lengths past 2^32 ms read as the largest length, never as a wrapped or zero one.
         {"SMPTE 1 fps, 1 per frame, 7e4 longest deltas", Header(0, 1, 0xFF01) + Track(LongNotes(70000)), 0xFFFFFFFFu},
         {"tempo sum of exactly 2^64 microseconds", Header(0, 1, 1) + Track(WrappingTempoEvents()), 0xFFFFFFFFu},

@@ -16,6 +16,7 @@
 #include "guitest.h"
 #include "modalscript.h"
 #include "modempage.h"
+#include "pcuitest.h"
 #include "simapi.h"
 #include "stdwinapp.h"
 #include "testfiles.h"
@@ -34,63 +35,12 @@ const int kOtherPage = 9000;
 const char kVoiceModem[] = "Vellora Sim Voice Modem";
 const char kFaxModem[] = "Vellora Sim Fax Modem";
 
-// Every test of the program uses the engine and the store of its own.
-struct OwnWorld {
-    std::string engine;
-    OwnWorld()
-    {
-        engine = vltest::UseOwnEngineRoot("vlpcui-modem");
-        vltest::UsePrivateConfig("SOFTWARE\\VelloraTests\\vlpcui32_tests");
-    }
-};
-OwnWorld& World()
-{
-    static OwnWorld world;
-    return world;
-}
-
-std::wstring WideText(HWND wnd)
-{
-    wchar_t text[512] = L"";
-    InternalGetWindowText(wnd, text, 512);
-    return text;
-}
-
-std::wstring ListText(HWND list, int index)
-{
-    wchar_t text[256] = L"";
-    if (index >= 0)
-        SendMessageW(list, CB_GETLBTEXT, (WPARAM)index, (LPARAM)text);
-    return text;
-}
-
-std::wstring Selected(HWND list) { return ListText(list, (int)SendMessageW(list, CB_GETCURSEL, 0, 0)); }
-
-struct WindowSearch {
-    const wchar_t* title;
-    HWND found;
-};
-
-BOOL CALLBACK AcceptTitled(HWND wnd, LPARAM param)
-{
-    WindowSearch* search = (WindowSearch*)param;
-    if (IsWindowVisible(wnd) && WideText(wnd) == search->title) {
-        search->found = wnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// A visible window of this thread with that title (as the window holds it).
-HWND Titled(const wchar_t* title)
-{
-    WindowSearch search = {title, NULL};
-    EnumThreadWindows(GetCurrentThreadId(), &AcceptTitled, (LPARAM)&search);
-    return search.found;
-}
-
-// A shot of the window when VL_SHOT_DIR names a folder.
-void Shot(HWND window, const char* name) { vltest::ModalScript::Shot(window, name); }
+using pcuitest::ListText;
+using pcuitest::Selected;
+using pcuitest::Shot;
+using pcuitest::Titled;
+using pcuitest::WideText;
+using pcuitest::World;
 
 FAPI_MODEM_PROFILE ReadSlot(int slot)
 {
@@ -295,7 +245,18 @@ TEST_F(ModemPage, LocationsAndDialingProperties)
     EXPECT_EQ(vltest::GetText(pageWnd, IDC_MODEM_LOCATION), "Office");
     // The dialing properties of the chosen modem; the list is read again afterwards.
     vltest::MessageBoxRecorder noBoxes;
-    vltest::Click(pageWnd, IDC_MODEM_DIALING);
+    {
+        // The telephony system's dialog opens; OK keeps the location chosen on the page.
+        vltest::UiScript script({[] {
+            HWND shown = vltest::FindTopWindow("Dialing Properties");
+            if (!shown)
+                return false;
+            PostMessageA(shown, WM_COMMAND, IDOK, 0);
+            return true;
+        }});
+        vltest::Click(pageWnd, IDC_MODEM_DIALING);
+        EXPECT_TRUE(script.Done());
+    }
     EXPECT_TRUE(noBoxes.Boxes().empty());
     EXPECT_TRUE(page->IsModified());
     EXPECT_EQ(vltest::GetText(pageWnd, IDC_MODEM_LOCATION), "Office");
@@ -672,6 +633,47 @@ TEST_F(ModemPage, AdvancedSettingsReachTheScratchSlotAndTheStoreOnOk)
     EXPECT_EQ(std::string(GetConfigString(CFGSTR_VOICE_DRIVER, 0)), std::string(scratch.VoiceDriver));
     EXPECT_EQ(GetConfigOption(CFG_MODEM_PROFILE_VALUE, 0), 1u);
     EXPECT_TRUE(SettingsCounterMoved());
+}
+
+TEST_F(ModemPage, RingCommandsStoredFromACancelledAdvancedDialogStayInTheActiveProfile)
+{
+    SetConfigOption(CFG_RING_SERVICES, 1, 0);
+    SetConfigOption(CFG_DISTINCTIVE_RING_ON_ANSWER, 1, 0);
+    SetConfigString(CFGSTR_DISTINCTIVE_RING_INIT, "AT#OLD", 0);
+    Open();
+    {
+        vltest::UiScript script({
+            [] {
+                HWND wnd = Titled(L"高级调制解调器属性");
+                if (wnd == NULL || !IsWindowEnabled(wnd))
+                    return false;
+                vltest::PostClick(wnd, IDC_ADV_DISTINCTIVE_RING);
+                return true;
+            },
+            [] {
+                HWND wnd = Titled(L"特殊的分拨/Caller ID");
+                if (wnd == NULL || !IsWindowEnabled(wnd))
+                    return false;
+                vltest::SetText(wnd, 3321, "AT#NEW");
+                vltest::SendKeys(wnd, "{ENTER}");
+                return true;
+            },
+            [] {
+                HWND wnd = Titled(L"高级调制解调器属性");
+                if (Titled(L"特殊的分拨/Caller ID") != NULL || wnd == NULL || !IsWindowEnabled(wnd))
+                    return false;
+                vltest::SendKeys(wnd, "{ESC}");
+                return true;
+            },
+        });
+        vltest::Click(pageWnd, IDC_MODEM_ADVANCED);
+    }
+    EXPECT_EQ(std::string(GetConfigString(CFGSTR_DISTINCTIVE_RING_INIT, 0)), "AT#NEW");
+    EXPECT_STREQ(ReadSlot(0).DistinctiveRingInit, "AT#NEW");
+    EXPECT_FALSE(page->IsProfileChanged());
+    // Leaving the page makes its copy the active profile: the new command stays.
+    LeavePage();
+    EXPECT_STREQ(ReadSlot(0).DistinctiveRingInit, "AT#NEW");
 }
 
 TEST_F(ModemPage, InAWizardThePageOffersBackAndNext)

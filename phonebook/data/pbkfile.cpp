@@ -293,10 +293,7 @@ bool IsRegularFile(const char* path)
 
 // ---------------------------------------------------------------- CPhoneRecordList
 
-CPhoneRecordList::CPhoneRecordList() : CMapWordToPtr(10), m_nUsed(0), m_nFirstFree(1)
-{
-    memset(m_usedIDs, 0, sizeof m_usedIDs);
-}
+CPhoneRecordList::CPhoneRecordList() : CMapWordToPtr(10) {}
 
 CPhoneRecordList::~CPhoneRecordList() { DeleteAll(); }
 
@@ -306,70 +303,10 @@ void CPhoneRecordList::DeleteAll()
     while (position != nullptr)
         delete GetNextRecord(position);
     RemoveAll();
-    memset(m_usedIDs, 0, sizeof m_usedIDs);
-    m_nUsed = 0;
-    m_nFirstFree = 1;
+    m_IDs.Clear();
+    m_nGroups = 0;
 }
 
-void CPhoneRecordList::MarkUsed(unsigned id, bool used)
-{
-    uint32_t& word = m_usedIDs[id >> 5];
-    const uint32_t bit = 1u << (id & 31);
-    if (((word & bit) != 0) == used)
-        return;
-    word ^= bit;
-    m_nUsed += used ? 1 : -1;
-    if (!used && id < m_nFirstFree)
-        m_nFirstFree = id;
-}
-
-void CPhoneRecordList::SyncUsed()
-{
-    if (m_nUsed == GetCount())
-        return;
-    memset(m_usedIDs, 0, sizeof m_usedIDs);
-    m_nUsed = 0;
-    m_nFirstFree = 1;
-    POSITION position = GetStartPosition();
-    while (position != nullptr) {
-        WORD key;
-        void* value;
-        GetNextAssoc(position, key, value);
-        MarkUsed(key, true);
-    }
-}
-
-// The smallest ID from 1 to 65535 that no record has, or 0 when all are taken. Every ID
-// below m_nFirstFree is known to be taken, so the search starts there and skips whole words
-// of taken IDs.
-unsigned CPhoneRecordList::TakeFreeID()
-{
-    SyncUsed();
-    for (unsigned id = m_nFirstFree ? m_nFirstFree : 1; id <= 0xFFFF;) {
-        const uint32_t word = m_usedIDs[id >> 5] | ((1u << (id & 31)) - 1);   // bits below id count as taken
-        if (word == 0xFFFFFFFFu) {
-            id = (id | 31) + 1;
-            continue;
-        }
-        id = (id & ~31u) + (unsigned)__builtin_ctz(~word);
-        void* value;
-        if (id <= 0xFFFF && Lookup((WORD)id, value)) {   // bits out of step: trust the map
-            MarkUsed(id, true);
-            continue;
-        }
-        if (id > 0xFFFF)
-            break;
-        m_nFirstFree = id + 1;
-        return id;
-    }
-    m_nFirstFree = 0x10000;
-    return 0;
-}
-
-// The framework's word hash drops the low four bits of a key, so 16 consecutive IDs share a
-// hash value and there are at most 4096 values: the table grows with the records until each
-// value has a bucket of its own, keeping every chain to 16 records at most however large the
-// book.
 void CPhoneRecordList::GrowTable()
 {
     static const UINT sizes[] = {17, 37, 79, 163, 331, 673, 1361, 2729, 4099};
@@ -406,21 +343,21 @@ CPhoneRecordItem* CPhoneRecordList::AddRecord(CPhoneRecordItem* record)
     if (record == nullptr)
         return nullptr;
     if (record->GetRecordID() == 0) {
-        const unsigned id = TakeFreeID();
+        const unsigned id = m_IDs.Lowest(*this);
         if (id == 0)
             return record;   // every ID is taken: not stored
         record->SetRecordID((unsigned short)id);
-    } else {
-        SyncUsed();
     }
     // One walk of the chain finds the slot and what was in it.
     void*& slot = (*this)[record->GetRecordID()];
     CPhoneRecordItem* previous = static_cast<CPhoneRecordItem*>(slot);
     slot = record;
-    MarkUsed(record->GetRecordID(), true);
+    m_IDs.Mark(record->GetRecordID(), true);
     GrowTable();
-    if (previous != record)
+    if (previous != record) {
+        m_nGroups += (record->IsGroup() ? 1 : 0) - (previous != nullptr && previous->IsGroup() ? 1 : 0);
         delete previous;   // the list owned it, and nothing reaches it any more
+    }
     return record;
 }
 
@@ -433,7 +370,9 @@ CPhoneRecordItem* CPhoneRecordList::RemoveRecord(CPhoneRecordItem* record)
     // same ID stays, and so do the groups' references to it.
     if (id == 0 || GetRecord(id) != record)
         return record;
-    if (record->IsEntry()) {
+    if (record->IsGroup()) {
+        --m_nGroups;
+    } else if (record->IsEntry() && m_nGroups > 0) {
         POSITION position = GetStartPosition();
         while (position != nullptr) {
             CPhoneRecordItem* other = GetNextRecord(position);
@@ -442,7 +381,7 @@ CPhoneRecordItem* CPhoneRecordList::RemoveRecord(CPhoneRecordItem* record)
         }
     }
     RemoveKey(id);
-    MarkUsed(id, false);
+    m_IDs.Mark(id, false);
     return record;
 }
 

@@ -14,6 +14,7 @@
 #include <afx.h>
 #include <afxcoll.h>
 #include <stdint.h>
+#include <string.h>
 
 #if defined(_WIN32)
 #include <datalist.h>
@@ -212,6 +213,91 @@ private:
     void ReplaceMembers(uint16_t* ids, unsigned count);
 };
 
+// Which 16-bit IDs (1 to 65535) a map holds, one bit each, so that the smallest free ID is
+// found without asking the map for every one below it. Every ID below the first-free mark is
+// known to be taken, so a search starts there and skips whole words of taken IDs. The bits
+// (8 KB) are made at the first search, from the map, and follow it through Mark from then
+// on; when their count differs from the map's (entries put in or taken out through the map's
+// own members) they are built again, and an ID the bits call free but the map holds is
+// marked and passed over.
+class CFreeIDSet
+{
+public:
+    CFreeIDSet() = default;
+    ~CFreeIDSet() { delete[] m_used; }
+    void Clear()
+    {
+        delete[] m_used;
+        m_used = nullptr;
+        m_nUsed = 0;
+        m_nFirstFree = 1;
+    }
+    void Mark(unsigned id, bool used)
+    {
+        if (m_used == nullptr || id > 0xFFFF)
+            return;
+        uint32_t& word = m_used[id >> 5];
+        const uint32_t bit = 1u << (id & 31);
+        if (((word & bit) != 0) == used)
+            return;
+        word ^= bit;
+        m_nUsed += used ? 1 : -1;
+        if (!used && id < m_nFirstFree)
+            m_nFirstFree = id;
+    }
+    void Sync(const CMapWordToPtr& map)
+    {
+        if (m_used != nullptr && m_nUsed == map.GetCount())
+            return;
+        if (m_used == nullptr)
+            m_used = new uint32_t[kWords];
+        memset(m_used, 0, kWords * sizeof(uint32_t));
+        m_nUsed = 0;
+        m_nFirstFree = 1;
+        POSITION position = map.GetStartPosition();
+        while (position != nullptr) {
+            WORD key;
+            void* value;
+            map.GetNextAssoc(position, key, value);
+            Mark(key, true);
+        }
+    }
+    // The smallest ID from 1 to 65535 that the map does not hold, or 0 when all are taken.
+    // The ID stays free until it is marked.
+    unsigned Lowest(const CMapWordToPtr& map)
+    {
+        Sync(map);
+        for (unsigned id = m_nFirstFree ? m_nFirstFree : 1; id <= 0xFFFF;) {
+            const uint32_t word = m_used[id >> 5] | ((1u << (id & 31)) - 1);   // bits below id count as taken
+            if (word == 0xFFFFFFFFu) {
+                id = (id | 31) + 1;
+                continue;
+            }
+            id = (id & ~31u) + (unsigned)__builtin_ctz(~word);
+            if (id > 0xFFFF)
+                break;
+            void* value;
+            if (map.Lookup((WORD)id, value)) {   // bits out of step: trust the map
+                Mark(id, true);
+                continue;
+            }
+            m_nFirstFree = id;
+            return id;
+        }
+        m_nFirstFree = 0x10000;
+        return 0;
+    }
+
+private:
+    enum { kWords = 0x10000 / 32 };
+    uint32_t* m_used = nullptr;
+    int m_nUsed = 0;
+    unsigned m_nFirstFree = 1;
+
+    CFreeIDSet(const CFreeIDSet&) = delete;
+    CFreeIDSet& operator=(const CFreeIDSet&) = delete;
+};
+
 // Map from record ID to record. The list owns its records and deletes them; a record taken
 // out with RemoveRecord belongs to the caller.
 class PEXT_API CPhoneRecordList : public CMapWordToPtr
@@ -238,18 +324,13 @@ private:
     CPhoneRecordList(const CPhoneRecordList&) = delete;
     CPhoneRecordList& operator=(const CPhoneRecordList&) = delete;
 
-    unsigned TakeFreeID();
-    void MarkUsed(unsigned id, bool used);
-    void SyncUsed();
     void GrowTable();
 
-    // Which IDs are stored (8 KB, one bit each), and the lowest ID that may be free: numbering finds
-    // the smallest free ID without asking the map for every one below it. m_nUsed counts the
-    // set bits; when it differs from the map's count (records put in or taken out through the
-    // map's own members) the bits are built again from the map.
-    uint32_t m_usedIDs[0x10000 / 32];
-    int m_nUsed;
-    unsigned m_nFirstFree;
+    // Which IDs are stored: numbering finds the smallest free ID fast.
+    CFreeIDSet m_IDs;
+    // How many groups the list holds: taking a person out looks through the groups only
+    // when there is one.
+    int m_nGroups = 0;
 };
 
 // The records of one open phone book, shared by the CPhoneFile objects that hold it.

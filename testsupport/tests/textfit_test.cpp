@@ -1,9 +1,11 @@
 // The text-fit check against templates built to fit and not to fit, and the test support's
 // own sample dialogs, which must fit.
 #include <windows.h>
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "textfit.h"
@@ -48,6 +50,55 @@ TEST(TextFit, AModuleWithoutTemplatesHasNothingToReport)
     ASSERT_NE(kernel, nullptr);
     EXPECT_EQ(vltest::CountDialogTemplates(kernel), 0);
     EXPECT_TRUE(vltest::FindTextMisfits(kernel).empty());
+}
+
+// A window whose list-view column and combo boxes are filled at run time: each text is
+// checked in the control's own font against the room it is shown in.
+TEST(TextFit, TextsFilledAtRunTimeAreCheckedInListViewsAndComboBoxes)
+{
+    INITCOMMONCONTROLSEX init = {sizeof init, ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&init);
+    struct Case {
+        int column, field;        // widths in pixels
+        std::vector<std::string> kinds;
+    } cases[] = {
+        {200, 200, {}},
+        {60, 200, {"list-view cell"}},
+        {200, 60, {"combo box field", "combo box field", "combo box list"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        HWND top = CreateWindowExA(0, "STATIC", "shown texts", WS_POPUP | WS_VISIBLE, 0, 0, 600, 300, nullptr, nullptr,
+                                   nullptr, nullptr);
+        HFONT font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
+        HWND list = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 400, 120, top,
+                                    (HMENU)10, nullptr, nullptr);
+        SendMessageA(list, WM_SETFONT, (WPARAM)font, 0);
+        LVCOLUMNA column = {};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.cx = c.column;
+        column.pszText = (char*)"Nome";
+        SendMessageA(list, LVM_INSERTCOLUMNA, 0, (LPARAM)&column);
+        LVITEMA item = {};
+        item.mask = LVIF_TEXT;
+        item.pszText = (char*)"Carl Receiver";
+        SendMessageA(list, LVM_INSERTITEMA, 0, (LPARAM)&item);
+        HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 150, c.field, 200,
+                                     top, (HMENU)11, nullptr, nullptr);
+        SendMessageA(combo, WM_SETFONT, (WPARAM)font, 0);
+        SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)"50%");
+        SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)"194.1%");
+        SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)"Page width");
+        SendMessageA(combo, CB_SETDROPPEDWIDTH, c.field, 0);
+        std::vector<vltest::TextMisfit> misfits = vltest::FindShownTextMisfits(top);
+        std::vector<std::string> kinds;
+        for (const vltest::TextMisfit& m : misfits)
+            kinds.push_back(m.kind);
+        EXPECT_EQ(kinds, c.kinds) << vltest::DescribeMisfits(misfits);
+        for (const vltest::TextMisfit& m : misfits)
+            EXPECT_EQ(m.dialog, "shown texts");
+        DestroyWindow(top);
+    }
 }
 
 }  // namespace

@@ -166,9 +166,13 @@ BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParent
     dwDefaultStyle &= ~WS_MINIMIZEBOX;
     if (pParentWnd == NULL) pParentWnd = CWnd::GetForegroundWindow();
   }
-  if (!o.bPreview && pApp->m_atomDdeName == 0) return CFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext);
   if (!CFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext)) return FALSE;
-  if (pApp->m_placement.showCmd != 0) {
+  const BOOL keepsPlace = o.bPreview || pApp->m_atomDdeName != 0;  // only these keep their place
+  if (o.bFrameless) {
+    // A child of its host, placed by the host.
+  } else if (!keepsPlace || pApp->m_placement.showCmd == 0) {
+    PlaceWithoutSavedPlace();
+  } else {
     // The normal rectangle is set as the window's placement (still hidden), so that showing
     // it maximised keeps that rectangle to restore to.
     // A window that is to show with the saved command takes it with the rectangle at once.
@@ -185,6 +189,19 @@ BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParent
   }
   if (o.bPreview) pApp->m_pPreviewFrame = this;
   return TRUE;
+}
+
+void CMainFrame::PlaceWithoutSavedPlace() {
+  RECT area = {};
+  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  CRect rc;
+  GetWindowRect(&rc);
+  const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
+  // The system's default size, unless it does not fit: then three quarters of the area.
+  const int cx = rc.Width() > 0 && rc.Width() <= areaWidth ? rc.Width() : areaWidth * 3 / 4;
+  const int cy = rc.Height() > 0 && rc.Height() <= areaHeight ? rc.Height() : areaHeight * 3 / 4;
+  SetWindowPos(NULL, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CenterWindow();
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {

@@ -52,6 +52,9 @@ class CMainFrame : public CFrameWnd {
   int m_nPaletteGuard;
 
  protected:
+  // A frame without a saved place: no larger than the work area, centred on its owner or,
+  // without one, on the screen.
+  void PlaceWithoutSavedPlace();
   BOOL CreateToolBars();
   BOOL CreateStatusBar();
   void CreateFonts();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bmpfilter.h"
+#include "cextstr.h"
 #include "faxdoc.h"
 #include "faxfilter.h"
 #include "markup.h"
@@ -316,13 +317,20 @@ CFileFilter* CFaxDoc::FindFileFilter(CFile* pFile, LPCTSTR lpszPath, UINT nFlags
 }
 
 BOOL CFaxDoc::IsFaxDocument(LPCTSTR lpszPath) {
+  // The path may come from another program (the shell's print command): a device is no
+  // document, and reading one could wait for ever; nor is anything that is not a file.
+  if (lpszPath == NULL || *lpszPath == '\0' || CPathString::IsDeviceName(lpszPath)) return FALSE;
+  const DWORD attributes = ::GetFileAttributesA(lpszPath);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return FALSE;
   CFaxFileFilter doc;
-  if (lpszPath == NULL || *lpszPath == '\0' || !doc.Open(lpszPath, kRead, NULL)) return FALSE;
+  if (!doc.Open(lpszPath, kRead, NULL)) return FALSE;
   doc.Close();
   return TRUE;
 }
 
 void CFaxDoc::LoadFile(LPCTSTR lpszPath, BOOL bReplace) {
+  // A device is no document, and opening one (a serial port, the console) can wait for ever.
+  if (CPathString::IsDeviceName(lpszPath)) ThrowBadFile(lpszPath);
   CFile* pFile = new CFile;
   CFileException fe;
   if (!pFile->Open(lpszPath, kRead, &fe)) {
@@ -362,6 +370,13 @@ void CFaxDoc::LoadFile(LPCTSTR lpszPath, BOOL bReplace) {
         if (iFormat < 0) ThrowBadFile(lpszPath);
         CFormat* pFormat = pFilter->GetFormat(iFormat);
         if (!pFilter->BeginPageData(iFormat, kRead, NULL)) ThrowBadFile(lpszPath);
+        // A fax page's stored height is the page file's claim; the page is the lines its
+        // data codes. One that differs is damage: the page shows every line there is, and
+        // nothing below them.
+        if (pFilter->IsKindOf(RUNTIME_CLASS(CFaxFileFilter))) {
+          const int lines = CountDataLines(pFormat, pFilter);
+          if (lines >= 0 && lines != pFormat->GetHeight()) pFormat->SetSize(pFormat->GetWidth(), lines);
+        }
         pPage = new CFaxPage(this);
         pPage->CreatePageStorage(NewPageName());
         const int own = pPage->AddFormat(pFormat);
@@ -408,7 +423,9 @@ BOOL CFaxDoc::OnNewDocument() {
 
 BOOL CFaxDoc::OnOpenDocument(LPCTSTR lpszPathName) {
   try {
-    if (lpszPathName == NULL || *lpszPathName == '\0') ThrowBadFile(lpszPathName);
+    // A device is no document, and opening one (a serial port, the console) can wait for ever.
+    if (lpszPathName == NULL || *lpszPathName == '\0' || CPathString::IsDeviceName(lpszPathName))
+      ThrowBadFile(lpszPathName);
     WCHAR wide[MAX_PATH];
     if (::MultiByteToWideChar(CP_ACP, 0, lpszPathName, -1, wide, MAX_PATH) > 0 && ::StgIsStorageFile(wide) == S_OK)
       ThrowBadFile(lpszPathName);

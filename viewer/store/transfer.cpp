@@ -1,5 +1,7 @@
 #include "transfer.h"
 
+#include <limits.h>
+
 #include "bmpfilter.h"
 #include "t4filter.h"
 
@@ -105,6 +107,10 @@ void Recode(CFile* target, CFormat* pTargetFormat, CFile* source, CFormat* pSour
       else
         Step(pProgress, source->GetPosition(), length);
     }
+    // A target whose height was set beforehand (a bitmap's header) that got fewer lines
+    // would be a picture with rows of nothing: the source is short of its height.
+    if (pTargetFormat->GetHeight() > 0 && writer->m_nLine + 1 < pTargetFormat->GetHeight())
+      AfxThrowFileException(CFileException::endOfFile);
     writer->Detach();
     reader->Detach();
     delete writer;
@@ -127,6 +133,26 @@ CDataFilter* FindDataFilter(CFormat* pFormat, CFile* pFile, UINT nFlags, BOOL bA
     delete f;
   }
   return NULL;
+}
+
+int CountDataLines(CFormat* pFormat, CFile* pFile) {
+  CDataFilter* reader = FindDataFilter(pFormat, pFile, 0, FALSE);
+  if (reader == NULL) return -1;
+  int lines = -1;
+  try {
+    // Skipping to the end counts the lines (the T.4 readers skip by their EOLs).
+    reader->BeginRead();
+    reader->SeekLine(INT_MAX);
+    lines = reader->m_nLine + 1;
+    reader->Detach();
+  } catch (CException*) {
+    DropFilter(reader);
+    pFile->Seek(0, CFile::begin);
+    throw;
+  }
+  delete reader;
+  pFile->Seek(0, CFile::begin);
+  return lines;
 }
 
 BOOL IsFormatReadable(CFormat* pFormat) {

@@ -171,6 +171,42 @@ TEST(JobStatusDialog, CancelKeepsTheDialogAndDisablesItsOwnerWhileUp)
   EXPECT_TRUE(owner.IsWindowEnabled());
 }
 
+// A status window opened over an owner that a modal dialog has disabled leaves the owner
+// disabled at its end, and the modal dialog active; an owner it disabled itself is enabled.
+TEST(JobStatusDialog, EnablesAgainOnlyTheOwnerItDisabled)
+{
+  for (bool underModal : {false, true})
+  {
+    SCOPED_TRACE(underModal ? "owner disabled by a modal dialog" : "owner enabled");
+    COwner owner;
+    ASSERT_TRUE(owner.m_hWnd);
+    owner.ShowWindow(SW_SHOW);
+    COwner modal;  // stands for a modal dialog of the owner: the owner is disabled under it
+    if (underModal)
+    {
+      ::SetWindowLongPtrA(modal.m_hWnd, GWLP_HWNDPARENT, (LONG_PTR)owner.m_hWnd);
+      owner.EnableWindow(FALSE);
+      modal.ShowWindow(SW_SHOW);
+      modal.SetActiveWindow();
+    }
+    else
+    {
+      owner.SetActiveWindow();
+    }
+    vltest::Pump();
+    {
+      CJobStatusDialog status(IDD_JOBSTATUS, &owner);
+      status.ShowStatusText(IDC_STATUS, "Page 1 of 1");
+      ASSERT_TRUE(status.m_hWnd);
+      EXPECT_FALSE(owner.IsWindowEnabled());
+      vltest::Pump();
+    }
+    vltest::Pump();
+    EXPECT_EQ(owner.IsWindowEnabled() != 0, !underModal);
+    EXPECT_EQ(::GetActiveWindow(), underModal ? modal.m_hWnd : owner.m_hWnd);
+  }
+}
+
 TEST(JobStatusDialog, ShowsCentredOnItsOwnerAndEscapeCancels)
 {
   COwner owner;

@@ -14,6 +14,7 @@
 #include "configroot.h"
 #include "engineroot.h"
 #include "guitest.h"
+#include "hostrun.h"
 #include "modalscript.h"
 #include "simapi.h"
 #include "testfiles.h"
@@ -32,40 +33,10 @@ const char kVoiceModem[] = "Vellora Sim Voice Modem";
 const char kFaxModem[] = "Vellora Sim Fax Modem";
 const int kBackButton = 0x3023, kNextButton = 0x3024, kFinishButton = 0x3025;
 
-// Runs a program of the machine and answers what it printed.
-std::string Run(const std::string& commandLine)
-{
-    SECURITY_ATTRIBUTES sa = {sizeof sa, NULL, TRUE};
-    HANDLE read = NULL, write = NULL;
-    CreatePipe(&read, &write, &sa, 0);
-    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA si = {sizeof si};
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = si.hStdError = write;
-    PROCESS_INFORMATION pi = {};
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back(0);
-    std::string out;
-    if (CreateProcessA(NULL, line.data(), NULL, NULL, TRUE, CREATE_NO_WINDOW, NULL, NULL, &si, &pi)) {
-        CloseHandle(write);
-        char buffer[512];
-        DWORD got = 0;
-        while (ReadFile(read, buffer, sizeof buffer, &got, NULL) && got)
-            out.append(buffer, got);
-        WaitForSingleObject(pi.hProcess, 30000);
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
-    } else {
-        CloseHandle(write);
-    }
-    CloseHandle(read);
-    return out;
-}
-
 // An Installer value as the system's registry tool reads it ("" when it is not there).
 std::string Installer(const char* name)
 {
-    const std::string out = Run("reg.exe query \"HKLM\\" + installer::KeyPath() + "\" /v " + name);
+    const std::string out = vltest::RunProgram("reg.exe query \"HKLM\\" + installer::KeyPath() + "\" /v " + name);
     const size_t at = out.find("REG_SZ");
     if (at == std::string::npos)
         return "";
@@ -181,11 +152,52 @@ protected:
 
 // ---- Pieces ---------------------------------------------------------------------------------
 
+// A window of another desktop of this window station, made by a thread of that desktop; it
+// lives as long as the object.
+struct OtherDesktopWindow {
+    HDESK desktop = NULL;
+    HWND window = NULL;
+    HANDLE ready = CreateEventA(NULL, TRUE, FALSE, NULL);
+    HANDLE done = CreateEventA(NULL, TRUE, FALSE, NULL);
+    HANDLE thread = NULL;
+    OtherDesktopWindow()
+    {
+        desktop = CreateDesktopA("VlSettingsOther", NULL, NULL, 0, GENERIC_ALL, NULL);
+        thread = CreateThread(NULL, 0, &Run, this, 0, NULL);
+        WaitForSingleObject(ready, 10000);
+    }
+    ~OtherDesktopWindow()
+    {
+        SetEvent(done);
+        WaitForSingleObject(thread, 10000);
+        CloseHandle(thread);
+        CloseHandle(ready);
+        CloseHandle(done);
+        if (desktop)
+            CloseDesktop(desktop);
+    }
+    static DWORD WINAPI Run(LPVOID param)
+    {
+        OtherDesktopWindow* self = (OtherDesktopWindow*)param;
+        if (self->desktop && SetThreadDesktop(self->desktop))
+            self->window = CreateWindowA("STATIC", "other", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+        SetEvent(self->ready);
+        WaitForSingleObject(self->done, INFINITE);
+        if (self->window)
+            DestroyWindow(self->window);
+        return 0;
+    }
+};
+
 TEST(WizardCommandLine, OnlyTheDecimalHandleOfAWindowGivesAParent)
 {
+    OtherDesktopWindow other;
+    ASSERT_NE(other.window, (HWND)NULL);
     HWND window = CreateWindowA("STATIC", "setup", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
     HWND gone = CreateWindowA("STATIC", "gone", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
     DestroyWindow(gone);
+    HWND messageOnly = CreateWindowA("STATIC", "hidden", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, NULL, NULL);
+    HWND child = CreateWindowA("STATIC", "child", WS_CHILD, 0, 0, 5, 5, window, NULL, NULL, NULL);
     const std::string handle = std::to_string((UINT_PTR)window);
     struct Case {
         std::string line;
@@ -193,10 +205,12 @@ TEST(WizardCommandLine, OnlyTheDecimalHandleOfAWindowGivesAParent)
     } cases[] = {
         {"", NULL}, {"setup", NULL}, {handle + "x", NULL}, {"-" + handle, NULL}, {"0x10", NULL},
         {std::to_string((UINT_PTR)gone), NULL}, {handle, window}, {"  " + handle + " ", window},
-        {"99999999999999999999999", NULL},
+        {"99999999999999999999999", NULL}, {std::to_string((UINT_PTR)messageOnly), NULL},
+        {std::to_string((UINT_PTR)child), child}, {std::to_string((UINT_PTR)other.window), NULL},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParentFromCommandLine(c.line.c_str()), c.parent) << "\"" << c.line << "\"";
+    DestroyWindow(messageOnly);
     DestroyWindow(window);
 }
 

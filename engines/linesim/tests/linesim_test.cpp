@@ -15,6 +15,7 @@
 
 #include "bftfile.h"
 #include "faxfile.h"
+#include "faxpages.h"
 #include "testfiles.h"
 
 namespace {
@@ -108,58 +109,114 @@ TEST(Linesim, DeliveredFaxIsSeenByAPollerByteForByte)
     EXPECT_EQ(Linesim("fax \"" + g_root + "picture.bmp\""), 2);  // no such picture
 }
 
-TEST(Linesim, PicturesArriveAsFaxDocuments)
+// The newest received entry, and the number of entries.
+FAPI_MESSAGE_ENTRY LastReceived(uint32_t* count)
 {
-    // 16 x 3 PBM: a black bar in the middle row, pels 4 to 11.
-    std::string pbm = "P4\n# bar\n16 3\n";
-    pbm += std::string("\x00\x00\x0f\xf0\x00\x00", 6);
-    WriteText(g_root + "bar.pbm", pbm);
-    uint32_t before = 0;
-    while (FapiQueueLock(0, FAPI_QUEUE_RECEIVED, &before)) FapiSleep(100);
-    FapiQueueUnlock(0, FAPI_QUEUE_RECEIVED, &before);
-    ASSERT_EQ(Linesim("fax \"" + g_root + "bar.pbm\" --fine --mailbox 5"), 0);
+    FAPI_MESSAGE_ENTRY e{};
     uint32_t n = 0;
     while (FapiQueueLock(0, FAPI_QUEUE_RECEIVED, &n)) FapiSleep(100);
-    ASSERT_EQ(n, before + 1);
-    FAPI_MESSAGE_ENTRY e{};
-    ASSERT_EQ(FapiQueueRead(0, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, int(n - 1), &e, sizeof(e)), 0);
+    if (n) FapiQueueRead(0, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, int(n - 1), &e, sizeof(e));
     FapiQueueUnlock(0, FAPI_QUEUE_RECEIVED, &n);
-    EXPECT_EQ(e.Kind, FAPI_KIND_FAX);
+    *count = n;
+    return e;
+}
 
-    struct Reader : CFaxFile {
-        std::vector<std::vector<int>> lines;
-        int OnReadLine(int* p, int n) override
+// A picture as a raw PBM image.
+std::string P4(const vltest::Bitmap& b)
+{
+    std::string s = "P4\n# made by the test\n" + std::to_string(b.width) + " " + std::to_string(b.height) + "\n";
+    const int stride = (b.width + 7) / 8;
+    for (int y = 0; y < b.height; ++y) {
+        std::string row(size_t(stride), '\0');
+        for (int x = 0; x < b.width; ++x)
+            if (b.At(x, y)) row[size_t(x / 8)] |= char(0x80 >> (x % 8));
+        s += row;
+    }
+    return s;
+}
+
+template <class Ink>
+vltest::Bitmap Picture(int width, int height, Ink ink)
+{
+    vltest::Bitmap b;
+    b.width = width;
+    b.height = height;
+    b.px.resize(size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            b.px[size_t(y) * width + x] = ink(x, y) ? 1 : 0;
+    return b;
+}
+
+TEST(Linesim, PicturesArriveAsOneFaxOfTheirPagesAsAnIndependentDecoderSeesThem)
+{
+    // A full page with blank rows above and below the ink, rows starting black, ink up to
+    // the right edge and a row black all over; a narrower picture whose ink reaches its
+    // right edge (the fax line is completed with white); a plain PBM of three rows.
+    const std::vector<vltest::Bitmap> pictures = {
+        Picture(1728, 2200, [](int x, int y) {
+            if (y < 150 || y >= 1900) return false;
+            if (y == 1000) return true;
+            if (y % 97 == 0) return x < 40 || x >= 1700;
+            return (x / 64 + y / 50) % 3 == 0 && y % 7 != 0;
+        }),
+        Picture(1000, 60, [](int x, int y) { return y >= 10 && (x >= 990 || (x + y) % 11 < 3); }),
+        Picture(16, 3, [](int x, int y) { return y == 1 && x >= 4 && x < 12; }),
+    };
+    // netpbm's sequence of pictures: one image after the other in one file.
+    WriteText(g_root + "pages.pbm", P4(pictures[0]) + P4(pictures[1]));
+    WriteText(g_root + "bar.pbm", "P1\n16 3\n" + std::string(16, '0') + "\n0000111111110000\n" + std::string(16, '0'));
+    uint32_t before = 0, n = 0;
+    LastReceived(&before);
+    std::string out;
+    ASSERT_EQ(Linesim("fax \"" + g_root + "pages.pbm\" \"" + g_root + "bar.pbm\" --fine", &out), 0) << out;
+    const FAPI_MESSAGE_ENTRY e = LastReceived(&n);
+    ASSERT_EQ(n, before + 1);
+    EXPECT_EQ(e.Kind, FAPI_KIND_FAX);
+    EXPECT_EQ(e.PageCount, 3);
+    const std::string name = g_root + std::string(e.BaseName, 8) + ".FAX";
+
+    vltest::HostDir dir("linesim-fax");
+    for (unsigned p = 1; p <= pictures.size(); ++p) {
+        SCOPED_TRACE("page " + std::to_string(p));
+        const vltest::Bitmap& want = pictures[p - 1];
         {
-            lines.emplace_back(p, p + n + 1);
-            return 0;
+            CFaxFile doc;
+            ASSERT_EQ(doc.Open(name.c_str(), 0), 1) << name;
+            EXPECT_EQ(doc.GetPageCount(), 3);
+            EXPECT_EQ(doc.GetResolution().cy, 196);
+            ASSERT_EQ(doc.OpenPage((unsigned short)p, 0), 1);
+            EXPECT_EQ(doc.GetPageHeight(), want.height) << "the stored height is the picture's rows";
+            doc.ClosePage();
+            doc.Close();
         }
-    } doc;
-    std::string name = g_root + std::string(e.BaseName, 8) + ".FAX";
-    ASSERT_EQ(doc.Open(name.c_str(), 0), 1) << name;
-    EXPECT_EQ(doc.GetResolution().cy, 196);
-    ASSERT_EQ(doc.OpenPage(1, 0), 1);
-    for (int i = 0; i < 3; ++i)
-        ASSERT_GE(doc.ReadPageLine(), 0) << "row " << i;
-    doc.ClosePage();
-    doc.Close();
-    ASSERT_EQ(doc.lines.size(), 3u);
-    EXPECT_EQ(doc.lines[0], std::vector<int>({0}));  // a white row has no changes
-    // Black from pel 4 up to pel 12; the reader may close the line with the width.
-    std::vector<int> bar = doc.lines[1];
-    if (bar.size() == 4 && bar[3] == 1728)
-        bar.pop_back();
-    EXPECT_EQ(bar, std::vector<int>({0, 4, 12}));
-    EXPECT_EQ(doc.lines[2], std::vector<int>({0}));
+        vltest::Bitmap got;
+        std::string report;
+        ASSERT_TRUE(vltest::DecodeWithFax2Tiff(dir, name, p, 196, got, &report)) << report;
+        ASSERT_EQ(got.width, 1728);
+        ASSERT_EQ(got.height, want.height);
+        long wrong = 0;
+        for (int y = 0; y < got.height; ++y)
+            for (int x = 0; x < got.width; ++x)
+                wrong += got.At(x, y) != want.At(x, y);
+        EXPECT_EQ(wrong, 0) << "pels that differ from the picture";
+    }
 
     // Damaged or unsuitable pictures are refused with a message and deliver nothing.
     WriteText(g_root + "short.pbm", "P4 16 3\n\x00");
     WriteText(g_root + "wide.pbm", "P1 2000 1\n0");
     WriteText(g_root + "color.bmp", "BM not really a bitmap");
-    for (const char* bad : {"short.pbm", "wide.pbm", "color.bmp"})
-        EXPECT_EQ(Linesim("fax \"" + g_root + bad + "\""), 2) << bad;
+    WriteText(g_root + "tail.pbm", P4(pictures[2]) + "P3 junk");
+    WriteText(g_root + "doc.fax", "a fax document");
+    auto quoted = [](const std::string& file) { return " \"" + g_root + file + "\""; };
+    const std::string bad[] = {quoted("short.pbm"), quoted("wide.pbm"), quoted("color.bmp"), quoted("tail.pbm"),
+                               quoted("bar.pbm") + quoted("doc.fax"), quoted("bar.pbm") + quoted("missing.pbm")};
+    for (const std::string& b : bad) {
+        EXPECT_EQ(Linesim("fax" + b, &out), 2) << b << ": " << out;
+        EXPECT_NE(out.find("linesim: "), std::string::npos) << b << ": " << out;
+    }
     uint32_t after = 0;
-    while (FapiQueueLock(0, FAPI_QUEUE_RECEIVED, &after)) FapiSleep(100);
-    FapiQueueUnlock(0, FAPI_QUEUE_RECEIVED, &after);
+    LastReceived(&after);
     EXPECT_EQ(after, n);
 }
 
@@ -246,18 +303,6 @@ TEST(Linesim, StateOutcomesAndTheCallLog)
     EXPECT_EQ(Linesim("status", &status), 0);
     EXPECT_NE(status.find("line="), std::string::npos) << status;
     EXPECT_EQ(Linesim("nonsense"), 2);
-}
-
-// The newest received entry, and the number of entries.
-FAPI_MESSAGE_ENTRY LastReceived(uint32_t* count)
-{
-    FAPI_MESSAGE_ENTRY e{};
-    uint32_t n = 0;
-    while (FapiQueueLock(0, FAPI_QUEUE_RECEIVED, &n)) FapiSleep(100);
-    if (n) FapiQueueRead(0, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, int(n - 1), &e, sizeof(e));
-    FapiQueueUnlock(0, FAPI_QUEUE_RECEIVED, &n);
-    *count = n;
-    return e;
 }
 
 TEST(Linesim, DataFilesArriveAsPackagesAndDamagedPackagesAreRefused)

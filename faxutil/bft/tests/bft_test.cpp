@@ -504,6 +504,51 @@ TEST_F(Bft, UseCountIsKept)
     EXPECT_EQ(ReadPackage(P("NEW.BFT"))[0].bytes, Word(1));
 }
 
+// A package from elsewhere may carry fields of its own, before or between the header fields:
+// the count is read from its field and written back into that same field, and every other
+// field stays as it was.
+TEST_F(Bft, UseCountFieldIsFoundWhereverItStands)
+{
+    const std::string data = "0123456789";
+    const std::string compact = Bytes({0x72, 0x80, 0x80, 6}) + "C.DATA" + Bytes({0xBE, 10});
+    const Field unknown{0x30000005, "xyz"}, count{CBftFile::tagUseCount, Word(7)};
+    const Field encodings{1, Word(1)}, form{11, compact}, body{100, data};
+    const std::vector<Field> layouts[] = {
+        {unknown, count, encodings, form, body},
+        {count, unknown, encodings, form, body},
+        {unknown, encodings, form, body, count},
+    };
+    for (const auto& fields : layouts) {
+        SCOPED_TRACE(&fields - layouts);
+        const std::string package = P("ELSE.BFT");
+        WritePackage(package, fields);
+        {
+            CBftFile bft;
+            ASSERT_TRUE(bft.__Open(package.c_str(), 0)) << ErrorOf(bft);
+            EXPECT_EQ(bft.GetUseCount(), 7);
+            EXPECT_STREQ(bft.GetFileName(), "C.DATA");
+            bft.SetUseCount(8);
+            EXPECT_TRUE(bft.__Close());
+        }
+        std::vector<Field> expected = fields;
+        for (Field& f : expected)
+            if (f.tag == CBftFile::tagUseCount)
+                f.bytes = Word(8);
+        const std::vector<Field> stored = ReadPackage(package);
+        ASSERT_EQ(stored.size(), expected.size());
+        for (size_t i = 0; i < stored.size(); ++i) {
+            EXPECT_EQ(stored[i].tag, expected[i].tag) << i;
+            EXPECT_EQ(stored[i].bytes, expected[i].bytes) << i;
+        }
+        CBftFile again;
+        ASSERT_TRUE(again.__Open(package.c_str(), 0));
+        EXPECT_EQ(again.GetUseCount(), 8);
+        ASSERT_TRUE(again.__DecodeFile(P("else.out").c_str()));
+        again.__Close();
+        EXPECT_EQ(ReadText(P("else.out")), data);
+    }
+}
+
 #if defined(_WIN32)
 #include "jobwindow.h"
 

@@ -406,6 +406,35 @@ TEST_F(FilterTest, FaxPageHeaderClaimsAreBoundByTheFaxWidthsAndTheDecodedLines)
     }
 }
 
+TEST_F(FilterTest, FaxPageWhoseStoredHeightDisagreesShowsEveryCodedLine)
+{
+    // The stored height is damage when it differs from the coded lines: the page is what
+    // its data decodes to, never a strip of the stored height nor white below the ink.
+    const t4test::Page pg = TestPage(1728, 2200);
+    const unsigned short stored[] = {32, 2199, 2201, 0};
+    for (unsigned short height : stored) {
+        MakeFax(P("wrong.fax"), pg, 196);
+        std::vector<uint8_t> page = Bytes(dir / "wrong.001");
+        // The height field follows the page container's header: find the stored 2200.
+        bool patched = false;
+        for (size_t i = 0; i + 1 < 40 && !patched; ++i)
+            if (page[i] == (2200 & 0xFF) && page[i + 1] == 2200 >> 8) {
+                page[i] = uint8_t(height);
+                page[i + 1] = uint8_t(height >> 8);
+                patched = true;
+            }
+        ASSERT_TRUE(patched);
+        PutBytes(dir / "wrong.001", page);
+        CFilFlt f;
+        CGlbExc e;
+        ASSERT_TRUE(f.Open(P("wrong.fax").c_str(), nullptr, e)) << height;
+        DibImage im;
+        ASSERT_TRUE(f.ReadImage(im, e)) << height;
+        SCOPED_TRACE(height);
+        ExpectSamePicture(pg, im);
+    }
+}
+
 TEST_F(FilterTest, ConvertBetweenFiles)
 {
     const t4test::Page pg = TestPage(1728, 300);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "scratchdir.h"
 #include "recipients.h"
@@ -78,6 +79,51 @@ TEST_F(Recipients, PersonDirectAndThroughGroupIsOneRecordUntilBothAreRemoved)
     EXPECT_EQ(list.CountEntries(), 0);
     EXPECT_EQ(list.GetBufferCount(), 0);
     EXPECT_EQ(list.GetCount(), 0);
+}
+
+// Each item lets go of exactly what it took: a group added twice raised its persons twice,
+// so removing both items (in either order) leaves no recipient, and a person also added
+// directly stays until that item goes too.
+TEST_F(Recipients, GroupAddedTwiceLeavesNoPersonWhenBothItemsAreRemoved)
+{
+    for (int order = 0; order < 2; ++order) {
+        SCOPED_TRACE(order);
+        CRecipientList list;
+        CRecipientItem* first = list.Add(group, &book);
+        CRecipientItem* second = list.Add(group, &book);
+        CRecipientItem* direct = list.Add(anna, &book);
+        ASSERT_TRUE(first && second && direct);
+        CRecipientBuffer* buffer = list.GetBuffer(first->m_wBufferKey);
+        EXPECT_EQ(buffer->GetUseCount(anna->GetRecordID()), 3);
+        EXPECT_EQ(buffer->GetUseCount(bruno->GetRecordID()), 2);
+        list.Remove(order ? second : first);
+        list.Remove(order ? first : second);
+        EXPECT_EQ(list.CountEntries(), 1);   // Anna, through her own item
+        EXPECT_EQ(buffer->GetRecord(bruno->GetRecordID()), nullptr);
+        EXPECT_EQ(buffer->GetRecord(group->GetRecordID()), nullptr);
+        list.Remove(direct);
+        EXPECT_EQ(list.CountEntries(), 0);
+        EXPECT_EQ(list.GetBufferCount(), 0);
+    }
+}
+
+// Keys are the lowest free ones, as before, also after keys in the middle were freed and
+// after keys were put into the map from outside.
+TEST_F(Recipients, NewBuffersTakeTheLowestFreeKey)
+{
+    CRecipientList list;
+    std::vector<CRecipientItem*> items;
+    for (int i = 0; i < 5; ++i)
+        items.push_back(list.AddToNewBuffer(carla, &book));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(items[i]->m_wBufferKey, i + 1);
+    list.Remove(items[3]);
+    list.Remove(items[1]);
+    EXPECT_EQ(list.AddToNewBuffer(carla, &book)->m_wBufferKey, 2);
+    CRecipientBuffer* outside = new CRecipientBuffer;
+    outside->SetName("outside");
+    list.m_Buffers.SetAt(4, outside);
+    EXPECT_EQ(list.AddToNewBuffer(carla, &book)->m_wBufferKey, 6);
 }
 
 TEST_F(Recipients, TypedNumbersAreNumberedInTheLooseBuffer)

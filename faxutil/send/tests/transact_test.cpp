@@ -242,6 +242,61 @@ TEST_F(Transactions, JobFileMatchesTheLayoutByteForByteAndReadsBack)
     EXPECT_FALSE(refused.ReadJobFile(bad.c_str()));
 }
 
+// Values the records cannot hold are damage: the reader refuses the file with error 23 and
+// the transaction keeps nothing of it, not even the sound fields read before the bad one.
+TEST_F(Transactions, JobFileWithValuesOutsideItsRecordsIsRefusedWhole)
+{
+    auto item = [](unsigned kind, unsigned pages, unsigned first, unsigned last) {
+        const std::string values = U16(kind) + U16(pages) + U16(first) + U16(last) + U16(2) + U16(1) + U16(0) + U16(1);
+        return Field(0xF000000A, Field(0xF0000000, Field(0x10000000, "C:\\X\\a.fax") + Field(0x20000001, values)));
+    };
+    const std::string person = Field(0x10000003, "555") + Field(0x20000020, U16(1)) + Field(0x2000001F, U32(0)) + Field(0x00000014, U16(0));
+    const std::string recipients = Field(0xF0000014, Field(0xF0000000, Field(0xF0000001, Field(0x10000000, ".<*>+<?>.") +
+                                                                             Field(0xF0000001, Field(0xF0000001, person)))) +
+                                                         Field(0x20000001, U16(1) + U16(1)));
+    const std::string sound = Field(0x00000022, "") + recipients + item(0, 3, 1, 3);
+    struct Case {
+        const char* what;
+        std::string fields;
+    } cases[] = {
+        {"polling mode 4", Field(0x00000001, std::string(1, '\4'))},
+        {"polling mode 255", Field(0x00000001, std::string(1, '\xFF'))},
+        {"65,535 pages", item(0, 65535, 0, 0)},
+        {"last page past the pages a document holds", item(0, 3, 1, 1000)},
+        {"first page after the last", item(0, 9, 5, 3)},
+        {"kind 77", item(77, 1, 0, 0)},
+        {"60,000-byte cover path", Field(0x10000015, std::string(60000, 'c'))},
+        {"260-byte attachment path", Field(0xF000000A, Field(0xF0000000, Field(0x10000000, std::string(260, 'p'))))},
+    };
+    const std::string header = std::string("PGIM") + U16(16) + U16(1) + std::string(8, '\0');
+    const std::string path = dir + "hostile.sch";
+    {
+        std::ofstream(path, std::ios::binary) << header + Field(0xF04E5254, Field(0x00000001, std::string(1, '\3')) + sound);
+        CFaxTransaction good;
+        int error = -1;
+        ASSERT_TRUE(good.ReadJobFile(path.c_str(), &error));
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(good.GetPollingMode(), 3);
+        EXPECT_EQ(good.m_Attachments.GetCount(), 1);
+        EXPECT_EQ(good.m_Recipients.CountEntries(), 1);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path, std::ios::binary) << header + Field(0xF04E5254, sound + c.fields);
+        CFaxTransaction t;
+        t.SetPollingMode(1);
+        t.m_strCoverPath = "kept";
+        int error = -1;
+        EXPECT_FALSE(t.ReadJobFile(path.c_str(), &error));
+        EXPECT_EQ(error, 23);
+        EXPECT_EQ(t.GetPollingMode(), 1);
+        EXPECT_STREQ(t.m_strCoverPath, "kept");
+        EXPECT_FALSE(t.m_bHeader);
+        EXPECT_EQ(t.m_Attachments.GetCount(), 0);
+        EXPECT_EQ(t.m_Recipients.GetCount(), 0);
+    }
+}
+
 // ---------------------------------------------------------------- submission
 
 TEST_F(Transactions, TwoRecipientsAreTwoTasksWithTheirOwnJobFiles)

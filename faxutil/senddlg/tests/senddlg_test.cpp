@@ -23,6 +23,7 @@
 #include "faxfile.h"
 #include "faxpages.h"
 #include "guitest.h"
+#include "textfit.h"
 #include "phonebook.h"
 #include "senddlgres.h"
 #include "sendtext.h"
@@ -650,6 +651,64 @@ TEST_F(SendDialogs, RecipientRowsFollowTheEditsAndKeepWhatATaskRecordHolds)
     TransDelete(t);
 }
 
+// The pane button says what it will do, from the first showing on: with the pane remembered
+// as shown it offers to hide it, and the first click hides it.
+TEST_F(SendDialogs, PaneButtonFollowsThePanesStateFromTheStart)
+{
+    struct Seen { std::string text; bool paneInside; };
+    auto look = [](HWND dialog) {
+        RECT window = {}, list = {};
+        GetWindowRect(dialog, &window);
+        GetWindowRect(GetDlgItem(dialog, IDC_PB_LIST), &list);
+        return Seen{vltest::GetText(dialog, IDC_PANE_TOGGLE), list.right <= window.right};
+    };
+    for (unsigned long remembered : {0ul, 1ul}) {
+        SCOPED_TRACE(remembered);
+        SetPrivateConfigOption(HKEY_LOCAL_MACHINE, "Utility\\AdvancedFax", "State", remembered);
+        Seen first, second;
+        ModalScript script;
+        script.Then(kEditTitle, [&](HWND dialog) {
+            first = look(dialog);
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_PANE_TOGGLE, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDC_PANE_TOGGLE));
+            second = look(dialog);
+            Command(dialog, IDCANCEL);
+        });
+        PFAXTRANSACTION t = TransCreate();
+        ASSERT_TRUE(script.Play([&] { TransEditPrompt(t, NULL); }));
+        TransDelete(t);
+        const char* hideText = "<< &Rubrica";
+        const char* showText = "&Rubrica >>";
+        EXPECT_EQ(first.text, remembered ? hideText : showText);
+        EXPECT_EQ(first.paneInside, remembered != 0);
+        EXPECT_EQ(second.text, remembered ? showText : hideText);
+        EXPECT_EQ(second.paneInside, remembered == 0);
+        EXPECT_EQ(GetPrivateConfigOption(HKEY_LOCAL_MACHINE, "Utility\\AdvancedFax", "State", 7), remembered ? 0ul : 1ul);
+    }
+}
+
+// The texts the dialog fills in at run time fit where they are shown: a recipient's name,
+// company and number in their columns, the phone books and logos in their boxes; with the
+// pane shown and hidden.
+TEST_F(SendDialogs, TextsFilledAtRunTimeFitTheirColumnsAndBoxes)
+{
+    std::string misfits;
+    ModalScript script;
+    script.Then(kEditTitle, [&](HWND dialog) {
+        Type(dialog, IDC_NAME, "Carl Receiver");
+        Type(dialog, IDC_COMPANY, "Acme Trasporti");
+        Type(dialog, IDC_FAX_NUMBER, "02 1234 5678");
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_PANE_TOGGLE, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDC_PANE_TOGGLE));
+        vltest::Pump();
+        misfits = vltest::DescribeMisfits(vltest::FindShownTextMisfits(dialog));
+        Shot(dialog, "senddlg-texts");
+        Command(dialog, IDCANCEL);
+    });
+    PFAXTRANSACTION t = TransCreate();
+    ASSERT_TRUE(script.Play([&] { TransEditPrompt(t, NULL); }));
+    TransDelete(t);
+    EXPECT_EQ(misfits, "");
+}
+
 TEST_F(SendDialogs, SendIsRefusedUntilThereIsSomethingToSendAndSomeoneToSendItTo)
 {
     MakeFax(docs + "lettera.fax", 1);
@@ -850,10 +909,31 @@ TEST_F(SendDialogs, WizardFinishSendsOnceToATypedRecipientAlreadyListed)
         SetWindowTextA(name, (docs + "lettera.fax").c_str());
         PostMessageA(files, WM_COMMAND, IDOK, 0);
     });
-    script.Then(kWizardTitle, [&](HWND sheet) { PressWizard(sheet, PSBTN_NEXT); });
+    bool captionActive = false;
+    script.Then(kWizardTitle, [&](HWND sheet) {
+        // Back from the file dialog, the wizard has the keyboard and is drawn so.
+        captionActive = GetActiveWindow() == sheet && vltest::CaptionDrawnActive(sheet);
+        PressWizard(sheet, PSBTN_NEXT);
+    });
+    // The schedule page offers Back and Finish; Back leads to the attachments page with Next.
+    auto shown = [](HWND sheet, int id) {
+        HWND button = GetDlgItem(sheet, id);
+        return IsWindowVisible(button) && IsWindowEnabled(button);
+    };
+    bool backOnLastPage = false, nextAfterBack = false;
+    script.Then(kWizardTitle, [&](HWND sheet) {
+        backOnLastPage = shown(sheet, ID_WIZBACK) && shown(sheet, ID_WIZFINISH);
+        captionActive = captionActive && GetActiveWindow() == sheet && vltest::CaptionDrawnActive(sheet);
+        PressWizard(sheet, PSBTN_BACK);
+    });
+    script.Then(kWizardTitle, [&](HWND sheet) {
+        nextAfterBack = shown(sheet, ID_WIZBACK) && shown(sheet, ID_WIZNEXT) && !IsWindowVisible(GetDlgItem(sheet, ID_WIZFINISH));
+        PressWizard(sheet, PSBTN_NEXT);
+    });
     script.Then(kWizardTitle, [&](HWND sheet) {
         Shot(sheet, "wizard-4");
         finishText = vltest::GetText(sheet, ID_WIZFINISH);
+        backOnLastPage = backOnLastPage && shown(sheet, ID_WIZBACK);
         PressWizard(sheet, PSBTN_FINISH);
     });
     PFAXTRANSACTION t = TransCreate();
@@ -867,6 +947,9 @@ TEST_F(SendDialogs, WizardFinishSendsOnceToATypedRecipientAlreadyListed)
     EXPECT_EQ(listed, 1);
     EXPECT_EQ(listedAfterSecondAdd, 1);
     EXPECT_EQ(finishText, "In&via");
+    EXPECT_TRUE(backOnLastPage);
+    EXPECT_TRUE(nextAfterBack);
+    EXPECT_TRUE(captionActive);
     EXPECT_EQ(QueueCount(), 1) << "one recipient, one task";
     std::vector<std::string> calls = WaitForCalls(outgoing, 1);
     ASSERT_EQ(calls.size(), 1u);

@@ -341,6 +341,9 @@ void CPhoneBookExchange::ImportFile(const char* path, BOOL oem)
         CPhoneBuffer* book = m_host.GetPhoneFile()->GetBuffer();
         if (book == NULL)
             ThrowErrorException(VLERR_INSUFFICIENT_MEMORY);
+        // A device is no text file, and reading one (the console) would wait for ever.
+        if (CPathString::IsDeviceName(path))
+            ThrowErrorException(VLERR_ACCESS_DENIED);
         CStdioFile file;
         CFileException error;
         if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeText, &error))

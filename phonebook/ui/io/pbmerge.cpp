@@ -91,10 +91,12 @@ int CPhoneEntryBatch::MergeInto(CPhoneBuffer& book, Answer answer)
 
 namespace {
 
-int IsQuoteOpen(const CString& line)
+// 1 when the text holds an odd number of quotes (a line that leaves a quoted field open, or
+// closes one left open).
+int OddQuotes(const CString& text)
 {
     int quotes = 0;
-    for (const char* p = line; *p != '\0'; ++p)
+    for (const char* p = text; *p != '\0'; ++p)
         quotes += *p == '"' ? 1 : 0;
     return quotes % 2;
 }
@@ -109,10 +111,14 @@ int CPhoneTextImport::Run(CStdioFile& file, CPhoneBuffer& book)
     while (file.ReadString(line)) {
         ConvertLine(line);
         // A quoted field left open holds a line break (a comment of several lines): the record
-        // goes on on the next line.
-        while (IsQuoteOpen(line) && file.ReadString(more)) {
+        // goes on on the next line. Only the new line's quotes are counted, so that a quote
+        // never closed costs one pass over the file, not one per line.
+        int open = OddQuotes(line);
+        while (open && file.ReadString(more)) {
             ConvertLine(more);
-            line += "\r\n" + more;
+            open ^= OddQuotes(more);
+            line += "\r\n";
+            line += more;
         }
         CPhoneEntryItem* entry = CPhoneRecordLine::NewEntry(line);
         if (entry->GetName(0).IsEmpty()) {

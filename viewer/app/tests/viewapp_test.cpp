@@ -463,6 +463,19 @@ TEST_F(ViewerApp, TheShellsPrintCommandTakesOnlyFaxDocuments) {
   client.Execute(frame, ("[print(\"" + picture + "\")]").c_str());
   vltest::PumpFor(1000);
   EXPECT_EQ(frame, viewer.WaitForFrame("two pages.fax"));
+  // Commands from another program: devices (whose reading would wait for ever), folders,
+  // names that lead nowhere, cut and overlong commands. None is opened, and the viewer
+  // answers the next command.
+  const std::string hostile[] = {
+      "[print(CON)]", "[print(\"con.fax\")]", "[print(\"" + dir_->File("NUL.FAX") + "\")]", "[print(COM1)]",
+      "[print(LPT1.fax)]", "[print(\\\\.\\pipe\\x)]", "[print(\"..\\x\")]", "[print(\"" + dir_->File("") + "\")]",
+      "[print(\"" + other, "[print(", "[print()]", "[print(\"\")]", "[print(\"" + std::string(70000, 'a') + "\")]",
+  };
+  for (const std::string& command : hostile) {
+    SCOPED_TRACE(command.substr(0, 40));
+    EXPECT_NE(client.Execute(frame, command.c_str()), -1) << "no answer";
+    EXPECT_EQ(frame, viewer.WaitForFrame("two pages.fax"));
+  }
   // A fax document is.
   client.Execute(frame, ("[print(\"" + other + "\")]").c_str());
   viewer.SetWanted("other.fax");
@@ -562,6 +575,29 @@ TEST_F(ViewerApp, NamedViewerKeepsItsWindowPosition) {
   ASSERT_EQ(ERROR_SUCCESS, RegGetValueA(HKEY_CURRENT_USER, (ViewerKey() + "\\Window").c_str(), "Position",
                                         RRF_RT_REG_SZ, nullptr, value, &size));
   EXPECT_STREQ("30 40 630 490 1", value);
+}
+
+TEST_F(ViewerApp, AFrameWithoutASavedPlaceOpensCentredOnTheScreen) {
+  // A plain viewer keeps no place; a named one has none saved yet (the test's profile).
+  RECT area = {};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  for (const char* args : {"", "/class:NewViewer "}) {
+    SCOPED_TRACE(args);
+    Viewer viewer(args + fax_);
+    viewer.SetWanted("two pages.fax");
+    HWND frame = viewer.WaitForFrame(viewer.want_);
+    ASSERT_NE(nullptr, frame);
+    RECT rc = {};
+    GetWindowRect(frame, &rc);
+    EXPECT_LE(std::abs((rc.left + rc.right) - (area.left + area.right)), 2) << rc.left << " " << rc.right;
+    EXPECT_LE(std::abs((rc.top + rc.bottom) - (area.top + area.bottom)), 2) << rc.top << " " << rc.bottom;
+    EXPECT_GE(rc.left, area.left);
+    EXPECT_GE(rc.top, area.top);
+    EXPECT_LE(rc.right, area.right);
+    EXPECT_LE(rc.bottom, area.bottom);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(viewer.Exited(10000));
+  }
 }
 
 // The viewer's scanner settings in its profile.

@@ -2,6 +2,8 @@
 // exported page by page, and a failed save leaves the file that was there as it was. The
 // pictures are made and checked by ImageMagick and netpbm.
 #include <gtest/gtest.h>
+#include <iterator>
+#include <fstream>
 
 #include <memory>
 #include <string>
@@ -144,6 +146,75 @@ TEST_F(DocCommands, FilesAreOpenedByTheirContent) {
   EXPECT_EQ((UINT)AFX_IDP_FAILED_TO_OPEN_DOC, app.asked[0]);
 }
 
+// Files from elsewhere: devices (whose reading would wait for ever), a folder, an empty file,
+// fax documents cut short or missing their page files, pictures whose headers claim huge
+// sizes or data past their end. Each open ends (refused, or with what could be read), and
+// the document is usable afterwards.
+TEST_F(DocCommands, HostileFilesEndTheOpenAndLeaveTheDocumentUsable) {
+  auto le = [](std::vector<uint8_t>& b, size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[at + i] = uint8_t(v >> (8 * i));
+  };
+  auto bmp = [&](uint32_t width, uint32_t height, uint32_t offset, size_t size) {
+    std::vector<uint8_t> b(size, 0);
+    b[0] = 'B', b[1] = 'M';
+    le(b, 2, (uint32_t)size, 4);
+    le(b, 10, offset, 4);
+    le(b, 14, 40, 4);
+    le(b, 18, width, 4);
+    le(b, 22, height, 4);
+    le(b, 26, 1, 2);
+    le(b, 28, 1, 2);
+    le(b, 58, 0x00FFFFFF, 4);
+    return b;
+  };
+  std::vector<uint8_t> pcx(128 + 16, 0);
+  pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 1;
+  le(pcx, 8, 65535, 2);   // x max
+  le(pcx, 10, 65535, 2);  // y max
+  pcx[65] = 1;
+  le(pcx, 66, 8192, 2);   // bytes a line
+  for (size_t i = 128; i < pcx.size(); ++i) pcx[i] = 0xFF;   // runs of 63 with nothing to repeat
+  WriteBytes(dir.W("empty.fax"), {});
+  WriteBytes(dir.W("huge.bmp"), bmp(60000, 60000, 62, 62 + 64));
+  WriteBytes(dir.W("offset.bmp"), bmp(64, 64, 0x7FFFFFF0, 62 + 512));
+  WriteBytes(dir.W("negative.bmp"), bmp(64, 0x80000000u, 62, 62 + 512));
+  WriteBytes(dir.W("huge.pcx"), pcx);
+  WriteFax(dir.W("cut.fax"), {196, 196}, 600);
+  {
+    std::ifstream in(dir.W("cut.fax"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    std::ofstream(dir.W("cut.fax"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  }
+  WriteFax(dir.W("cutpage.fax"), {196}, 600);
+  {
+    std::ifstream in(dir.W("cutpage.001"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    std::ofstream(dir.W("cutpage.001"), std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+  }
+  WriteFax(dir.W("nopages.fax"), {196, 196}, 600);
+  DeleteFileA(dir.W("nopages.001").c_str());
+  DeleteFileA(dir.W("nopages.002").c_str());
+  const std::string devices[] = {"CON", "con.fax", dir.W("NUL.FAX"), "COM1", "LPT1", "\\\\.\\pipe\\none"};
+  for (const std::string& name : devices) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(doc->OnOpenDocument(name.c_str()));
+    EXPECT_FALSE(CFaxDoc::IsFaxDocument(name.c_str()));
+  }
+  const char* files[] = {"", "empty.fax", "huge.bmp", "offset.bmp", "negative.bmp", "huge.pcx", "cut.fax", "cutpage.fax", "nopages.fax"};
+  for (const char* name : files) {
+    SCOPED_TRACE(name);
+    if (doc->OnOpenDocument(dir.W(name).c_str())) {
+      for (int i = 0; i < doc->GetPageCount(); ++i) doc->GetPage(i)->GetPageSize(0);
+    }
+  }
+  // Still a working document: a sound file opens.
+  WriteFax(dir.W("good.fax"), {98}, 300);
+  ASSERT_TRUE(doc->OnOpenDocument(dir.W("good.fax").c_str()));
+  EXPECT_EQ(1, doc->GetPageCount());
+}
+
 TEST_F(DocCommands, FirstPageOnlyReadsOnePage) {
   WriteFax(dir.W("ten.fax"), std::vector<int>(10, 196), 300);
   CFaxDoc::s_bFirstPageOnly = TRUE;
@@ -236,6 +307,65 @@ TEST_F(DocCommands, ExportWritesABitmapThatTheToolsRead) {
   EXPECT_EQ(dir.W("two.fax"), (LPCTSTR)doc->GetPathName());
   EXPECT_TRUE(doc->GetFileFilter()->IsKindOf(RUNTIME_CLASS(CFaxFileFilter)));
   EXPECT_FALSE(doc->IsModified());
+}
+
+// The pels of a bitmap file as netpbm reads them equal the page's, row for row.
+::testing::AssertionResult SamePels(const Page& pg, const vltest::Bitmap& b) {
+  if (b.width != pg.width || b.height != pg.height)
+    return ::testing::AssertionFailure() << b.width << " x " << b.height << " for " << pg.width << " x " << pg.height;
+  long wrong = 0;
+  for (int y = 0; y < pg.height; ++y)
+    for (int x = 0; x < pg.width; ++x) wrong += b.At(x, y) != pg.Get(x, y);
+  if (wrong) return ::testing::AssertionFailure() << wrong << " pels differ";
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(DocCommands, APageWhoseStoredHeightDisagreesShowsItsCodedLines) {
+  // Ink from the top row to the bottom one: a page cut to its stored height, or given white
+  // rows below its lines, shows in the exported pels.
+  Page pg(1728, 600);
+  for (int y = 0; y < pg.height; ++y) pg.Span((7 * y) % 1600, (7 * y) % 1600 + 40 + y % 50, y);
+  pg.Span(0, 1728, pg.height - 1);
+  for (const int stored : {32, 599, 1200}) {
+    SCOPED_TRACE(stored);
+    WriteFaxDocument(dir.W("wrong.fax"), {pg}, {196});
+    std::vector<uint8_t> page = ReadBytes(dir.W("wrong.001"));
+    bool patched = false;
+    for (size_t i = 0; i + 1 < 48 && !patched; ++i)
+      if (page[i] == (600 & 0xFF) && page[i + 1] == 600 >> 8) {
+        page[i] = BYTE(stored);
+        page[i + 1] = BYTE(stored >> 8);
+        patched = true;
+      }
+    ASSERT_TRUE(patched);
+    WriteBytes(dir.W("wrong.001"), page);
+    ASSERT_TRUE(doc->OnOpenDocument(dir.W("wrong.fax").c_str()));
+    EXPECT_EQ(600, doc->GetPage(0)->GetPageSize(0).cy);
+    CPageSet first;
+    first.Add(0);
+    CBmpFileFilter bmp;
+    ASSERT_TRUE(doc->ExportPagesTo(dir.W("wrong.bmp").c_str(), &bmp, first));
+    EXPECT_TRUE(SamePels(pg, HostPicture("wrong.bmp")));
+  }
+  EXPECT_TRUE(app.asked.empty());
+}
+
+TEST_F(DocCommands, AnExportThatRunsOutOfLinesIsReportedAndLeavesNoFile) {
+  // A page whose lines end before its height: the bitmap would hold rows of nothing.
+  WriteFax(dir.W("two.fax"), {196, 196}, 400);
+  ASSERT_TRUE(doc->OnOpenDocument(dir.W("two.fax").c_str()));
+  doc->GetPage(0)->GetFormat(0)->SetSize(1728, 700);
+  const std::vector<std::string> files = Files();
+  CPageSet first;
+  first.Add(0);
+  for (CFileFilter* f : {(CFileFilter*)new CBmpFileFilter, (CFileFilter*)new CPcxFileFilter}) {
+    std::unique_ptr<CFileFilter> filter(f);
+    app.asked.clear();
+    EXPECT_FALSE(doc->ExportPagesTo(dir.W("short.pic").c_str(), filter.get(), first));
+    ASSERT_EQ(1u, app.asked.size());
+    EXPECT_EQ((UINT)AFX_IDP_FAILED_TO_SAVE_DOC, app.asked[0]);
+    EXPECT_EQ(files, Files());  // neither the target nor a scratch file
+  }
 }
 
 TEST_F(DocCommands, MarkupAFormatCannotKeepIsAskedAbout) {

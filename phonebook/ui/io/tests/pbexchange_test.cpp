@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -436,6 +437,57 @@ TEST_F(ExchangeTest, ImportErrorsAreShownAndChangeNothing)
         EXPECT_EQ(MessageTexts(boxes), c.messages);
         EXPECT_EQ(host.Entries(), (Lines{"Ann Lee/555-0100", "Bob Ray/555-0200"}));
     }
+}
+
+// Files from elsewhere: devices (reading the console would wait for ever), a quote never
+// closed over many lines, a very long line without a break, bytes that are no text, a file
+// cut inside a quoted field. Nothing hangs; a device is refused with a message and changes
+// nothing; what can be read is imported.
+TEST_F(ExchangeTest, HostileImportFilesNeitherHangNorHarm)
+{
+    const std::string openQuote = dir.File("open.txt"), longLine = dir.File("long.txt"), binary = dir.File("binary.txt"),
+                      cut = dir.File("cut.txt");
+    std::string lines = "Eve,\"Ash";
+    for (int i = 0; i < 20000; ++i)
+        lines += "\r\nline " + std::to_string(i);
+    WriteFile(openQuote, lines);
+    WriteFile(longLine, "Gus,Hay,,4,," + std::string(4 << 20, 'c'));
+    std::string junk;
+    for (int i = 0; i < 70000; ++i)
+        junk += char(i * 7919 % 256);
+    WriteFile(binary, junk);
+    WriteFile(cut, "Ivy,Jay,\"Jay \"\"and");
+    struct Case {
+        std::string path;
+        bool refused;   // with one message, the list as it was
+    } cases[] = {
+        {"CON", true},
+        {"con.txt", true},
+        {dir.File("NUL.TXT"), true},
+        {"COM1", true},
+        {"\\\\.\\pipe\\none", true},
+        {openQuote, false},
+        {longLine, false},
+        {binary, false},
+        {cut, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        vltest::MessageBoxRecorder boxes;
+        boxes.Answer(IDNO);
+        host.Exchange().ImportFile(c.path.c_str(), FALSE);
+        const Lines entries = host.Entries();
+        ASSERT_GE(entries.size(), 2u);
+        EXPECT_EQ(entries[0], "Ann Lee/555-0100");
+        EXPECT_EQ(entries[1], "Bob Ray/555-0200");
+        if (c.refused) {
+            EXPECT_EQ(MessageTexts(boxes).size(), 1u);
+            EXPECT_EQ(entries.size(), 2u);
+        }
+    }
+    // The long line and the quote left open were read whole.
+    const Lines after = host.Entries();
+    EXPECT_NE(std::find(after.begin(), after.end(), "Gus Hay/4"), after.end());
 }
 
 TEST_F(ExchangeTest, AFailedExportSaysWhyAndLeavesNoFile)
