@@ -99,9 +99,10 @@ vltest::Bitmap TestPage(int width, int height, int seed)
     return b;
 }
 
+// Appends the picture to a PBM file (a file of several pictures holds pages one after another).
 void WritePbm(const std::string& path, const vltest::Bitmap& b)
 {
-    std::ofstream out(path, std::ios::binary);
+    std::ofstream out(path, std::ios::binary | std::ios::app);
     out << "P4\n" << b.width << " " << b.height << "\n";
     const int stride = (b.width + 7) / 8;
     std::vector<unsigned char> row(static_cast<size_t>(stride));
@@ -284,8 +285,10 @@ class SuiteTest : public ::testing::Test {
 TEST_F(SuiteTest, ReceivedFaxAndVoiceMessageReachTheInboxWhole)
 {
     vltest::HostDir dir("vl-e2e-receive");
-    const vltest::Bitmap page = TestPage(1728, 2200, 0);
-    WritePbm(dir.W("page1.pbm"), page);
+    // Two pages of a letter's length, told apart by their ink.
+    const std::vector<vltest::Bitmap> pages = {TestPage(1728, 2200, 0), TestPage(1728, 2200, 3)};
+    for (const vltest::Bitmap& page : pages)
+        WritePbm(dir.W("pages.pbm"), page);
     ASSERT_EQ(vltest::RunHost(dir, "sox -n -r 8000 -c 1 -b 16 " + dir.U("message.wav") + " synth 1.5 sine 440"), 0);
 
     // A ring with the caller's name and number: the LCD shows it while it rings, and so
@@ -307,7 +310,7 @@ TEST_F(SuiteTest, ReceivedFaxAndVoiceMessageReachTheInboxWhole)
     EXPECT_TRUE(stewardShows) << "the line steward's status window does not show the caller";
     ASSERT_EQ(EndOf(ring), 0);
 
-    ASSERT_EQ(LineSim("fax \"" + dir.W("page1.pbm") + "\" --fine --name \"Anna Verdi\" --number 5559876"), 0);
+    ASSERT_EQ(LineSim("fax \"" + dir.W("pages.pbm") + "\" --fine --name \"Anna Verdi\" --number 5559876"), 0);
     ASSERT_EQ(LineSim("voice \"" + dir.W("message.wav") + "\" --name \"Anna Verdi\" --number 5559876"), 0);
 
     HWND inbox = OpenInbox();
@@ -355,15 +358,18 @@ TEST_F(SuiteTest, ReceivedFaxAndVoiceMessageReachTheInboxWhole)
     // Save As of the fax: fax2tiff reads the saved page as the PBM's pels.
     ChooseRow(list, faxRow);
     ASSERT_TRUE(SaveChosenItemAs(inbox, dir.W("saved.fax"))) << "the fax was not saved";
-    vltest::Bitmap decoded;
-    std::string report;
-    ASSERT_TRUE(vltest::DecodeWithFax2Tiff(dir, dir.W("saved.fax"), 1, 196, decoded, &report)) << report;
-    ASSERT_EQ(decoded.width, page.width);
-    EXPECT_EQ(decoded.height, page.height);
-    const std::vector<int> rows = RowsDiffering(decoded, page);
-    EXPECT_TRUE(rows.empty()) << rows.size() << " rows differ, the first " << rows.front() << " (black "
-                              << decoded.Black(0, rows.front(), decoded.width, rows.front() + 1) << " of "
-                              << page.Black(0, rows.front(), page.width, rows.front() + 1) << ")";
+    for (unsigned n = 1; n <= pages.size(); ++n) {
+        const vltest::Bitmap& page = pages[n - 1];
+        vltest::Bitmap decoded;
+        std::string report;
+        ASSERT_TRUE(vltest::DecodeWithFax2Tiff(dir, dir.W("saved.fax"), n, 196, decoded, &report)) << "page " << n << ": " << report;
+        ASSERT_EQ(decoded.width, page.width);
+        EXPECT_EQ(decoded.height, page.height) << "page " << n;
+        const std::vector<int> rows = RowsDiffering(decoded, page);
+        EXPECT_TRUE(rows.empty()) << "page " << n << ": " << rows.size() << " rows differ, the first " << rows.front()
+                                  << " (black " << decoded.Black(0, rows.front(), decoded.width, rows.front() + 1)
+                                  << ", sent " << page.Black(0, rows.front(), page.width, rows.front() + 1) << ")";
+    }
 
     // Save As of the voice message: the bytes that arrived.
     ChooseRow(list, voiceRow);
@@ -413,18 +419,7 @@ std::string ReadPage(const vltest::HostDir& dir, const std::string& document, un
         !vltest::DecodeWithFax2Tiff(dir, document, page, 98, picture))
         return std::string();
     const std::string name = "ocr" + std::to_string(++serial);
-    std::ofstream pbm(dir.W(name + ".pbm"), std::ios::binary);
-    pbm << "P4\n" << picture.width << " " << picture.height << "\n";
-    const int stride = (picture.width + 7) / 8;
-    std::vector<unsigned char> row(static_cast<size_t>(stride));
-    for (int y = 0; y < picture.height; ++y) {
-        std::fill(row.begin(), row.end(), 0);
-        for (int x = 0; x < picture.width; ++x)
-            if (picture.At(x, y))
-                row[size_t(x / 8)] |= (unsigned char)(0x80 >> (x % 8));
-        pbm.write((const char*)row.data(), stride);
-    }
-    pbm.close();
+    WritePbm(dir.W(name + ".pbm"), picture);
     std::string text;
     vltest::RunHost(dir, "convert " + dir.U(name + ".pbm") + " -resize 50% " + dir.U(name + ".png") +
                              " && tesseract " + dir.U(name + ".png") + " - 2>/dev/null",
@@ -515,8 +510,17 @@ TEST_F(SuiteTest, NotepadPrintsToTheFaxPrinterAndTheFaxGoesOut)
 
     // The line carries it: the cover names the recipient, the next page has the file's text.
     std::vector<std::string> sent;
-    ASSERT_TRUE(vltest::PumpUntil([&] { return (sent = SentDocuments()).size() > before; }, 2 * kWait))
-        << "nothing went out on the line";
+    // Two documents: the cover page and the printed file, each page file complete.
+    ASSERT_TRUE(vltest::PumpUntil(
+        [&] {
+            sent = SentDocuments();
+            if (sent.size() < before + 2)
+                return false;
+            const std::string& last = sent.back();
+            return FileComplete(last.substr(0, last.size() - 4) + ".001");
+        },
+        2 * kWait))
+        << sent.size() - before << " documents went out on the line";
     std::string pages;
     for (size_t d = before; d < sent.size(); ++d)
         for (unsigned page = 1; page <= 2; ++page)
