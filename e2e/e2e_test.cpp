@@ -183,6 +183,69 @@ void Shot(const char* name)
         vltest::CaptureWindow(GetDesktopWindow(), (std::string(dir) + "\\" + name + ".bmp").c_str());
 }
 
+// The documents of the calls the simulated line carried (LINE\OUT\CALLnnnnn\*.FAX under the
+// engine's folder), in order.
+std::vector<std::string> SentDocuments()
+{
+    char common[MAX_PATH] = "";
+    GetEnvironmentVariableA("ProgramData", common, sizeof common);
+    const std::string out = std::string(common) + "\\Vellora\\Engine\\LINE\\OUT\\";
+    std::vector<std::string> found;
+    WIN32_FIND_DATAA call;
+    HANDLE calls = FindFirstFileA((out + "CALL*").c_str(), &call);
+    if (calls == INVALID_HANDLE_VALUE)
+        return found;
+    do {
+        WIN32_FIND_DATAA doc;
+        const std::string folder = out + call.cFileName + "\\";
+        // A document's first page file (the cover page comes as its page files alone).
+        HANDLE docs = FindFirstFileA((folder + "*.001").c_str(), &doc);
+        if (docs == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            const std::string name = doc.cFileName;
+            found.push_back(folder + name.substr(0, name.size() - 4) + ".FAX");
+        } while (FindNextFileA(docs, &doc));
+        FindClose(docs);
+    } while (FindNextFileA(calls, &call));
+    FindClose(calls);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// What tesseract reads on a page of a fax document (decoded by fax2tiff); empty when the
+// page does not decode.
+std::string ReadPage(const vltest::HostDir& dir, const std::string& document, unsigned page)
+{
+    static unsigned serial = 0;
+    vltest::Bitmap picture;
+    if (!vltest::DecodeWithFax2Tiff(dir, document, page, 196, picture) &&
+        !vltest::DecodeWithFax2Tiff(dir, document, page, 98, picture))
+        return std::string();
+    const std::string name = "ocr" + std::to_string(++serial);
+    WritePbm(dir.W(name + ".pbm"), picture);
+    std::string text;
+    vltest::RunHost(dir, "convert " + dir.U(name + ".pbm") + " -resize 50% " + dir.U(name + ".png") +
+                             " && tesseract " + dir.U(name + ".png") + " - 2>/dev/null",
+                    &text);
+    return text;
+}
+
+// Clicks the button of a command on a window's tool bar; false when the bar has none.
+bool ClickToolbarButton(HWND window, UINT command)
+{
+    HWND bar = FindWindowExA(window, nullptr, "ToolbarWindow32", nullptr);
+    RECT rc = {};
+    LRESULT got = 0;
+    const LRESULT index = bar ? SendMessageA(bar, TB_COMMANDTOINDEX, command, 0) : -1;
+    if (index < 0 || !vltest::RemoteCall(bar, TB_GETITEMRECT, WPARAM(index), &rc, sizeof rc, &got) || !got)
+        return false;
+    SetForegroundWindow(window);
+    const POINT at = vltest::ClientPoint(bar, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    vltest::Drag(at, at);
+    return true;
+}
+
 class SuiteTest : public ::testing::Test {
  protected:
     void TearDown() override
@@ -273,6 +336,62 @@ class SuiteTest : public ::testing::Test {
                 return !IsWindow(dialog) && IsWindowEnabled(inbox) && FileComplete(path);
             },
             kWait);
+    }
+
+    // In the send dialog: the first contact of the phone book's pane double-clicked into the
+    // recipients, a cover page asked for, and Send.
+    void SendToFirstContact(HWND send)
+    {
+        SetForegroundWindow(send);
+        // The phone book's pane, and its first contact double-clicked into the recipients.
+        HWND pane = vltest::Control(send, kSendPaneList);
+        ASSERT_NE(pane, nullptr);
+        // The pane is shown when the dialog is wide enough to hold it.
+        auto paneShown = [&] {
+            RECT dialog = {}, list = {};
+            GetWindowRect(send, &dialog);
+            GetWindowRect(pane, &list);
+            return IsWindowVisible(pane) && list.right <= dialog.right;
+        };
+        if (!paneShown())
+            vltest::ClickMiddle(vltest::Control(send, kSendPaneToggle));
+        ASSERT_TRUE(vltest::PumpUntil([&] { return paneShown() && SendMessageA(pane, LB_GETCOUNT, 0, 0) >= 3; }, kWait))
+            << SendMessageA(pane, LB_GETCOUNT, 0, 0) << " contacts in the pane";
+        RECT rc = {};
+        LRESULT got = 0;
+        ASSERT_TRUE(vltest::RemoteCall(pane, LB_GETITEMRECT, 0, &rc, sizeof rc, &got) && got != LB_ERR);
+        const POINT at = vltest::ClientPoint(pane, 20, (rc.top + rc.bottom) / 2);
+        vltest::Input({vltest::MouseInput(at, 0), vltest::MouseInput(at, MOUSEEVENTF_LEFTDOWN),
+                       vltest::MouseInput(at, MOUSEEVENTF_LEFTUP), vltest::MouseInput(at, MOUSEEVENTF_LEFTDOWN),
+                       vltest::MouseInput(at, MOUSEEVENTF_LEFTUP)});
+        HWND recipients = vltest::Control(send, kSendRecipients);
+        ASSERT_TRUE(vltest::PumpUntil([&] { return SendMessageA(recipients, LVM_GETITEMCOUNT, 0, 0) == 1; }, kWait))
+            << "the contact is not a recipient";
+
+        // A cover page, and Send.
+        HWND cover = vltest::Control(send, kSendCover);
+        ASSERT_NE(cover, nullptr);
+        if (SendMessageA(cover, BM_GETCHECK, 0, 0) != BST_CHECKED)
+            vltest::ClickMiddle(cover);
+        ASSERT_TRUE(vltest::PumpUntil([&] { return SendMessageA(cover, BM_GETCHECK, 0, 0) == BST_CHECKED; }, kWait));
+        vltest::ClickMiddle(vltest::Control(send, IDOK));
+    }
+
+    // The documents the line carried since `before`, once `count` of them are complete.
+    std::vector<std::string> WaitForSent(size_t before, size_t count)
+    {
+        std::vector<std::string> sent;
+        EXPECT_TRUE(vltest::PumpUntil(
+            [&] {
+                sent = SentDocuments();
+                if (sent.size() < before + count)
+                    return false;
+                const std::string& last = sent.back();
+                return FileComplete(last.substr(0, last.size() - 4) + ".001");
+            },
+            2 * kWait))
+            << sent.size() - before << " documents went out on the line";
+        return sent;
     }
 
     HWND main_ = nullptr;
@@ -379,54 +498,6 @@ TEST_F(SuiteTest, ReceivedFaxAndVoiceMessageReachTheInboxWhole)
     PostMessageA(inbox, WM_CLOSE, 0, 0);
 }
 
-// The documents of the calls the simulated line carried (LINE\OUT\CALLnnnnn\*.FAX under the
-// engine's folder), in order.
-std::vector<std::string> SentDocuments()
-{
-    char common[MAX_PATH] = "";
-    GetEnvironmentVariableA("ProgramData", common, sizeof common);
-    const std::string out = std::string(common) + "\\Vellora\\Engine\\LINE\\OUT\\";
-    std::vector<std::string> found;
-    WIN32_FIND_DATAA call;
-    HANDLE calls = FindFirstFileA((out + "CALL*").c_str(), &call);
-    if (calls == INVALID_HANDLE_VALUE)
-        return found;
-    do {
-        WIN32_FIND_DATAA doc;
-        const std::string folder = out + call.cFileName + "\\";
-        // A document's first page file (the cover page comes as its page files alone).
-        HANDLE docs = FindFirstFileA((folder + "*.001").c_str(), &doc);
-        if (docs == INVALID_HANDLE_VALUE)
-            continue;
-        do {
-            const std::string name = doc.cFileName;
-            found.push_back(folder + name.substr(0, name.size() - 4) + ".FAX");
-        } while (FindNextFileA(docs, &doc));
-        FindClose(docs);
-    } while (FindNextFileA(calls, &call));
-    FindClose(calls);
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
-// What tesseract reads on a page of a fax document (decoded by fax2tiff); empty when the
-// page does not decode.
-std::string ReadPage(const vltest::HostDir& dir, const std::string& document, unsigned page)
-{
-    static unsigned serial = 0;
-    vltest::Bitmap picture;
-    if (!vltest::DecodeWithFax2Tiff(dir, document, page, 196, picture) &&
-        !vltest::DecodeWithFax2Tiff(dir, document, page, 98, picture))
-        return std::string();
-    const std::string name = "ocr" + std::to_string(++serial);
-    WritePbm(dir.W(name + ".pbm"), picture);
-    std::string text;
-    vltest::RunHost(dir, "convert " + dir.U(name + ".pbm") + " -resize 50% " + dir.U(name + ".png") +
-                             " && tesseract " + dir.U(name + ".png") + " - 2>/dev/null",
-                    &text);
-    return text;
-}
-
 // Sending from a program: Notepad prints a text file to the fax printer, the send dialog
 // opens, a contact of the default phone book is chosen as the recipient and a cover page
 // asked for, the fax is sent; the simulated line carries it, and its pages read back (fax2tiff,
@@ -473,60 +544,61 @@ TEST_F(SuiteTest, NotepadPrintsToTheFaxPrinterAndTheFaxGoesOut)
         }
     } ended = {pi, saved};
     ASSERT_TRUE(asked) << "the send dialog did not open";
-    SetForegroundWindow(send);
+    SendToFirstContact(send);
+    if (HasFatalFailure())
+        return;
 
-    // The phone book's pane, and its first contact double-clicked into the recipients.
-    HWND pane = vltest::Control(send, kSendPaneList);
-    ASSERT_NE(pane, nullptr);
-    // The pane is shown when the dialog is wide enough to hold it.
-    auto paneShown = [&] {
-        RECT dialog = {}, list = {};
-        GetWindowRect(send, &dialog);
-        GetWindowRect(pane, &list);
-        return IsWindowVisible(pane) && list.right <= dialog.right;
-    };
-    if (!paneShown())
-        vltest::ClickMiddle(vltest::Control(send, kSendPaneToggle));
-    ASSERT_TRUE(vltest::PumpUntil([&] { return paneShown() && SendMessageA(pane, LB_GETCOUNT, 0, 0) >= 3; }, kWait))
-        << SendMessageA(pane, LB_GETCOUNT, 0, 0) << " contacts in the pane";
-    RECT rc = {};
-    LRESULT got = 0;
-    ASSERT_TRUE(vltest::RemoteCall(pane, LB_GETITEMRECT, 0, &rc, sizeof rc, &got) && got != LB_ERR);
-    const POINT at = vltest::ClientPoint(pane, 20, (rc.top + rc.bottom) / 2);
-    vltest::Input({vltest::MouseInput(at, 0), vltest::MouseInput(at, MOUSEEVENTF_LEFTDOWN),
-                   vltest::MouseInput(at, MOUSEEVENTF_LEFTUP), vltest::MouseInput(at, MOUSEEVENTF_LEFTDOWN),
-                   vltest::MouseInput(at, MOUSEEVENTF_LEFTUP)});
-    HWND recipients = vltest::Control(send, kSendRecipients);
-    ASSERT_TRUE(vltest::PumpUntil([&] { return SendMessageA(recipients, LVM_GETITEMCOUNT, 0, 0) == 1; }, kWait))
-        << "the contact is not a recipient";
-
-    // A cover page, and Send.
-    HWND cover = vltest::Control(send, kSendCover);
-    ASSERT_NE(cover, nullptr);
-    if (SendMessageA(cover, BM_GETCHECK, 0, 0) != BST_CHECKED)
-        vltest::ClickMiddle(cover);
-    ASSERT_TRUE(vltest::PumpUntil([&] { return SendMessageA(cover, BM_GETCHECK, 0, 0) == BST_CHECKED; }, kWait));
-    vltest::ClickMiddle(vltest::Control(send, IDOK));
-
-    // The line carries it: the cover names the recipient, the next page has the file's text.
-    std::vector<std::string> sent;
-    // Two documents: the cover page and the printed file, each page file complete.
-    ASSERT_TRUE(vltest::PumpUntil(
-        [&] {
-            sent = SentDocuments();
-            if (sent.size() < before + 2)
-                return false;
-            const std::string& last = sent.back();
-            return FileComplete(last.substr(0, last.size() - 4) + ".001");
-        },
-        2 * kWait))
-        << sent.size() - before << " documents went out on the line";
+    // The line carries two documents: the cover page, which names the recipient, and the
+    // printed file with its text.
+    const std::vector<std::string> sent = WaitForSent(before, 2);
     std::string pages;
     for (size_t d = before; d < sent.size(); ++d)
         for (unsigned page = 1; page <= 2; ++page)
             pages += ReadPage(dir, sent[d], page) + "\n";
     EXPECT_TRUE(Contains(pages, "Bianchi")) << pages;
     EXPECT_TRUE(Contains(pages, "4711")) << pages;
+}
+
+// The main window's buttons start the host programs the set-up configured, each showing its
+// window: Send a Fax the send dialog, Mailboxes the mailbox manager, Phonebook the phone book.
+TEST_F(SuiteTest, MainWindowButtonsOpenTheHostPrograms)
+{
+    const struct {
+        int button;
+        const char* title;
+    } hosts[] = {{136, kSendTitle}, {132, "Mailbox Manager"}, {141, "Vellora Phonebook"}};
+    for (const auto& h : hosts) {
+        ASSERT_TRUE(ClickToolbarButton(main_, h.button)) << h.button;
+        HWND window = vltest::WaitForWindowTitled(h.title, kWait);
+        EXPECT_NE(window, nullptr) << "button " << h.button << " showed no \"" << h.title << "\"";
+        if (window) {
+            PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+            EXPECT_TRUE(vltest::PumpUntil([&] { return !IsWindow(window); }, kWait)) << h.title;
+        }
+    }
+}
+
+// Send a Fax from the main window: the host program's send dialog sends a cover page to a
+// contact of the phone book, and the page the line carries names the recipient.
+TEST_F(SuiteTest, SendAFaxButtonSendsACoverPage)
+{
+    vltest::HostDir dir("vl-e2e-button");
+    const size_t before = SentDocuments().size();
+    ASSERT_TRUE(ClickToolbarButton(main_, 136));
+    HWND send = nullptr;
+    ASSERT_TRUE(vltest::PumpUntil(
+        [&] {
+            const std::vector<HWND> dialogs = vltest::WindowsTitled(kSendTitle, "#32770");
+            send = !dialogs.empty() && vltest::Control(dialogs.front(), kSendRecipients) ? dialogs.front() : nullptr;
+            return send != nullptr;
+        },
+        kWait));
+    SendToFirstContact(send);
+    if (HasFatalFailure())
+        return;
+    const std::vector<std::string> sent = WaitForSent(before, 1);
+    ASSERT_GT(sent.size(), before);
+    EXPECT_TRUE(Contains(ReadPage(dir, sent[before], 1), "Bianchi"));
 }
 
 }  // namespace
