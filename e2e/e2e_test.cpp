@@ -17,6 +17,7 @@
 #include "guitest.h"
 #include "hostrun.h"
 #include "otherprocess.h"
+#include "testprinter.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ const char kMainTitle[] = "Vellora Liaison";
 const char kInboxTitle[] = "Inbox";
 const UINT kCmdInbox = 32770;        // File > Inbox
 const UINT kCmdInboxSaveAs = 40031;  // the inbox's File > Save As
+const UINT kCmdInboxPrint = 40089;   // the inbox's File > Print
 const int kLcdStatus = 2203, kLcdNumber = 2205;
 const int kInboxList = 2800, kInboxView = 1402;
 // The line steward's status window.
@@ -310,6 +312,21 @@ class SuiteTest : public ::testing::Test {
         }
     }
 
+    // The dialog that a command of `window` brought to the front, in its process.
+    HWND FrontDialogOf(HWND window)
+    {
+        HWND dialog = nullptr;
+        vltest::PumpUntil(
+            [&] {
+                HWND front = GetForegroundWindow();
+                const std::vector<HWND> ours = DialogsOf(window);
+                dialog = std::find(ours.begin(), ours.end(), front) != ours.end() && front != main_ ? front : nullptr;
+                return dialog != nullptr;
+            },
+            kWait);
+        return dialog;
+    }
+
     // The inbox's Save As of the chosen item to path, through the system's file dialog (and
     // the page range question of a fax, all pages); true once the file is complete.
     bool SaveChosenItemAs(HWND inbox, const std::string& path)
@@ -317,15 +334,8 @@ class SuiteTest : public ::testing::Test {
         PostMessageA(inbox, WM_COMMAND, kCmdInboxSaveAs, 0);
         // The file dialog comes to the front with the focus in its file name box: the name
         // is typed there and Enter pressed.
-        HWND dialog = nullptr;
-        if (!vltest::PumpUntil(
-                [&] {
-                    HWND front = GetForegroundWindow();
-                    const std::vector<HWND> ours = DialogsOf(inbox);
-                    dialog = std::find(ours.begin(), ours.end(), front) != ours.end() && front != main_ ? front : nullptr;
-                    return dialog != nullptr;
-                },
-                kWait))
+        HWND dialog = FrontDialogOf(inbox);
+        if (!dialog)
             return false;
         TypeText(path);
         vltest::Key(VK_RETURN);
@@ -489,6 +499,23 @@ TEST_F(SuiteTest, ReceivedFaxAndVoiceMessageReachTheInboxWhole)
                                   << " (black " << decoded.Black(0, rows.front(), decoded.width, rows.front() + 1)
                                   << ", sent " << page.Black(0, rows.front(), page.width, rows.front() + 1) << ")";
     }
+
+    // Print of the fax: its pages reach the paper printer, and Ghostscript reads them.
+    const std::string output = vltest::TestPrinterPort();
+    ASSERT_FALSE(output.empty()) << "no paper printer";
+    ASSERT_EQ(vltest::RunHost(dir, "rm -f '" + output + "'"), 0);
+    PostMessageA(inbox, WM_COMMAND, kCmdInboxPrint, 0);
+    HWND print = FrontDialogOf(inbox);
+    ASSERT_NE(print, nullptr) << "no print dialog";
+    vltest::Key(VK_RETURN);
+    std::string winOutput = "Z:" + output;
+    std::replace(winOutput.begin(), winOutput.end(), '/', '\\');
+    ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(print) && IsWindowEnabled(inbox) && FileComplete(winOutput); }, kWait))
+        << "nothing was printed";
+    std::string bbox;
+    ASSERT_EQ(vltest::RunHost(dir, "gs -q -dBATCH -dNOPAUSE -sDEVICE=bbox '" + output + "' 2>&1 | grep -c '^%%BoundingBox'", &bbox), 0)
+        << bbox;
+    EXPECT_EQ(atoi(bbox.c_str()), int(pages.size())) << "pages printed";
 
     // Save As of the voice message: the bytes that arrived.
     ChooseRow(list, voiceRow);
