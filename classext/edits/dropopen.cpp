@@ -369,7 +369,12 @@ CPathString CDropOpenList::GetFileName(int index)
   return name;
 }
 
-CPathString CDropOpenList::GetPathName(int index) { return CPathString(m_strDirectory + GetFileName(index)); }
+// Nothing chosen is no path: the directory alone would pass for a file to open or save.
+CPathString CDropOpenList::GetPathName(int index)
+{
+  const CPathString name(GetFileName(index));
+  return name.IsEmpty() ? CPathString() : CPathString(m_strDirectory + name);
+}
 
 UINT CDropOpenList::OnGetDlgCode()
 {

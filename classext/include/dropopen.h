@@ -70,6 +70,7 @@ public:
   CString GetDirectory() const { return m_strDirectory; }
   // The entry's text (the selection, or the typed text, for an index below 0) in upper case.
   virtual CPathString GetFileName(int index);
+  // The directory and the entry's file name; empty when no entry is chosen or typed.
   CPathString GetPathName(int index);
   CDropOpenButton& GetButton() { return m_Button; }
 

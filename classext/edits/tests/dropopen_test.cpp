@@ -183,6 +183,7 @@ TEST_F(DropOpenTest, ListsThePlainFilesOfThePathsExtension)
   EXPECT_EQ(Entries(list), (std::vector<std::string>{"notes.txt"}));
   list.SetCurSel(-1);
   EXPECT_EQ(Str(list.GetFileName(-1)), "");
+  EXPECT_EQ(Str(list.GetPathName(-1)), "");  // nothing chosen: no path, not the folder
   EXPECT_EQ(list.LongFileDir("*.nothing"), -1);
 }
 
@@ -229,6 +230,7 @@ TEST_F(DropOpenTest, HiddenExtensionAndTitleCase)
   EXPECT_EQ(Str(list.GetPathName(selected)), docs.Path() + "My Letter.fax");
   list.SetCurSel(-1);
   EXPECT_EQ(Str(list.GetFileName(-1)), "");
+  EXPECT_EQ(Str(list.GetPathName(-1)), "");  // nothing chosen: no path, not the folder
 
   CDropOpenListEx keep(FALSE, ".fax", TRUE);
   ASSERT_TRUE(keep.SubclassDlgItem(IDC_FILECOMBO, &host));
