@@ -31,7 +31,16 @@ const int kLcdStatus = 2203, kLcdNumber = 2205;
 const int kInboxList = 2800, kInboxView = 1402;
 // The line steward's status window.
 const char kStatusTitle[] = "Vellora Status";
-const int kStatusName = 1014, kStatusNumber = 1015;
+const int kStatusName = 1014, kStatusNumber = 1015, kStatusList = 1118;
+// The viewer's File > Export and its page range dialog.
+const UINT kCmdViewerExport = 32827;
+const char kExportTitle[] = "File Export";
+const int kExportFrom = 1030, kExportFirst = 1031, kExportLast = 1032;
+const int kFileTypes = 0x470;  // the file dialog's list of file types
+// The main window's Configuration Manager button.
+const int kButtonConfig = 133;
+// The modem the set-up chooses: the engine's first telephony line device.
+const char kModemName[] = "Vellora Sim Voice Modem";
 // The send-fax dialog.
 const char kSendTitle[] = "Invia fax";
 const int kSendRecipients = 5436, kSendPaneToggle = 5448, kSendPaneList = 9505, kSendCover = 3305;
@@ -126,6 +135,34 @@ std::vector<int> RowsDiffering(const vltest::Bitmap& a, const vltest::Bitmap& b)
                         b.px.begin() + size_t(y) * b.width))
             rows.push_back(y);
     return rows;
+}
+
+// The text of a cell of a list view in another process ("" when it cannot be read): the
+// item and its text buffer are placed in that process, where the list writes them.
+std::string ListViewText(HWND list, int row, int column)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(list, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process)
+        return std::string();
+    std::string text;
+    const size_t room = 256;
+    char* remote = static_cast<char*>(VirtualAllocEx(process, nullptr, sizeof(LVITEMA) + room, MEM_COMMIT, PAGE_READWRITE));
+    if (remote) {
+        LVITEMA item = {};
+        item.iSubItem = column;
+        item.pszText = remote + sizeof item;
+        item.cchTextMax = int(room);
+        char buffer[room] = "";
+        if (WriteProcessMemory(process, remote, &item, sizeof item, nullptr) &&
+            SendMessageA(list, LVM_GETITEMTEXTA, WPARAM(row), LPARAM(remote)) >= 0 &&
+            ReadProcessMemory(process, remote + sizeof item, buffer, room, nullptr))
+            text.assign(buffer, strnlen(buffer, room));
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(process);
+    return text;
 }
 
 // A file that exists and has stopped growing.
@@ -348,6 +385,48 @@ class SuiteTest : public ::testing::Test {
             kWait);
     }
 
+    // The viewer's File > Export of one page (numbered from 1) to a bitmap file: the range
+    // dialog given that page, the file dialog the bitmap type and the path; true once the
+    // file is complete.
+    bool ExportPage(HWND viewer, int page, const std::string& path)
+    {
+        SetForegroundWindow(viewer);
+        PostMessageA(viewer, WM_COMMAND, kCmdViewerExport, 0);
+        HWND range = FrontDialogOf(viewer);
+        if (!range || vltest::ControlText(range) != kExportTitle)
+            return false;
+        SendMessageA(vltest::Control(range, kExportFrom), BM_CLICK, 0, 0);
+        const std::string number = std::to_string(page);
+        for (int id : {kExportFirst, kExportLast})
+            SendMessageA(vltest::Control(range, id), WM_SETTEXT, 0, LPARAM(number.c_str()));
+        PostMessageA(range, WM_COMMAND, IDOK, 0);
+        // The file dialog, with the focus in its file name box: the bitmap type (the
+        // second) chosen, the name typed and Enter pressed.
+        HWND files = nullptr;
+        vltest::PumpUntil([&] { return !IsWindow(range) && (files = FrontDialogOf(viewer)) != nullptr; }, kWait);
+        HWND types = files ? vltest::Control(files, kFileTypes) : nullptr;
+        if (!types)
+            return false;
+        // Tab to the list of types, Down to the bitmap type, back with Shift+Tab.
+        auto focus = [] {
+            GUITHREADINFO info = {sizeof info};
+            return GetGUIThreadInfo(0, &info) ? info.hwndFocus : nullptr;
+        };
+        HWND name = focus();
+        vltest::Key(VK_TAB);
+        if (!vltest::PumpUntil([&] { return focus() == types; }, kWait))
+            return false;
+        vltest::Key(VK_DOWN);
+        if (!vltest::PumpUntil([&] { return SendMessageA(types, CB_GETCURSEL, 0, 0) == 1; }, kWait))
+            return false;
+        vltest::Key(VK_TAB, VK_SHIFT);
+        if (!vltest::PumpUntil([&] { return focus() == name; }, kWait))
+            return false;
+        TypeText(path);
+        vltest::Key(VK_RETURN);
+        return vltest::PumpUntil([&] { return !IsWindow(files) && IsWindowEnabled(viewer) && FileComplete(path); }, kWait);
+    }
+
     // In the send dialog: the first contact of the phone book's pane double-clicked into the
     // recipients, a cover page asked for, and Send.
     void SendToFirstContact(HWND send)
@@ -437,6 +516,10 @@ TEST_F(SuiteTest, ReceivedFaxAndVoiceMessageReachTheInboxWhole)
         kWait);
     EXPECT_TRUE(lcdShows) << "LCD: " << TextOf(main_, kLcdStatus) << " | " << TextOf(main_, kLcdNumber);
     EXPECT_TRUE(stewardShows) << "the line steward's status window does not show the caller";
+    // Its list names the modem that the set-up chose.
+    HWND status = FindWindowA(nullptr, kStatusTitle);
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(ListViewText(vltest::Control(status, kStatusList), 0, 0), kModemName);
     ASSERT_EQ(EndOf(ring), 0);
 
     ASSERT_EQ(LineSim("fax \"" + dir.W("pages.pbm") + "\" --fine --name \"Anna Verdi\" --number 5559876"), 0);
@@ -481,6 +564,20 @@ TEST_F(SuiteTest, ReceivedFaxAndVoiceMessageReachTheInboxWhole)
         },
         kWait))
         << "the viewer did not show the fax";
+    // Export of each page to a bitmap: ImageMagick reads it as the PBM's pels.
+    for (int n = 1; viewer && n <= int(pages.size()); ++n) {
+        const std::string bmp = dir.W("export" + std::to_string(n) + ".bmp");
+        ASSERT_TRUE(ExportPage(viewer, n, bmp)) << "page " << n << " was not exported";
+        const std::string pbm = "export" + std::to_string(n) + ".pbm";
+        ASSERT_EQ(vltest::RunHost(dir, "convert " + dir.U("export" + std::to_string(n) + ".bmp") + " " + dir.U(pbm)), 0);
+        vltest::Bitmap exported;
+        ASSERT_TRUE(vltest::ReadPbm(dir.W(pbm), exported)) << pbm;
+        const vltest::Bitmap& page = pages[size_t(n) - 1];
+        ASSERT_EQ(exported.width, page.width) << "page " << n;
+        ASSERT_EQ(exported.height, page.height) << "page " << n;
+        const std::vector<int> rows = RowsDiffering(exported, page);
+        EXPECT_TRUE(rows.empty()) << "exported page " << n << ": " << rows.size() << " rows differ, the first " << rows.front();
+    }
     if (viewer)
         PostMessageA(viewer, WM_CLOSE, 0, 0);
 
@@ -521,6 +618,7 @@ TEST_F(SuiteTest, ReceivedFaxAndVoiceMessageReachTheInboxWhole)
     ChooseRow(list, voiceRow);
     ASSERT_TRUE(SaveChosenItemAs(inbox, dir.W("saved.wav"))) << "the voice message was not saved";
     EXPECT_EQ(vltest::ReadHostFile(dir.W("saved.wav")), vltest::ReadHostFile(dir.W("message.wav")));
+
 
     PostMessageA(inbox, WM_CLOSE, 0, 0);
 }
@@ -602,6 +700,32 @@ TEST_F(SuiteTest, MainWindowButtonsOpenTheHostPrograms)
             PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
             EXPECT_TRUE(vltest::PumpUntil([&] { return !IsWindow(window); }, kWait)) << h.title;
         }
+    }
+}
+
+// Configuration Manager: the host program shows the configuration sheet, under the main
+// window's title but in a process of its own.
+TEST_F(SuiteTest, ConfigurationButtonOpensTheSheetOfItsHost)
+{
+    DWORD mainPid = 0;
+    GetWindowThreadProcessId(main_, &mainPid);
+    ASSERT_TRUE(ClickToolbarButton(main_, kButtonConfig));
+    HWND sheet = nullptr;
+    EXPECT_TRUE(vltest::PumpUntil(
+        [&] {
+            for (HWND w : vltest::WindowsTitled(kMainTitle, "#32770")) {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid != mainPid && IsWindowVisible(w) && FindWindowExA(w, nullptr, WC_TABCONTROLA, nullptr))
+                    sheet = w;
+            }
+            return sheet != nullptr;
+        },
+        kWait))
+        << "no configuration sheet";
+    if (sheet) {
+        PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+        EXPECT_TRUE(vltest::PumpUntil([&] { return !IsWindow(sheet); }, kWait));
     }
 }
 

@@ -11,6 +11,8 @@
 //   built), each the program of that name beside this one;
 // - the fax printer's names as the printer installer registers them (the driver has the
 //   printer's name);
+// - the modem the suite works with, when none is chosen yet: the first telephony line device
+//   the engine reports (the name the modem page and the status window show);
 // - a default phone book with a few contacts and a mailbox database with one mailbox.
 //
 // A second run changes nothing: a value already right is not written again, and a phone
@@ -23,6 +25,7 @@
 #include <string>
 
 #include "cfgids.h"
+#include "fapiconfig.h"
 #include "phonebook.h"
 #include "vlfapi32.h"
 #include "vlpcfg.h"
@@ -183,6 +186,19 @@ void MakeMailboxDatabase(const std::string& dataFolder)
     ++g_changes;
 }
 
+// The modem chosen: the first line device the engine reports, unless one is chosen already
+// (the user's choice is kept even while its device is away).
+void ChooseModem()
+{
+    if (*(const char*)GetConfigString(CFGSTR_MODEM_NAME, 0))
+        return;
+    const std::vector<FAPI_LINE_DEVICE_INFO> devices = FapiReadLineDevices(nullptr);
+    if (devices.empty() || devices.front().name.empty())
+        Fail("the engine reports no telephony line device to choose as the modem");
+    else
+        SetString(CFGSTR_MODEM_NAME, devices.front().name);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -238,6 +254,7 @@ int main(int argc, char** argv)
     const std::string printer = (const char*)GetConfigString(CFGSTR_FAX_PRINTER, 0);
     SetString(CFGSTR_FAX_PRINTER_DRIVER, printer);
 
+    ChooseModem();
     MakeDefaultPhoneBook(data);
     MakeMailboxDatabase(data);
 
