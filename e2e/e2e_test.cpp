@@ -27,6 +27,8 @@ const char kInboxTitle[] = "Inbox";
 const UINT kCmdInbox = 32770;        // File > Inbox
 const UINT kCmdInboxSaveAs = 40031;  // the inbox's File > Save As
 const UINT kCmdInboxPrint = 40089;   // the inbox's File > Print
+const UINT kCmdSendLog = 40003;      // File > Send Log
+const char kSendLogTitle[] = "Send Log";
 const int kLcdStatus = 2203, kLcdNumber = 2205;
 const int kInboxList = 2800, kInboxView = 1402;
 // The line steward's status window.
@@ -619,7 +621,6 @@ TEST_F(SuiteTest, ReceivedFaxAndVoiceMessageReachTheInboxWhole)
     ASSERT_TRUE(SaveChosenItemAs(inbox, dir.W("saved.wav"))) << "the voice message was not saved";
     EXPECT_EQ(vltest::ReadHostFile(dir.W("saved.wav")), vltest::ReadHostFile(dir.W("message.wav")));
 
-
     PostMessageA(inbox, WM_CLOSE, 0, 0);
 }
 
@@ -750,6 +751,57 @@ TEST_F(SuiteTest, SendAFaxButtonSendsACoverPage)
     const std::vector<std::string> sent = WaitForSent(before, 1);
     ASSERT_GT(sent.size(), before);
     EXPECT_TRUE(Contains(ReadPage(dir, sent[before], 1), "Bianchi"));
+}
+
+// A busy line: the engine tries the call again after the retry delay (the stand-in's setting,
+// one second here), the fax goes out on the second attempt, and the send log lists it as sent.
+TEST_F(SuiteTest, ABusyLineIsTriedAgainAndTheSendLogShowsTheResult)
+{
+    vltest::HostDir dir("vl-e2e-busy");
+    ASSERT_EQ(LineSim("retrydelay 1"), 0);
+    struct Restore {
+        ~Restore() { LineSim("retrydelay 60"); }
+    } restore;
+    ASSERT_EQ(LineSim("outcome busy"), 0);
+    const size_t before = SentDocuments().size();
+    ASSERT_TRUE(ClickToolbarButton(main_, 136));
+    HWND send = nullptr;
+    ASSERT_TRUE(vltest::PumpUntil(
+        [&] {
+            const std::vector<HWND> dialogs = vltest::WindowsTitled(kSendTitle, "#32770");
+            send = !dialogs.empty() && vltest::Control(dialogs.front(), kSendRecipients) ? dialogs.front() : nullptr;
+            return send != nullptr;
+        },
+        kWait));
+    SendToFirstContact(send);
+    if (HasFatalFailure())
+        return;
+    // Only a second attempt carries the page: the first found the line busy.
+    const std::vector<std::string> sent = WaitForSent(before, 1);
+    ASSERT_GT(sent.size(), before);
+
+    // The send log, opened from the main window's File menu: its newest row reads as sent.
+    PostMessageA(main_, WM_COMMAND, kCmdSendLog, 0);
+    HWND log = vltest::WaitForWindowTitled(kSendLogTitle, kWait, "#32770");
+    ASSERT_NE(log, nullptr) << "no send log";
+    HWND list = nullptr;
+    for (HWND frame = FindWindowExA(log, nullptr, nullptr, nullptr); frame && !list; frame = FindWindowExA(log, frame, nullptr, nullptr))
+        list = FindWindowExA(frame, nullptr, "ListBox", nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) >= 1; }, kWait));
+    // What the log shows, read off its picture.
+    std::string text;
+    ASSERT_TRUE(vltest::PumpUntil(
+        [&] {
+            vltest::CaptureWindow(log, dir.W("log.bmp").c_str());
+            vltest::RunHost(dir, "convert " + dir.U("log.bmp") + " -resize 300% " + dir.U("log.png") + " && tesseract " +
+                                     dir.U("log.png") + " - 2>/dev/null",
+                            &text);
+            return Contains(text, "Sent");
+        },
+        kWait))
+        << text;
+    PostMessageA(log, WM_CLOSE, 0, 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 //   linesim polldoc FILE.FAX      (a document the remote machine offers when it is polled)
 //   linesim poll                  (a remote machine polls this one: the polling task is sent)
 //   linesim outcome success|busy|noanswer|error|nodialtone ...   (or: clear)
+//   linesim retrydelay SECONDS    (the engine's wait before it tries a busy or unanswered call again)
 //   linesim state N | auto
 //   linesim event MASK
 //   linesim voiceactivity N
@@ -47,6 +48,7 @@ int Usage()
             "  ring [--name N] [--number X] [--pattern 1-4] [--rings K] [--interval MS]\n"
             "  fax FILE.FAX | PICTURE.PBM|PICTURE.BMP ... [--fine] | voice FILE.WAV | data FILE | call   [--mailbox M] [--name N] [--number X] [--id R] [--failed]\n"
             "  outcome success|busy|noanswer|error|nodialtone ... | clear\n"
+            "  retrydelay SECONDS\n"
             "  polldoc FILE.FAX      poll\n"
             "  state N | auto      event MASK      voiceactivity N\n"
             "  queues [0|1|2]      status      log FILE|off      folders\n");
@@ -161,6 +163,19 @@ int Outcome(const std::vector<std::string>& words)
         if (SimPushOutcome(it->second) != 0) return 1;
     }
     return 0;
+}
+
+// The engine's wait before a further attempt, in seconds (0 to 65535).
+int RetryDelay(const std::vector<std::string>& words)
+{
+    char* end = nullptr;
+    const unsigned long seconds = words.size() == 2 ? strtoul(words[1].c_str(), &end, 10) : 0;
+    if (words.size() != 2 || words[1].empty() || *end != '\0' || seconds > 65535) return Usage();
+    FAPI_CONFIG config = {};
+    if (FapiGetConfig(&config, sizeof config) != 0) return 1;
+    config.Size = sizeof config;
+    config.RetryDelaySeconds = uint16_t(seconds);
+    return FapiSetConfig(&config) == 0 ? 0 : 1;
 }
 
 // The extension of a path, upper-cased ("" when it has none).
@@ -297,6 +312,7 @@ int main(int argc, char** argv)
     if (cmd == "data") return Deliver(FAPI_KIND_DATA, a);
     if (cmd == "call") return Deliver(FAPI_KIND_CALL, a);
     if (cmd == "outcome") return Outcome(a.words);
+    if (cmd == "retrydelay") return RetryDelay(a.words);
     if (cmd == "poll") {
         int r = SimServePoll();
         if (r < 0) {
