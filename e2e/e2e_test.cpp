@@ -34,6 +34,9 @@ const int kInboxList = 2800, kInboxView = 1402;
 // The line steward's status window.
 const char kStatusTitle[] = "Vellora Status";
 const int kStatusName = 1014, kStatusNumber = 1015, kStatusList = 1118;
+// The inbox's player.
+const int kInboxPlay = 2609, kInboxPosition = 2616, kInboxLength = 1420;
+const UINT kCmdPlayToSpeaker = 40044;  // Messages > Play To > Modem Speaker
 // The viewer's File > Export and its page range dialog.
 const UINT kCmdViewerExport = 32827;
 const char kExportTitle[] = "File Export";
@@ -620,6 +623,31 @@ TEST_F(SuiteTest, ReceivedFaxAndVoiceMessageReachTheInboxWhole)
     ChooseRow(list, voiceRow);
     ASSERT_TRUE(SaveChosenItemAs(inbox, dir.W("saved.wav"))) << "the voice message was not saved";
     EXPECT_EQ(vltest::ReadHostFile(dir.W("saved.wav")), vltest::ReadHostFile(dir.W("message.wav")));
+
+    // Play to the modem's speaker (the machine has no sound card: the sound card's Play shows
+    // that it cannot play the message): the player plays the voice message to its end; then
+    // the position stands at the message's length and the list takes a choice again.
+    PostMessageA(inbox, WM_COMMAND, kCmdPlayToSpeaker, 0);
+    ChooseRow(list, voiceRow);
+    const std::string length = TextOf(inbox, kInboxLength);
+    EXPECT_NE(length, "00:00") << "the voice message has no length";
+    vltest::ClickMiddle(vltest::Control(inbox, kInboxPlay));
+    bool played = false, wasPlaying = false;
+    vltest::PumpUntil(
+        [&] {
+            wasPlaying = wasPlaying || !IsWindowEnabled(list);
+            played = IsWindowEnabled(list) && TextOf(inbox, kInboxPosition) == length;
+            return played;
+        },
+        kWait);
+    std::string shown;
+    for (HWND d : DialogsOf(inbox))
+        if (d != main_)
+            shown += " \"" + vltest::ControlText(d) + "\"";
+    if (!played)
+        Shot("player");
+    EXPECT_TRUE(played) << "position " << TextOf(inbox, kInboxPosition) << " of " << length
+                        << (wasPlaying ? "" : ", never played") << "; dialogs shown:" << shown;
 
     PostMessageA(inbox, WM_CLOSE, 0, 0);
 }
