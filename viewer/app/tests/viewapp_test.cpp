@@ -1159,6 +1159,9 @@ TEST_F(ViewerOcr, OcrFromTheFileMenuWritesThePagesTextInOrderWithItsProgress) {
     const Sample now = {vltest::GetText(dialog, IDC_PROGRESS_TEXT), BarFill(bar, scratch)};
     if (!IsWindow(dialog)) return true;  // gone while it was looked at
     frameDisabled = frameDisabled || !IsWindowEnabled(frame);
+    // The status window is made before the output file is asked for, so it stands empty
+    // until the Save As dialog has ended and the first page begins: that is no progress yet.
+    if (seen.empty() && now.text.empty()) return false;
     if (seen.empty() || seen.back().text != now.text || seen.back().fill != now.fill) seen.push_back(now);
     if (!pictured && now.fill >= 70) {
       Shot(frame, "vlview-ocr-progress");
