@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,10 @@ const UINT kCmdViewerExport = 32827;
 const char kExportTitle[] = "File Export";
 const int kExportFrom = 1030, kExportFirst = 1031, kExportLast = 1032;
 const int kFileTypes = 0x470;  // the file dialog's list of file types
-// The main window's Configuration Manager button.
-const int kButtonConfig = 133;
+// The main window's Configuration Manager button, and the fax page's send-wizard box.
+const int kButtonConfig = 133, kConfigUseWizard = 1011;
+// The send wizard's recipient page.
+const int kWizardFirstName = 5432, kWizardLastName = 5004, kWizardFaxNumber = 1603, kWizardAdd = 5426;
 // The modem the set-up chooses: the engine's first telephony line device.
 const char kModemName[] = "Vellora Sim Voice Modem";
 // The send-fax dialog.
@@ -388,6 +391,48 @@ class SuiteTest : public ::testing::Test {
                 return !IsWindow(dialog) && IsWindowEnabled(inbox) && FileComplete(path);
             },
             kWait);
+    }
+
+    // The page a property sheet of any process shows (null when none).
+    static HWND CurrentPage(HWND sheet) { return sheet ? HWND(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)) : nullptr; }
+
+    // The configuration sheet (from the Configuration button): its fax page's send-wizard box
+    // set as asked and the sheet closed with OK; true once the sheet is gone.
+    bool UseSendWizard(bool use)
+    {
+        DWORD mainPid = 0;
+        GetWindowThreadProcessId(main_, &mainPid);
+        if (!ClickToolbarButton(main_, kButtonConfig))
+            return false;
+        HWND sheet = nullptr;
+        vltest::PumpUntil(
+            [&] {
+                for (HWND w : vltest::WindowsTitled(kMainTitle, "#32770")) {
+                    DWORD pid = 0;
+                    GetWindowThreadProcessId(w, &pid);
+                    if (pid != mainPid && CurrentPage(w))
+                        sheet = w;
+                }
+                return sheet != nullptr;
+            },
+            kWait);
+        if (!sheet)
+            return false;
+        // The fax page: the tab that holds the box.
+        HWND box = nullptr;
+        const int tabs = int(SendMessageA(FindWindowExA(sheet, nullptr, WC_TABCONTROLA, nullptr), TCM_GETITEMCOUNT, 0, 0));
+        for (int tab = 0; tab < tabs && !box; ++tab) {
+            SendMessageA(sheet, PSM_SETCURSEL, WPARAM(tab), 0);
+            box = vltest::Control(CurrentPage(sheet), kConfigUseWizard);
+        }
+        if (!box)
+            return false;
+        if ((SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED) != use)
+            SendMessageA(box, BM_CLICK, 0, 0);
+        if ((SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED) != use)
+            return false;
+        PostMessageA(sheet, WM_COMMAND, IDOK, 0);
+        return vltest::PumpUntil([&] { return !IsWindow(sheet); }, kWait);
     }
 
     // The viewer's File > Export of one page (numbered from 1) to a bitmap file: the range
@@ -830,6 +875,66 @@ TEST_F(SuiteTest, ABusyLineIsTriedAgainAndTheSendLogShowsTheResult)
         kWait))
         << text;
     PostMessageA(log, WM_CLOSE, 0, 0);
+}
+
+// The send wizard, chosen on the configuration sheet's fax page as a user chooses it: Send a
+// Fax then opens the wizard, a recipient typed on its first page and a cover page asked for
+// on the second go out at Finish, and the cover page the line carries names the recipient.
+TEST_F(SuiteTest, TheSendWizardChosenInTheConfigurationSendsACoverPage)
+{
+    vltest::HostDir dir("vl-e2e-wizard");
+    ASSERT_TRUE(UseSendWizard(true));
+    struct Restore {
+        std::function<void()> undo;
+        ~Restore() { undo(); }
+    } restore = {[this] { UseSendWizard(false); }};
+    const size_t before = SentDocuments().size();
+    ASSERT_TRUE(ClickToolbarButton(main_, 136));
+    // The wizard: a sheet whose page holds the recipient's name boxes.
+    DWORD mainPid = 0;
+    GetWindowThreadProcessId(main_, &mainPid);
+    HWND wizard = nullptr;
+    ASSERT_TRUE(vltest::PumpUntil(
+        [&] {
+            for (HWND w : vltest::WindowsTitled("", "#32770")) {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid != mainPid && vltest::Control(CurrentPage(w), kWizardFirstName))
+                    wizard = w;
+            }
+            return wizard != nullptr;
+        },
+        kWait))
+        << "Send a Fax showed no wizard";
+    SetForegroundWindow(wizard);
+    HWND page = CurrentPage(wizard);
+    const struct {
+        int id;
+        const char* text;
+    } typed[] = {{kWizardFirstName, "Paola"}, {kWizardLastName, "Ferraris"}, {kWizardFaxNumber, "5553210"}};
+    for (const auto& t : typed)
+        SendMessageA(vltest::Control(page, t.id), WM_SETTEXT, 0, LPARAM(t.text));
+    SendMessageA(vltest::Control(page, kWizardAdd), BM_CLICK, 0, 0);
+    HWND recipients = vltest::Control(page, kSendRecipients);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return SendMessageA(recipients, LB_GETCOUNT, 0, 0) == 1; }, kWait))
+        << "the typed recipient is not listed";
+    // Next: the cover page's page, where a cover page is asked for.
+    SendMessageA(wizard, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+    HWND cover = nullptr;
+    ASSERT_TRUE(vltest::PumpUntil([&] { return (cover = vltest::Control(CurrentPage(wizard), kSendCover)) != nullptr; }, kWait));
+    if (SendMessageA(cover, BM_GETCHECK, 0, 0) != BST_CHECKED)
+        SendMessageA(cover, BM_CLICK, 0, 0);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return SendMessageA(cover, BM_GETCHECK, 0, 0) == BST_CHECKED; }, kWait));
+    // Next to the attachments, Next to the schedule (now), Finish.
+    for (int step = 0; step < 2; ++step) {
+        HWND from = CurrentPage(wizard);
+        SendMessageA(wizard, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+        ASSERT_TRUE(vltest::PumpUntil([&] { return CurrentPage(wizard) != from; }, kWait)) << "step " << step;
+    }
+    SendMessageA(wizard, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
+    const std::vector<std::string> sent = WaitForSent(before, 1);
+    ASSERT_GT(sent.size(), before);
+    EXPECT_TRUE(Contains(ReadPage(dir, sent[before], 1), "Ferraris"));
 }
 
 }  // namespace
