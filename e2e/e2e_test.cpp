@@ -396,26 +396,35 @@ class SuiteTest : public ::testing::Test {
     // The page a property sheet of any process shows (null when none).
     static HWND CurrentPage(HWND sheet) { return sheet ? HWND(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)) : nullptr; }
 
-    // The configuration sheet (from the Configuration button): its fax page's send-wizard box
-    // set as asked and the sheet closed with OK; true once the sheet is gone.
-    bool UseSendWizard(bool use)
+    // The configuration sheet that the Configuration button's host program shows: a sheet
+    // under the main window's title in a process other than the main window's (null when
+    // none came).
+    HWND OpenConfigurationSheet()
     {
         DWORD mainPid = 0;
         GetWindowThreadProcessId(main_, &mainPid);
         if (!ClickToolbarButton(main_, kButtonConfig))
-            return false;
+            return nullptr;
         HWND sheet = nullptr;
         vltest::PumpUntil(
             [&] {
                 for (HWND w : vltest::WindowsTitled(kMainTitle, "#32770")) {
                     DWORD pid = 0;
                     GetWindowThreadProcessId(w, &pid);
-                    if (pid != mainPid && CurrentPage(w))
+                    if (pid != mainPid && CurrentPage(w) && FindWindowExA(w, nullptr, WC_TABCONTROLA, nullptr))
                         sheet = w;
                 }
                 return sheet != nullptr;
             },
             kWait);
+        return sheet;
+    }
+
+    // The configuration sheet's fax page: its send-wizard box set as asked and the sheet
+    // closed with OK; true once the sheet is gone.
+    bool UseSendWizard(bool use)
+    {
+        HWND sheet = OpenConfigurationSheet();
         if (!sheet)
             return false;
         // The fax page: the tab that holds the box.
@@ -781,22 +790,8 @@ TEST_F(SuiteTest, MainWindowButtonsOpenTheHostPrograms)
 // window's title but in a process of its own.
 TEST_F(SuiteTest, ConfigurationButtonOpensTheSheetOfItsHost)
 {
-    DWORD mainPid = 0;
-    GetWindowThreadProcessId(main_, &mainPid);
-    ASSERT_TRUE(ClickToolbarButton(main_, kButtonConfig));
-    HWND sheet = nullptr;
-    EXPECT_TRUE(vltest::PumpUntil(
-        [&] {
-            for (HWND w : vltest::WindowsTitled(kMainTitle, "#32770")) {
-                DWORD pid = 0;
-                GetWindowThreadProcessId(w, &pid);
-                if (pid != mainPid && IsWindowVisible(w) && FindWindowExA(w, nullptr, WC_TABCONTROLA, nullptr))
-                    sheet = w;
-            }
-            return sheet != nullptr;
-        },
-        kWait))
-        << "no configuration sheet";
+    HWND sheet = OpenConfigurationSheet();
+    EXPECT_NE(sheet, nullptr) << "no configuration sheet";
     if (sheet) {
         PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
         EXPECT_TRUE(vltest::PumpUntil([&] { return !IsWindow(sheet); }, kWait));
