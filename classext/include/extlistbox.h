@@ -82,6 +82,8 @@ public:
   int GetScrollOffset() const { return m_nScrollOffset; }
   int GetTitleHeight() const { return m_nTitleHeight; }
   int GetTotalWidth() const { return m_nTotalWidth; }
+  // The left edge of field i in pixels (i = the field count gives the right edge of the last).
+  int GetFieldPosition(int i) const { return FieldPos(i); }
   CScrollBar& GetVertScrollBar() { return m_VertScroll; }
   CScrollBar& GetHorzScrollBar() { return m_HorzScroll; }
   CScrollBar& GetSizeBox() { return m_SizeBox; }

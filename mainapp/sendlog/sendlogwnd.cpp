@@ -48,7 +48,9 @@ CString ErrorText(const CGlbExc& error) {
 int g_sendLogTitles[slColumnCount] = {IDS_SENDLOG_RECIPIENT, IDS_SENDLOG_NUMBER, IDS_TASK_DATE,
                                       IDS_TASK_USERID,       IDS_TASK_STATUS,    IDS_TASK_PAGES,
                                       IDS_TASK_DURATION,     IDS_SENDLOG_SPEED};
-const int kSendLogWidths[slColumnCount] = {400, 440, 384, 248, 236, 308, 336, 432};
+// Twentieths of the list font's average character width; the status column holds
+// "Sent (ECM/2D)" whole.
+const int kSendLogWidths[slColumnCount] = {400, 440, 384, 248, 320, 308, 336, 432};
 const UINT kSortCommands[slColumnCount] = {ID_SENDLOG_SORT_RECIPIENT, ID_SENDLOG_SORT_NUMBER, ID_SENDLOG_SORT_DATE,
                                            ID_SENDLOG_SORT_USERID,    ID_SENDLOG_SORT_STATUS, ID_SENDLOG_SORT_PAGES,
                                            ID_SENDLOG_SORT_DURATION,  ID_SENDLOG_SORT_SPEED};

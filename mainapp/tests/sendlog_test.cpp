@@ -114,6 +114,17 @@ TEST_F(SendLogTest, ColumnsTellTheResultOfEachTransmission) {
     EXPECT_EQ(std::string(row->GetColumnText(slDuration)), cases[i].duration) << i;
     EXPECT_EQ(std::string(row->GetColumnText(slSpeed)), cases[i].speedText) << i;
   }
+  // Every text of the rows fits its column at the default widths, in the list's font.
+  CSortedListBox& list = log_->GetList();
+  CClientDC dc(&list.GetListBox());
+  CFont* old = dc.SelectObject(list.GetListBox().GetFont());
+  for (size_t i = 0; i < handles.size(); ++i)
+    for (int column = 0; column < slColumnCount; ++column) {
+      const CString text = Row(handles[i])->GetColumnText(column);
+      const int room = list.GetFieldPosition(column + 1) - list.GetFieldPosition(column) - (column == 0 ? 17 : 0);
+      EXPECT_LE(dc.GetTextExtent(text).cx + 4, room) << "column " << column << ": \"" << (const char*)text << '"';
+    }
+  dc.SelectObject(old);
   // A listed task stays listed whatever becomes of it; it then reads as failed.
   SetStatus(handles[0], FAPI_TASK_FAILED);
   log_->Refresh();

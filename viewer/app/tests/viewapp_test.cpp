@@ -23,6 +23,7 @@
 #include "edittools.h"
 #include "faxdoc.h"
 #include "modalscript.h"
+#include "otherprocess.h"
 #include "faxfilter.h"
 #include "guitest.h"
 #include "markclip.h"
@@ -50,26 +51,13 @@ void WriteFax(const std::string& path, int pages) {
   viewtest::WriteFaxDocument(path, list, std::vector<int>(size_t(pages), 196));
 }
 
-// Runs a message whose answer is written to a buffer in the window's own process; `buffer`
-// goes there first and comes back with what the window wrote. FALSE when that process
-// cannot be reached.
-bool RemoteCall(HWND wnd, UINT msg, WPARAM wp, void* buffer, size_t size, LRESULT* result = nullptr) {
-  DWORD pid = 0;
-  GetWindowThreadProcessId(wnd, &pid);
-  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-  if (process == nullptr) return false;
-  bool ok = false;
-  void* remote = VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
-  if (remote != nullptr) {
-    WriteProcessMemory(process, remote, buffer, size, nullptr);
-    LRESULT r = SendMessageA(wnd, msg, wp, (LPARAM)remote);
-    if (result != nullptr) *result = r;
-    ok = ReadProcessMemory(process, remote, buffer, size, nullptr) != 0;
-    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  }
-  CloseHandle(process);
-  return ok;
-}
+using vltest::ClientPoint;
+using vltest::ControlText;
+using vltest::Drag;
+using vltest::Input;
+using vltest::Key;
+using vltest::MouseInput;
+using vltest::RemoteCall;
 
 // The text of a status bar pane of another process.
 std::string StatusPane(HWND bar, int pane) {
@@ -87,64 +75,6 @@ RECT ToolbarButton(HWND bar, UINT command) {
   if (index < 0 || !RemoteCall(bar, TB_GETITEMRECT, (WPARAM)index, &rc, sizeof(rc), &got) || !got) return RECT{};
   MapWindowPoints(bar, nullptr, (POINT*)&rc, 2);
   return rc;
-}
-
-// Real input, as a person gives it: the window under the pointer and the one in the
-// foreground receive it.
-void Input(std::vector<INPUT> in) {
-  ASSERT_EQ(in.size(), (size_t)SendInput((UINT)in.size(), in.data(), sizeof(INPUT)));
-  vltest::PumpFor(150);
-}
-
-INPUT KeyInput(WORD vk, bool up) {
-  INPUT i = {};
-  i.type = INPUT_KEYBOARD;
-  i.ki.wVk = vk;
-  i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-  return i;
-}
-
-// A key, with a modifier held when one is given.
-void Key(WORD vk, WORD modifier = 0) {
-  std::vector<INPUT> in;
-  if (modifier != 0) in.push_back(KeyInput(modifier, false));
-  in.push_back(KeyInput(vk, false));
-  in.push_back(KeyInput(vk, true));
-  if (modifier != 0) in.push_back(KeyInput(modifier, true));
-  Input(in);
-}
-
-INPUT MouseInput(POINT screen, DWORD flags) {
-  INPUT i = {};
-  i.type = INPUT_MOUSE;
-  i.mi.dx = (screen.x * 65535) / (GetSystemMetrics(SM_CXSCREEN) - 1);
-  i.mi.dy = (screen.y * 65535) / (GetSystemMetrics(SM_CYSCREEN) - 1);
-  i.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  return i;
-}
-
-// A press at `from`, moves in steps and a release at `to` (screen points); `from` == `to`
-// is a click.
-void Drag(POINT from, POINT to) {
-  Input({MouseInput(from, 0)});
-  Input({MouseInput(from, MOUSEEVENTF_LEFTDOWN)});
-  for (int step = 1; step <= 4; ++step)
-    Input({MouseInput({from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4}, 0)});
-  Input({MouseInput(to, MOUSEEVENTF_LEFTUP)});
-}
-
-POINT ClientPoint(HWND wnd, int x, int y) {
-  POINT p = {x, y};
-  ClientToScreen(wnd, &p);
-  return p;
-}
-
-// A control's text in another process (GetWindowText answers only a caption kept by the
-// system, which an edit control does not keep).
-std::string ControlText(HWND wnd) {
-  char text[256] = "";
-  SendMessageA(wnd, WM_GETTEXT, sizeof(text), (LPARAM)text);
-  return text;
 }
 
 std::string ViewerExe() {
@@ -670,6 +600,7 @@ TEST_F(ViewerApp, AFrameWithoutASavedPlaceOpensCentredOnTheScreen) {
     EXPECT_GE(rc.top, area.top);
     EXPECT_LE(rc.right, area.right);
     EXPECT_LE(rc.bottom, area.bottom);
+    if (!*args) Shot(GetDesktopWindow(), "vlview-centred");
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(viewer.Exited(10000));
   }

@@ -1,0 +1,631 @@
+// The suite as a user runs it: the runner (e2e/run-e2e) sets up the prefix with the same
+// set-up as tools/run and starts the line steward and VLMAIN32 as tools/run does; this
+// program then works the running suite from the outside, with real input and window
+// messages in the suite's own windows, and the line simulator in the role of the callers.
+// Every step waits for the state it needs, never for a fixed time.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "faxpages.h"
+#include "guitest.h"
+#include "hostrun.h"
+#include "otherprocess.h"
+#include "testprinter.h"
+
+namespace {
+
+// The main application's and the inbox's windows and controls.
+const char kMainTitle[] = "Vellora Liaison";
+const char kInboxTitle[] = "Inbox";
+const UINT kCmdInbox = 32770;        // File > Inbox
+const UINT kCmdInboxSaveAs = 40031;  // the inbox's File > Save As
+const UINT kCmdInboxPrint = 40089;   // the inbox's File > Print
+const int kLcdStatus = 2203, kLcdNumber = 2205;
+const int kInboxList = 2800, kInboxView = 1402;
+// The line steward's status window.
+const char kStatusTitle[] = "Vellora Status";
+const int kStatusName = 1014, kStatusNumber = 1015;
+// The send-fax dialog.
+const char kSendTitle[] = "Invia fax";
+const int kSendRecipients = 5436, kSendPaneToggle = 5448, kSendPaneList = 9505, kSendCover = 3305;
+const char kFaxPrinter[] = "Vellora Fax";
+
+const DWORD kWait = 60000;  // for a state another process reaches (a slow, loaded machine)
+
+std::string BinFolder()
+{
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string s(path);
+    return s.substr(0, s.find_last_of('\\') + 1);
+}
+
+// Starts the line simulator; its process (null when it did not start).
+HANDLE StartLineSim(const std::string& arguments)
+{
+    std::string line = "\"" + BinFolder() + "linesim.exe\" " + arguments;
+    STARTUPINFOA si = {sizeof si};
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return nullptr;
+    CloseHandle(pi.hThread);
+    return pi.hProcess;
+}
+
+// Its exit code once it ended (-1 when it did not start or end).
+int EndOf(HANDLE process)
+{
+    DWORD code = DWORD(-1);
+    if (process && WaitForSingleObject(process, kWait) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process, &code);
+    if (process)
+        CloseHandle(process);
+    return int(code);
+}
+
+int LineSim(const std::string& arguments) { return EndOf(StartLineSim(arguments)); }
+
+std::string TextOf(HWND parent, int id)
+{
+    HWND control = vltest::Control(parent, id);
+    return control ? vltest::ControlText(control) : std::string();
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A page every row of which has ink at both edges, with blocks of ink in between whose
+// places are told apart: a row-for-row comparison finds a lost, added or shifted row.
+vltest::Bitmap TestPage(int width, int height, int seed)
+{
+    vltest::Bitmap b;
+    b.width = width;
+    b.height = height;
+    b.px.assign(size_t(width) * height, 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            b.px[size_t(y) * width + x] = 1;
+            b.px[size_t(y) * width + width - 1 - x] = 1;
+        }
+        const int band = (y / 40 + seed) % 7;
+        if (band < 3)
+            for (int x = 100 + band * 300; x < 340 + band * 300 + (y % 40) * 3; ++x)
+                b.px[size_t(y) * width + x] = 1;
+    }
+    return b;
+}
+
+// Appends the picture to a PBM file (a file of several pictures holds pages one after another).
+void WritePbm(const std::string& path, const vltest::Bitmap& b)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << "P4\n" << b.width << " " << b.height << "\n";
+    const int stride = (b.width + 7) / 8;
+    std::vector<unsigned char> row(static_cast<size_t>(stride));
+    for (int y = 0; y < b.height; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        for (int x = 0; x < b.width; ++x)
+            if (b.px[size_t(y) * b.width + x])
+                row[size_t(x / 8)] |= (unsigned char)(0x80 >> (x % 8));
+        out.write((const char*)row.data(), stride);
+    }
+}
+
+// The rows in which two pictures of one size differ.
+std::vector<int> RowsDiffering(const vltest::Bitmap& a, const vltest::Bitmap& b)
+{
+    std::vector<int> rows;
+    for (int y = 0; y < a.height && y < b.height; ++y)
+        if (!std::equal(a.px.begin() + size_t(y) * a.width, a.px.begin() + size_t(y + 1) * a.width,
+                        b.px.begin() + size_t(y) * b.width))
+            rows.push_back(y);
+    return rows;
+}
+
+// A file that exists and has stopped growing.
+bool FileComplete(const std::string& path)
+{
+    static std::string last;
+    static LONGLONG lastSize = -1;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+        lastSize = -1;
+        return false;
+    }
+    const LONGLONG size = (LONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    const bool same = path == last && size == lastSize && size > 0;
+    last = path;
+    lastSize = size;
+    return same;
+}
+
+// Types a text as the keyboard would, character by character.
+void TypeText(const std::string& text)
+{
+    std::vector<INPUT> in;
+    for (unsigned char c : text)
+        for (bool up : {false, true}) {
+            INPUT i = {};
+            i.type = INPUT_KEYBOARD;
+            i.ki.wScan = c;
+            i.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+            in.push_back(i);
+        }
+    vltest::Input(in);
+}
+
+// The visible, enabled dialogs of the process of `window` other than it, with the title
+// when one is given.
+std::vector<HWND> DialogsOf(HWND window, const char* title = nullptr)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    std::vector<HWND> found;
+    for (HWND w : vltest::WindowsTitled(title ? title : "", "#32770")) {
+        DWORD wpid = 0;
+        GetWindowThreadProcessId(w, &wpid);
+        if (wpid == pid && w != window && IsWindowEnabled(w))
+            found.push_back(w);
+    }
+    return found;
+}
+
+// A picture of the whole desktop into the folder VL_SHOT_DIR names (name.bmp), to see what
+// the suite showed when a step failed.
+void Shot(const char* name)
+{
+    char dir[MAX_PATH] = "";
+    if (GetEnvironmentVariableA("VL_SHOT_DIR", dir, sizeof dir))
+        vltest::CaptureWindow(GetDesktopWindow(), (std::string(dir) + "\\" + name + ".bmp").c_str());
+}
+
+// The documents of the calls the simulated line carried (LINE\OUT\CALLnnnnn\*.FAX under the
+// engine's folder), in order.
+std::vector<std::string> SentDocuments()
+{
+    char common[MAX_PATH] = "";
+    GetEnvironmentVariableA("ProgramData", common, sizeof common);
+    const std::string out = std::string(common) + "\\Vellora\\Engine\\LINE\\OUT\\";
+    std::vector<std::string> found;
+    WIN32_FIND_DATAA call;
+    HANDLE calls = FindFirstFileA((out + "CALL*").c_str(), &call);
+    if (calls == INVALID_HANDLE_VALUE)
+        return found;
+    do {
+        WIN32_FIND_DATAA doc;
+        const std::string folder = out + call.cFileName + "\\";
+        // A document's first page file (the cover page comes as its page files alone).
+        HANDLE docs = FindFirstFileA((folder + "*.001").c_str(), &doc);
+        if (docs == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            const std::string name = doc.cFileName;
+            found.push_back(folder + name.substr(0, name.size() - 4) + ".FAX");
+        } while (FindNextFileA(docs, &doc));
+        FindClose(docs);
+    } while (FindNextFileA(calls, &call));
+    FindClose(calls);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// What tesseract reads on a page of a fax document (decoded by fax2tiff); empty when the
+// page does not decode.
+std::string ReadPage(const vltest::HostDir& dir, const std::string& document, unsigned page)
+{
+    static unsigned serial = 0;
+    vltest::Bitmap picture;
+    if (!vltest::DecodeWithFax2Tiff(dir, document, page, 196, picture) &&
+        !vltest::DecodeWithFax2Tiff(dir, document, page, 98, picture))
+        return std::string();
+    const std::string name = "ocr" + std::to_string(++serial);
+    WritePbm(dir.W(name + ".pbm"), picture);
+    std::string text;
+    vltest::RunHost(dir, "convert " + dir.U(name + ".pbm") + " -resize 50% " + dir.U(name + ".png") +
+                             " && tesseract " + dir.U(name + ".png") + " - 2>/dev/null",
+                    &text);
+    return text;
+}
+
+// Clicks the button of a command on a window's tool bar; false when the bar has none.
+bool ClickToolbarButton(HWND window, UINT command)
+{
+    HWND bar = FindWindowExA(window, nullptr, "ToolbarWindow32", nullptr);
+    RECT rc = {};
+    LRESULT got = 0;
+    const LRESULT index = bar ? SendMessageA(bar, TB_COMMANDTOINDEX, command, 0) : -1;
+    if (index < 0 || !vltest::RemoteCall(bar, TB_GETITEMRECT, WPARAM(index), &rc, sizeof rc, &got) || !got)
+        return false;
+    SetForegroundWindow(window);
+    const POINT at = vltest::ClientPoint(bar, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    vltest::Drag(at, at);
+    return true;
+}
+
+class SuiteTest : public ::testing::Test {
+ protected:
+    void TearDown() override
+    {
+        if (HasFailure())
+            Shot(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // The next test starts with the main window alone: what this one left open is
+        // cancelled, dialogs first, then the windows they belonged to.
+        for (int round = 0; round < 20; ++round) {
+            std::vector<HWND> left;
+            for (HWND w : vltest::WindowsTitled(""))
+                if (w != main_ && GetAncestor(w, GA_ROOT) == w && !(GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)) {
+                    char cls[64] = "";
+                    GetClassNameA(w, cls, sizeof cls);
+                    if (lstrcmpA(cls, "Shell_TrayWnd") != 0 && lstrcmpA(cls, "Progman") != 0)
+                        left.push_back(w);
+                }
+            if (left.empty())
+                break;
+            for (HWND w : left)
+                PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+            vltest::PumpFor(500);
+            for (HWND w : left)
+                if (IsWindow(w) && IsWindowEnabled(w))
+                    PostMessageA(w, WM_CLOSE, 0, 0);
+            vltest::PumpFor(500);
+        }
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(vltest::WaitForDesktop());
+        main_ = vltest::WaitForWindowTitled(kMainTitle, kWait);
+        ASSERT_NE(main_, nullptr) << "the main window is not up";
+    }
+
+    // The inbox, opened from the main window's File menu, and its list of items.
+    HWND OpenInbox()
+    {
+        PostMessageA(main_, WM_COMMAND, kCmdInbox, 0);
+        HWND inbox = vltest::WaitForWindowTitled(kInboxTitle, kWait, "#32770");
+        if (inbox)
+            SetForegroundWindow(inbox);
+        return inbox;
+    }
+
+    // Chooses a row of the inbox's list as a user does: a click on the first row, then the
+    // Down key to the row.
+    void ChooseRow(HWND list, int row)
+    {
+        RECT rc = {};
+        LRESULT got = 0;
+        ASSERT_TRUE(vltest::RemoteCall(list, LB_GETITEMRECT, 0, &rc, sizeof rc, &got) && got != LB_ERR);
+        SetForegroundWindow(GetAncestor(list, GA_ROOT));
+        const POINT at = vltest::ClientPoint(list, 30, (rc.top + rc.bottom) / 2);
+        vltest::Drag(at, at);
+        ASSERT_TRUE(vltest::PumpUntil([&] { return SendMessageA(list, LB_GETSEL, 0, 0) > 0; }, kWait));
+        for (int r = 1; r <= row; ++r) {
+            vltest::Key(VK_DOWN);
+            ASSERT_TRUE(vltest::PumpUntil([&] { return SendMessageA(list, LB_GETSEL, WPARAM(r), 0) > 0; }, kWait))
+                << "row " << r;
+        }
+    }
+
+    // The dialog that a command of `window` brought to the front, in its process.
+    HWND FrontDialogOf(HWND window)
+    {
+        HWND dialog = nullptr;
+        vltest::PumpUntil(
+            [&] {
+                HWND front = GetForegroundWindow();
+                const std::vector<HWND> ours = DialogsOf(window);
+                dialog = std::find(ours.begin(), ours.end(), front) != ours.end() && front != main_ ? front : nullptr;
+                return dialog != nullptr;
+            },
+            kWait);
+        return dialog;
+    }
+
+    // The inbox's Save As of the chosen item to path, through the system's file dialog (and
+    // the page range question of a fax, all pages); true once the file is complete.
+    bool SaveChosenItemAs(HWND inbox, const std::string& path)
+    {
+        PostMessageA(inbox, WM_COMMAND, kCmdInboxSaveAs, 0);
+        // The file dialog comes to the front with the focus in its file name box: the name
+        // is typed there and Enter pressed.
+        HWND dialog = FrontDialogOf(inbox);
+        if (!dialog)
+            return false;
+        TypeText(path);
+        vltest::Key(VK_RETURN);
+        return vltest::PumpUntil(
+            [&] {
+                for (HWND pages : DialogsOf(inbox, "Save Pages"))
+                    PostMessageA(pages, WM_COMMAND, IDOK, 0);
+                return !IsWindow(dialog) && IsWindowEnabled(inbox) && FileComplete(path);
+            },
+            kWait);
+    }
+
+    // In the send dialog: the first contact of the phone book's pane double-clicked into the
+    // recipients, a cover page asked for, and Send.
+    void SendToFirstContact(HWND send)
+    {
+        SetForegroundWindow(send);
+        // The phone book's pane, and its first contact double-clicked into the recipients.
+        HWND pane = vltest::Control(send, kSendPaneList);
+        ASSERT_NE(pane, nullptr);
+        // The pane is shown when the dialog is wide enough to hold it.
+        auto paneShown = [&] {
+            RECT dialog = {}, list = {};
+            GetWindowRect(send, &dialog);
+            GetWindowRect(pane, &list);
+            return IsWindowVisible(pane) && list.right <= dialog.right;
+        };
+        if (!paneShown())
+            vltest::ClickMiddle(vltest::Control(send, kSendPaneToggle));
+        ASSERT_TRUE(vltest::PumpUntil([&] { return paneShown() && SendMessageA(pane, LB_GETCOUNT, 0, 0) >= 3; }, kWait))
+            << SendMessageA(pane, LB_GETCOUNT, 0, 0) << " contacts in the pane";
+        RECT rc = {};
+        LRESULT got = 0;
+        ASSERT_TRUE(vltest::RemoteCall(pane, LB_GETITEMRECT, 0, &rc, sizeof rc, &got) && got != LB_ERR);
+        const POINT at = vltest::ClientPoint(pane, 20, (rc.top + rc.bottom) / 2);
+        vltest::Input({vltest::MouseInput(at, 0), vltest::MouseInput(at, MOUSEEVENTF_LEFTDOWN),
+                       vltest::MouseInput(at, MOUSEEVENTF_LEFTUP), vltest::MouseInput(at, MOUSEEVENTF_LEFTDOWN),
+                       vltest::MouseInput(at, MOUSEEVENTF_LEFTUP)});
+        HWND recipients = vltest::Control(send, kSendRecipients);
+        ASSERT_TRUE(vltest::PumpUntil([&] { return SendMessageA(recipients, LVM_GETITEMCOUNT, 0, 0) == 1; }, kWait))
+            << "the contact is not a recipient";
+
+        // A cover page, and Send.
+        HWND cover = vltest::Control(send, kSendCover);
+        ASSERT_NE(cover, nullptr);
+        if (SendMessageA(cover, BM_GETCHECK, 0, 0) != BST_CHECKED)
+            vltest::ClickMiddle(cover);
+        ASSERT_TRUE(vltest::PumpUntil([&] { return SendMessageA(cover, BM_GETCHECK, 0, 0) == BST_CHECKED; }, kWait));
+        vltest::ClickMiddle(vltest::Control(send, IDOK));
+    }
+
+    // The documents the line carried since `before`, once `count` of them are complete.
+    std::vector<std::string> WaitForSent(size_t before, size_t count)
+    {
+        std::vector<std::string> sent;
+        EXPECT_TRUE(vltest::PumpUntil(
+            [&] {
+                sent = SentDocuments();
+                if (sent.size() < before + count)
+                    return false;
+                const std::string& last = sent.back();
+                return FileComplete(last.substr(0, last.size() - 4) + ".001");
+            },
+            2 * kWait))
+            << sent.size() - before << " documents went out on the line";
+        return sent;
+    }
+
+    HWND main_ = nullptr;
+};
+
+// Receiving: a call rings, a fax made from a PBM and a voice message made with sox arrive;
+// the LCD and the line steward show the caller, the inbox lists both, the fax opens in the
+// viewer, and what the inbox saves is what was sent: the fax page decodes with fax2tiff to
+// the PBM's pels, the voice message is the same bytes.
+TEST_F(SuiteTest, ReceivedFaxAndVoiceMessageReachTheInboxWhole)
+{
+    vltest::HostDir dir("vl-e2e-receive");
+    // Two pages of a letter's length, told apart by their ink.
+    const std::vector<vltest::Bitmap> pages = {TestPage(1728, 2200, 0), TestPage(1728, 2200, 3)};
+    for (const vltest::Bitmap& page : pages)
+        WritePbm(dir.W("pages.pbm"), page);
+    ASSERT_EQ(vltest::RunHost(dir, "sox -n -r 8000 -c 1 -b 16 " + dir.U("message.wav") + " synth 1.5 sine 440"), 0);
+
+    // A ring with the caller's name and number: the LCD shows it while it rings, and so
+    // does the line steward's status window.
+    HANDLE ring = StartLineSim("ring --name \"Anna Verdi\" --number 5559876 --rings 20 --interval 500");
+    ASSERT_NE(ring, nullptr);
+    bool lcdShows = false, stewardShows = false;
+    vltest::PumpUntil(
+        [&] {
+            const std::string lcd = TextOf(main_, kLcdStatus) + "|" + TextOf(main_, kLcdNumber);
+            lcdShows = lcdShows || Contains(lcd, "5559876") || Contains(lcd, "Anna Verdi");
+            HWND status = FindWindowA(nullptr, kStatusTitle);
+            const std::string steward = status ? TextOf(status, kStatusName) + "|" + TextOf(status, kStatusNumber) : "";
+            stewardShows = stewardShows || Contains(steward, "5559876") || Contains(steward, "Anna Verdi");
+            return lcdShows && stewardShows;
+        },
+        kWait);
+    EXPECT_TRUE(lcdShows) << "LCD: " << TextOf(main_, kLcdStatus) << " | " << TextOf(main_, kLcdNumber);
+    EXPECT_TRUE(stewardShows) << "the line steward's status window does not show the caller";
+    ASSERT_EQ(EndOf(ring), 0);
+
+    ASSERT_EQ(LineSim("fax \"" + dir.W("pages.pbm") + "\" --fine --name \"Anna Verdi\" --number 5559876"), 0);
+    ASSERT_EQ(LineSim("voice \"" + dir.W("message.wav") + "\" --name \"Anna Verdi\" --number 5559876"), 0);
+
+    HWND inbox = OpenInbox();
+    ASSERT_NE(inbox, nullptr);
+    // The inbox's list: a list box inside the list's frame (with its column titles).
+    HWND frame = vltest::Control(inbox, kInboxList);
+    ASSERT_NE(frame, nullptr);
+    HWND list = FindWindowExA(frame, nullptr, "ListBox", nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) == 2; }, kWait))
+        << SendMessageA(list, LB_GETCOUNT, 0, 0) << " items in the inbox";
+
+    // The fax is the row on which View can be chosen.
+    HWND view = vltest::Control(inbox, kInboxView);
+    ASSERT_NE(view, nullptr);
+    int faxRow = -1;
+    for (int row = 0; row < 2 && faxRow < 0; ++row) {
+        ChooseRow(list, row);
+        if (vltest::PumpUntil([&] { return IsWindowEnabled(view) != FALSE; }, 2000))
+            faxRow = row;
+    }
+    ASSERT_GE(faxRow, 0) << "no row of the inbox is a fax";
+    const int voiceRow = 1 - faxRow;
+
+    // View opens the fax in the viewer.
+    vltest::ClickMiddle(view);
+    HWND viewer = nullptr;
+    EXPECT_TRUE(vltest::PumpUntil(
+        [&] {
+            for (HWND w : vltest::WindowsTitled("")) {
+                char title[256] = "";
+                GetWindowTextA(w, title, sizeof title);
+                if (Contains(CharUpperA(title), ".FAX")) {
+                    viewer = w;
+                    return true;
+                }
+            }
+            return false;
+        },
+        kWait))
+        << "the viewer did not show the fax";
+    if (viewer)
+        PostMessageA(viewer, WM_CLOSE, 0, 0);
+
+    // Save As of the fax: fax2tiff reads the saved page as the PBM's pels.
+    ChooseRow(list, faxRow);
+    ASSERT_TRUE(SaveChosenItemAs(inbox, dir.W("saved.fax"))) << "the fax was not saved";
+    for (unsigned n = 1; n <= pages.size(); ++n) {
+        const vltest::Bitmap& page = pages[n - 1];
+        vltest::Bitmap decoded;
+        std::string report;
+        ASSERT_TRUE(vltest::DecodeWithFax2Tiff(dir, dir.W("saved.fax"), n, 196, decoded, &report)) << "page " << n << ": " << report;
+        ASSERT_EQ(decoded.width, page.width);
+        EXPECT_EQ(decoded.height, page.height) << "page " << n;
+        const std::vector<int> rows = RowsDiffering(decoded, page);
+        EXPECT_TRUE(rows.empty()) << "page " << n << ": " << rows.size() << " rows differ, the first " << rows.front()
+                                  << " (black " << decoded.Black(0, rows.front(), decoded.width, rows.front() + 1)
+                                  << ", sent " << page.Black(0, rows.front(), page.width, rows.front() + 1) << ")";
+    }
+
+    // Print of the fax: its pages reach the paper printer, and Ghostscript reads them.
+    const std::string output = vltest::TestPrinterPort();
+    ASSERT_FALSE(output.empty()) << "no paper printer";
+    ASSERT_EQ(vltest::RunHost(dir, "rm -f '" + output + "'"), 0);
+    PostMessageA(inbox, WM_COMMAND, kCmdInboxPrint, 0);
+    HWND print = FrontDialogOf(inbox);
+    ASSERT_NE(print, nullptr) << "no print dialog";
+    vltest::Key(VK_RETURN);
+    std::string winOutput = "Z:" + output;
+    std::replace(winOutput.begin(), winOutput.end(), '/', '\\');
+    ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(print) && IsWindowEnabled(inbox) && FileComplete(winOutput); }, kWait))
+        << "nothing was printed";
+    std::string bbox;
+    ASSERT_EQ(vltest::RunHost(dir, "gs -q -dBATCH -dNOPAUSE -sDEVICE=bbox '" + output + "' 2>&1 | grep -c '^%%BoundingBox'", &bbox), 0)
+        << bbox;
+    EXPECT_EQ(atoi(bbox.c_str()), int(pages.size())) << "pages printed";
+
+    // Save As of the voice message: the bytes that arrived.
+    ChooseRow(list, voiceRow);
+    ASSERT_TRUE(SaveChosenItemAs(inbox, dir.W("saved.wav"))) << "the voice message was not saved";
+    EXPECT_EQ(vltest::ReadHostFile(dir.W("saved.wav")), vltest::ReadHostFile(dir.W("message.wav")));
+
+    PostMessageA(inbox, WM_CLOSE, 0, 0);
+}
+
+// Sending from a program: Notepad prints a text file to the fax printer, the send dialog
+// opens, a contact of the default phone book is chosen as the recipient and a cover page
+// asked for, the fax is sent; the simulated line carries it, and its pages read back (fax2tiff,
+// tesseract) as the file's text and, on the cover, the recipient's name.
+TEST_F(SuiteTest, NotepadPrintsToTheFaxPrinterAndTheFaxGoesOut)
+{
+    vltest::HostDir dir("vl-e2e-send");
+    const std::string text = dir.W("lettera.txt");
+    std::ofstream(text, std::ios::binary) << "ORDINE NUMERO 4711\r\nCONSEGNA ENTRO VENERDI\r\n";
+    const size_t before = SentDocuments().size();
+
+    // Notepad prints to the default printer: the fax printer for this print.
+    char saved[256] = "";
+    GetProfileStringA("windows", "device", "", saved, sizeof saved);
+    WriteProfileStringA("windows", "device", (std::string(kFaxPrinter) + ",winspool,HSIFAX:").c_str());
+    std::string line = "notepad.exe /p \"" + text + "\"";
+    STARTUPINFOA si = {sizeof si};
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    HWND send = nullptr;
+    const bool asked = vltest::PumpUntil(
+        [&] {
+            for (HWND w : vltest::WindowsTitled("", "#32770")) {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid == pi.dwProcessId && IsWindowEnabled(w))
+                    PostMessageA(w, WM_COMMAND, IDOK, 0);  // Notepad's Print dialog: OK
+            }
+            const std::vector<HWND> dialogs = vltest::WindowsTitled(kSendTitle, "#32770");
+            send = !dialogs.empty() && vltest::Control(dialogs.front(), kSendRecipients) ? dialogs.front() : nullptr;
+            return send != nullptr;
+        },
+        2 * kWait);
+    // Notepad ends once its job is printed: after the send dialog.
+    struct Ended {
+        PROCESS_INFORMATION& pi;
+        const char* device;
+        ~Ended()
+        {
+            WaitForSingleObject(pi.hProcess, kWait);
+            CloseHandle(pi.hThread);
+            CloseHandle(pi.hProcess);
+            WriteProfileStringA("windows", "device", device[0] ? device : nullptr);
+        }
+    } ended = {pi, saved};
+    ASSERT_TRUE(asked) << "the send dialog did not open";
+    SendToFirstContact(send);
+    if (HasFatalFailure())
+        return;
+
+    // The line carries two documents: the cover page, which names the recipient, and the
+    // printed file with its text.
+    const std::vector<std::string> sent = WaitForSent(before, 2);
+    std::string pages;
+    for (size_t d = before; d < sent.size(); ++d)
+        for (unsigned page = 1; page <= 2; ++page)
+            pages += ReadPage(dir, sent[d], page) + "\n";
+    EXPECT_TRUE(Contains(pages, "Bianchi")) << pages;
+    EXPECT_TRUE(Contains(pages, "4711")) << pages;
+}
+
+// The main window's buttons start the host programs the set-up configured, each showing its
+// window: Send a Fax the send dialog, Mailboxes the mailbox manager, Phonebook the phone book.
+TEST_F(SuiteTest, MainWindowButtonsOpenTheHostPrograms)
+{
+    const struct {
+        int button;
+        const char* title;
+    } hosts[] = {{136, kSendTitle}, {132, "Mailbox Manager"}, {141, "Vellora Phonebook"}};
+    for (const auto& h : hosts) {
+        ASSERT_TRUE(ClickToolbarButton(main_, h.button)) << h.button;
+        HWND window = vltest::WaitForWindowTitled(h.title, kWait);
+        EXPECT_NE(window, nullptr) << "button " << h.button << " showed no \"" << h.title << "\"";
+        if (window) {
+            PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+            EXPECT_TRUE(vltest::PumpUntil([&] { return !IsWindow(window); }, kWait)) << h.title;
+        }
+    }
+}
+
+// Send a Fax from the main window: the host program's send dialog sends a cover page to a
+// contact of the phone book, and the page the line carries names the recipient.
+TEST_F(SuiteTest, SendAFaxButtonSendsACoverPage)
+{
+    vltest::HostDir dir("vl-e2e-button");
+    const size_t before = SentDocuments().size();
+    ASSERT_TRUE(ClickToolbarButton(main_, 136));
+    HWND send = nullptr;
+    ASSERT_TRUE(vltest::PumpUntil(
+        [&] {
+            const std::vector<HWND> dialogs = vltest::WindowsTitled(kSendTitle, "#32770");
+            send = !dialogs.empty() && vltest::Control(dialogs.front(), kSendRecipients) ? dialogs.front() : nullptr;
+            return send != nullptr;
+        },
+        kWait));
+    SendToFirstContact(send);
+    if (HasFatalFailure())
+        return;
+    const std::vector<std::string> sent = WaitForSent(before, 1);
+    ASSERT_GT(sent.size(), before);
+    EXPECT_TRUE(Contains(ReadPage(dir, sent[before], 1), "Bianchi"));
+}
+
+}  // namespace
