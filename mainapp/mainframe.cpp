@@ -406,8 +406,7 @@ void CMainFrameDialog::OnManualReceive() {
     UpdateReceiveButton();
     return;
   }
-  CWaitCursor wait;
-  FaxTaskReceive();
+  m_panel.ReceiveNow();
 }
 
 void CMainFrameDialog::OnCancelCall() {

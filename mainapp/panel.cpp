@@ -304,6 +304,18 @@ void CPhonePanel::RegisterPendingReceive(DWORD) {
   m_pending.initializing = FALSE;
 }
 
+void CPhonePanel::ReceiveNow() {
+  BOOL started;
+  {
+    CWaitCursor wait;
+    started = FaxTaskReceive();
+  }
+  // The engine refuses a reception when no call is on the line (or it could not start one).
+  if (!started)
+    ::MessageBoxA(GetTopLevelParent()->GetSafeHwnd(), CResString(IDS_NO_CALL_TO_RECEIVE), CResString(IDS_ERROR),
+                  MB_OK | MB_ICONWARNING);
+}
+
 void CPhonePanel::RunAction(int kind) {
   switch (kind) {
     case kDial:
@@ -314,11 +326,9 @@ void CPhonePanel::RunAction(int kind) {
       m_speaker.EnableWindow(TRUE);
       SpeakerOn();
       break;
-    case kReceive: {
-      CWaitCursor wait;
-      FaxTaskReceive();
+    case kReceive:
+      ReceiveNow();
       break;
-    }
   }
 }
 

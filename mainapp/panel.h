@@ -37,6 +37,8 @@ class CPhonePanel : public CDialog {
   // Registers a manual reception that waits for the engine (the main window started the
   // line steward already).
   void RegisterPendingReceive(DWORD tickCount);
+  // Receives a fax now (the engine must be ready); tells the user when no reception started.
+  void ReceiveNow();
 
   // The notice shown while a pending action waits for the engine (null when none).
   CPleaseWaitDialog* GetWaitNotice() const { return m_pending.wait; }

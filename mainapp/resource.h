@@ -94,6 +94,7 @@
 #define IDS_NO_CONFIGURATION     61956
 #define IDS_NO_MAILBOX_MANAGER   61957
 #define IDS_NO_PHONEBOOK         61962
+#define IDS_NO_CALL_TO_RECEIVE   61990
 #define IDS_APP_SERVICE          57344
 #define IDS_INBOX_TITLE          300
 #define IDS_OUTBOX_TITLE         301

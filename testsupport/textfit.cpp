@@ -531,8 +531,13 @@ struct ShownCheck {
         if (owner && !(style & CBS_HASSTRINGS))
             return;  // its items are drawn from data the box does not know as text
         COMBOBOXINFO info = {sizeof info};
-        if (!GetComboBoxInfo(combo, &info))
+        if (!GetComboBoxInfo(combo, &info)) {
+            // A box of another program does not lend its parts' places: its edit box still
+            // tells where its text lies.
+            if (HWND edit = FindWindowExW(combo, nullptr, L"Edit", nullptr))
+                EditField(combo, edit, 0);
             return;
+        }
         Measurer measure(combo);
         const int field = info.rcItem.right - info.rcItem.left - kFieldPadding;
         const int count = (int)SendMessageW(combo, CB_GETCOUNT, 0, 0);
@@ -556,10 +561,44 @@ struct ShownCheck {
             Fits(combo, measure, "combo box field", text, field);
             Fits(combo, measure, "combo box list", text, list);
         }
-        if (info.hwndItem && info.hwndItem != combo) {
-            Measurer editMeasure(info.hwndItem);
-            Fits(combo, editMeasure, "combo box field", TitleOf(info.hwndItem), field);
+        if (info.hwndItem && info.hwndItem != combo)
+            EditField(combo, info.hwndItem, field);
+    }
+
+    // The edit box of a combo box. The box itself tells where its characters lie, in its own
+    // font and scrolled as it is shown: that also holds for a window of another program, whose
+    // font this program cannot select. The last character ends as far past its start as the
+    // point where the box starts counting the place after it lies past that start, twice over
+    // (within a pixel); when that point lies beyond the box's field, the character is cut.
+    void EditField(HWND combo, HWND edit, int field)
+    {
+        wchar_t shown[256] = L"";
+        SendMessageW(edit, WM_GETTEXT, 256, (LPARAM)shown);  // an edit box keeps its text itself
+        const std::wstring text = shown;
+        if (text.empty())
+            return;
+        const int count = (int)text.size();
+        const LRESULT first = SendMessageW(edit, EM_POSFROMCHAR, 0, 0);
+        const LRESULT last = SendMessageW(edit, EM_POSFROMCHAR, count - 1, 0);
+        RECT format = {};
+        SendMessageW(edit, EM_GETRECT, 0, (LPARAM)&format);
+        if (first != -1 && last != -1 && format.right > format.left) {
+            const int start = (short)LOWORD(first), left = (short)LOWORD(last), y = (short)HIWORD(last);
+            int end = format.right + 2;  // cut unless the place after it is found inside the field
+            for (int x = left; x <= format.right; ++x) {
+                const LRESULT at = SendMessageW(edit, EM_CHARFROMPOS, 0, MAKELPARAM(x, y));
+                if (at != -1 && (int)LOWORD(at) >= count) {
+                    end = left + 2 * (x - left);
+                    break;
+                }
+            }
+            const int needed = end - start, room = format.right - format.left;
+            if (needed > room + 1)
+                Report(combo, "combo box field", text, {needed, 0}, room);
+            return;
         }
+        Measurer editMeasure(edit);
+        Fits(combo, editMeasure, "combo box field", text, field);
     }
 };
 

@@ -400,6 +400,9 @@ extern "C" int32_t ENGAPI FapiSubmitTask(const FAPI_TASK* record)
     Engine& e = Engine::Get();
     if (record->EventType == FAPI_EVENT_RECEIVE_NOW || record->EventType == FAPI_EVENT_TAKE_OVER_CALL) {
         if (!e.OpenerAlive()) return t.Done(FAPI_ERR_NOT_OPEN);
+        // Receiving now answers the call that rings; with none on the line nobody answers.
+        if (record->EventType == FAPI_EVENT_RECEIVE_NOW && e.ReadStatus().Activity != FAPI_ACT_RINGING)
+            return t.Done(-FAPI_RESULT_NO_ANSWER);
         InterlockedExchange(&e.S().receiveNow, 1);
         e.UpdateStatus([](FAPI_STATUS& s) {
             s.LineState = FAPI_LINE_RECEIVING;

@@ -252,9 +252,23 @@ TEST_F(MainWindow, ManualReceiveStartsTheLineStewardAndReceivesOnceTheEngineIsUp
   std::ifstream f(log);
   std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("FapiSubmitTask("), std::string::npos) << text;
+  // No call rang: the engine answered nobody, and the user is told.
+  ASSERT_EQ(Boxes(boxes).size(), 1u);
+  EXPECT_EQ(Boxes(boxes)[0].text, "There is no call to receive a fax from.");
 
   // Once the engine is idle again, Receive Fax Now is offered again.
   EXPECT_TRUE(vltest::PumpUntil([&] { return frame_->GetButtonBar().IsButtonEnabled(ID_BAR_RECEIVE) != 0; }, 10000));
+
+  // While a call rings, the engine answers it and receives.
+  boxes.Clear();
+  std::thread ring([] { SimRing("Ann Caller", "5551234", 1, 4, 1500); });
+  ASSERT_TRUE(vltest::PumpUntil([&] {
+    FAPI_STATUS s = {};
+    return FapiGetStatus(&s, sizeof s) == 0 && s.Activity == FAPI_ACT_RINGING;
+  }, 10000));
+  Command(ID_MANUAL_RECEIVE);
+  EXPECT_TRUE(Boxes(boxes).empty()) << Boxes(boxes)[0].text;
+  ring.join();
 
   HWND starter = FindWindowA("VelloraEngineStarter", NULL);
   ASSERT_NE(starter, (HWND)NULL);

@@ -55,6 +55,8 @@ const UINT kMarkupButtons[] = {ID_TOOL_SELECT, 0, ID_TOOL_LINE, ID_TOOL_ARROW, I
                                ID_TOOL_BITMAP, 0, ID_MARKUP_COLORS, ID_MARKUP_FONT, 0, ID_MARKUP_TOFRONT,
                                ID_MARKUP_TOBACK};
 const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_PAGE};
+// The six zoom steps, smallest first.
+const int kZoomSteps[][2] = {{625, 10000}, {125, 1000}, {250, 1000}, {500, 1000}, {1000, 1000}, {2000, 1000}};
 
 // The face names of the far-eastern languages, as UTF-16 (stored in their code pages).
 struct UiFont {
@@ -275,6 +277,7 @@ BOOL CMainFrame::CreateToolBars() {
     if (!m_wndZoomBox.Create(CBS_DROPDOWN | WS_VSCROLL | WS_VISIBLE | WS_TABSTOP, rc, &m_wndToolBar, IDC_ZOOMBOX))
       return FALSE;
     m_wndZoomBox.SetFont(&m_fontZoomBox);
+    WidenZoomBox(i);
     CRect rcBox;
     m_wndZoomBox.GetWindowRect(&rcBox);
     CRect rcFirst;
@@ -301,6 +304,31 @@ BOOL CMainFrame::CreateStatusBar() {
   m_wndStatusBar.SetFont(&m_fontStatusBar);
   m_wndStatusBar.SetPaneText(1, "");
   return TRUE;
+}
+
+// The zoom box is as wide as the widest zoom it can show needs in its font: every step, and
+// any zoom typed or fitted (up to 200%, two decimals below 10%) in the widest digits.
+void CMainFrame::WidenZoomBox(int nIndex) {
+  COMBOBOXINFO info = {sizeof info};
+  if (!::GetComboBoxInfo(m_wndZoomBox.m_hWnd, &info) || info.hwndItem == NULL) return;
+  CRect rcFormat;
+  ::SendMessage(info.hwndItem, EM_GETRECT, 0, (LPARAM)&rcFormat);
+  CClientDC dc(&m_wndZoomBox);
+  CFont* pOld = dc.SelectObject(&m_fontZoomBox);
+  int cxText = dc.GetTextExtent(FormatZoom(2000, 1000)).cx;
+  for (int digit = 1; digit <= 9; digit++) {
+    cxText = std::max(cxText, (int)dc.GetTextExtent(FormatZoom(1000 + 111 * digit, 1000)).cx);  // "1dd.d%"
+    cxText = std::max(cxText, (int)dc.GetTextExtent(FormatZoom(111 * digit, 10000)).cx);      // "d.dd%"
+  }
+  for (const auto& step : kZoomSteps) cxText = std::max(cxText, (int)dc.GetTextExtent(FormatZoom(step[0], step[1])).cx);
+  dc.SelectObject(pOld);
+  // A pixel to spare for the caret after the last character.
+  const int cxMore = cxText + 2 - rcFormat.Width();
+  if (cxMore <= 0) return;
+  CRect rcBox;
+  m_wndZoomBox.GetWindowRect(&rcBox);
+  m_wndToolBar.SetButtonInfo(nIndex, IDC_ZOOMBOX, TBBS_SEPARATOR, rcBox.Width() + cxMore);
+  m_wndZoomBox.SetWindowPos(NULL, 0, 0, rcBox.Width() + cxMore, rcBox.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CMainFrame::SetLargeButtons(BOOL bLarge) {
@@ -380,8 +408,6 @@ CFaxView* CMainFrame::GetFaxView() const { return DYNAMIC_DOWNCAST(CFaxView, Get
 
 namespace {
 
-// The six zoom steps, smallest first.
-const int kZoomSteps[][2] = {{625, 10000}, {125, 1000}, {250, 1000}, {500, 1000}, {1000, 1000}, {2000, 1000}};
 
 BOOL ZoomInRange(int n, int d) {
   if (d <= 0) return FALSE;

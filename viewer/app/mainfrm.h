@@ -58,6 +58,7 @@ class CMainFrame : public CFrameWnd {
   BOOL CreateToolBars();
   BOOL CreateStatusBar();
   void CreateFonts();
+  void WidenZoomBox(int nIndex);
   void ShowBars();
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -76,7 +76,7 @@ bool RunHost(const std::string& script, const std::string& doneHostPath)
   return vltest::PumpUntil([&] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, 30000);
 }
 
-// Installs or removes the tests' printer (or, with vlfaxsetup.exe, the fax printer) with the
+// Installs or removes the tests' printer (or, with VLDRVSET.exe, the fax printer) with the
 // same program that provisions the prefix.
 bool TestPrinter(const std::string& arguments, const char* program = "vltestprinter.exe")
 {
@@ -496,21 +496,17 @@ TEST(StdPrintDialog, AVanishedPrinterOpensTheDialogWithTheDefault)
 
 // ---- the no-printer state ----
 
-// The prefix's other printer, the fax printer stand-in, goes for the test too and comes back
-// with the port command it had.
-const char kFaxPrinter[] = "\"Vellora Fax\" \"Vellora Fax Driver\" HSIFAX:";
+// The prefix's other printer, the fax printer, goes for the test too: removed and installed
+// again by the suite's printer installer, as the prefix's set-up installed it.
+const char kFaxPrinter[] = "'Vellora Fax'";
 
-std::string FaxPrinterCommand()
+bool FaxPrinterInstalled()
 {
-  HKEY key;
-  char value[2048] = {};
-  DWORD size = sizeof value - 1;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Printing\\Spooler", 0, KEY_READ, &key) != ERROR_SUCCESS)
-    return std::string();
-  if (RegQueryValueExA(key, "HSIFAX:", NULL, NULL, (BYTE*)value, &size) != ERROR_SUCCESS)
-    value[0] = 0;
-  RegCloseKey(key);
-  return value;
+  HANDLE h = NULL;
+  if (!OpenPrinterA((LPSTR) "Vellora Fax", &h, NULL))
+    return false;
+  ClosePrinter(h);
+  return true;
 }
 
 class NoPrinterTest : public ::testing::Test
@@ -521,23 +517,24 @@ protected:
     port = EnsureTestPrinter();
     ASSERT_FALSE(port.empty()) << "the tests' printer is not installed";
     ASSERT_TRUE(TestPrinter(std::string("remove \"") + kTestPrinter + "\""));
-    faxCommand = FaxPrinterCommand();
-    if (!faxCommand.empty())
-      ASSERT_TRUE(TestPrinter(std::string("remove ") + kFaxPrinter, "vlfaxsetup.exe"));
+    faxPrinter = FaxPrinterInstalled();
+    if (faxPrinter)
+    {
+      TestPrinter(std::string("2 ") + kFaxPrinter, "VLDRVSET.exe");
+      ASSERT_FALSE(FaxPrinterInstalled());
+    }
   }
   void TearDown() override
   {
     EXPECT_TRUE(TestPrinter(std::string("add \"") + kTestPrinter + "\" \"" + port + "\""));
-    if (!faxCommand.empty()) {
-      char exe[MAX_PATH];
-      GetModuleFileNameA(NULL, exe, MAX_PATH);
-      std::string ppd(exe);
-      ppd = ppd.substr(0, ppd.find_last_of('\\') + 1) + "vlfax.ppd";
-      EXPECT_TRUE(TestPrinter(std::string("add ") + kFaxPrinter + " \"" + faxCommand + "\" \"" + ppd + "\"",
-                              "vlfaxsetup.exe"));
+    if (faxPrinter)
+    {
+      TestPrinter(std::string("3 ") + kFaxPrinter, "VLDRVSET.exe");
+      EXPECT_TRUE(FaxPrinterInstalled());
     }
   }
-  std::string port, faxCommand;
+  std::string port;
+  bool faxPrinter = false;
 };
 
 TEST_F(NoPrinterTest, SetupDialogOffersOnlyTheDefaultChoice)

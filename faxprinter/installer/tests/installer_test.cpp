@@ -248,8 +248,8 @@ struct WineVersion
 };
 
 // The printers of the prefix that the installer put there (their driver's data file is the
-// installer's): the tests' removals delete the driver files and the monitor that these share,
-// so they are installed again when the tests are done.
+// installer's). They share the driver files and the monitor with the printers the tests install
+// and remove, so they are removed while the tests run and installed again when they are done.
 std::vector<std::string> InstalledFaxPrinters()
 {
     std::vector<std::string> names;
@@ -271,7 +271,12 @@ std::vector<std::string> InstalledFaxPrinters()
 class Installer : public ::testing::Test
 {
 public:
-    static void SetUpTestSuite() { s_restore = InstalledFaxPrinters(); }
+    static void SetUpTestSuite()
+    {
+        s_restore = InstalledFaxPrinters();
+        for (const std::string& name : s_restore)
+            RunInstaller(ProgramFolder() + "\\VLDRVSET.exe", "2 '" + name + "'");
+    }
     static void TearDownTestSuite()
     {
         for (const std::string& name : s_restore)

@@ -254,6 +254,11 @@ TEST_F(ViewerApp, OpensTheCommandLinesDocumentWithItsBars) {
   HWND zoomEdit = FindWindowExA(GetDlgItem(toolbar, 104), nullptr, "Edit", nullptr);
   EXPECT_TRUE(vltest::PumpUntil([&] { return ControlText(zoomEdit).find('%') != std::string::npos; }, 10000));
   EXPECT_TRUE(vltest::PumpUntil([&] { return StatusPane(status, 1) == "Page 1 of 2"; }, 10000)) << StatusPane(status, 1);
+  // The box is wide enough for the widest zooms it can show (up to 200%, two decimals below 10%).
+  for (const char* text : {"199.9%", "8.88%", "188.8%"}) {
+    SetWindowTextA(zoomEdit, text);
+    EXPECT_EQ("", vltest::DescribeMisfits(vltest::FindShownTextMisfits(frame))) << text;
+  }
 
   // The view lies between the bars.
   RECT rcTool, rcStatus, rcView;
