@@ -486,6 +486,22 @@ class SuiteTest : public ::testing::Test {
         return vltest::PumpUntil([&] { return !IsWindow(files) && IsWindowEnabled(viewer) && FileComplete(path); }, kWait);
     }
 
+    // The main window's Send a Fax button: the host program's send dialog, and in it the first
+    // contact with a cover page sent.
+    void SendFromTheButtonToFirstContact()
+    {
+        ASSERT_TRUE(ClickToolbarButton(main_, 136));
+        HWND send = nullptr;
+        ASSERT_TRUE(vltest::PumpUntil(
+            [&] {
+                const std::vector<HWND> dialogs = vltest::WindowsTitled(kSendTitle, "#32770");
+                send = !dialogs.empty() && vltest::Control(dialogs.front(), kSendRecipients) ? dialogs.front() : nullptr;
+                return send != nullptr;
+            },
+            kWait));
+        SendToFirstContact(send);
+    }
+
     // In the send dialog: the first contact of the phone book's pane double-clicked into the
     // recipients, a cover page asked for, and Send.
     void SendToFirstContact(HWND send)
@@ -804,16 +820,7 @@ TEST_F(SuiteTest, SendAFaxButtonSendsACoverPage)
 {
     vltest::HostDir dir("vl-e2e-button");
     const size_t before = SentDocuments().size();
-    ASSERT_TRUE(ClickToolbarButton(main_, 136));
-    HWND send = nullptr;
-    ASSERT_TRUE(vltest::PumpUntil(
-        [&] {
-            const std::vector<HWND> dialogs = vltest::WindowsTitled(kSendTitle, "#32770");
-            send = !dialogs.empty() && vltest::Control(dialogs.front(), kSendRecipients) ? dialogs.front() : nullptr;
-            return send != nullptr;
-        },
-        kWait));
-    SendToFirstContact(send);
+    SendFromTheButtonToFirstContact();
     if (HasFatalFailure())
         return;
     const std::vector<std::string> sent = WaitForSent(before, 1);
@@ -832,16 +839,7 @@ TEST_F(SuiteTest, ABusyLineIsTriedAgainAndTheSendLogShowsTheResult)
     } restore;
     ASSERT_EQ(LineSim("outcome busy"), 0);
     const size_t before = SentDocuments().size();
-    ASSERT_TRUE(ClickToolbarButton(main_, 136));
-    HWND send = nullptr;
-    ASSERT_TRUE(vltest::PumpUntil(
-        [&] {
-            const std::vector<HWND> dialogs = vltest::WindowsTitled(kSendTitle, "#32770");
-            send = !dialogs.empty() && vltest::Control(dialogs.front(), kSendRecipients) ? dialogs.front() : nullptr;
-            return send != nullptr;
-        },
-        kWait));
-    SendToFirstContact(send);
+    SendFromTheButtonToFirstContact();
     if (HasFatalFailure())
         return;
     // Only a second attempt carries the page: the first found the line busy.
