@@ -716,10 +716,12 @@ void CPhonePanel::OnPhoneBookBrowse() {
 }
 
 // The phone book changed in another program: read it again, or, when it is gone, the first
-// phone book of the data folder.
+// phone book of the data folder. A panel that opened with no phone book at all takes the
+// default one, which the other program may just have made.
 void CPhonePanel::ReloadPhoneBook() {
   CPhoneFile other;
-  if (other.Open(m_book.GetPathName())) {
+  const BOOL opened = m_book.GetPathName().IsEmpty() ? other.OpenDefault() : other.Open(m_book.GetPathName());
+  if (opened) {
     if (m_bookList.GetSafeHwnd() != NULL) m_bookList.ResetContent();
     m_book.Copy(other);
     if (m_bookFiles.GetSafeHwnd() != NULL) m_bookFiles.SetPathName(m_book.GetPathName(), "*.PBK");

@@ -372,6 +372,41 @@ TEST_F(PhonePanel, PhoneBookPageListsTheVoiceNumbers) {
   EXPECT_EQ(vltest::GetText(Panel(), IDC_LCD_NUMBER), number);
 }
 
+// The panel opened before any phone book existed; another program then makes the default
+// book. The Phonebook page lists it on the next tick, whether it was shown at the time or is
+// shown afterwards.
+TEST_F(PhonePanel, PhoneBookMadeElsewhereWhileRunningIsListed) {
+  vltest::ScratchDir dir("vlmain-phonebook-later");
+  for (int shownAtChange = 0; shownAtChange < 2; ++shownAtChange) {
+    SCOPED_TRACE(shownAtChange ? "page shown when the book is made" : "page shown afterwards");
+    SetConfigString(CFGSTR_DEFAULT_PHONEBOOK, "", 0);
+    CPhonePanel& panel = Open();
+    if (shownAtChange) {
+      panel.GetTabs().SelectPage(1);
+      ASSERT_EQ(panel.GetPhoneBookList().GetCount(), 0);
+    }
+    const std::string path = (dir.Path() / ("made" + std::to_string(shownAtChange) + ".pbk")).string();
+    {
+      CPhoneFile book;
+      ASSERT_EQ(book.New(path.c_str()), 1);
+      CPhoneEntryItem* e = new CPhoneEntryItem;
+      e->SetFirstName("Ed");
+      e->SetLastName("Later");
+      e->SetVoiceNumber("555-0105");
+      book.AddRecord(e);
+      ASSERT_EQ(book.Save(NULL), 1);
+      ASSERT_EQ(book.SetDefault(), 1);
+      PhoneBookHasChanged();
+    }
+    panel.OnSecondTick();
+    if (!shownAtChange) panel.GetTabs().SelectPage(1);
+    ASSERT_EQ(panel.GetPhoneBookList().GetCount(), 1);
+    EXPECT_EQ(DialText(), "555-0105");
+    EXPECT_TRUE(_stricmp(GetConfigString(CFGSTR_DEFAULT_PHONEBOOK, 0), path.c_str()) == 0);
+    Close();
+  }
+}
+
 // The three panel options: the menu items that exist and the controls the panel shows.
 TEST_F(PhonePanel, MenuSetsAndLayoutOfEachPanelOption) {
   const struct {
