@@ -42,7 +42,12 @@ int Linesim(const std::string& args, std::string* output = nullptr, bool wait = 
     std::string cmd = "\"" + g_bin + "linesim.exe\" " + args;
     std::vector<char> line(cmd.begin(), cmd.end());
     line.push_back(0);
+    if (f == INVALID_HANDLE_VALUE) {
+        ADD_FAILURE() << "cannot make " << out << " (error " << GetLastError() << ")";
+        return -1;
+    }
     if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        ADD_FAILURE() << "cannot start " << cmd << " (error " << GetLastError() << ")";
         CloseHandle(f);
         return -1;
     }
@@ -56,6 +61,8 @@ int Linesim(const std::string& args, std::string* output = nullptr, bool wait = 
     if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hProcess);
     if (output) *output = ReadText(out);
+    // An ending the simulator never chooses (it returns 0, 1 or 2) is named with what it wrote.
+    if (code > 2) ADD_FAILURE() << cmd << " ended with " << code << " (0x" << std::hex << code << std::dec << "): " << ReadText(out);
     return int(code);
 }
 
