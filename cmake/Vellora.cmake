@@ -8,6 +8,9 @@ set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 macro(vl_setup_windows_tree)
   add_compile_definitions(WIN32 _WIN32_WINNT=0x0501 WINVER=0x0501 _CRT_SECURE_NO_WARNINGS)
   add_compile_options(-Wall -Wno-unknown-pragmas -Wno-missing-braces)
+  # Debug builds keep function names and line tables (what Wine's backtraces show), not the
+  # full debugging records, which were most of every object and of every link's time.
+  add_compile_options($<$<CONFIG:Debug>:-g1>)
   # One shared C++ runtime for every module: exceptions and strings cross DLL boundaries.
   set(VL_RUNTIME_DLLS)
   if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
