@@ -855,10 +855,15 @@ TEST_F(SuiteTest, ABusyLineIsTriedAgainAndTheSendLogShowsTheResult)
         list = FindWindowExA(frame, nullptr, "ListBox", nullptr);
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(vltest::PumpUntil([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) >= 1; }, kWait));
-    // What the log shows, read off its picture.
+    // What the log shows, read off its picture: the picture is of the screen, so the log is
+    // brought to the front first, as a user would click it (the send dialog's host program
+    // ending may hand the activation back to the main window after the log opened).
     std::string text;
     ASSERT_TRUE(vltest::PumpUntil(
         [&] {
+            SetForegroundWindow(log);
+            SetWindowPos(log, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            vltest::Pump();
             vltest::CaptureWindow(log, dir.W("log.bmp").c_str());
             vltest::RunHost(dir, "convert " + dir.U("log.bmp") + " -resize 300% " + dir.U("log.png") + " && tesseract " +
                                      dir.U("log.png") + " - 2>/dev/null",
