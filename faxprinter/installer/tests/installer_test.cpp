@@ -135,8 +135,10 @@ InstallerRun RunInstaller(const std::string& exe, const std::string& arguments)
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        ADD_FAILURE() << "cannot start " << line << " (error " << GetLastError() << ")";
         return run;
+    }
     std::vector<HWND> answered;
     for (int i = 0; i < 1200; ++i) {
         if (WaitForSingleObject(pi.hProcess, 50) == WAIT_OBJECT_0) {
