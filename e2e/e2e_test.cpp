@@ -486,6 +486,17 @@ class SuiteTest : public ::testing::Test {
         return vltest::PumpUntil([&] { return !IsWindow(files) && IsWindowEnabled(viewer) && FileComplete(path); }, kWait);
     }
 
+    // Sends from the Send a Fax button to the first contact and waits for the document the line
+    // carries: the list of documents sent, of which the first `before` were there already.
+    std::vector<std::string> SendFromTheButtonAndWait(size_t* before)
+    {
+        *before = SentDocuments().size();
+        SendFromTheButtonToFirstContact();
+        if (HasFatalFailure())
+            return {};
+        return WaitForSent(*before, 1);
+    }
+
     // The main window's Send a Fax button: the host program's send dialog, and in it the first
     // contact with a cover page sent.
     void SendFromTheButtonToFirstContact()
@@ -819,11 +830,10 @@ TEST_F(SuiteTest, ConfigurationButtonOpensTheSheetOfItsHost)
 TEST_F(SuiteTest, SendAFaxButtonSendsACoverPage)
 {
     vltest::HostDir dir("vl-e2e-button");
-    const size_t before = SentDocuments().size();
-    SendFromTheButtonToFirstContact();
+    size_t before = 0;
+    const std::vector<std::string> sent = SendFromTheButtonAndWait(&before);
     if (HasFatalFailure())
         return;
-    const std::vector<std::string> sent = WaitForSent(before, 1);
     ASSERT_GT(sent.size(), before);
     EXPECT_TRUE(Contains(ReadPage(dir, sent[before], 1), "Bianchi"));
 }
@@ -838,12 +848,11 @@ TEST_F(SuiteTest, ABusyLineIsTriedAgainAndTheSendLogShowsTheResult)
         ~Restore() { LineSim("retrydelay 60"); }
     } restore;
     ASSERT_EQ(LineSim("outcome busy"), 0);
-    const size_t before = SentDocuments().size();
-    SendFromTheButtonToFirstContact();
+    // Only a second attempt carries the page: the first found the line busy.
+    size_t before = 0;
+    const std::vector<std::string> sent = SendFromTheButtonAndWait(&before);
     if (HasFatalFailure())
         return;
-    // Only a second attempt carries the page: the first found the line busy.
-    const std::vector<std::string> sent = WaitForSent(before, 1);
     ASSERT_GT(sent.size(), before);
 
     // The send log, opened from the main window's File menu: its newest row reads as sent.
