@@ -7,6 +7,35 @@ import os
 import sys
 import xml.etree.ElementTree as ET
 
+
+def unfinished_cases(log):
+    """The test cases each test executable had started and not ended, read from the output
+    CTest prints after a test that failed or timed out: the case a hung executable was in."""
+    import re
+    result = {}
+    current = None
+    started = []
+    head = re.compile(r"Test\s+#\d+: (\S+) \.*\*\*\*")
+    other = re.compile(r"^\s*(Start\s+\d+:|\d+/\d+ Test\s+#)")
+    for line in open(log, errors="replace"):
+        m = head.search(line)
+        if m or other.match(line):
+            if current and started:
+                result[current] = started
+            current, started = (m.group(1) if m else None), []
+            continue
+        if current:
+            m = re.search(r"\[ RUN      \] (\S+)", line)
+            if m:
+                started.append(m.group(1))
+            m = re.search(r"\[ +(OK|FAILED|SKIPPED) +\] (\S+)", line)
+            if m and m.group(2) in started:
+                started.remove(m.group(2))
+    if current and started:
+        result[current] = started
+    return result
+
+
 passed = failed = skipped = 0
 args = sys.argv[1:]
 if len(args) >= 2 and args[0] == "--build-failures":
@@ -38,6 +67,7 @@ for tree in args:
             else:
                 passed += 1
     log = tree.rstrip("/") + ".ctest.log"
+    running = unfinished_cases(log) if os.path.exists(log) else {}
     if os.path.exists(log):
         for line in open(log, errors="replace"):
             # "  3 - name (Failed)" lines of CTest's summary
@@ -46,6 +76,8 @@ for tree in args:
                 if not reported.get(parts[2]):
                     failed += 1
                     print(f"FAILED {os.path.basename(tree)}: {parts[2]} {parts[-1]} outside its test cases")
+                    for case in running.get(parts[2], []):
+                        print(f"  {parts[2]} was in {case} when it was stopped")
 
 line = f"{passed} passed, {failed} failed"
 if skipped:
