@@ -6,7 +6,7 @@
 
 namespace {
 
-const size_t kMaxFileSize = 16u << 20;
+const size_t kMaxMidiFileSize = 16u << 20;
 
 struct Tempo
 {
@@ -208,7 +208,7 @@ bool MidiFileDurationOfFile(const char* path, uint32_t* milliseconds, MidiFileEr
     unsigned char chunk[8192];
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        if (bytes.size() + n > kMaxFileSize) {
+        if (bytes.size() + n > kMaxMidiFileSize) {
             std::fclose(f);
             return Fail(error, MidiFileError::TooLarge);
         }

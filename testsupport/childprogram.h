@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -48,5 +49,40 @@ class Program {
  private:
   PROCESS_INFORMATION pi_ = {};
 };
+
+// The process id of a running program of that file name (such as "notepad.exe"), 0 when
+// none runs.
+inline DWORD RunningProcess(const char* exeName)
+{
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap == INVALID_HANDLE_VALUE)
+        return 0;
+    PROCESSENTRY32 pe = {};
+    pe.dwSize = sizeof pe;
+    DWORD pid = 0;
+    for (BOOL ok = Process32First(snap, &pe); ok && !pid; ok = Process32Next(snap, &pe))
+        if (lstrcmpiA(pe.szExeFile, exeName) == 0)
+            pid = pe.th32ProcessID;
+    CloseHandle(snap);
+    return pid;
+}
+
+// Waits until no program of that file name runs any more (at most a minute).
+inline bool WaitForProgramEnd(const char* exeName)
+{
+    for (int round = 0; round < 600; ++round) {
+        const DWORD pid = RunningProcess(exeName);
+        if (pid == 0)
+            return true;
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        if (process) {
+            WaitForSingleObject(process, 100);
+            CloseHandle(process);
+        } else {
+            Sleep(100);
+        }
+    }
+    return false;
+}
 
 }  // namespace vltest

@@ -116,25 +116,30 @@ inline std::string ControlText(HWND wnd)
 
 // The visible top-level windows of every process whose title begins with `title` (and of
 // the class, when one is given).
+struct TitledFind {
+    std::string title;
+    const char* cls;
+    std::vector<HWND> found;
+};
+
+// A named callback: the 32-bit tree's enumeration callbacks are stdcall, which a lambda
+// does not convert to.
+inline BOOL CALLBACK CollectTitled(HWND h, LPARAM lp)
+{
+    TitledFind* f = reinterpret_cast<TitledFind*>(lp);
+    char text[512] = "", cls[128] = "";
+    GetWindowTextA(h, text, sizeof text);
+    GetClassNameA(h, cls, sizeof cls);
+    if (IsWindowVisible(h) && std::string(text).compare(0, f->title.size(), f->title) == 0 &&
+        (f->cls == nullptr || lstrcmpiA(cls, f->cls) == 0))
+        f->found.push_back(h);
+    return TRUE;
+}
+
 inline std::vector<HWND> WindowsTitled(const std::string& title, const char* className = nullptr)
 {
-    struct Find {
-        std::string title;
-        const char* cls;
-        std::vector<HWND> found;
-    } find = {title, className, {}};
-    EnumWindows(
-        [](HWND h, LPARAM lp) -> BOOL {
-            Find* f = reinterpret_cast<Find*>(lp);
-            char text[512] = "", cls[128] = "";
-            GetWindowTextA(h, text, sizeof text);
-            GetClassNameA(h, cls, sizeof cls);
-            if (IsWindowVisible(h) && std::string(text).compare(0, f->title.size(), f->title) == 0 &&
-                (f->cls == nullptr || lstrcmpiA(cls, f->cls) == 0))
-                f->found.push_back(h);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&find));
+    TitledFind find = {title, className, {}};
+    EnumWindows(CollectTitled, reinterpret_cast<LPARAM>(&find));
     return find.found;
 }
 

@@ -5,8 +5,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace vltest {
+
+#if defined(_WIN32)
+// Whether a file or folder of that name is there.
+inline bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+#endif
 
 // The file's bytes, or an empty string when it cannot be opened.
 inline std::string ReadText(const std::string& path)

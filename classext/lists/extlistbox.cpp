@@ -7,7 +7,7 @@
 
 namespace {
 
-const int kDescending = 0x8000;
+const int kListDescending = 0x8000;
 const int kLineStep = 8;
 const int kMinColumn = 4;
 const int kColumnCursor = 75;   // the library's column-sizing cursor
@@ -391,7 +391,7 @@ void CExtListBox::DrawListItem(LPDRAWITEMSTRUCT dis)
     const bool selected = (dis->itemState & ODS_SELECTED) != 0;
     dc->SetTextColor(::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     dc->SetBkColor(::GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-    const int format = selected ? (m_nTextFormat | kDescending) : (m_nTextFormat & ~kDescending);
+    const int format = selected ? (m_nTextFormat | kListDescending) : (m_nTextFormat & ~kListDescending);
     TEXTMETRIC tm;
     dc->GetTextMetrics(&tm);
     const int dy = (entry.Height() - tm.tmHeight) / 2;
@@ -518,7 +518,7 @@ void CExtListBox::SetSortOrder(int* keys, int n)
 {
   if (keys == NULL || n <= 0)
     return;
-  const WORD direction = (WORD)(keys[0] & kDescending);
+  const WORD direction = (WORD)(keys[0] & kListDescending);
   m_SortOrder.SetSize(n);
   for (int i = 0; i < n; ++i)
     m_SortOrder[i] = (WORD)((keys[i] & 0x7FFF) | direction);
@@ -774,8 +774,8 @@ void CExtListBox::OnLButtonUp(UINT flags, CPoint point)
   int current = 0;
   GetSortOrder(&current, 1);
   int key = MapColumnToSort(clicked);
-  if (m_SortOrder.GetSize() > 0 && clicked == MapSortToColumn(current) && !(current & kDescending))
-    key |= kDescending;
+  if (m_SortOrder.GetSize() > 0 && clicked == MapSortToColumn(current) && !(current & kListDescending))
+    key |= kListDescending;
   SetSortOrder(&key, 1);
 }
 

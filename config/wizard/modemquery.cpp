@@ -8,7 +8,7 @@
 
 namespace {
 
-const int kBackButton = 0x3023;
+const int kQueryBackButton = 0x3023;
 
 bool Has(uint32_t bits, int bit) { return (bits >> bit) & 1u; }
 
@@ -158,7 +158,7 @@ LRESULT CModemQuery::OnRunQuery(WPARAM, LPARAM)
         memcpy(work.DatabaseModel, (const char*)name, (size_t)std::min(name.GetLength(), 127));
         memset(&work.Capability1, 0, 40);
         if (FapiWriteProfile(0, 0, &work) == 0) {
-            CWnd* back = wizard->GetDlgItem(kBackButton);
+            CWnd* back = wizard->GetDlgItem(kQueryBackButton);
             if (back)
                 back->EnableWindow(FALSE);
             FapiOpen(EngineCommandLine().c_str());

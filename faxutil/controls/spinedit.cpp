@@ -14,7 +14,7 @@ CString WindowText(const CWnd& wnd)
     return text;
 }
 
-CString Trimmed(CString text)
+CString TrimmedText(CString text)
 {
     text.TrimLeft();
     text.TrimRight();
@@ -334,7 +334,7 @@ void CTimeEdit::ShowTime(CTime value)
 
 int CTimeEdit::ReadTime(CTime& value, int emptyMeansNow)
 {
-    CString text = Trimmed(WindowText(*this));
+    CString text = TrimmedText(WindowText(*this));
     int hour = -1, minute = -1, second = -1, pm = -1;
     if (text.IsEmpty()) {
         if (!emptyMeansNow)
@@ -541,7 +541,7 @@ void CDateEdit::ShowDate(CTime value)
 
 int CDateEdit::ReadDate(CTime& value, int emptyMeansToday)
 {
-    CString text = Trimmed(WindowText(*this));
+    CString text = TrimmedText(WindowText(*this));
     CTime now = Now();
     int year = -1, month = -1, day = -1;
     if (text.IsEmpty()) {

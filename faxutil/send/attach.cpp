@@ -27,7 +27,7 @@ int HasExt(const CString& path, const char* ext)
 }
 
 // The number of a captured failure (0 for a plain cancel).
-int ErrorNumber(const CGlbExc& error)
+int ConversionError(const CGlbExc& error)
 {
     if (error.m_nKind == CGlbExc::none)
         return VLERR_UNKNOWN;
@@ -458,7 +458,7 @@ struct CConversion
         }
         ThrowErrorException(0);
     }
-    void Fail(const CGlbExc& error) { Fail(ErrorNumber(error)); }
+    void Fail(const CGlbExc& error) { Fail(ConversionError(error)); }
 
     void NewTarget(const char* ext)
     {

@@ -24,7 +24,7 @@ namespace {
 
 TRANS_SEND_DIALOG g_sendDialog = nullptr;
 
-CString LoadText(UINT id)
+CString TransText(UINT id)
 {
     CString s;
     s.LoadString(id);
@@ -134,7 +134,7 @@ public:
         if (!m_dialog.GetSafeHwnd())
             return;
         CString s;
-        s.Format(LoadText(id), a, b);
+        s.Format(TransText(id), a, b);
         m_dialog.ShowStatusText(IDC_SEND_STATUS_TEXT, s);
     }
 
@@ -510,7 +510,7 @@ int CFaxTransaction::BuildTask(CJobStatusDialog* statusDialog, int single)
         m_CoverData.SetPageCount(m_wPageTotal);
         if (statusDialog) {
             CString s;
-            s.Format(LoadText(IDS_STATUS_COVER), 1, recipients);
+            s.Format(TransText(IDS_STATUS_COVER), 1, recipients);
             statusDialog->ShowStatusText(IDC_SEND_STATUS_TEXT, s);
         }
         if (statusDialog)
@@ -542,7 +542,7 @@ int CFaxTransaction::BuildTask(CJobStatusDialog* statusDialog, int single)
         if (m_bCover) {
             if (statusDialog) {
                 CString s;
-                s.Format(LoadText(IDS_STATUS_COVER), number, recipients);
+                s.Format(TransText(IDS_STATUS_COVER), number, recipients);
                 statusDialog->ShowStatusText(IDC_SEND_STATUS_TEXT, s);
             }
             CCoverSheetData page;
@@ -587,7 +587,7 @@ int CFaxTransaction::BuildTask(CJobStatusDialog* statusDialog, int single)
             for (int j = 1; j <= item->GetPageCount(); ++j, ++k) {
                 if (statusDialog) {
                     CString s;
-                    s.Format(LoadText(IDS_STATUS_HEADER), k, (int)m_wPageTotal);
+                    s.Format(TransText(IDS_STATUS_HEADER), k, (int)m_wPageTotal);
                     statusDialog->ShowStatusText(IDC_SEND_STATUS_TEXT, s);
                 }
                 header.AddPage(k + (m_bCover ? 1 : 0));
@@ -640,7 +640,7 @@ int CFaxTransaction::WriteAndSubmit()
         m_nTaskHandle = -1;
     }
     if (!LoadLineSteward(NULL, NULL))
-        MessageBoxA(NULL, LoadText(IDS_STEWARD_MISSING), LoadText(IDS_STEWARD_CAPTION), MB_ICONWARNING | MB_OK);
+        MessageBoxA(NULL, TransText(IDS_STEWARD_MISSING), TransText(IDS_STEWARD_CAPTION), MB_ICONWARNING | MB_OK);
     FreeTask();
     return result;
 }
@@ -676,8 +676,8 @@ int CFaxTransaction::Submit(CWnd* parent)
     m_strJobPath.Empty();
     if (!IsModified() && m_nTaskHandle >= 0) {
         ReadTaskRecord(m_nTaskHandle);
-        if (m_bManualDial && MessageBoxA(parent ? parent->GetSafeHwnd() : NULL, LoadText(IDS_MANUAL_DIAL_TEXT),
-                                         LoadText(IDS_MANUAL_DIAL_CAPTION), MB_ICONWARNING | MB_OKCANCEL) != IDOK)
+        if (m_bManualDial && MessageBoxA(parent ? parent->GetSafeHwnd() : NULL, TransText(IDS_MANUAL_DIAL_TEXT),
+                                         TransText(IDS_MANUAL_DIAL_CAPTION), MB_ICONWARNING | MB_OKCANCEL) != IDOK)
             ThrowErrorException(0);
         try {
             return WriteAndSubmit();
@@ -725,8 +725,8 @@ int CFaxTransaction::Submit(CWnd* parent)
             return result;
         }
         BuildTask(status.Dialog(), 0);
-        if (m_bManualDial && MessageBoxA(parent ? parent->GetSafeHwnd() : NULL, LoadText(IDS_MANUAL_DIAL_TEXT),
-                                         LoadText(IDS_MANUAL_DIAL_CAPTION), MB_ICONWARNING | MB_OKCANCEL) != IDOK)
+        if (m_bManualDial && MessageBoxA(parent ? parent->GetSafeHwnd() : NULL, TransText(IDS_MANUAL_DIAL_TEXT),
+                                         TransText(IDS_MANUAL_DIAL_CAPTION), MB_ICONWARNING | MB_OKCANCEL) != IDOK)
             ThrowErrorException(0);
         return WriteAndSubmit();
     } catch (CException*) {
@@ -901,8 +901,8 @@ int TransSubmitTask(PFAXTRANSACTION transaction, HWND window)
         } catch (CException* e) {
             int error = ErrorOf(e);
             if (error != 0) {
-                CString text = LoadText(IDS_CANNOT_SCHEDULE) + "\n" + CErrorException::GetErrorString((unsigned)error);
-                MessageBoxA(window, text, LoadText(IDS_UTIL_ERROR_CAPTION), MB_ICONWARNING | MB_OK);
+                CString text = TransText(IDS_CANNOT_SCHEDULE) + "\n" + CErrorException::GetErrorString((unsigned)error);
+                MessageBoxA(window, text, TransText(IDS_UTIL_ERROR_CAPTION), MB_ICONWARNING | MB_OK);
             }
             result = TRANS_SUBMIT_FAILED;
         }

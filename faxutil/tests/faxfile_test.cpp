@@ -53,15 +53,7 @@ void PutBytes(const fs::path& p, const std::vector<uint8_t>& data)
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
 }
 
-Lines PageLines(const t4test::Page& pg)
-{
-    Lines lines;
-    for (int y = 0; y < pg.height; ++y) {
-        auto p = t4test::RowToPositions(pg.Row(y), pg.width);
-        lines.emplace_back(p.begin(), p.end());
-    }
-    return lines;
-}
+using t4test::PageLines;
 
 // Lines that tell pages apart: page p has p + 2 lines, each with a black run at 10 * p.
 Lines NumberedPage(int p)

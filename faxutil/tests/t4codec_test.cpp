@@ -13,6 +13,7 @@
 
 using t4test::Canonical;
 using t4test::Page;
+using t4test::PageLines;
 using t4test::RowToPositions;
 
 namespace {
@@ -63,12 +64,6 @@ std::vector<std::vector<int32_t>> Decode(const std::vector<uint8_t>& data, int c
   }
   if (damaged) *damaged = dec.DamagedLines();
   if (empties) *empties = empty;
-  return lines;
-}
-
-std::vector<std::vector<int32_t>> PageLines(const Page& pg) {
-  std::vector<std::vector<int32_t>> lines;
-  for (int y = 0; y < pg.height; ++y) lines.push_back(RowToPositions(pg.Row(y), pg.width));
   return lines;
 }
 

@@ -62,6 +62,13 @@ inline std::vector<int32_t> RowToPositions(const uint8_t* row, int width) {
   return p;
 }
 
+// Positions of every row of a page.
+inline std::vector<std::vector<int32_t>> PageLines(const Page& pg) {
+  std::vector<std::vector<int32_t>> lines;
+  for (int y = 0; y < pg.height; ++y) lines.push_back(RowToPositions(pg.Row(y), pg.width));
+  return lines;
+}
+
 inline void PositionsToRow(const int32_t* p, int count, int width, uint8_t* row) {
   std::memset(row, 0, size_t((width + 7) / 8));
   for (int k = 2; k <= count; k += 2)

@@ -13,7 +13,7 @@ namespace {
 
 const char kLogoExtension[] = ".FAX";
 const char kLogoPattern[] = "*.FAX";
-const int kMaxRetries = 8;
+const int kMaxNotifyRetries = 8;
 
 }  // namespace
 
@@ -44,7 +44,7 @@ BOOL CFaxNotifyOptionsDlg::OnInitDialog()
     m_logoList.HideExtension(kLogoExtension);
     m_logoList.SetPathName(m_logo, kLogoPattern);
     if (CWnd* spin = GetDlgItem(IDC_FAXOPT_RETRIES_SPIN))
-        spin->SendMessage(UDM_SETRANGE32, 0, kMaxRetries);
+        spin->SendMessage(UDM_SETRANGE32, 0, kMaxNotifyRetries);
     return result;
 }
 
@@ -60,7 +60,7 @@ void CFaxNotifyOptionsDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, IDC_FAXOPT_FORWARD, m_forwardFax);
     DDX_Check(pDX, IDC_FAXOPT_FAIL, m_notifyFailed);
     DDX_Text(pDX, IDC_FAXOPT_RETRIES, m_retries);
-    DDV_MinMaxInt(pDX, m_retries, 0, kMaxRetries);
+    DDV_MinMaxInt(pDX, m_retries, 0, kMaxNotifyRetries);
 }
 
 // The list puts the hidden extension back on every entry, but an entry may name a file with

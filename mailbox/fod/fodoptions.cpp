@@ -8,7 +8,7 @@
 
 namespace {
 
-CString Text(UINT id)
+CString OptionText(UINT id)
 {
     CString s;
     s.LoadString(id);
@@ -87,13 +87,13 @@ BOOL CConvertOptionsDlg::OnInitDialog()
     m_hLandscape = (HICON)::LoadImageA(resources, MAKEINTRESOURCEA(IDI_FOD_LANDSCAPE), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED);
     SetDlgItemText(IDC_CVT_FILE_NAME, FileName(m_item));
     CComboBox* sendAs = (CComboBox*)GetDlgItem(IDC_CVT_SEND_AS);
-    sendAs->AddString(Text(IDS_FOD_FAX));
-    sendAs->AddString(Text(IDS_FOD_DATA_FILE));
+    sendAs->AddString(OptionText(IDS_FOD_FAX));
+    sendAs->AddString(OptionText(IDS_FOD_DATA_FILE));
     sendAs->SetCurSel(m_item.m_nSendAs == CFaxOnDemandItem::sendData ? 1 : 0);
     CComboBox* size = (CComboBox*)GetDlgItem(IDC_CVT_PAGE_SIZE);
-    size->AddString(Text(IDS_FOD_LETTER));
-    size->AddString(Text(IDS_FOD_LEGAL));
-    size->AddString(Text(IDS_FOD_A4));
+    size->AddString(OptionText(IDS_FOD_LETTER));
+    size->AddString(OptionText(IDS_FOD_LEGAL));
+    size->AddString(OptionText(IDS_FOD_A4));
     size->SetCurSel(m_item.m_nPageSize >= 0 && m_item.m_nPageSize <= 2 ? m_item.m_nPageSize : -1);
     if (m_item.m_nResolution == 0 || m_item.m_nResolution == 1)
         CheckRadioButton(IDC_CVT_STANDARD, IDC_CVT_FINE, m_item.m_nResolution == 1 ? IDC_CVT_FINE : IDC_CVT_STANDARD);
@@ -202,8 +202,8 @@ void CFaxFileOptionsDlg::OnRangeTyped()
 void CFaxFileOptionsDlg::RefusePage(UINT textId, int low, int high, int editId)
 {
     CString message;
-    message.Format(Text(textId), low, high);
-    MessageBox(message, Text(IDS_FOD_CONVERT_CAPTION), MB_ICONEXCLAMATION | MB_OK);
+    message.Format(OptionText(textId), low, high);
+    MessageBox(message, OptionText(IDS_FOD_CONVERT_CAPTION), MB_ICONEXCLAMATION | MB_OK);
     CEdit* edit = (CEdit*)GetDlgItem(editId);
     edit->SetFocus();
     edit->SetSel(0, -1);

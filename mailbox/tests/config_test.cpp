@@ -167,17 +167,6 @@ void Press(HWND parent, int id)
     PostMessage(GetParent(button), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)button);
 }
 
-// A voice/fax mailbox whose numbers are within what the pages accept.
-Bytes VoiceRecord(uint32_t number, const std::string& name)
-{
-    Bytes b = PatternRecord(number, 1, name);
-    Put16(b, 996, 3);    // NotifyFaxRetries
-    Put16(b, 1302, 1);   // NotifyVoiceRetries
-    Put16(b, 1353, 60);  // MaxMessageLength
-    Put16(b, 1359, 2);   // MinMessageLength
-    return b;
-}
-
 int g_prompts = 0;
 int CountingPrompt(CWnd*, const CString&, UINT, const CString&)
 {

@@ -150,14 +150,10 @@ bool AnswerFileDialog(const char* title, const std::string& name)
     return true;
 }
 
-// A voice/fax mailbox whose numbers are within what the general page accepts.
-Bytes VoiceRecord(uint32_t number, const std::string& name)
+// A voice/fax mailbox with its greeting, which takes a message after it.
+Bytes GreetingRecord(uint32_t number, const std::string& name)
 {
-    Bytes b = PatternRecord(number, 1, name);
-    Put16(b, 996, 3);    // NotifyFaxRetries
-    Put16(b, 1302, 1);   // NotifyVoiceRetries
-    Put16(b, 1353, 60);  // MaxMessageLength
-    Put16(b, 1359, 2);   // MinMessageLength
+    Bytes b = mbxtest::VoiceRecord(number, name);
     PutText(b, 74, 256, "hola.wav");
     Put16(b, 642, 0);    // AfterGreetingAction: take a message
     Put32(b, 644, 0);    // TransferMailbox
@@ -176,7 +172,7 @@ protected:
         Put16(record, 72, 1);                   // PlayGreeting
         PutText(record, 74, 256, "hola.wav");   // a bare name: in the data folder
         Put(record);
-        Put(VoiceRecord(100, "Ventas"));
+        Put(GreetingRecord(100, "Ventas"));
         ASSERT_TRUE(WriteFile(folder + "\\hola.wav", Wave(1, 8000, 16, 2500)));
         store.Initialize(folder.c_str());
         SetHandsetWaiting(false);
@@ -792,7 +788,7 @@ TEST_F(GreetingTest, DeleteRemovesTheFileAndSelectsTheNextGreeting)
 TEST_F(GreetingTest, GreetingPagesWriteTheirFieldsIntoTheRecord)
 {
     ASSERT_TRUE(WriteFile(folder + "\\otro.wav", Wave(1, 8000, 16, 3000)));
-    Bytes voice = VoiceRecord(100, "Ventas");
+    Bytes voice = GreetingRecord(100, "Ventas");
     Put16(voice, 72, 0);
     Put(voice);
     Bytes data = Get(300);
@@ -838,7 +834,7 @@ TEST_F(GreetingTest, GreetingPagesWriteTheirFieldsIntoTheRecord)
 
 TEST_F(GreetingTest, VoiceNotificationOptionsAreWrittenAtOnce)
 {
-    Bytes voice = VoiceRecord(100, "Ventas");
+    Bytes voice = GreetingRecord(100, "Ventas");
     Put16(voice, 1044, 0);
     PutText(voice, 1046, 256, "hola.wav");
     Put(voice);

@@ -79,6 +79,17 @@ inline Bytes PatternRecord(uint32_t number, int type, const std::string& name)
     return b;
 }
 
+// A voice/fax mailbox whose numbers are within what the configuration pages accept.
+inline Bytes VoiceRecord(uint32_t number, const std::string& name)
+{
+    Bytes b = PatternRecord(number, 1, name);
+    Put16(b, 996, 3);    // NotifyFaxRetries
+    Put16(b, 1302, 1);   // NotifyVoiceRetries
+    Put16(b, 1353, 60);  // MaxMessageLength
+    Put16(b, 1359, 2);   // MinMessageLength
+    return b;
+}
+
 // Offsets at which two records differ.
 inline std::vector<size_t> Differences(const Bytes& a, const Bytes& b)
 {

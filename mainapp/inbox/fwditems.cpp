@@ -11,7 +11,7 @@
 namespace {
 const char kForwardKey[] = "Phone\\ViewMessage";
 const char kListKey[] = "Phone\\ForwardItemsList";
-const char kWidthsKey[] = "Phone\\ForwardItemsList\\Widths";
+const char kForwardWidthsKey[] = "Phone\\ForwardItemsList\\Widths";
 }  // namespace
 
 BOOL ForwardItems(const std::vector<CInboxItem*>& list, const std::vector<unsigned long>& mailboxes, BOOL move) {
@@ -55,8 +55,8 @@ BOOL CMailboxListCtrl::Initialize() {
   m_hSmall = (HICON)::LoadImageA(res, MAKEINTRESOURCE(IDI_MAILBOX_ITEM), IMAGE_ICON, 16, 16, 0);
   SetImageList(0, &m_hLarge, 1);
   SetImageList(1, &m_hSmall, 1);
-  const int nameWidth = (int)GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kWidthsKey, "00", 100);
-  const int numberWidth = (int)GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kWidthsKey, "01", 100);
+  const int nameWidth = (int)GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kForwardWidthsKey, "00", 100);
+  const int numberWidth = (int)GetPrivateConfigOption(HKEY_LOCAL_MACHINE, kForwardWidthsKey, "01", 100);
   AddColumn(CResString(IDS_MBX_NAME), nameWidth > 0 ? nameWidth : 100);
   AddColumn(CResString(IDS_MBX_NUMBER), numberWidth > 0 ? numberWidth : 100);
   SetPopUpMenu(IDR_MAILBOX_POPUP);
@@ -99,8 +99,8 @@ BOOL CMailboxListCtrl::PreProcessPopUpMenu(CMenu* menu) {
 
 void CMailboxListCtrl::OnDestroy() {
   if (GetView() == 1) {
-    SetPrivateConfigOption(HKEY_LOCAL_MACHINE, kWidthsKey, "00", (unsigned long)GetColumnWidth(0));
-    SetPrivateConfigOption(HKEY_LOCAL_MACHINE, kWidthsKey, "01", (unsigned long)GetColumnWidth(1));
+    SetPrivateConfigOption(HKEY_LOCAL_MACHINE, kForwardWidthsKey, "00", (unsigned long)GetColumnWidth(0));
+    SetPrivateConfigOption(HKEY_LOCAL_MACHINE, kForwardWidthsKey, "01", (unsigned long)GetColumnWidth(1));
   }
   SetPrivateConfigOption(HKEY_LOCAL_MACHINE, kListKey, "Sort", (unsigned long)GetSortColumn());
   CStdListCtrl::OnDestroy();

@@ -38,7 +38,7 @@ CString FolderOf(const char* path) {
   return slash >= 0 ? p.Left(slash + 1) : CString();
 }
 
-CString FileNameOf(const char* path) {
+CString NameInPath(const char* path) {
   CString p = path;
   const int slash = std::max(p.ReverseFind('\\'), p.ReverseFind('/'));
   return slash >= 0 ? p.Mid(slash + 1) : p;
@@ -140,7 +140,7 @@ CString ErrorText(const CGlbExc& error) {
 }
 
 CString ExtensionOf(const char* path) {
-  const CString name = FileNameOf(path);
+  const CString name = NameInPath(path);
   const int dot = name.ReverseFind('.');
   CString ext = dot >= 0 ? name.Mid(dot + 1) : CString();
   ext.MakeUpper();
@@ -164,7 +164,7 @@ int SaveFaxPages(CFilFlt& source, const char* target, unsigned first, unsigned l
   }
   CFilFlt out;
   if (!out.Create(written, type, error)) return 0;
-  const CString name = FileNameOf(target);
+  const CString name = NameInPath(target);
   const unsigned count = last - first + 1;
   int ok = 1;
   for (unsigned page = first; ok && page <= last; ++page) {
@@ -203,7 +203,7 @@ int SaveDataFile(const char* package, const char* target, CJobStatusDialog* stat
   const CString scratch = ScratchBeside(target, "TMP");
   if (status) {
     CAnsiString text;
-    text.Format(IDS_SAVING, (const char*)FileNameOf(target));
+    text.Format(IDS_SAVING, (const char*)NameInPath(target));
     status->ShowStatusText(IDC_SAVE_STATUS, text);
     bft.SetJobWnd(status->GetSafeHwnd());
   }

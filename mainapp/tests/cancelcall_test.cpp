@@ -44,7 +44,7 @@ std::vector<uint8_t> TaskFor(const std::string& document) {
   return rec;
 }
 
-uint8_t LineState() {
+uint8_t CurrentLineState() {
   FAPI_STATUS s = {};
   return FapiGetStatus(&s, sizeof s) == 0 ? s.LineState : 0xFF;
 }
@@ -80,7 +80,7 @@ TEST(CancelCall, FollowsTheTransactionAtTheNextTickAndAbortsIt) {
   std::vector<uint8_t> rec = TaskFor(doc);
   const int handle = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
   ASSERT_GE(handle, 0);
-  ASSERT_TRUE(vltest::PumpUntil([] { return LineState() == FAPI_LINE_SENDING; }, 20000));
+  ASSERT_TRUE(vltest::PumpUntil([] { return CurrentLineState() == FAPI_LINE_SENDING; }, 20000));
   EXPECT_FALSE(bar.IsButtonEnabled(ID_BAR_CANCEL));
   tick();
   EXPECT_TRUE(bar.IsButtonEnabled(ID_BAR_CANCEL)) << "the first tick of the transaction enables it";
@@ -93,7 +93,7 @@ TEST(CancelCall, FollowsTheTransactionAtTheNextTickAndAbortsIt) {
   const std::string calls = ReadAll(log);
   EXPECT_NE(calls.find("FapiDeleteTask(handle=0) -> 0"), std::string::npos) << calls;
 
-  ASSERT_TRUE(vltest::PumpUntil([] { return LineState() == FAPI_LINE_IDLE; }, 20000));
+  ASSERT_TRUE(vltest::PumpUntil([] { return CurrentLineState() == FAPI_LINE_IDLE; }, 20000));
   EXPECT_TRUE(bar.IsButtonEnabled(ID_BAR_CANCEL)) << "until the next tick";
   tick();
   EXPECT_FALSE(bar.IsButtonEnabled(ID_BAR_CANCEL)) << "the first tick after the end disables it";

@@ -30,7 +30,7 @@
 
 namespace {
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+using vltest::Exists;
 
 // A fax document of the given pages; page p has p black bars of 10 lines each.
 void MakeFax(const std::string& path, int pages) {

@@ -30,7 +30,7 @@ namespace {
 
 const uint32_t kOwn = 7101, kFirst = 7102, kSecond = 7103;
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+using vltest::Exists;
 
 class InboxForwarding : public ::testing::Test {
  protected:

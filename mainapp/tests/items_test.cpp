@@ -13,6 +13,7 @@
 #include "msgitem.h"
 #include "recvstore.h"
 #include "simapi.h"
+#include "testfiles.h"
 #include "vlfapi32.h"
 #include "vlpcfg.h"
 
@@ -27,7 +28,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   fclose(f);
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+using vltest::Exists;
 
 std::string ReadFileText(const std::string& path) {
   std::string s;

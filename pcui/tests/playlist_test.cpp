@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "guitest.h"
+#include "pcuitest.h"
 #include "playlistdlg.h"
 #include "resource.h"
 #include "testfiles.h"
@@ -38,14 +39,8 @@ PLAY_LIST_ITEM FileItem(int kind, const std::string& path, int32_t volume)
     return item;
 }
 
-// The window's text as it holds it (not through its window procedure, which is ANSI for the
-// framework's windows).
-std::wstring WideText(HWND wnd)
-{
-    wchar_t text[256] = L"";
-    InternalGetWindowText(wnd, text, 256);
-    return text;
-}
+using pcuitest::Shot;
+using pcuitest::WideText;
 
 struct WindowSearch {
     bool (*accept)(HWND);
@@ -122,15 +117,6 @@ void SetWaveVolume(const std::string& wave, uint32_t volume)
 }
 
 std::string Text(HWND dialog, int id) { return vltest::GetText(dialog, id); }
-
-void Shot(HWND wnd, const char* name)
-{
-    char folder[MAX_PATH] = {};
-    if (GetEnvironmentVariableA("VL_PCUI_SHOTS", folder, sizeof folder) == 0)
-        return;
-    vltest::Pump();
-    vltest::CaptureWindow(wnd, (std::string(folder) + "\\" + name + ".bmp").c_str());
-}
 
 TEST(PlayListTimes, EachDeviceKindShowsItsOwnUnit)
 {

@@ -8,7 +8,7 @@
 
 namespace {
 
-CString Text(UINT id)
+CString ContactText(UINT id)
 {
     CString text;
     text.LoadString(id);
@@ -46,7 +46,7 @@ BOOL CContactDialog::OnInitDialog()
         return TRUE;
     }
     m_Comments.SubclassDlgItem(IDC_COMMENTS, this);
-    SetWindowText(Text(m_nMode == modeNew ? IDS_NEW_CONTACT : IDS_CONTACT_PROPERTIES));
+    SetWindowText(ContactText(m_nMode == modeNew ? IDS_NEW_CONTACT : IDS_CONTACT_PROPERTIES));
     m_FaxNumber.SubclassDlgItem(IDC_FAX_NUMBER, this);
     m_FaxNumber.SetFilter(FILTER_PHONENUMBER);
     static const struct { int id; int limit; } limits[] = {
@@ -102,7 +102,7 @@ BOOL CGroupDialog::OnInitDialog()
     CDialog::OnInitDialog();
     m_Entries.SubclassDlgItem(IDC_GROUP_ENTRIES, this);
     m_Members.SubclassDlgItem(IDC_GROUP_MEMBERS, this);
-    SetWindowText(Text(m_nMode == modeNew ? IDS_NEW_GROUP : IDS_GROUP_PROPERTIES));
+    SetWindowText(ContactText(m_nMode == modeNew ? IDS_NEW_GROUP : IDS_GROUP_PROPERTIES));
     if (CWnd* parent = GetParent())
         parent->SendMessage(WM_PB_FILL_GROUP, (WPARAM)m_nMode, (LPARAM)this);
     UpdateButtons();

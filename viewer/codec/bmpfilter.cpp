@@ -1,5 +1,7 @@
 #include "bmpfilter.h"
 
+#include "lebytes.h"
+
 #include <limits.h>
 #include <string.h>
 
@@ -18,16 +20,10 @@ namespace {
 constexpr int kMaxWidth = 1 << 20;
 constexpr int kMaxHeight = 1 << 20;
 
-inline WORD U16(const BYTE* p) { return WORD(p[0] | p[1] << 8); }
-inline DWORD U32(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
-inline void Put16(BYTE* p, unsigned v) {
-  p[0] = BYTE(v);
-  p[1] = BYTE(v >> 8);
-}
-inline void Put32(BYTE* p, DWORD v) {
-  Put16(p, v & 0xFFFF);
-  Put16(p + 2, v >> 16);
-}
+using lebytes::Put16;
+using lebytes::Put32;
+using lebytes::U16;
+using lebytes::U32;
 
 [[noreturn]] void Refuse() { AfxThrowArchiveException(CArchiveException::badIndex); }
 

@@ -1,5 +1,7 @@
 #include "dib.h"
 
+#include "lebytes.h"
+
 #include <stdlib.h>
 #include <string.h>
 
@@ -10,14 +12,9 @@ namespace {
 // Larger images are refused rather than allocated: no page or picture comes near.
 constexpr DWORD kMaxBlock = 256u << 20;
 
-inline DWORD U32(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
-inline WORD U16(const BYTE* p) { return WORD(p[0] | p[1] << 8); }
-inline void Put32(BYTE* p, DWORD v) {
-  p[0] = BYTE(v);
-  p[1] = BYTE(v >> 8);
-  p[2] = BYTE(v >> 16);
-  p[3] = BYTE(v >> 24);
-}
+using lebytes::Put32;
+using lebytes::U16;
+using lebytes::U32;
 
 BYTE* AllocBlock(size_t size) {
   BYTE* p = static_cast<BYTE*>(calloc(size ? size : 1, 1));

@@ -1,17 +1,14 @@
 #include "tagstream.h"
 
+#include "lebytes.h"
+
 #include <string.h>
 
 IMPLEMENT_DYNAMIC(CTaggedStream, CFilter)
 
 namespace {
-inline DWORD U32(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
-inline void PutU32(BYTE* p, DWORD v) {
-  p[0] = BYTE(v);
-  p[1] = BYTE(v >> 8);
-  p[2] = BYTE(v >> 16);
-  p[3] = BYTE(v >> 24);
-}
+using lebytes::U32;
+using lebytes::Put32;
 }  // namespace
 
 CTaggedStream::CTaggedStream() : m_dwBase(0) {}
@@ -93,8 +90,8 @@ BOOL CTaggedStream::DescendField(DWORD* pTag, DWORD* pSize) {
 
 BOOL CTaggedStream::CreateField(DWORD tag, DWORD size) {
   BYTE h[8];
-  PutU32(h, tag);
-  PutU32(h + 4, size);
+  Put32(h, tag);
+  Put32(h + 4, size);
   const DWORD pos = Attached()->GetPosition();
   m_pFile->Write(h, 8);
   if (!m_fields.empty() && pos + 8 > m_fields.back().dataPos + m_fields.back().size) {
@@ -113,7 +110,7 @@ BOOL CTaggedStream::AscendField() {
   CFile* file = Attached();
   if (f.grown && f.size != f.openedSize) {
     BYTE s[4];
-    PutU32(s, f.size);
+    Put32(s, f.size);
     file->Seek((LONG)(f.dataPos - 4), CFile::begin);
     file->Write(s, 4);
   }

@@ -133,6 +133,9 @@ inline const std::string& EngineLogPath()
     return log;
 }
 
+// Chosen when the program starts: whichever test runs first may make the first engine call.
+inline const bool kEngineLogChosen = !EngineLogPath().empty();
+
 // The lines the engines logged from `mark` on whose function is one of `functions`, without
 // the process id: "VoxOpenDevice(device=8) -> 0".
 inline std::vector<std::string> EngineCalls(size_t mark, const std::vector<std::string>& functions)

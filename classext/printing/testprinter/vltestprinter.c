@@ -4,6 +4,7 @@
  *
  *   vltestprinter add NAME PORT   PORT is an absolute host path ("/.../printer.ps")
  *   vltestprinter remove NAME
+ *   vltestprinter default NAME    makes the installed printer the default printer again
  *
  * Exit code 0 on success. */
 #define WIN32_LEAN_AND_MEAN
@@ -120,6 +121,8 @@ int wmain(int argc, wchar_t** argv)
     return add_printer(argv[2], argv[3]);
   if (argc == 3 && !wcscmp(argv[1], L"remove"))
     return remove_printer(argv[2]);
-  fprintf(stderr, "usage: vltestprinter add NAME PORT | remove NAME\n");
+  if (argc == 3 && !wcscmp(argv[1], L"default"))
+    return SetDefaultPrinterW(argv[2]) ? 0 : fail("SetDefaultPrinter");
+  fprintf(stderr, "usage: vltestprinter add NAME PORT | remove NAME | default NAME\n");
   return 2;
 }

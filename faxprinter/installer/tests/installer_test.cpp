@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "childprogram.h"
 #include "faxpages.h"
 #include "guitest.h"
 #include "modalscript.h"
@@ -206,17 +207,7 @@ bool PortOfMonitor()
     return false;
 }
 
-bool NotepadRuns()
-{
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32 pe = {};
-    pe.dwSize = sizeof pe;
-    bool running = false;
-    for (BOOL ok = Process32First(snap, &pe); ok && !running; ok = Process32Next(snap, &pe))
-        running = lstrcmpiA(pe.szExeFile, "notepad.exe") == 0;
-    CloseHandle(snap);
-    return running;
-}
+bool NotepadRuns() { return vltest::RunningProcess("notepad.exe") != 0; }
 
 std::string ReadValue(const std::string& key, const char* name)
 {

@@ -16,12 +16,14 @@
 #include "scheddlg.h"
 #include "transact.h"
 
+#include "fakenow.h"
+
 namespace {
 
 using vltest::ModalScript;
 
-CTime g_now;
-CTime FakeNow() { return g_now; }
+using ctltest::FakeNow;
+using ctltest::g_now;
 
 const char kSchedule[] = "Proprietà pianificazione";
 const char kCover[] = "Opzioni frontespizio";

@@ -14,10 +14,12 @@
 #include "scratchdir.h"
 #include "spinedit.h"
 
+#include "fakenow.h"
+
 namespace {
 
-CTime g_now;
-CTime FakeNow() { return g_now; }
+using ctltest::FakeNow;
+using ctltest::g_now;
 
 enum LocaleKind { us12, it24, jp12 };
 

@@ -18,6 +18,7 @@
 #include "fodlist.h"
 #include "guitest.h"
 #include "listedit.h"
+#include "listfiles.h"
 #include "uisteps.h"
 #include <cfgids.h>
 #include <vlfapi32.h>
@@ -29,26 +30,9 @@ using mbxtest::UiScript;
 
 const int kDocList = 3600;
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::string& path, const std::string& bytes)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << bytes;
-}
-
-std::string Record(uint32_t number, const std::string& path)
-{
-    std::string r(260, '\0');
-    for (int i = 0; i < 4; ++i)
-        r[i] = char(number >> (8 * i) & 0xFF);
-    r.replace(4, path.size(), path);
-    return r;
-}
+using listtest::ReadAll;
+using listtest::Record;
+using listtest::WriteAll;
 
 void MakeFax(const std::string& path, int pages = 1)
 {

@@ -9,31 +9,14 @@
 #include <string>
 
 #include "fodlist.h"
+#include "listfiles.h"
 #include "scratchdir.h"
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << bytes;
-}
-
-// The bytes of one record laid out by hand.
-std::string Record(uint32_t number, const std::string& path)
-{
-    std::string r(260, '\0');
-    for (int i = 0; i < 4; ++i)
-        r[i] = char(number >> (8 * i) & 0xFF);
-    r.replace(4, path.size(), path);
-    return r;
-}
+using listtest::ReadAll;
+using listtest::Record;
+using listtest::WriteAll;
 
 TEST(FodList, RecordsAreLaidOutByteForByteAndLongPathsAreCut)
 {

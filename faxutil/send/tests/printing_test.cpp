@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "attach.h"
+#include "childprogram.h"
 #include "engineroot.h"
 #include "faxfile.h"
 #include "faxpages.h"
@@ -83,6 +84,31 @@ void CALLBACK AnswerPrintDialog(HWND, UINT, UINT_PTR, DWORD)
         PostMessageA(w, WM_COMMAND, IDOK, 0);
 }
 
+// A print that has not come back in two minutes is given up: the windows other programs
+// show then are kept for the failure's message (a dialog nobody answers is the usual cause),
+// and the conversion's wait is ended as a closing program ends it.
+std::string g_windowsAtGiveUp;
+
+BOOL CALLBACK CollectShown(HWND w, LPARAM lp)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    char text[128] = {}, cls[64] = {};
+    GetWindowTextA(w, text, sizeof text);
+    GetClassNameA(w, cls, sizeof cls);
+    if (pid != GetCurrentProcessId() && IsWindowVisible(w))
+        *reinterpret_cast<std::string*>(lp) += std::string(" [") + cls + " \"" + text + "\"]";
+    return TRUE;
+}
+
+void CALLBACK GiveUpOnThePrint(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(NULL, timer);
+    g_windowsAtGiveUp = "windows of other programs:";
+    EnumWindows(CollectShown, reinterpret_cast<LPARAM>(&g_windowsAtGiveUp));
+    PostQuitMessage(0);
+}
+
 // Notepad stays open after printing: its windows that show the file are closed, and waited
 // for, so that none is left to take the activation from the next test's windows.
 struct NotepadFind { const char* name; int open; };
@@ -128,23 +154,7 @@ struct PrintVerb
     std::string ext;
 };
 
-// Waits until no process of that program runs any more (at most a minute).
-bool WaitForProgramEnd(const char* exeName)
-{
-    for (int round = 0; round < 600; ++round) {
-        HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-        PROCESSENTRY32 pe = {};
-        pe.dwSize = sizeof pe;
-        bool running = false;
-        for (BOOL ok = Process32First(snap, &pe); ok && !running; ok = Process32Next(snap, &pe))
-            running = lstrcmpiA(pe.szExeFile, exeName) == 0;
-        CloseHandle(snap);
-        if (!running)
-            return true;
-        Sleep(100);
-    }
-    return false;
-}
+using vltest::WaitForProgramEnd;
 
 // The calls that reached the far end: each call's folder and its CALL.TXT.
 struct Call { std::string folder, text; };
@@ -417,6 +427,8 @@ TEST_F(SendPrinting, TextDocumentIsPrintedByItsOwnProgramIntoTheTarget)
     const std::string text = dir.W("lettera.vlnote");
     std::ofstream(text, std::ios::binary) << "Prima riga\r\nSeconda riga\r\nTerza riga\r\nQuarta riga\r\n";
     UINT_PTR timer = SetTimer(NULL, 0, 200, AnswerPrintDialog);
+    g_windowsAtGiveUp.clear();
+    UINT_PTR giveUp = SetTimer(NULL, 0, 120000, GiveUpOnThePrint);
     CAttachmentItem item(text.c_str());
     bool converted = true;
     try {
@@ -426,7 +438,11 @@ TEST_F(SendPrinting, TextDocumentIsPrintedByItsOwnProgramIntoTheTarget)
         e->Delete();
     }
     KillTimer(NULL, timer);
+    KillTimer(NULL, giveUp);
+    MSG quit;
+    PeekMessageA(&quit, NULL, WM_QUIT, WM_QUIT, PM_REMOVE);
     CloseNotepadsOf("lettera.vlnote");
+    ASSERT_TRUE(g_windowsAtGiveUp.empty()) << "the print did not come back; " << g_windowsAtGiveUp;
     ASSERT_TRUE(converted);
     const std::string target = (const char*)item.GetPath();
     EXPECT_EQ(CString(target.c_str()).Left((int)work.size()).CompareNoCase(work.c_str()), 0) << target;

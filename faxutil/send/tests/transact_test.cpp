@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "attach.h"
+#include "childprogram.h"
 #include "engineroot.h"
 #include "faxfile.h"
 #include "guitest.h"
@@ -75,30 +76,7 @@ void RemoveTree(const std::string& folder)
     std::filesystem::remove_all(folder, ec);
 }
 
-// Waits until no process of that program runs any more (at most a minute).
-bool WaitForProgramEnd(const char* exeName)
-{
-    for (int round = 0; round < 600; ++round) {
-        HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-        PROCESSENTRY32 pe = {};
-        pe.dwSize = sizeof pe;
-        DWORD pid = 0;
-        for (BOOL ok = Process32First(snap, &pe); ok && !pid; ok = Process32Next(snap, &pe))
-            if (lstrcmpiA(pe.szExeFile, exeName) == 0)
-                pid = pe.th32ProcessID;
-        CloseHandle(snap);
-        if (pid == 0)
-            return true;
-        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
-        if (process) {
-            WaitForSingleObject(process, 100);
-            CloseHandle(process);
-        } else {
-            Sleep(100);
-        }
-    }
-    return false;
-}
+using vltest::WaitForProgramEnd;
 
 std::vector<uint8_t> QueuedTask(int handle)
 {

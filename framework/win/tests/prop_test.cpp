@@ -22,8 +22,6 @@ struct Driver {
 };
 Driver* g_pDriver = nullptr;
 
-HWND CurrentPage(HWND hSheet) { return (HWND)::SendMessageA(hSheet, PSM_GETCURRENTPAGEHWND, 0, 0); }
-
 void CALLBACK DriveTimer(HWND, UINT, UINT_PTR nID, DWORD) {
   Driver* d = g_pDriver;
   if (d == nullptr || d->done) return;
@@ -32,7 +30,7 @@ void CALLBACK DriveTimer(HWND, UINT, UINT_PTR nID, DWORD) {
   ::KillTimer(NULL, nID);
   d->done = true;
   d->drive(hSheet);
-  if (::IsWindow(hSheet) && CurrentPage(hSheet) != NULL) ::PostMessageA(hSheet, WM_COMMAND, IDCANCEL, 0);
+  if (::IsWindow(hSheet) && PropSheet_GetCurrentPageHwnd(hSheet) != NULL) ::PostMessageA(hSheet, WM_COMMAND, IDCANCEL, 0);
 }
 
 INT_PTR RunDriven(std::function<HWND()> find, const std::function<INT_PTR()>& run, std::function<void(HWND)> drive) {
@@ -213,7 +211,7 @@ TEST_F(PropertySheetTest, ApplyReachesEveryCreatedPageAndKeepsTheSheet) {
     nApplied[0] = name.m_nApply;
     nApplied[1] = flag.m_nApply;
     nApplied[2] = third.m_nApply;
-    bOpen = CurrentPage(h) == flag.m_hWnd;
+    bOpen = PropSheet_GetCurrentPageHwnd(h) == flag.m_hWnd;
     nQuery = flag.QuerySiblings(40, 2);
     vltest::Click(h, IDCANCEL);
   });
@@ -243,7 +241,7 @@ TEST_F(PropertySheetTest, ValidationFailureWhileSwitchingKeepsThePage) {
     recorder.Clear();
     vltest::Click(h, IDOK);
     EXPECT_EQ(1u, recorder.Boxes().size());
-    EXPECT_EQ(name.m_hWnd, CurrentPage(h));
+    EXPECT_EQ(name.m_hWnd, PropSheet_GetCurrentPageHwnd(h));
     vltest::SetText(name.m_hWnd, IDC_COUNT, "7");
     vltest::Click(h, IDOK);
   });
@@ -334,12 +332,12 @@ TEST_F(PropertySheetTest, ExceptionsInPageHandlersAreReportedAndTheSheetGoesOn) 
     vltest::MessageBoxRecorder recorder;
     vltest::Click(name.m_hWnd, IDC_THROW);
     commandBoxes = recorder.Boxes();
-    bOpenAfterCommand = CurrentPage(h) == name.m_hWnd;
+    bOpenAfterCommand = PropSheet_GetCurrentPageHwnd(h) == name.m_hWnd;
     recorder.Clear();
     name.m_bThrowOnApply = true;
     vltest::Click(h, IDOK);
     applyBoxes = recorder.Boxes();
-    bOpenAfterApply = ::IsWindow(h) && CurrentPage(h) == name.m_hWnd;
+    bOpenAfterApply = ::IsWindow(h) && PropSheet_GetCurrentPageHwnd(h) == name.m_hWnd;
     name.m_bThrowOnApply = false;
     vltest::Click(h, IDOK);
   });
@@ -357,7 +355,7 @@ TEST(PropertySheetDll, SheetOfADllTakesItsPagesFromTheDllsResources) {
   INT_PTR nResult = RunDriven(
       [] { return vltest::FindTopWindow("Sample DLL Sheet"); }, [&] { return (INT_PTR)SampleRunSheet(NULL, &result); },
       [&](HWND h) {
-        HWND hPage = CurrentPage(h);
+        HWND hPage = PropSheet_GetCurrentPageHwnd(h);
         staticText = vltest::GetText(hPage, IDC_SAMPLE_TEXT);
         tab0 = TabText(h, 0);
         tab1 = TabText(h, 1);
@@ -365,7 +363,7 @@ TEST(PropertySheetDll, SheetOfADllTakesItsPagesFromTheDllsResources) {
         vltest::SetText(hPage, IDC_SAMPLE_COUNT, "9");
         ::SendMessageA(h, PSM_PRESSBUTTON, PSBTN_HELP, 0);
         ::SendMessageA(h, PSM_SETCURSEL, 1, 0);
-        vltest::Click(CurrentPage(h), IDC_SAMPLE_FLAG);
+        vltest::Click(PropSheet_GetCurrentPageHwnd(h), IDC_SAMPLE_FLAG);
         vltest::Click(h, IDOK);
       });
   EXPECT_EQ(IDOK, nResult);
@@ -401,7 +399,7 @@ TEST(PropertySheetDll, ValidationPromptsComeFromTheDllsStringsFirst) {
         [] { return vltest::FindTopWindow("Sample DLL Sheet"); }, [&] { return (INT_PTR)SampleRunSheet(NULL, &result); },
         [&](HWND h) {
           vltest::MessageBoxRecorder recorder;
-          HWND hPage = CurrentPage(h);
+          HWND hPage = PropSheet_GetCurrentPageHwnd(h);
           vltest::SetText(hPage, IDC_SAMPLE_NAME, c.name);
           vltest::SetText(hPage, IDC_SAMPLE_COUNT, c.count);
           vltest::Click(h, IDOK);
@@ -576,7 +574,7 @@ TEST_F(PropertySheetTest, ModelessSheetIsDestroyedWhenOkClosesIt) {
   ASSERT_TRUE(sheet.Create());
   HWND h = sheet.m_hWnd;
   EXPECT_TRUE(::IsWindowVisible(h));
-  EXPECT_EQ(name.m_hWnd, CurrentPage(h));
+  EXPECT_EQ(name.m_hWnd, PropSheet_GetCurrentPageHwnd(h));
   vltest::SetText(name.m_hWnd, IDC_NAME, "Modeless");
   vltest::Click(h, IDOK);
   EXPECT_FALSE(::IsWindow(h));

@@ -159,7 +159,6 @@ void Type(const char* text) {
   for (const char* p = text; *p; ++p) PostKey((UINT)::VkKeyScanA(*p) & 0xFF);
 }
 
-HWND CurrentPage(HWND hSheet) { return (HWND)::SendMessageA(hSheet, PSM_GETCURRENTPAGEHWND, 0, 0); }
 HWND TabControl(HWND hSheet) { return (HWND)::SendMessageA(hSheet, PSM_GETTABCONTROL, 0, 0); }
 
 struct SheetKeysTest : public ::testing::Test {
@@ -203,7 +202,7 @@ TEST_F(SheetKeysTest, CtrlTabTakesTheFocusToTheNewPageAndTypingLandsThere) {
            }},
           {"Ctrl+Tab",
            [&](HWND h) {
-             EXPECT_EQ(second.m_hWnd, CurrentPage(h));
+             EXPECT_EQ(second.m_hWnd, PropSheet_GetCurrentPageHwnd(h));
              EXPECT_EQ(SecondItem(IDC_KEYS_REMIND), ::GetFocus());
              Type("x");  // no mnemonic anywhere: nothing happens
              PostKey(VK_SPACE);
@@ -227,7 +226,7 @@ TEST_F(SheetKeysTest, CtrlTabTakesTheFocusToTheNewPageAndTypingLandsThere) {
            }},
           {"Ctrl+Shift+Tab",
            [&](HWND h) {
-             EXPECT_EQ(first.m_hWnd, CurrentPage(h));
+             EXPECT_EQ(first.m_hWnd, PropSheet_GetCurrentPageHwnd(h));
              EXPECT_EQ(FirstItem(IDC_KEYS_NAME), ::GetFocus());
              PostKey('L', true);
            }},
@@ -253,14 +252,14 @@ TEST_F(SheetKeysTest, CtrlTabTakesTheFocusToTheNewPageAndTypingLandsThere) {
            }},
           {"Ctrl+Tab on the tabs",
            [&](HWND h) {
-             EXPECT_EQ(second.m_hWnd, CurrentPage(h));
+             EXPECT_EQ(second.m_hWnd, PropSheet_GetCurrentPageHwnd(h));
              EXPECT_EQ(TabControl(h), ::GetFocus());
              PostKey(VK_SPACE);
              Type("e");  // the tabs take letters themselves
            }},
           {"Space and a letter on the tabs",
            [&](HWND h) {
-             EXPECT_EQ(second.m_hWnd, CurrentPage(h));
+             EXPECT_EQ(second.m_hWnd, PropSheet_GetCurrentPageHwnd(h));
              EXPECT_EQ(TabControl(h), ::GetFocus());
              EXPECT_EQ("7", vltest::GetText(second.m_hWnd, IDC_KEYS_CODE));
              PostKey('E', true);
@@ -286,7 +285,7 @@ TEST_F(SheetKeysTest, KeysForAControlOfAHiddenPageAreDroppedAndTheFocusComesBack
                                          {"second page created", [&](HWND) { PostCtrlTab(true); }},
                                          {"back on the first page",
                                           [&](HWND h) {
-                                            EXPECT_EQ(first.m_hWnd, CurrentPage(h));
+                                            EXPECT_EQ(first.m_hWnd, PropSheet_GetCurrentPageHwnd(h));
                                             ::SetFocus(SecondItem(IDC_KEYS_CODE));
                                             Type("r");
                                           }},
@@ -335,7 +334,7 @@ TEST_F(SheetKeysTest, TabThenSpaceOrALetterKeepsTheSheetAnswering) {
                      }});
   }
   steps.push_back({"around", [&](HWND h) {
-                     EXPECT_EQ(first.m_hWnd, CurrentPage(h));
+                     EXPECT_EQ(first.m_hWnd, PropSheet_GetCurrentPageHwnd(h));
                      EXPECT_NE(visited.end(), std::find(visited.begin(), visited.end(), ::GetDlgItem(h, IDOK)));
                      EXPECT_NE(visited.end(), std::find(visited.begin(), visited.end(), TabControl(h)));
                      EXPECT_NE(visited.end(), std::find(visited.begin(), visited.end(), FirstItem(IDC_KEYS_NAME)));
@@ -433,7 +432,7 @@ TEST(SheetKeys, ToolbarIsATabStopWhoseButtonsTheArrowsAndSpaceOrEnterPress) {
              ASSERT_EQ(2u, page.m_commands.size());
              EXPECT_EQ((UINT)ID_VIEW_FIRST + 3, page.m_commands[1]);
              EXPECT_TRUE(page.m_toolbar.IsButtonChecked(ID_VIEW_FIRST + 3));
-             EXPECT_EQ(page.m_hWnd, CurrentPage(h));
+             EXPECT_EQ(page.m_hWnd, PropSheet_GetCurrentPageHwnd(h));
              PostKey(VK_TAB);
            }},
           {"Tab off the bar",
