@@ -60,6 +60,15 @@ macro(vl_setup_native_tree)
   set(VL_GTEST GTest::gtest)
 endmacro()
 
+# The sources of one library or program compile a few at a time: each spends most of its
+# compile time on the same headers (the platform, the framework, GoogleTest in the tests).
+# File-local names stay unique within a library for it.
+option(VL_UNITY_BUILD "Compile the sources of each library and program a few at a time" ON)
+if(VL_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+
 # vl_test(NAME SOURCES src... [LIBS lib...] [NOMAIN] [GUI] [ENGINE_ROOT name CONFIG_ROOT key])
 # One test executable per module. CTest runs it whole (under Wine in the cross trees) and
 # writes a GoogleTest XML report that tools/test adds up. With ENGINE_ROOT (Windows trees),
@@ -68,6 +77,13 @@ endmacro()
 function(vl_test name)
   cmake_parse_arguments(T "NOMAIN;GUI" "ENGINE_ROOT;CONFIG_ROOT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${VL_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 6)
+  if(VL_UNITY_BUILD)
+    # A fixture in a source's anonymous namespace is the source's own: the compiler only sees
+    # the source as an included file.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VL_TEST_TARGETS ${name})
   if(T_NOMAIN)
     target_link_libraries(${name} PRIVATE ${T_LIBS} ${VL_GTEST})
   else()
@@ -92,4 +108,21 @@ function(vl_test name)
     # another. Tests without windows still run beside them.
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK vl_desktop)
   endif()
+endfunction()
+
+# Called once every module has added its sources: the library sources a test program
+# compiles in as well keep a translation unit of their own, as in their library, so file-local
+# names of two library sources never meet in one batch.
+function(vl_finish_tests)
+  get_property(_targets GLOBAL PROPERTY VL_TEST_TARGETS)
+  foreach(t IN LISTS _targets)
+    get_target_property(_sources ${t} SOURCES)
+    get_target_property(_dir ${t} SOURCE_DIR)
+    foreach(src IN LISTS _sources)
+      get_filename_component(_path "${src}" ABSOLUTE BASE_DIR "${_dir}")
+      if(NOT _path MATCHES "/tests?/|_test\\.cpp$")
+        set_source_files_properties(${src} TARGET_DIRECTORY ${t} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
