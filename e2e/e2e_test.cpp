@@ -694,7 +694,9 @@ TEST_F(SuiteTest, ReceivedFaxAndVoiceMessageReachTheInboxWhole)
     std::string winOutput = "Z:" + output;
     std::replace(winOutput.begin(), winOutput.end(), '/', '\\');
     ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(print) && IsWindowEnabled(inbox) && FileComplete(winOutput); }, kWait))
-        << "nothing was printed";
+        << "nothing was printed: the print dialog " << (IsWindow(print) ? "is still open" : "closed") << ", the inbox is "
+        << (IsWindowEnabled(inbox) ? "enabled" : "disabled") << ", the printer's file "
+        << (GetFileAttributesA(winOutput.c_str()) == INVALID_FILE_ATTRIBUTES ? "is not there" : "is there");
     std::string bbox;
     ASSERT_EQ(vltest::RunHost(dir, "gs -q -dBATCH -dNOPAUSE -sDEVICE=bbox '" + output + "' 2>&1 | grep -c '^%%BoundingBox'", &bbox), 0)
         << bbox;

@@ -13,8 +13,10 @@ def unfinished_cases(log):
     CTest prints after a test that failed or timed out: the case a hung executable was in."""
     import re
     result = {}
+    tails.clear()
     current = None
     started = []
+    tail = []
     head = re.compile(r"Test\s+#\d+: (\S+) \.*\*\*\*")
     other = re.compile(r"^\s*(Start\s+\d+:|\d+/\d+ Test\s+#)")
     for line in open(log, errors="replace"):
@@ -22,9 +24,12 @@ def unfinished_cases(log):
         if m or other.match(line):
             if current and started:
                 result[current] = started
-            current, started = (m.group(1) if m else None), []
+            if current:
+                tails[current] = tail[-20:]
+            current, started, tail = (m.group(1) if m else None), [], []
             continue
         if current:
+            tail.append(line.rstrip("\n"))
             m = re.search(r"\[ RUN      \] (\S+)", line)
             if m:
                 started.append(m.group(1))
@@ -33,7 +38,13 @@ def unfinished_cases(log):
                 started.remove(m.group(2))
     if current and started:
         result[current] = started
+    if current:
+        tails[current] = tail[-20:]
     return result
+
+
+# The last lines each failed executable printed, read by unfinished_cases.
+tails = {}
 
 
 passed = failed = skipped = 0
@@ -78,6 +89,10 @@ for tree in args:
                     print(f"FAILED {os.path.basename(tree)}: {parts[2]} {parts[-1]} outside its test cases")
                     for case in running.get(parts[2], []):
                         print(f"  {parts[2]} was in {case} when it was stopped")
+                    if running.get(parts[2]):
+                        print(f"  the last lines it printed:")
+                        for text in tails.get(parts[2], []):
+                            print(f"  | {text}")
 
 line = f"{passed} passed, {failed} failed"
 if skipped:
