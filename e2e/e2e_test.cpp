@@ -753,7 +753,7 @@ TEST_F(SuiteTest, NotepadPrintsToTheFaxPrinterAndTheFaxGoesOut)
     std::string line = "notepad.exe /p \"" + text + "\"";
     STARTUPINFOA si = {sizeof si};
     PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) << "system error " << GetLastError();
     HWND send = nullptr;
     const bool asked = vltest::PumpUntil(
         [&] {

@@ -515,7 +515,7 @@ TEST_F(Wizard, ProgramRunsOverTheSetupWindowNamedOnItsCommandLine)
         std::string line = "\"" + program + "\" " + c.arguments;
         STARTUPINFOA si = {sizeof si};
         PROCESS_INFORMATION pi = {};
-        ASSERT_TRUE(CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
+        ASSERT_TRUE(CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) << "system error " << GetLastError();
         Found wizardWnd = {pi.dwProcessId, IsWizardWindow, NULL};
         ASSERT_TRUE(vltest::PumpUntil([&] { return !EnumWindows(FindWindowOf, (LPARAM)&wizardWnd); }, 60000));
         EXPECT_EQ(GetWindow(wizardWnd.window, GW_OWNER), c.owner);

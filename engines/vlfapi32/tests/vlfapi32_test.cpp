@@ -43,7 +43,7 @@ struct Child {
         std::string cmd = "\"" + g_self + "\" " + args;
         std::vector<char> line(cmd.begin(), cmd.end());
         line.push_back(0);
-        EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) << "system error " << GetLastError();
     }
     DWORD Wait(DWORD ms = 90000)
     {

@@ -458,7 +458,7 @@ TEST_F(Installer, FirstRunOnWindows98WritesASecondStageThatInstalls)
             STARTUPINFOA si = {};
             si.cb = sizeof si;
             PROCESS_INFORMATION pi = {};
-            ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) << stage;
+            ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) << stage << ": system error " << GetLastError();
             ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
             CloseHandle(pi.hThread);
             CloseHandle(pi.hProcess);

@@ -501,7 +501,7 @@ TEST_F(SendDialogs, SendFaxDialogSendsTypedAndPickedRecipientsWithCoverAndAttach
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     std::string line = "\"" + steward + "\"";
-    ASSERT_TRUE(CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
+    ASSERT_TRUE(CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) << "system error " << GetLastError();
     CloseHandle(pi.hThread);
     std::vector<std::string> calls = WaitForCalls(outgoing, 2);
     ASSERT_EQ(calls.size(), 2u);

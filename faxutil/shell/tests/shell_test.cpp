@@ -310,7 +310,7 @@ TEST(UniqueNames, TwoProcessesNeverShareAName) {
     buf.push_back(0);
     STARTUPINFOA si = {sizeof(si)};
     PROCESS_INFORMATION pi;
-    ASSERT_TRUE(CreateProcessA(NULL, buf.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
+    ASSERT_TRUE(CreateProcessA(NULL, buf.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) << "system error " << GetLastError();
     peers.push_back(pi);
   }
   for (auto& pi : peers) {

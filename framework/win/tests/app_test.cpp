@@ -199,7 +199,7 @@ TEST(SampleProgram, RunsIdlesShowsTheDllDialogAndEndsWithItsMainWindow) {
   std::string cmd = std::string("\"") + szPath + "\" /auto";
   STARTUPINFOA si = {sizeof(si)};
   PROCESS_INFORMATION pi = {};
-  ASSERT_TRUE(::CreateProcessA(szPath, &cmd[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
+  ASSERT_TRUE(::CreateProcessA(szPath, &cmd[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) << "system error " << GetLastError();
   DWORD dwWait = ::WaitForSingleObject(pi.hProcess, 30000);
   DWORD dwExit = 0xFFFF;
   ::GetExitCodeProcess(pi.hProcess, &dwExit);
