@@ -666,12 +666,30 @@ CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
     }                                     \
   } while (0)
 
+// The same, knowing the code's a1 - b1: only a VL code can leave a change of the reference
+// between a0 and b1 (a VL1 code only at the sentinels; element -1 of the reference is 0,
+// never right of a0), and only a VR code can pass the next change.
+#define T4_NEXT_B1_AT(OFF)                \
+  do {                                    \
+    if ((OFF) < 0) {                      \
+      if (r[ib - 1] > a0)                 \
+        --ib;                             \
+      else                                \
+        ++ib;                             \
+    } else {                              \
+      ++ib;                               \
+      if ((OFF) > 0)                      \
+        while (r[ib] <= a0) ib += 2;      \
+    }                                     \
+  } while (0)
+
 CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
   const t4::Tables& t = GetTables();
   const int W = m_width;
   // The reference's changes follow its element 0; the sentinels after them are set again,
   // as the stop of a short line delivered may have taken the first one's place.
   int32_t* const r = m_ref.data() + 1;
+  r[-1] = 0;
   r[m_nref] = r[m_nref + 1] = r[m_nref + 2] = W;
   const int nr = m_nref;
   // Decoded in place after the line's element 0: the line delivered, and the next line's
@@ -762,14 +780,14 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
         nbits -= vp.len1;
         cur[ncur++] = a1;
         a0 = a1;
-        T4_NEXT_B1();
+        T4_NEXT_B1_AT(vp.offset1);
         a1 = r[ib] + vp.offset2;
         if (a1 > a0 && a1 < W) {
           acc >>= vp.len2;
           nbits -= vp.len2;
           cur[ncur++] = a1;
           a0 = a1;
-          T4_NEXT_B1();
+          T4_NEXT_B1_AT(vp.offset2);
         }
         continue;
       }
@@ -826,6 +844,14 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
     } else if (mode == t4::kModePass) {
       a0 = r[ib + 1];
       ib += 2;
+      // Passes come in rows (a white stretch of the line under black runs of the
+      // reference): the next ones taken here while b2 is a change of the reference.
+      while ((acc & 0xF) == 0x8 && nbits >= 4 && ib + 1 < nr) {
+        acc >>= 4;
+        nbits -= 4;
+        a0 = r[ib + 1];
+        ib += 2;
+      }
     } else {
       int run1 = 0, run2 = 0;
       if (nbits < 16) T4_REFILL_LOCAL();
@@ -900,13 +926,32 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
   return s;
 }
 
+namespace {
+
+// Whether two neighbours of p[0 .. n-1] are equal: four pairs compared at a time.
+bool HasEqualNeighbours(const int32_t* p, int n) {
+  typedef int32_t Four __attribute__((vector_size(16)));
+  Four equal = {0, 0, 0, 0};
+  int k = 1;
+  for (; k + 4 <= n; k += 4) {
+    Four a, b;
+    std::memcpy(&a, p + k, sizeof a);
+    std::memcpy(&b, p + k - 1, sizeof b);
+    equal |= a == b;
+  }
+  int any = equal[0] | equal[1] | equal[2] | equal[3];
+  for (; k < n; ++k) any |= p[k] == p[k - 1];
+  return any != 0;
+}
+
+}  // namespace
+
 void CT4Decoder::MakeReference(const int32_t* positions, int count) {
   // A decoded line (positions that never decrease) seldom holds empty runs: then its
   // changes are its positions as they stand, without the line's end.
   int n = count;
   if (n > 0 && positions[n] >= m_width) --n;
-  bool plain = n == 0 || positions[n] < m_width;
-  for (int k = 2; k <= n; ++k) plain &= positions[k] != positions[k - 1];
+  const bool plain = n == 0 || (positions[n] < m_width && !HasEqualNeighbours(positions + 1, n));
   if (!plain) {
     m_nref = ToChanges(positions, count, m_width, m_ref.data() + 1);
     return;
@@ -1046,52 +1091,53 @@ void FillRuns(const int32_t* p, int count, int width, uint8_t* row) {
 // Lines of many short runs (halftones, dithered photographs): every colour change toggles
 // one bit of a 64-pel word, and a prefix XOR over each word turns the toggles into pels.
 // The toggles go in turn to four sets of words, so that changes close together do not wait
-// on each other's stores; the sets are joined before the prefix XOR.
+// on each other's stores; the sets are joined before the prefix XOR. Changes at or past
+// the width change nothing and are left out; the word index is masked to the sets' size,
+// so that changes out of order (which the decoders never deliver) stay inside the sets.
 void FillDense(const int32_t* p, int count, int width, uint8_t* row) {
-  constexpr int kChunkWords = 32;  // 2048 pels per pass
-  const int toggles = count & ~1;    // the end of a last white run changes nothing
-  const int full = width >> 6;       // words of 64 pels inside the width
-  unsigned carry = 0;                // colour of the pel before the word
+  constexpr int kMaxSetWords = 512;  // a power of two of at least (kMaxWidth + 63) / 64
+  static_assert(kMaxSetWords * 64 >= kMaxWidth, "sets too small");
+  int toggles = count & ~1;  // the end of a last white run changes nothing
+  while (toggles > 0 && p[toggles] >= width) --toggles;
+  const int nwords = (width + 63) >> 6;
+  const int full = width >> 6;  // words of 64 pels inside the width
+  unsigned setWords = 1;
+  while (setWords < unsigned(nwords)) setWords <<= 1;
+  const unsigned mask = setWords - 1;
+  uint64_t sets[4][kMaxSetWords];
+  for (auto& set : sets) std::memset(set, 0, sizeof(uint64_t) * setWords);
+  auto toggle = [&](uint64_t* set, int x) {
+    set[(static_cast<unsigned>(x) >> 6) & mask] ^= (uint64_t(1) << 63) >> (x & 63);
+  };
   int k = 1;
-  for (int w0 = 0; w0 * 64 < width; w0 += kChunkWords) {
-    const int x0 = w0 * 64;
-    const int x1 = width - x0 < kChunkWords * 64 ? width : x0 + kChunkWords * 64;
-    uint64_t sets[4][kChunkWords] = {};
-    auto toggle = [&](int set, int x) {
-      // Positions out of order stay inside the chunk.
-      x = x < x0 ? 0 : (x >= x1 ? x1 - 1 - x0 : x - x0);
-      sets[set][x >> 6] ^= (uint64_t(1) << 63) >> (x & 63);
-    };
-    for (; k + 3 <= toggles && p[k + 3] < x1; k += 4) {
-      toggle(0, p[k]);
-      toggle(1, p[k + 1]);
-      toggle(2, p[k + 2]);
-      toggle(3, p[k + 3]);
-    }
-    for (; k <= toggles && p[k] < x1; ++k) toggle(k & 3, p[k]);
-    const int nwords = (x1 - x0 + 63) >> 6;
-    for (int i = 0; i < nwords; ++i) {
-      uint64_t w = sets[0][i] ^ sets[1][i] ^ sets[2][i] ^ sets[3][i];
-      w ^= w >> 1;
-      w ^= w >> 2;
-      w ^= w >> 4;
-      w ^= w >> 8;
-      w ^= w >> 16;
-      w ^= w >> 32;
-      if (carry) w = ~w;
-      carry = static_cast<unsigned>(w & 1);
-      const int at = w0 + i;
-      uint8_t* q = row + at * 8;
-      if (at < full) {
-        uint64_t old;
-        std::memcpy(&old, q, 8);
-        old |= __builtin_bswap64(w);
-        std::memcpy(q, &old, 8);
-      } else {
-        const int pels = width - at * 64;
-        w &= ~(~uint64_t(0) >> pels);  // pels past the width stay as they are
-        for (int b = 0; b < (pels + 7) >> 3; ++b) q[b] |= static_cast<uint8_t>(w >> (56 - 8 * b));
-      }
+  for (; k + 3 <= toggles; k += 4) {
+    toggle(sets[0], p[k]);
+    toggle(sets[1], p[k + 1]);
+    toggle(sets[2], p[k + 2]);
+    toggle(sets[3], p[k + 3]);
+  }
+  for (; k <= toggles; ++k) toggle(sets[k & 3], p[k]);
+  uint64_t carry = 0;  // all ones when the pel before the word is black
+  for (int i = 0; i < nwords; ++i) {
+    uint64_t w = sets[0][i] ^ sets[1][i] ^ sets[2][i] ^ sets[3][i];
+    w ^= w >> 1;
+    w ^= w >> 2;
+    w ^= w >> 4;
+    w ^= w >> 8;
+    w ^= w >> 16;
+    w ^= w >> 32;
+    w ^= carry;
+    carry = uint64_t(0) - (w & 1);
+    uint8_t* q = row + i * 8;
+    if (i < full) {
+      uint64_t old;
+      std::memcpy(&old, q, 8);
+      old |= __builtin_bswap64(w);
+      std::memcpy(q, &old, 8);
+    } else {
+      const int pels = width - i * 64;
+      w &= ~(~uint64_t(0) >> pels);  // pels past the width stay as they are
+      for (int b = 0; b < (pels + 7) >> 3; ++b) q[b] |= static_cast<uint8_t>(w >> (56 - 8 * b));
     }
   }
 }

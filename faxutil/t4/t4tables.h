@@ -84,11 +84,12 @@ constexpr int kPairBits = 10;
 
 // Two vertical mode codes in a row (most of the codes of halftones), read with one look-up:
 // a1 - b1 and the length of each; len2 is 0 where the next bits do not begin two of them.
+// Twelve bits hold a VL3 or VR3 code and a code of up to five bits after it (16 KB).
 struct ModePair {
   int8_t offset1, offset2;
   uint8_t len1, len2;
 };
-constexpr int kModePairBits = 8;
+constexpr int kModePairBits = 12;
 
 struct Tables {
   Entry white[1 << kWhiteBits];

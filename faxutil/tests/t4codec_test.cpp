@@ -557,4 +557,25 @@ TEST(T4Rows, RowsTurnIntoLinesAndBackForEveryWidthAndPattern) {
   guard.assign(4, 0);
   T4FillRow(dense.data(), 60, 12, guard.data());
   EXPECT_EQ((std::vector<uint8_t>{0x55, 0x50, 0, 0}), guard);
+
+  // A damaged line stops short of the width: its last run, white or black, ends where it
+  // says, and the rest of the row stays white (lines of many runs and of few alike).
+  for (int count : {3, 4, 59, 60}) {
+    std::vector<int32_t> line{0};
+    for (int k = 1; k <= count; ++k) line.push_back(10 + 2 * k);
+    std::vector<uint8_t> row(32, 0);
+    T4FillRow(line.data(), count, 256, row.data());
+    for (int x = 0; x < 256; ++x) {
+      int runs = 0;  // changes at or before x
+      while (runs < count && line[runs + 1] <= x) ++runs;
+      const bool black = (runs & 1) && runs < count;
+      ASSERT_EQ(black, ((row[x >> 3] >> (7 - (x & 7))) & 1) != 0) << "count " << count << " pel " << x;
+    }
+  }
+  // Changes out of order (no decoder delivers them) write nothing outside the row.
+  std::vector<int32_t> wild{0};
+  for (int k = 1; k <= 80; ++k) wild.push_back(k & 1 ? 100000 + k * 977 : -k * 31);
+  std::vector<uint8_t> bounded(4 + 8, 0);
+  T4FillRow(wild.data(), 80, 30, bounded.data());
+  EXPECT_EQ(std::vector<uint8_t>(8, 0), std::vector<uint8_t>(bounded.begin() + 4, bounded.end()));
 }
