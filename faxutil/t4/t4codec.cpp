@@ -656,31 +656,12 @@ CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
 // below the width whatever the data says.
 // After a vertical code put a change at a0: b1 of the other colour, the change before b1
 // when it lies right of a0 (only after a VL code), else the first after b1 right of a0.
+// The step back or on is taken without a branch, which the codes of dense pages would
+// mispredict; element -1 of the reference is 0, never right of a0 (a0 >= 0 here).
 #define T4_NEXT_B1()                      \
   do {                                    \
-    if (ib > 0 && r[ib - 1] > a0) {       \
-      --ib;                               \
-    } else {                              \
-      ++ib;                               \
-      while (r[ib] <= a0) ib += 2;        \
-    }                                     \
-  } while (0)
-
-// The same, knowing the code's a1 - b1: only a VL code can leave a change of the reference
-// between a0 and b1 (a VL1 code only at the sentinels; element -1 of the reference is 0,
-// never right of a0), and only a VR code can pass the next change.
-#define T4_NEXT_B1_AT(OFF)                \
-  do {                                    \
-    if ((OFF) < 0) {                      \
-      if (r[ib - 1] > a0)                 \
-        --ib;                             \
-      else                                \
-        ++ib;                             \
-    } else {                              \
-      ++ib;                               \
-      if ((OFF) > 0)                      \
-        while (r[ib] <= a0) ib += 2;      \
-    }                                     \
+    ib += 1 - 2 * (r[ib - 1] > a0);       \
+    while (r[ib] <= a0) ib += 2;          \
   } while (0)
 
 CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
@@ -780,14 +761,14 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
         nbits -= vp.len1;
         cur[ncur++] = a1;
         a0 = a1;
-        T4_NEXT_B1_AT(vp.offset1);
+        T4_NEXT_B1();
         a1 = r[ib] + vp.offset2;
         if (a1 > a0 && a1 < W) {
           acc >>= vp.len2;
           nbits -= vp.len2;
           cur[ncur++] = a1;
           a0 = a1;
-          T4_NEXT_B1_AT(vp.offset2);
+          T4_NEXT_B1();
         }
         continue;
       }
