@@ -10,10 +10,11 @@ import xml.etree.ElementTree as ET
 
 def unfinished_cases(log):
     """The test cases each test executable had started and not ended, read from the output
-    CTest prints after a test that failed or timed out: the case a hung executable was in."""
+    CTest prints after a test that failed or timed out (the case a hung executable was in),
+    and the last lines each of them printed."""
     import re
     result = {}
-    tails.clear()
+    tails = {}
     current = None
     started = []
     tail = []
@@ -40,11 +41,7 @@ def unfinished_cases(log):
         result[current] = started
     if current:
         tails[current] = tail[-20:]
-    return result
-
-
-# The last lines each failed executable printed, read by unfinished_cases.
-tails = {}
+    return result, tails
 
 
 passed = failed = skipped = 0
@@ -78,7 +75,7 @@ for tree in args:
             else:
                 passed += 1
     log = tree.rstrip("/") + ".ctest.log"
-    running = unfinished_cases(log) if os.path.exists(log) else {}
+    running, tails = unfinished_cases(log) if os.path.exists(log) else ({}, {})
     if os.path.exists(log):
         for line in open(log, errors="replace"):
             # "  3 - name (Failed)" lines of CTest's summary
