@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,16 @@ class Program {
   bool WaitForEnd(DWORD ms) const { return pi_.hProcess && WaitForSingleObject(pi_.hProcess, ms) == WAIT_OBJECT_0; }
   bool Running() const { return pi_.hProcess && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
   DWORD Id() const { return pi_.dwProcessId; }
+  // What a failed wait reports: "running", "ended with 0x..." or "not started".
+  std::string State() const {
+    if (!pi_.hProcess) return "not started";
+    if (Running()) return "running";
+    DWORD code = 0;
+    GetExitCodeProcess(pi_.hProcess, &code);
+    char text[32];
+    snprintf(text, sizeof text, "ended with 0x%lx", static_cast<unsigned long>(code));
+    return text;
+  }
   void Kill() {
     if (!pi_.hProcess) return;
     if (Running()) {

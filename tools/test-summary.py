@@ -70,6 +70,13 @@ for tree in args:
                 failed += 1
                 reported[name[:-4]] += 1
                 print(f"FAILED {os.path.basename(tree)}: {case.get('classname')}.{case.get('name')}")
+                # What the failed assertions said, so a failure seen once (in CI) can be read.
+                for problem in list(case.iter("failure")) + list(case.iter("error")):
+                    text = (problem.get("message") or problem.text or "").strip().splitlines()
+                    for said in text[:20]:
+                        print(f"  | {said}")
+                    if len(text) > 20:
+                        print(f"  | ... ({len(text) - 20} more lines)")
             elif case.get("status") == "notrun" or case.find("skipped") is not None:
                 skipped += 1
             else:

@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "guitest.h"
@@ -61,6 +63,20 @@ class StartUp : public ::testing::Test {
     return found;
   }
 
+  // The windows of every kind and the state of each program, for a failed check.
+  static std::string Picture(std::initializer_list<std::pair<const char*, const maintest::Program*>> programs) {
+    std::string text = "\n";
+    for (const char* kind : {kMainUIProperty, kInBoxUIProperty, kOutBoxUIProperty, kSendLogUIProperty}) {
+      text += std::string(kind) + ":";
+      for (HWND w : WindowsOfKind(kind))
+        text += " process " + std::to_string(ProcessOf(w)) + (IsIconic(w) ? " (minimised)" : "");
+      text += "\n";
+    }
+    for (const auto& p : programs)
+      text += std::string(p.first) + " (process " + std::to_string(p.second->Id()) + "): " + p.second->State() + "\n";
+    return text;
+  }
+
   std::string program_;
 };
 
@@ -112,39 +128,43 @@ TEST_F(StartUp, OfTwoCopiesStartedTogetherOneRuns) {
 
 TEST_F(StartUp, ListWindowKindsAndAutoOpenTheirOwnWindows) {
   maintest::Program main, inbox, inboxAgain, autoCopy, capital, sendlog;
+  auto picture = [&] {
+    return Picture({{"main", &main}, {"inbox", &inbox}, {"inbox again", &inboxAgain}, {"auto", &autoCopy},
+                    {"/Inbox", &capital}, {"send log", &sendlog}});
+  };
   ASSERT_TRUE(main.Start(program_));
-  ASSERT_NE(WaitForKind(kMainUIProperty, main), (HWND)NULL);
+  ASSERT_NE(WaitForKind(kMainUIProperty, main), (HWND)NULL) << picture();
 
   // While only a main window runs, "/inbox" opens an inbox as the new copy's main window.
   ASSERT_TRUE(inbox.Start(program_, "/inbox"));
   HWND inboxWnd = WaitForKind(kInBoxUIProperty, inbox);
-  ASSERT_NE(inboxWnd, (HWND)NULL);
-  EXPECT_EQ(vltest::GetText(inboxWnd).find("Inbox"), 0u);
+  ASSERT_NE(inboxWnd, (HWND)NULL) << picture();
+  EXPECT_EQ(vltest::GetText(inboxWnd).find("Inbox"), 0u) << vltest::GetText(inboxWnd);
 
   // A further "/inbox" brings that window forward and ends.
   ShowWindow(inboxWnd, SW_MINIMIZE);
   ASSERT_TRUE(inboxAgain.Start(program_, "/inbox"));
-  EXPECT_TRUE(inboxAgain.WaitForEnd(20000));
-  EXPECT_TRUE(vltest::PumpUntil([&] { return !IsIconic(inboxWnd); }));
-  EXPECT_EQ(WindowsOfKind(kInBoxUIProperty).size(), 1u);
+  EXPECT_TRUE(inboxAgain.WaitForEnd(20000)) << picture();
+  EXPECT_TRUE(vltest::PumpUntil([&] { return !IsIconic(inboxWnd); })) << picture();
+  EXPECT_EQ(WindowsOfKind(kInBoxUIProperty).size(), 1u) << picture();
 
   // "/auto" always opens a main window of its own.
   ASSERT_TRUE(autoCopy.Start(program_, "/auto"));
-  EXPECT_NE(WaitForKind(kMainUIProperty, autoCopy), (HWND)NULL);
-  EXPECT_EQ(WindowsOfKind(kMainUIProperty).size(), 2u);
+  EXPECT_NE(WaitForKind(kMainUIProperty, autoCopy), (HWND)NULL) << picture();
+  EXPECT_EQ(WindowsOfKind(kMainUIProperty).size(), 2u) << picture();
 
   // "/Inbox" is no switch: it asks for the main window, which runs already.
   ASSERT_TRUE(capital.Start(program_, "/Inbox"));
-  EXPECT_TRUE(capital.WaitForEnd(20000));
-  EXPECT_EQ(WindowsOfKind(kInBoxUIProperty).size(), 1u);
+  EXPECT_TRUE(capital.WaitForEnd(20000)) << picture();
+  EXPECT_EQ(WindowsOfKind(kInBoxUIProperty).size(), 1u) << picture();
 
   // A line that merely begins with "/sendlog" opens the send log.
   ASSERT_TRUE(sendlog.Start(program_, "/sendlogfoo"));
-  EXPECT_NE(WaitForKind(kSendLogUIProperty, sendlog), (HWND)NULL);
+  EXPECT_NE(WaitForKind(kSendLogUIProperty, sendlog), (HWND)NULL) << picture();
 
   // Closing a list window that is its program's main window ends that program.
   PostMessageA(inboxWnd, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(inbox.WaitForEnd(20000));
+  EXPECT_TRUE(inbox.WaitForEnd(20000)) << picture();
 }
 
 }  // namespace

@@ -338,6 +338,10 @@ public:
               for (int i = 0; i < 1200 && !stop_; ++i) {
                   HWND dialog = FindWindowA("#32770", "Print");
                   if (dialog != nullptr && IsWindowVisible(dialog) && OfNotepad(dialog)) {
+                      // Held while the dialog is there, so the handle names that Notepad.
+                      DWORD pid = 0;
+                      GetWindowThreadProcessId(dialog, &pid);
+                      notepad_ = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
                       PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDOK));
                       answered_ = true;
                       return;
@@ -351,10 +355,24 @@ public:
     {
         stop_ = true;
         thread_.join();
+        EndNotepad();
     }
     bool Answered() const { return answered_; }
 
 private:
+    // Wine's Notepad now and then stays open, minimised, after it has printed; left running it
+    // would sit on the desktop of every later test. It is given a moment to end on its own.
+    void EndNotepad()
+    {
+        if (notepad_ == nullptr)
+            return;
+        if (WaitForSingleObject(notepad_, 5000) == WAIT_TIMEOUT) {
+            TerminateProcess(notepad_, 0);
+            WaitForSingleObject(notepad_, 5000);
+        }
+        CloseHandle(notepad_);
+    }
+
     // Only Notepad's dialog is answered: a window test beside this one may print too.
     static bool OfNotepad(HWND window)
     {
@@ -373,6 +391,7 @@ private:
     }
 
     std::atomic<bool> stop_{false}, answered_{false};
+    HANDLE notepad_ = nullptr;  // written by the thread, read after it has ended
     std::thread thread_;
 };
 
