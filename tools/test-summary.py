@@ -7,6 +7,9 @@ import os
 import sys
 import xml.etree.ElementTree as ET
 
+# How many lines of a failed program's or a failed case's output are shown.
+SHOWN_LINES = 20
+
 
 def unfinished_cases(log):
     """The test cases each test executable had started and not ended, read from the output
@@ -26,7 +29,7 @@ def unfinished_cases(log):
             if current and started:
                 result[current] = started
             if current:
-                tails[current] = tail[-20:]
+                tails[current] = tail[-SHOWN_LINES:]
             current, started, tail = (m.group(1) if m else None), [], []
             continue
         if current:
@@ -40,7 +43,7 @@ def unfinished_cases(log):
     if current and started:
         result[current] = started
     if current:
-        tails[current] = tail[-20:]
+        tails[current] = tail[-SHOWN_LINES:]
     return result, tails
 
 
@@ -73,10 +76,10 @@ for tree in args:
                 # What the failed assertions said, so a failure seen once (in CI) can be read.
                 for problem in list(case.iter("failure")) + list(case.iter("error")):
                     text = (problem.get("message") or problem.text or "").strip().splitlines()
-                    for said in text[:20]:
+                    for said in text[:SHOWN_LINES]:
                         print(f"  | {said}")
-                    if len(text) > 20:
-                        print(f"  | ... ({len(text) - 20} more lines)")
+                    if len(text) > SHOWN_LINES:
+                        print(f"  | ... ({len(text) - SHOWN_LINES} more lines)")
             elif case.get("status") == "notrun" or case.find("skipped") is not None:
                 skipped += 1
             else:
