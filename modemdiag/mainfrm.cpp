@@ -49,7 +49,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     }
     ::RegCloseKey(hKey);
   }
-  RestorePosition();
+  // A window with no place of its own to go back to opens centred on the work area.
+  if (!RestorePosition()) CenterWindow();
   CMedFapiApp* pApp = (CMedFapiApp*)AfxGetApp();
   if (pApp == NULL || !pApp->m_bViewRegistry) {
     CMenu* pMenu = GetMenu();
@@ -59,19 +60,20 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   return 0;
 }
 
-void CMainFrame::RestorePosition() {
+BOOL CMainFrame::RestorePosition() {
   HKEY hKey = NULL;
-  if (::RegOpenKeyExA(HKEY_CURRENT_USER, ToolKeyPath(), 0, KEY_READ, &hKey) != ERROR_SUCCESS) return;
+  if (::RegOpenKeyExA(HKEY_CURRENT_USER, ToolKeyPath(), 0, KEY_READ, &hKey) != ERROR_SUCCESS) return FALSE;
   DWORD top = 0, bottom = 0, right = 0, left = 0;
   const BOOL bAll = ReadRegNumber(hKey, "PositionTop", top) && ReadRegNumber(hKey, "PositionBottom", bottom) &&
                     ReadRegNumber(hKey, "PositionRight", right) && ReadRegNumber(hKey, "PositionLeft", left);
   ::RegCloseKey(hKey);
-  if (!bAll) return;
+  if (!bAll) return FALSE;
   // A rectangle off the screen (or partly at negative places) is not taken.
-  if ((LONG)top <= ::GetSystemMetrics(SM_CYFULLSCREEN) && (LONG)left <= ::GetSystemMetrics(SM_CXFULLSCREEN) &&
-      (LONG)bottom >= 0 && (LONG)right >= 0) {
-    MoveWindow((LONG)left, (LONG)top, (LONG)right - (LONG)left, (LONG)bottom - (LONG)top, TRUE);
-  }
+  if ((LONG)top > ::GetSystemMetrics(SM_CYFULLSCREEN) || (LONG)left > ::GetSystemMetrics(SM_CXFULLSCREEN) ||
+      (LONG)bottom < 0 || (LONG)right < 0)
+    return FALSE;
+  MoveWindow((LONG)left, (LONG)top, (LONG)right - (LONG)left, (LONG)bottom - (LONG)top, TRUE);
+  return TRUE;
 }
 
 BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) {

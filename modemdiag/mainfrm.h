@@ -18,7 +18,8 @@ class CMainFrame : public CFrameWnd {
   CStatusBar m_wndStatusBar;
 
  protected:
-  void RestorePosition();
+  // Moves the window to its saved place; FALSE when there is none it can take.
+  BOOL RestorePosition();
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnClose();
   afx_msg void OnViewOnTop();

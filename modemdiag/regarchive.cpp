@@ -18,10 +18,28 @@ const char* const kClassNames[] = {".bft", ".fax", ".cvr", "VLSHLLEX.PropPage", 
 const char* const kUninstallPrefixes[] = {"{5C2A7E38-9B4D-4F61-8E07-B3D5A9C1F24E}", "Vellora Liaison",
                                           "Vellora Dispatch"};
 
+// A key's storage may hold an element of a value's stream name already: a subkey's storage
+// (the names agree, or agree once mapped or cut to 31 characters; "(Default)" is a key name
+// too) or an earlier value's stream. That element is kept whole, and the value's stream takes
+// a name of its own, "<name> (value)", then "<name> (value 2)" and on, the name cut so that the
+// mark fits.
+const int kMaxOwnNames = 1000;
+
+HRESULT CreateValueStream(IStorage* pStorage, LPCSTR lpszName, IStream** ppStream) {
+  const CString name = ElementNameFor(lpszName);
+  HRESULT hr = pStorage->CreateStream(CElementName(name).text, kReportMode, 0, 0, ppStream);
+  for (int n = 1; hr == STG_E_FILEALREADYEXISTS && n <= kMaxOwnNames; n++) {
+    CString mark = " (value)";
+    if (n > 1) mark.Format(" (value %d)", n);
+    hr = pStorage->CreateStream(CElementName(name.Left(31 - mark.GetLength()) + mark).text, kReportMode, 0, 0,
+                                ppStream);
+  }
+  return hr;
+}
+
 HRESULT WriteValueStream(IStorage* pStorage, LPCSTR lpszName, DWORD type, DWORD size, const BYTE* data) {
   CRef<IStream> stream;
-  HRESULT hr = pStorage->CreateStream(CElementName(ElementNameFor(lpszName)).text, kReportMode | STGM_CREATE, 0, 0,
-                                      &stream);
+  HRESULT hr = CreateValueStream(pStorage, lpszName, &stream);
   if (FAILED(hr)) return hr;
   BYTE header[8];
   for (int i = 0; i < 4; i++) {

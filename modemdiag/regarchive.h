@@ -8,7 +8,9 @@
 #include <objbase.h>
 
 // Copies registry keys into storages. Values that hold a secret (the supervisor password,
-// any value named as a password) are never copied.
+// any value named as a password) are never copied. Nothing copied is replaced by what comes
+// after it: a value whose stream name is taken already (by a subkey's storage or another
+// value) is stored under a name of its own.
 class CRegistryArchive {
  public:
   CRegistryArchive() : m_hrStatus(S_OK) {}

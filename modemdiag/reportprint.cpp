@@ -124,6 +124,11 @@ BOOL CReportLayout::LayoutPage(CDC* pDC, UINT nPage, BOOL bDraw, CMedFapiDoc* pD
   }
   // Every page takes at least one line of the report, so a page too small for any still ends.
   while (m_phase != kDone) {
+    // The report ends with its last record, on the page that holds it even when that is full.
+    if (m_phase == kLog && m_nNextRecord >= nLines) {
+      m_phase = kDone;
+      break;
+    }
     if (m_phase != kCustomer && PageFull() && m_bPrinted) return TRUE;
     switch (m_phase) {
       case kCustomer:
@@ -154,10 +159,6 @@ BOOL CReportLayout::LayoutPage(CDC* pDC, UINT nPage, BOOL bDraw, CMedFapiDoc* pD
         m_phase = kLog;
         break;
       case kLog:
-        if (m_nNextRecord >= nLines) {
-          m_phase = kDone;
-          break;
-        }
         LogLine(pDC, bDraw, pDoc, m_nNextRecord++);
         break;
       case kDone:
@@ -182,6 +183,10 @@ void CReportLayout::PrintPage(CDC* pDC, CPrintInfo* pInfo, CMedFapiDoc* pDoc, UI
   lf.lfUnderline = TRUE;
   m_fontEmphasis.CreateFontIndirect(&lf);
   CFont* pOld = pDC->SelectObject(&m_fontNormal);
+  // Text is drawn over the paper as it is: an opaque cell (which the tabbed drawing fills as if
+  // y grew downwards, a line above the text in twips) would erase the line printed before and
+  // the edge of a heading's box.
+  const int nOldBkMode = pDC->SetBkMode(TRANSPARENT);
   // The drawing rectangle's height in device pixels, whatever mapping the last page left.
   m_nPageHeight = pDC->GetDeviceCaps(VERTRES);
   m_nLogPixelsY = pDC->GetDeviceCaps(LOGPIXELSY);
@@ -194,6 +199,7 @@ void CReportLayout::PrintPage(CDC* pDC, CPrintInfo* pInfo, CMedFapiDoc* pDoc, UI
   }
   if (bMore) bMore = LayoutPage(pDC, nPage, TRUE, pDoc, nLines);
   pInfo->m_bContinuePrinting = bMore;
+  pDC->SetBkMode(nOldBkMode);
   pDC->SelectObject(pOld);
   m_fontNormal.DeleteObject();
   m_fontEmphasis.DeleteObject();

@@ -582,4 +582,35 @@ TEST_F(Program, KeepsItsPlaceButNotOneOffTheScreen) {
   EXPECT_LT(rc.left, GetSystemMetrics(SM_CXFULLSCREEN));
 }
 
+// Without a saved place, or with one off the screen, the window opens centred on the work area.
+TEST_F(Program, OpensCentredWithoutAPlaceItCanTake) {
+  RECT area;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  for (bool offScreen : {false, true}) {
+    SCOPED_TRACE(offScreen ? "a saved place off the screen" : "no saved place");
+    lnmedtest::ResetToolKey();
+    if (offScreen) {
+      HKEY key = NULL;
+      ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, ToolKeyPath(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key, NULL),
+                ERROR_SUCCESS);
+      const DWORD place[] = {10, 300, (DWORD)GetSystemMetrics(SM_CXFULLSCREEN) + 100, (DWORD)GetSystemMetrics(SM_CXFULLSCREEN) + 500};
+      const char* names[] = {"PositionTop", "PositionBottom", "PositionLeft", "PositionRight"};
+      for (int i = 0; i < 4; i++) RegSetValueExA(key, names[i], 0, REG_DWORD, (const BYTE*)&place[i], sizeof place[i]);
+      RegCloseKey(key);
+    }
+    vltest::Program p;
+    ASSERT_TRUE(p.Start(program_));
+    HWND main = WaitForInstance(p);
+    ASSERT_NE(main, (HWND)NULL);
+    if (!offScreen) Shot(main, "lnmed-first-start");
+    RECT rc;
+    GetWindowRect(main, &rc);
+    EXPECT_GT(rc.right - rc.left, 0);
+    EXPECT_LE(abs((rc.left + rc.right) - (area.left + area.right)), 2) << rc.left << "," << rc.right;
+    EXPECT_LE(abs((rc.top + rc.bottom) - (area.top + area.bottom)), 2) << rc.top << "," << rc.bottom;
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(p.WaitForEnd(30000));
+  }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "lnmedtest.h"
+#include "pbmfile.h"
 #include "reportprint.h"
 #include "testprinter.h"
 #include "userinfo.h"
@@ -69,7 +70,9 @@ Printed ReadBack(const vltest::HostDir& dir, const char* name) {
                             &out),
             0)
       << out;
-  p.pages = atoi(out.c_str());
+  // pdfinfo speaks last (pdftotext may say "no word list" of a page without words first).
+  const size_t last = out.find_last_of('\n', out.size() >= 2 ? out.size() - 2 : 0);
+  p.pages = atoi(out.c_str() + (last == std::string::npos ? 0 : last + 1));
   p.text = vltest::ReadHostFile(dir.W(std::string(name) + ".pdf.txt"));
   p.words = vltest::ReadHostFile(dir.W(std::string(name) + ".pdf.html"));
   return p;
@@ -82,6 +85,41 @@ double WordTop(const std::string& html, const std::string& word) {
   if (at == std::string::npos) return -1;
   size_t y = html.rfind("yMin=\"", at);
   return y == std::string::npos ? -1 : atof(html.c_str() + y + 6);
+}
+
+// The box of the first word with this text, in points from the page's top left (all -1 when none).
+struct Box {
+  double x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+};
+Box WordBox(const std::string& html, const std::string& word) {
+  Box b;
+  const size_t at = html.find(">" + word + "</word>");
+  if (at == std::string::npos) return b;
+  const size_t open = html.rfind("<word", at);
+  auto field = [&](const char* name) {
+    const size_t f = html.find(std::string(name) + "=\"", open);
+    return f == std::string::npos || f > at ? -1 : atof(html.c_str() + f + strlen(name) + 2);
+  };
+  b.x0 = field("xMin");
+  b.y0 = field("yMin");
+  b.x1 = field("xMax");
+  b.y1 = field("yMax");
+  return b;
+}
+
+// A page of the printed report rendered by Ghostscript at 144 dots per inch (two dots a point).
+vltest::Bitmap Render(const vltest::HostDir& dir, const char* name, int page) {
+  vltest::Bitmap b;
+  const std::string pbm = std::string(name) + "-" + std::to_string(page) + ".pbm";
+  std::string out;
+  EXPECT_EQ(vltest::RunHost(dir, "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pbmraw -r144 -dFirstPage=" +
+                                     std::to_string(page) + " -dLastPage=" + std::to_string(page) + " -sOutputFile='" +
+                                     dir.U(pbm) + "' '" + dir.U(std::string(name) + ".pdf") + "'",
+                            &out),
+            0)
+      << out;
+  EXPECT_TRUE(vltest::ReadPbm(dir.W(pbm), b)) << pbm;
+  return b;
 }
 
 class Printing : public ::testing::Test {
@@ -224,6 +262,88 @@ TEST_F(Printing, APageRangePrintsOnlyItsPagesWithTheRecordsThatFollow) {
   ASSERT_GE(pages.size(), 3u);
   EXPECT_EQ(third.Pages().at(0), pages[2]);
   EXPECT_EQ(third.text.find("Modem Log"), std::string::npos);
+}
+
+// Every log line is drawn on a page left as it was: each record reads as one line of its text,
+// time and source, with its ink on the rendered page, and the box round "Modem Log" keeps its
+// lower edge.
+TEST_F(Printing, EveryLogLineIsReadableAndTheHeadingBoxWhole) {
+  vltest::HostDir dir("vllnmed-print5");
+  lnmedtest::Report r(FALSE);
+  const char* texts[] = {"alpha", "bravo ERROR", "charlie", "foxtrot Line released", "delta", "echo"};
+  for (const char* text : texts) r.doc->AppendLogEntry(text);
+  PrintReport(dir, "lines", r.doc);
+  Printed p = ReadBack(dir, "lines");
+  ASSERT_EQ(p.pages, 1) << p.text;
+  const vltest::Bitmap page = Render(dir, "lines", 1);
+  ASSERT_GT(page.width, 0);
+  for (const char* text : texts) {
+    const std::string word = std::string(text).substr(0, std::string(text).find(' '));
+    // One line: the text, the time and the source label.
+    const size_t at = p.text.find(word);
+    ASSERT_NE(at, std::string::npos) << word << "\n" << p.text;
+    const std::string line = p.text.substr(at, p.text.find('\n', at) - at);
+    EXPECT_NE(line.find(":"), std::string::npos) << line;
+    EXPECT_NE(line.find("Line Med."), std::string::npos) << line;
+    const Box b = WordBox(p.words, word);
+    ASSERT_GE(b.x0, 0) << word;
+    const long ink = page.Black(int(b.x0 * 2), int(b.y0 * 2), int(b.x1 * 2) + 1, int(b.y1 * 2) + 1);
+    const long area = long((b.x1 - b.x0) * 2) * long((b.y1 - b.y0) * 2);
+    EXPECT_GT(ink, area / 20) << word << " has no ink on the page";
+  }
+  // The box's edges: rows with a run of ink longer than any letter's, above and below the title.
+  const Box title = WordBox(p.words, "Modem"), first = WordBox(p.words, "alpha");
+  ASSERT_GE(title.y0, 0);
+  auto edgeRows = [&](int y0, int y1) {
+    int rows = 0;
+    for (int y = y0; y < y1; y++) {
+      int run = 0, longest = 0;
+      for (int x = 0; x < page.width; x++) longest = std::max(longest, run = page.At(x, y) ? run + 1 : 0);
+      rows += longest > 500;
+    }
+    return rows;
+  };
+  EXPECT_GT(edgeRows(int(title.y0 * 2) - 40, int(title.y0 * 2)), 0) << "top edge";
+  EXPECT_GT(edgeRows(int(title.y1 * 2), int(first.y0 * 2)), 0) << "lower edge";
+}
+
+// A log that ends just as a page becomes full ends on that page: no empty page follows.
+TEST_F(Printing, ALogThatFillsAPageExactlyEndsOnIt) {
+  vltest::HostDir dir("vllnmed-print6");
+  auto fill = [](CMedFapiDoc* doc, int n) {
+    for (int i = 0; i < n; i++) {
+      char text[32];
+      sprintf(text, "record%03d", i);
+      doc->AppendLogEntry(text);
+    }
+  };
+  // How many records the first two pages take when more follow.
+  std::vector<int> upTo;
+  {
+    lnmedtest::Report r(FALSE);
+    fill(r.doc, 200);
+    PrintReport(dir, "many", r.doc);
+    const std::vector<std::string> pages = ReadBack(dir, "many").Pages();
+    ASSERT_GE(pages.size(), 3u);
+    for (int page = 0; page < 2; page++) {
+      const size_t last = pages[page].rfind("record");
+      ASSERT_NE(last, std::string::npos) << pages[page];
+      upTo.push_back(atoi(pages[page].c_str() + last + 6) + 1);
+    }
+  }
+  for (int page = 0; page < 2; page++) {
+    SCOPED_TRACE("records up to the end of page " + std::to_string(page + 1));
+    lnmedtest::Report r(FALSE);
+    fill(r.doc, upTo[page]);
+    const std::string name = "full" + std::to_string(page + 1);
+    PrintReport(dir, name.c_str(), r.doc);
+    Printed p = ReadBack(dir, name.c_str());
+    EXPECT_EQ(p.pages, page + 1) << p.text;
+    char last[32];
+    sprintf(last, "record%03d", upTo[page] - 1);
+    ASSERT_FALSE(p.Pages().empty());
+    EXPECT_NE(p.Pages().back().find(last), std::string::npos) << p.text;
+  }
 }
 
 }  // namespace

@@ -135,6 +135,76 @@ TEST_F(RegistryArchive, ANewReportCarriesNoSupervisorPassword) {
   EXPECT_EQ(all.find("sup3rsecret"), std::string::npos);
 }
 
+// A value whose stream name is the name of a subkey's storage (the same name, the same name
+// once the characters a stream may not hold are mapped, the same first 31 characters, and the
+// key's default value beside a subkey "(Default)") is stored under a name of its own; the
+// subkey's storage keeps everything under it. The saved report is read back with olefile.
+TEST_F(RegistryArchive, AValueNamedLikeASubkeyLosesNeitherOfThem) {
+  const std::string shared(31, 'L'), longKey = shared + "KEY1", longValue = shared + "VAL1";
+  const struct {
+    const char* key;       // the case's key below the test key
+    std::string subkey;    // a subkey of it, holding the value Inner and a subkey Deeper with Leaf
+    std::string value;     // a value of the key ("" the default value)
+    std::string storage;   // the subkey's storage
+    std::string stream;    // the value's stream beside it
+  } cases[] = {
+      {"Same", "Options", "Options", "Options", "Options (value)"},
+      {"Mapped", "a_b", "a:b", "a_b", "a_b (value)"},
+      {"Long", longKey, longValue, shared, shared.substr(0, 23) + " (value)"},
+      {"Default", "(Default)", "", "(Default)", "(Default) (value)"},
+  };
+  for (const auto& c : cases) {
+    const std::string key = std::string("\\") + c.key;
+    for (const std::string& command : {Add(key + "\\" + c.subkey, "Inner", "REG_SZ", std::string("inner of ") + c.key),
+                                       Add(key + "\\" + c.subkey + "\\Deeper", "Leaf", "REG_SZ", "leaf"),
+                                       c.value.empty() ? "add \"HKCU\\" + key_ + key + "\" /ve /d \"the default\" /f"
+                                                       : Add(key, c.value, "REG_SZ", std::string("value of ") + c.key)})
+      ASSERT_TRUE(Reg(command)) << command;
+  }
+
+  vltest::HostDir dir("vllnmed-clash");
+  {
+    lnmedtest::Report r(FALSE);
+    ASSERT_TRUE(r.doc->OnSaveDocument(dir.W("clash.lmr").c_str()));
+    // The Registry Archive dialog's listing names both.
+    IStorage* registry = NULL;
+    ASSERT_EQ(r.doc->OpenRegistryStorage(&registry), S_OK);
+    CollectLines listing;
+    BuildListing(registry, listing, NULL);
+    const std::string all = listing.All();
+    for (const char* line : {"\"Options (value)\"=\"value of Same\"\n", "  Options\n", "\"Inner\"=\"inner of Same\"\n"})
+      EXPECT_NE(all.find(line), std::string::npos) << line << all;
+  }
+  FILE* f = fopen(dir.W("read.py").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs(
+      "import olefile, struct, sys\n"
+      "o = olefile.OleFileIO(sys.argv[1])\n"
+      "for e in o.listdir(streams=True, storages=True):\n"
+      "    path = '/'.join(e)\n"
+      "    if e[0] != 'Registry':\n"
+      "        continue\n"
+      "    if o.get_type(e) == olefile.STGTY_STORAGE:\n"
+      "        print('STORAGE ' + path)\n"
+      "    else:\n"
+      "        b = o.openstream(e).read()\n"
+      "        kind, size = struct.unpack('<II', b[:8])\n"
+      "        print('STREAM %s=%d:%s' % (path, kind, b[8:8 + size].rstrip(b'\\0').decode('latin-1')))\n",
+      f);
+  fclose(f);
+  std::string out;
+  ASSERT_EQ(vltest::RunHost(dir, "python3 " + dir.U("read.py") + " " + dir.U("clash.lmr"), &out), 0) << out;
+  const std::string base = "Registry/CU/LineMedic Tests " + std::to_string(GetCurrentProcessId()) + "/";
+  for (const auto& c : cases) {
+    const std::string at = base + c.key + "/";
+    for (const std::string& line :
+         {"STORAGE " + at + c.storage, "STREAM " + at + c.storage + "/Inner=1:inner of " + c.key,
+          "STREAM " + at + c.storage + "/Deeper/Leaf=1:leaf",
+          "STREAM " + at + c.stream + "=1:" + (c.value.empty() ? std::string("the default") : "value of " + std::string(c.key))})
+      EXPECT_NE(out.find(line + "\n"), std::string::npos) << line << "\n" << out;
+  }
+}
+
 TEST(ValueLines, NeverReadPastTheStoredSize) {
   const struct {
     std::string bytes;
