@@ -539,6 +539,8 @@ void CFaxDoc::WritePages(LPCTSTR lpszPath, CFileFilter* pFilter, const CPageSet&
 }
 
 BOOL CFaxDoc::SaveFile(LPCTSTR lpszPath, CFileFilter* pFilter, const CPageSet& pages) {
+  // What is being typed into a text box belongs to the document saved.
+  EndInPlaceEdit();
   if (pFilter == NULL) return FALSE;
   BOOL bHasMarkup = FALSE;
   for (int i = pages.GetLowest() - 1; pages.Next(i);) bHasMarkup = bHasMarkup || PageHasMarkup(i);
@@ -565,14 +567,12 @@ BOOL CFaxDoc::SaveFile(LPCTSTR lpszPath, CFileFilter* pFilter, const CPageSet& p
 }
 
 void CFaxDoc::RemoveAllMarkup() {
+  EndInPlaceEdit();
+  // The page tells the views of each object (hint 7) while the object still exists, and
+  // deletes it after.
   for (int p = 0; p < GetPageCount(); ++p) {
     CFaxPage* page = GetPage(p);
-    for (int i = page->GetObjectCount() - 1; i >= 0; --i) {
-      CObject* o = page->GetObject(i);
-      CMarkupHint hint(i, o);
-      page->RemoveObject(i);
-      UpdateAllViews(NULL, 7, &hint);
-    }
+    for (int i = page->GetObjectCount() - 1; i >= 0; --i) page->RemoveObject(i);
   }
 }
 

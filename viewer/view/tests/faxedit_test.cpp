@@ -13,6 +13,7 @@
 #include "bmpfilter.h"
 #include "clipblocks.h"
 #include "dlgres.h"
+#include "faxfilter.h"
 #include "faxview.h"
 #include "guitest.h"
 #include "markclip.h"
@@ -292,6 +293,119 @@ TEST_F(FaxEdit, ClicksEscapeAndTheTextTool) {
   ::ReleaseCapture();
   other.DestroyWindow();
   EXPECT_EQ(f.Count(), 2);
+}
+
+// A second view of the document: counts the removal notices and notes whether each names an
+// object that is still on its page (a notice about a deleted object would be read by every
+// view).
+class NoticeView : public CView {
+ public:
+  void OnDraw(CDC*) override {}
+  void OnUpdate(CView*, LPARAM hint, CObject* pHint) override {
+    if (hint != 7) return;
+    ++notices;
+    CMarkupHint* h = dynamic_cast<CMarkupHint*>(pHint);
+    CFaxDoc* doc = dynamic_cast<CFaxDoc*>(GetDocument());
+    bool found = false;
+    for (int p = 0; h != nullptr && doc != nullptr && p < doc->GetPageCount(); ++p)
+      found = found || (h->m_nIndex >= 0 && h->m_nIndex < doc->GetPage(p)->GetObjectCount() &&
+                        doc->GetPage(p)->GetObject(h->m_nIndex) == h->m_pObject);
+    if (!found) ++stale;
+  }
+  int notices = 0, stale = 0;
+};
+
+TEST_F(FaxEdit, RemovingAllMarkupTellsTheViewsOnceOfEachObjectWhileItExists) {
+  ViewFrame f(2, 600, 400, CRect(0, 0, 760, 560));
+  f.Page0()->AddObject(NewRect(300, 200, 400, 260));
+  f.Page0()->AddObject(NewLine(20, 20, 200, 80));
+  f.doc.doc.GetPage(1)->AddObject(NewRect(10, 10, 50, 50));
+  // A text being typed on the first page, and the line selected there.
+  f.Tool(ID_TOOL_TEXT);
+  f.Click(f.At(0, 60, 150));
+  ASSERT_EQ(f.Count(), 3);
+  CTextObject* text = dynamic_cast<CTextObject*>(f.Object(0, 2));
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(text->GetEditWindow(), nullptr);
+  vltest::SendKeys(text->GetEditWindow()->m_hWnd, "gone");
+  f.view->GetPageView(0)->SelectObjects(1, TRUE);
+  NoticeView notes;
+  f.doc.doc.AddView(&notes);
+  f.doc.doc.RemoveAllMarkup();
+  f.doc.doc.RemoveView(&notes);
+  EXPECT_EQ(notes.notices, 4);
+  EXPECT_EQ(notes.stale, 0);
+  EXPECT_EQ(f.Count(0), 0);
+  EXPECT_EQ(f.Count(1), 0);
+  EXPECT_EQ(f.view->GetInPlaceObject(), nullptr);
+  EXPECT_FALSE(f.view->GetPageView(0)->IsSelected(-1));
+  vltest::Pump();  // the view repaints what the objects covered
+}
+
+TEST_F(FaxEdit, TheTextBeingTypedEndsWhenThePagesMoveAndGetsTheFocusBack) {
+  ViewFrame f(2, 600, 1400, CRect(0, 0, 760, 560));
+  vltest::ScratchDir dir("faxedit-typing");
+  CWnd other;
+  other.CreateEx(0, AfxRegisterWndClass(0), _T("focus holder"), WS_POPUP | WS_VISIBLE, 700, 0, 40, 40, NULL, NULL);
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    bool ends;  // the typing ends (else it goes on, the focus in its box)
+  } cases[] = {
+      {"zoom out", [&] { f.view->SendMessage(WM_COMMAND, ID_VIEW_ZOOMOUT); }, true},
+      {"zoom set", [&] { f.view->SetZoom(1, 1); }, true},
+      {"scroll", [&] { f.view->ScrollToPixels(CPoint(0, 120)); }, true},
+      {"escape", [&] { f.view->SendMessage(WM_COMMAND, ID_VIEW_ESCAPE); }, true},
+      {"resize", [&] { f.frame->SetWindowPos(NULL, 0, 0, 700, 520, SWP_NOMOVE | SWP_NOZORDER); }, true},
+      {"focus away and back", [&] {
+         other.SetFocus();
+         vltest::Pump();
+         f.view->SetFocus();
+       }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    f.view->ScrollToPixels(CPoint(0, 0));
+    f.Tool(ID_TOOL_TEXT);
+    f.Click(f.At(0, 60, 100));
+    CTextObject* text = dynamic_cast<CTextObject*>(f.Object(0, f.Count() - 1));
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(f.view->GetInPlaceObject(), text);
+    HWND edit = text->GetEditWindow()->m_hWnd;
+    vltest::SendKeys(edit, "typed");
+    c.act();
+    vltest::Pump();
+    if (c.ends) {
+      EXPECT_EQ(f.view->GetInPlaceObject(), nullptr);
+      EXPECT_FALSE(::IsWindow(edit));
+      EXPECT_EQ(text->GetText(), CString("typed"));
+      EXPECT_EQ(::GetFocus(), f.view->m_hWnd);
+    } else {
+      EXPECT_EQ(f.view->GetInPlaceObject(), text);
+      EXPECT_EQ(::GetFocus(), edit);
+      f.view->EndInPlaceEdit();
+    }
+  }
+  other.DestroyWindow();
+  // Saving or exporting while a text is typed saves what was typed.
+  f.Tool(ID_TOOL_TEXT);
+  f.Click(f.At(0, 60, 100));
+  CTextObject* text = dynamic_cast<CTextObject*>(f.Object(0, f.Count() - 1));
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(text->GetEditWindow(), nullptr);
+  vltest::SendKeys(text->GetEditWindow()->m_hWnd, "exported");
+  CFaxFileFilter filter;
+  CPageSet first;
+  first.Add(0);
+  ASSERT_TRUE(f.doc.doc.ExportPagesTo(dir.File("typed.fax").c_str(), &filter, first));
+  EXPECT_EQ(f.view->GetInPlaceObject(), nullptr);
+  viewwin::Doc saved;
+  ASSERT_TRUE(saved.doc.OnOpenDocument(dir.File("typed.fax").c_str()));
+  const int n = saved.doc.GetPage(0)->GetObjectCount();
+  ASSERT_GT(n, 0);
+  CTextObject* t = dynamic_cast<CTextObject*>(saved.doc.GetPage(0)->GetObject(n - 1));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->GetText(), CString("exported"));
 }
 
 // Posts the release once the view has scrolled (or after five seconds), from a timer that
