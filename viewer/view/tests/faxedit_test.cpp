@@ -32,10 +32,12 @@ struct ViewFrame {
   CFrameWnd* frame = nullptr;
   CFaxView* view = nullptr;
 
-  ViewFrame(int pages, int width, int height, CRect place, int rotation = 0) {
+  ViewFrame(int pages, int width, int height, CRect place, int rotation = 0,
+            const std::function<void(Page&)>& paint = nullptr) {
     for (int i = 0; i < pages; ++i) {
       Page pg(width, height);
       pg.Span(10, 20, 5);  // a mark, so the page has ink
+      if (paint) paint(pg);
       doc.AddPage(pg)->SetRotation(rotation);
     }
     frame = new CFrameWnd;
@@ -763,7 +765,9 @@ TEST_F(FaxEdit, PicturesFromTheClipboardAndFromAFile) {
   EXPECT_FALSE(f.view->InsertBitmapFile(junk.c_str()));
   EXPECT_EQ(f.Count(), 2);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_NE(boxes.Boxes()[0].text.find("Unable to insert the object."), std::string::npos);
+  EXPECT_NE(boxes.Boxes()[0].text.find("junk.bmp"), std::string::npos) << boxes.Boxes()[0].text;
+  EXPECT_NE(boxes.Boxes()[0].text.find("end of"), std::string::npos) << boxes.Boxes()[0].text;
+
 }
 
 // Renders a PostScript file with Ghostscript into a bilevel picture at the given resolution.
@@ -812,6 +816,48 @@ TEST_F(FaxEdit, PrintingPutsThePagesAndTheirMarkupOnPaperInNormalVideo) {
   EXPECT_EQ(f.view->PrintPages(&again, "", "", 0, 0, TRUE, dir.W("none.ps").c_str()), 0);
   again.DeleteDC();
   EXPECT_EQ(::GetFileAttributesA(dir.W("none.ps").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(FaxEdit, ATurnedPageIsPrintedAsShownWithItsMarkupOnWhatItWasDrawnOver) {
+  // A block near the top-left of the page and one near its bottom right.
+  ViewFrame f(1, 1728, 1100, CRect(0, 0, 600, 500), 0, [](Page& pg) {
+    for (int y = 100; y < 200; ++y) pg.Span(100, 400, y);
+    for (int y = 1000; y < 1080; ++y) pg.Span(1300, 1600, y);
+  });
+  f.view->SendMessage(WM_COMMAND, ID_VIEW_ROTATERIGHT);
+  ASSERT_EQ(f.Page0()->GetRotation(), 1);
+  // A frame round the first block (no fill), drawn on the turned page.
+  CRectangleObject* frame = NewRect(80, 80, 420, 220);
+  frame->SetLineWidth(6);
+  frame->m_bNoFill = 1;
+  f.Page0()->AddObject(frame);
+  CDC dc;
+  ASSERT_TRUE(dc.CreateDC(NULL, vltest::TestPrinterName(), NULL, NULL));
+  dc.m_bPrinting = TRUE;
+  const int dpi = dc.GetDeviceCaps(LOGPIXELSX);
+  const int sheetW = dc.GetDeviceCaps(HORZRES);
+  const int offX = dc.GetDeviceCaps(PHYSICALOFFSETX), offY = dc.GetDeviceCaps(PHYSICALOFFSETY);
+  vltest::HostDir dir("faxedit-print-turned");
+  EXPECT_GT(f.view->PrintPages(&dc, "Vellora Test Printer", "FILE:", 0, 0, FALSE, dir.W("out.ps").c_str()), 0);
+  dc.DeleteDC();
+  vltest::Bitmap sheet;
+  ASSERT_TRUE(Render(dir, "out.ps", dpi, sheet));
+  // Turned right, the page is 1100 rows across (196 to the inch) and 1728 pels down (204 to
+  // the inch), filling the sheet's width; page point (x, y) shows at (1099 - y, x).
+  const int W = 1100;
+  auto sx = [&](int x) { return offX + int((long long)sheetW * x / W); };
+  auto sy = [&](int y) { return offY + int((long long)sheetW * ::MulDiv(y, 196, 204) / W); };
+  auto area = [&](int l, int t, int r, int b) { return long(sx(r) - sx(l)) * (sy(b) - sy(t)); };
+  // The first block at the top right, the second at the left near the bottom: the whole page.
+  EXPECT_GT(sheet.Black(sx(910), sy(110), sx(990), sy(390)), area(910, 110, 990, 390) * 9 / 10);
+  EXPECT_GT(sheet.Black(sx(25), sy(1310), sx(95), sy(1590)), area(25, 1310, 95, 1590) * 9 / 10);
+  // Nothing where the unturned page had its first block.
+  EXPECT_EQ(sheet.Black(sx(110), sy(110), sx(390), sy(190)), 0);
+  // The frame round the first block: its edges with white between them and the block.
+  EXPECT_GT(sheet.Black(sx(900), sy(74), sx(1000), sy(86)), long(sx(1000) - sx(900)) * 2);
+  EXPECT_GT(sheet.Black(sx(874), sy(120), sx(886), sy(380)), long(sy(380) - sy(120)) * 2);
+  EXPECT_EQ(sheet.Black(sx(890), sy(90), sx(1005), sy(96)), 0);
+  EXPECT_EQ(sheet.Black(sx(890), sy(120), sx(896), sy(380)), 0);
 }
 
 TEST_F(FaxEdit, APageWithEveryKindOfMarkup) {
