@@ -777,24 +777,36 @@ bool Render(const vltest::HostDir& dir, const std::string& ps, int dpi, vltest::
   return rc == 0 && vltest::ReadPbm(dir.W("page.pbm"), out);
 }
 
+// The first page of a view printed on the tests' printer and rendered back, with the sheet's
+// resolution, printable width and corner.
+struct PrintedSheet {
+  vltest::Bitmap page;
+  int dpi = 0, sheetW = 0, offX = 0, offY = 0;
+  bool Print(CFaxView* view, const vltest::HostDir& dir) {
+    CDC dc;
+    if (!dc.CreateDC(NULL, vltest::TestPrinterName(), NULL, NULL)) return false;
+    dc.m_bPrinting = TRUE;
+    dpi = dc.GetDeviceCaps(LOGPIXELSX);
+    sheetW = dc.GetDeviceCaps(HORZRES);
+    offX = dc.GetDeviceCaps(PHYSICALOFFSETX), offY = dc.GetDeviceCaps(PHYSICALOFFSETY);
+    const int printed = view->PrintPages(&dc, "Vellora Test Printer", "FILE:", 0, 0, FALSE, dir.W("out.ps").c_str());
+    dc.DeleteDC();
+    return printed > 0 && Render(dir, "out.ps", dpi, page);
+  }
+};
+
 TEST_F(FaxEdit, PrintingPutsThePagesAndTheirMarkupOnPaperInNormalVideo) {
   ViewFrame f(1, 1728, 1100, CRect(0, 0, 600, 500));
   // Thin strokes: one-pixel lines of the page image, and a one-pixel markup line.
   f.Page0()->AddObject(NewRect(200, 600, 800, 900));
   f.Page0()->AddObject(NewLine(1000, 700, 1600, 700));
   f.view->SetReverseVideo(TRUE);  // what the screen shows is not what is printed
-  CDC dc;
-  ASSERT_TRUE(dc.CreateDC(NULL, vltest::TestPrinterName(), NULL, NULL));
-  dc.m_bPrinting = TRUE;
-  const int dpi = dc.GetDeviceCaps(LOGPIXELSX);
-  const int sheetW = dc.GetDeviceCaps(HORZRES);
-  const int offX = dc.GetDeviceCaps(PHYSICALOFFSETX), offY = dc.GetDeviceCaps(PHYSICALOFFSETY);
   vltest::HostDir dir("faxedit-print");
-  EXPECT_GT(f.view->PrintPages(&dc, "Vellora Test Printer", "FILE:", 0, 0, FALSE, dir.W("out.ps").c_str()), 0);
-  dc.DeleteDC();
+  PrintedSheet printed;
+  ASSERT_TRUE(printed.Print(f.view, dir));
   f.view->SetReverseVideo(FALSE);
-  vltest::Bitmap page;
-  ASSERT_TRUE(Render(dir, "out.ps", dpi, page));
+  const vltest::Bitmap& page = printed.page;
+  const int sheetW = printed.sheetW, offX = printed.offX, offY = printed.offY;
   // The page fills the printable width: pel x at sheetW * x / 1728, and row y (196 rows to
   // the inch against 204 pels) at sheetW * (y * 204 / 196) / 1728, from the printable
   // area's corner.
@@ -831,17 +843,11 @@ TEST_F(FaxEdit, ATurnedPageIsPrintedAsShownWithItsMarkupOnWhatItWasDrawnOver) {
   frame->SetLineWidth(6);
   frame->m_bNoFill = 1;
   f.Page0()->AddObject(frame);
-  CDC dc;
-  ASSERT_TRUE(dc.CreateDC(NULL, vltest::TestPrinterName(), NULL, NULL));
-  dc.m_bPrinting = TRUE;
-  const int dpi = dc.GetDeviceCaps(LOGPIXELSX);
-  const int sheetW = dc.GetDeviceCaps(HORZRES);
-  const int offX = dc.GetDeviceCaps(PHYSICALOFFSETX), offY = dc.GetDeviceCaps(PHYSICALOFFSETY);
   vltest::HostDir dir("faxedit-print-turned");
-  EXPECT_GT(f.view->PrintPages(&dc, "Vellora Test Printer", "FILE:", 0, 0, FALSE, dir.W("out.ps").c_str()), 0);
-  dc.DeleteDC();
-  vltest::Bitmap sheet;
-  ASSERT_TRUE(Render(dir, "out.ps", dpi, sheet));
+  PrintedSheet printed;
+  ASSERT_TRUE(printed.Print(f.view, dir));
+  const vltest::Bitmap& sheet = printed.page;
+  const int sheetW = printed.sheetW, offX = printed.offX, offY = printed.offY;
   // Turned right, the page is 1100 rows across (196 to the inch) and 1728 pels down (204 to
   // the inch), filling the sheet's width; page point (x, y) shows at (1099 - y, x).
   const int W = 1100;
