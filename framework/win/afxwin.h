@@ -990,6 +990,10 @@ class AFX_API CWinApp : public CWinThread {
   void UpdatePrinterSelection(BOOL bForceDefaults);
   BOOL CreatePrinterDC(CDC& dc);
 
+  // Dialogs of the program paint their background in clrCtlBk and their texts in clrCtlText
+  // from now on (the program's dialogs and the framework's, not the system's message boxes).
+  void SetDialogBkColor(COLORREF clrCtlBk = RGB(192, 192, 192), COLORREF clrCtlText = RGB(0, 0, 0));
+
   virtual BOOL InitApplication();
   virtual BOOL InitInstance() override;
   virtual int ExitInstance() override;

@@ -701,10 +701,33 @@ BOOL CWnd::ReflectChildNotify(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT* 
   }
 }
 
+// The dialog colours the application chose (SetDialogBkColor): none until it chooses.
+static HBRUSH g_hbrDialogBk = NULL;
+static COLORREF g_crDialogBk = 0, g_crDialogText = 0;
+
+void CWinApp::SetDialogBkColor(COLORREF clrCtlBk, COLORREF clrCtlText) {
+  HBRUSH old = g_hbrDialogBk;
+  g_hbrDialogBk = ::CreateSolidBrush(clrCtlBk);
+  g_crDialogBk = clrCtlBk;
+  g_crDialogText = clrCtlText;
+  if (old != NULL) ::DeleteObject(old);
+}
+
 // Default handlers of the messages whose defaults reflect to the child first.
-HBRUSH CWnd::OnCtlColor(CDC*, CWnd* pWnd, UINT) {
+HBRUSH CWnd::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   LRESULT lResult;
   if (pWnd != NULL && pWnd->SendChildNotifyLastMsg(&lResult) && lResult != 0) return (HBRUSH)lResult;
+  // A dialog of the program, its static texts and its buttons, in the application's colours.
+  if (g_hbrDialogBk != NULL && pDC != NULL &&
+      (nCtlColor == CTLCOLOR_DLG || nCtlColor == CTLCOLOR_STATIC || nCtlColor == CTLCOLOR_BTN)) {
+    char cls[16] = "";
+    ::GetClassNameA(m_hWnd, cls, sizeof(cls));
+    if (lstrcmpiA(cls, "#32770") == 0) {
+      pDC->SetTextColor(g_crDialogText);
+      pDC->SetBkColor(g_crDialogBk);
+      return g_hbrDialogBk;
+    }
+  }
   return (HBRUSH)Default();
 }
 void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT lpDrawItemStruct) {

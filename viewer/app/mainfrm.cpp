@@ -605,7 +605,10 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
   return CFrameWnd::PreTranslateMessage(pMsg);
 }
 
-void CMainFrame::OnSysColorChange() { CFrameWnd::OnSysColorChange(); }
+void CMainFrame::OnSysColorChange() {
+  CFrameWnd::OnSysColorChange();
+  if (CViewerApp* app = GetViewerApp()) app->SetDialogColors();
+}
 
 BOOL CMainFrame::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
   CViewerApp* pApp = GetViewerApp();

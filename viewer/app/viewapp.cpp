@@ -7,6 +7,7 @@
 
 #include "faxdoc.h"
 #include "faxview.h"
+#include "dispfilter.h"
 #include "mainfrm.h"
 #include "pageview.h"
 #include "progress.h"
@@ -35,23 +36,50 @@ const char kSettings[] = "Settings";
 const char kScanner[] = "Scanner";
 const char kWindow[] = "Window";
 
-// The About box: the product's texts and the viewer's name.
+// A text value of an open registry key; empty when it is missing.
+CString RegistryText(HKEY key, const char* name) {
+  DWORD type = 0, size = 0;
+  if (::RegQueryValueExA(key, name, NULL, &type, NULL, &size) != ERROR_SUCCESS || type != REG_SZ || size == 0)
+    return CString();
+  CString text;
+  char* p = text.GetBuffer(int(size));
+  DWORD got = size;
+  const LONG rc = ::RegQueryValueExA(key, name, NULL, &type, reinterpret_cast<BYTE*>(p), &got);
+  p[rc == ERROR_SUCCESS && got <= size ? (got ? got - 1 : 0) : 0] = '\0';
+  text.ReleaseBuffer();
+  return text;
+}
+
+// The About box: the product's texts (name, marked name, version, release date, release
+// label, identity code, read in that order), the viewer's name and the registered owner.
 class CAboutDialog : public CDialog {
  public:
-  CAboutDialog() : CDialog(IDD_ABOUTBOX) {}
+  CAboutDialog() : CDialog(IDD_ABOUTBOX) {
+    static const int kIds[] = {1, 7, 2, 3, 4, 5};
+    for (int i = 0; i < 6; i++) m_text[i] = GetProductString(kIds[i]);
+    const char* path = (::GetVersion() & 0x80000000u) ? "Software\\Microsoft\\Windows\\CurrentVersion"
+                                                       : "Software\\Microsoft\\Windows NT\\CurrentVersion";
+    HKEY key = NULL;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+      m_text[6] = RegistryText(key, "RegisteredOwner");
+      m_text[7] = RegistryText(key, "RegisteredOrganization");
+      ::RegCloseKey(key);
+    }
+  }
   BOOL OnInitDialog() override {
     CDialog::OnInitDialog();
     CString strApp;
     strApp.LoadString(AFX_IDS_APP_TITLE);
     CString strFormat, s;
     strFormat.LoadString(IDS_APP_VERSION_CAPTION);
-    s.Format(strFormat, (LPCTSTR)GetProductString(1), (LPCTSTR)strApp);
+    s.Format(strFormat, (LPCTSTR)m_text[0], (LPCTSTR)strApp);
     SetWindowText(s);
     strFormat.LoadString(IDS_APP_VERSION_TITLE);
-    s.Format(strFormat, (LPCTSTR)GetProductString(7), (LPCTSTR)strApp);
+    s.Format(strFormat, (LPCTSTR)m_text[1], (LPCTSTR)strApp);
     SetDlgItemText(IDC_ABOUT_TITLE, s);
-    static const int kIds[] = {1, 2, 3, 4, 5};
-    for (int i = 0; i < 5; i++) SetDlgItemText(IDC_ABOUT_TEXT1 + i, GetProductString(kIds[i]));
+    static const int kControls[] = {IDC_ABOUT_VERSION, IDC_ABOUT_DATE,  IDC_ABOUT_LABEL,
+                                    IDC_ABOUT_IDENTITY, IDC_ABOUT_OWNER, IDC_ABOUT_ORGANIZATION};
+    for (int i = 0; i < 6; i++) SetDlgItemText(kControls[i], m_text[i + 2]);
     return TRUE;
   }
   void PostNcDestroy() override {
@@ -60,6 +88,9 @@ class CAboutDialog : public CDialog {
     if (pApp != NULL && pApp->m_pszHelpFilePath != NULL) ::WinHelp(NULL, pApp->m_pszHelpFilePath, HELP_QUIT, 0);
     CDialog::PostNcDestroy();
   }
+
+ private:
+  CString m_text[8];
 };
 
 // The document's progress display: the viewer's modeless progress dialog.
@@ -201,6 +232,9 @@ BOOL CViewerApp::InitInstance() {
   CRenderThread::s_pfnSetBusyCursor = SetBusyOfApp;
   if (!m_options.strDdeName.IsEmpty()) m_atomDdeName = ::GlobalAddAtomA(m_options.strDdeName);
   LoadSettings();
+  // The page bitmaps reach the screen in one call, or band by band with "FastDraw" off.
+  CDisplayFilter::s_bFastDraw = m_bFastDraw ? TRUE : FALSE;
+  SetDialogColors();
 
   AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CFaxDoc), RUNTIME_CLASS(CMainFrame),
                                         RUNTIME_CLASS(CFaxView)));
@@ -226,7 +260,8 @@ BOOL CViewerApp::InitInstance() {
 
   if (m_options.bPrint) {
     CFrameWnd* pFrame = (CFrameWnd*)m_pMainWnd;
-    if (CView* pView = pFrame->GetActiveView()) pView->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+    // The view's own Print: the print dialog, then every page of the range with its markup.
+    if (CView* pView = pFrame->GetActiveView()) pView->SendMessage(WM_COMMAND, ID_FILE_PRINT);
     if (m_pMainWnd != NULL) m_pMainWnd->DestroyWindow();
     return FALSE;
   }
@@ -360,6 +395,12 @@ BOOL CViewerApp::OnDDECommand(LPTSTR lpszCommand) {
     if (strFile.IsEmpty() || !CFaxDoc::IsFaxDocument(strFile)) return FALSE;
   }
   return CStdWinApp::OnDDECommand(lpszCommand);
+}
+
+void CViewerApp::SetDialogColors() {
+  // The system's dialog face where the system has one, else the window colour.
+  SetDialogBkColor(::GetSysColor(GetWinVersion() >= 0x350 ? COLOR_BTNFACE : COLOR_WINDOW),
+                   ::GetSysColor(COLOR_WINDOWTEXT));
 }
 
 void CViewerApp::SetBusyCursor(BOOL bBusy) {

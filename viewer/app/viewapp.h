@@ -33,6 +33,8 @@ class CViewerApp : public CStdWinApp {
   void LoadSettings();
   void SaveSettings();
   void ChooseUiLanguage();
+  // The dialogs' background and text colours, from the system's colours of the moment.
+  void SetDialogColors();
   static BOOL ChangeToPathDirectory(LPCTSTR lpszPath);
 
   // The modes of the command line.

@@ -2,6 +2,7 @@
 // BMP or PCX picture), importing pages, saving in a chosen format, exporting pages, reverting,
 // and the markup a format cannot keep.
 #include <afxdlgs.h>
+#include <dlgs.h>
 
 #include <algorithm>
 #include <vector>
@@ -122,6 +123,19 @@ void PutInPlace(const CStringArray& written, const CStringArray& targets, const 
   DeleteFiles(asideTo);
 }
 
+// `name` with the extension `ext` in place of its own: a name without a "." gains one, a name
+// that begins with a "." becomes "*." and the extension.
+CString TypedNameWithExtension(const CString& name, const CString& ext) {
+  const int slash = std::max(name.ReverseFind('\\'), name.ReverseFind('/'));
+  const int dot = name.ReverseFind('.');
+  if (dot <= slash) return name + "." + ext;
+  if (name.GetLength() > slash + 1 && name[slash + 1] == '.') return name.Left(slash + 1) + "*." + ext;
+  return name.Left(dot + 1) + ext;
+}
+
+// The name field of a file dialog: the combo box of the newer layout, else the edit.
+int FileNameFieldId(HWND dialog) { return ::GetDlgItem(dialog, cmb13) != NULL ? cmb13 : edt1; }
+
 // The file dialog of the document's commands: the default extension follows the chosen type,
 // and a fax document is only saved under a .FAX name.
 class CFilterFileDialog : public CFileDialog {
@@ -146,7 +160,18 @@ class CFilterFileDialog : public CFileDialog {
 
  protected:
   void OnInitDone() override { SetDefExt(SelectedExtension()); }
-  void OnTypeChange() override { SetDefExt(SelectedExtension()); }
+  void OnTypeChange() override {
+    const CString ext = SelectedExtension();
+    SetDefExt(ext);
+    // The name typed so far takes the new type's extension.
+    if (ext.IsEmpty() || m_hWnd == NULL) return;
+    HWND dialog = ::GetParent(m_hWnd);
+    char spec[_MAX_PATH] = "";
+    if (::SendMessage(dialog, CDM_GETSPEC, sizeof(spec), (LPARAM)spec) <= 0) return;
+    CString name(spec);
+    if (name.IsEmpty()) return;
+    SetControlText(FileNameFieldId(dialog), TypedNameWithExtension(name, ext));
+  }
   BOOL OnFileNameOK() override {
     if (m_bOpen) return FALSE;
     CString name(m_ofn.lpstrFile);
@@ -539,6 +564,8 @@ void CFaxDoc::WritePages(LPCTSTR lpszPath, CFileFilter* pFilter, const CPageSet&
 }
 
 BOOL CFaxDoc::SaveFile(LPCTSTR lpszPath, CFileFilter* pFilter, const CPageSet& pages) {
+  // What is being typed into a text box belongs to the document saved.
+  EndInPlaceEdit();
   if (pFilter == NULL) return FALSE;
   BOOL bHasMarkup = FALSE;
   for (int i = pages.GetLowest() - 1; pages.Next(i);) bHasMarkup = bHasMarkup || PageHasMarkup(i);
@@ -565,14 +592,12 @@ BOOL CFaxDoc::SaveFile(LPCTSTR lpszPath, CFileFilter* pFilter, const CPageSet& p
 }
 
 void CFaxDoc::RemoveAllMarkup() {
+  EndInPlaceEdit();
+  // The page tells the views of each object (hint 7) while the object still exists, and
+  // deletes it after.
   for (int p = 0; p < GetPageCount(); ++p) {
     CFaxPage* page = GetPage(p);
-    for (int i = page->GetObjectCount() - 1; i >= 0; --i) {
-      CObject* o = page->GetObject(i);
-      CMarkupHint hint(i, o);
-      page->RemoveObject(i);
-      UpdateAllViews(NULL, 7, &hint);
-    }
+    for (int i = page->GetObjectCount() - 1; i >= 0; --i) page->RemoveObject(i);
   }
 }
 

@@ -776,10 +776,10 @@ BOOL CFaxView::InsertBitmapFile(LPCTSTR path) {
     if (o->GetImage() != dib) delete dib;
     delete o;
     if (!e->IsKindOf(RUNTIME_CLASS(CFileException)) && !e->IsKindOf(RUNTIME_CLASS(CArchiveException))) throw;
+    // Told as the document tells a file it cannot read: the file's name and what went wrong,
+    // or "Unable to insert the object." when the failure has no words of its own.
+    if (CDocument* doc = GetDocument()) doc->ReportSaveLoadException(path, e, FALSE, IDS_CANNOT_INSERT);
     e->Delete();
-    CString text;
-    text.Format(_T("%s\n%s"), path, (LPCTSTR)ResourceText(IDS_CANNOT_INSERT, _T("Unable to insert the object.")));
-    AfxMessageBox(text, MB_ICONEXCLAMATION);
     return FALSE;
   }
   const int at = pv->GetPage()->AddObject(o);
@@ -1055,9 +1055,19 @@ void CFaxView::OnPrint() {
   dlg.m_pd.nMinPage = dlg.m_pd.nFromPage = 1;
   dlg.m_pd.nMaxPage = dlg.m_pd.nToPage = WORD(count);
   dlg.m_pd.Flags &= ~PD_SHOWHELP;
-  if (dlg.DoModal() != IDOK) return;
-  HDC hdc = dlg.GetPrinterDC();
-  if (hdc == NULL) hdc = dlg.CreatePrinterDC();
+  // The shell's print command asks for no dialog: every page on the application's printer.
+  const MSG* msg = GetCurrentMessage();
+  const BOOL direct = msg != NULL && msg->message == WM_COMMAND && LOWORD(msg->wParam) == ID_FILE_PRINT_DIRECT;
+  HDC hdc = NULL;
+  if (direct) {
+    if (AfxGetApp() == NULL || !AfxGetApp()->GetPrinterDeviceDefaults(&dlg.m_pd)) return;
+    dlg.m_pd.Flags &= ~(PD_PAGENUMS | PD_SELECTION);
+    hdc = dlg.CreatePrinterDC();
+  } else {
+    if (dlg.DoModal() != IDOK) return;
+    hdc = dlg.GetPrinterDC();
+    if (hdc == NULL) hdc = dlg.CreatePrinterDC();
+  }
   if (hdc == NULL) return;
   CDC dc;
   dc.Attach(hdc);

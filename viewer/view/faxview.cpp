@@ -38,6 +38,7 @@ void NotifyObjectChanged(CAnnotationObject* o) {
 BEGIN_MESSAGE_MAP(CFaxView, CScrollView)
   ON_WM_ERASEBKGND()
   ON_WM_SIZE()
+  ON_WM_SETFOCUS()
   ON_WM_HSCROLL()
   ON_WM_VSCROLL()
   ON_MESSAGE(WM_RENDER_SLICE, OnRenderSlice)
@@ -221,6 +222,8 @@ void CFaxView::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
       break;
   }
   if (Relayout()) {
+    // The pages moved under a text being typed: its box ends with what was typed.
+    EndInPlaceEdit();
     Invalidate(TRUE);
     RealizePalettesNow();
   }
@@ -419,6 +422,8 @@ CPoint CFaxView::GetScrollPixels() {
 }
 
 void CFaxView::ScrollToPixels(POINT p) {
+  // The box of a text being typed does not follow the pages it was put over.
+  EndInPlaceEdit();
   const CPoint units = GetScrollPosition();
   OnScrollBy(CSize(p.x / m_nScaleX - units.x, p.y / m_nScaleY - units.y), TRUE);
 }
@@ -465,6 +470,15 @@ void CFaxView::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
 void CFaxView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
   CScrollView::OnVScroll(nSBCode, nPos, pScrollBar);
   if (nSBCode == SB_ENDSCROLL) RealizePalettesNow();
+}
+
+void CFaxView::OnSetFocus(CWnd* pOldWnd) {
+  // Back to the view (after a menu, a dialog or another program), the focus goes on to the
+  // text being typed.
+  CScrollView::OnSetFocus(pOldWnd);
+  CAnnotationObject* inPlace = GetInPlaceObject();
+  CWnd* edit = inPlace != NULL ? inPlace->GetEditWindow() : NULL;
+  if (edit != NULL && edit->GetSafeHwnd() != NULL) edit->SetFocus();
 }
 
 void CFaxView::OnSize(UINT nType, int cx, int cy) {
@@ -594,6 +608,7 @@ void CFaxView::UpdateStatus() {
 }
 
 void CFaxView::FocusView() {
+  EndInPlaceEdit();
   if (m_hWnd != NULL && ::GetFocus() != m_hWnd && ::IsWindowVisible(m_hWnd)) SetFocus();
 }
 

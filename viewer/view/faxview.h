@@ -165,6 +165,7 @@ class CFaxView : public CScrollView, public CPageViewHost {
 
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   afx_msg LRESULT OnRenderSlice(WPARAM, LPARAM);
@@ -296,4 +297,5 @@ class CFaxView : public CScrollView, public CPageViewHost {
   ON_COMMAND(ID_FILE_EXPORT, OnFileExport)                                            \
   ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT, OnUpdateFileExport)                            \
   ON_COMMAND(ID_FILE_PRINT, OnPrint)                                                  \
+  ON_COMMAND(ID_FILE_PRINT_DIRECT, OnPrint)                                           \
   ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, OnUpdatePrint)

@@ -355,20 +355,25 @@ BOOL CPageView::RenderSlice() {
 int CPageView::Print(CDC* dc, BOOL (*abortProc)()) {
   const int ly = dc->GetDeviceCaps(LOGPIXELSY), lx = dc->GetDeviceCaps(LOGPIXELSX);
   const int vres = dc->GetDeviceCaps(VERTRES), hres = dc->GetDeviceCaps(HORZRES);
+  // The page as it is shown, turned as the view turns it (markup lies on the turned page).
   const int W = m_nWidth, H = m_nHeight;
   if (W <= 0 || H <= 0 || lx <= 0 || ly <= 0 || hres <= 0 || vres <= 0) return 0;
-  // Fit the width of the sheet, fax rows being 196 to the inch across 204 pels.
-  CSize winExt(W, ::MulDiv(W, 196, 204)), vpExt(hres, ::MulDiv(hres, ly, lx));
+  m_nClientX = m_nClientY = 0;
+  // Fit the width of the sheet, fax rows being 196 to the inch across 204 pels; a page
+  // turned a quarter has its rows across and its pels down.
+  const BOOL turned = (m_nRotation & 1) != 0;
+  const int across = turned ? 196 : 204, down = turned ? 204 : 196;
+  CSize winExt(W, ::MulDiv(W, down, across)), vpExt(hres, ::MulDiv(hres, ly, lx));
   int orgX = 0;
   const int rows = ::MulDiv(vres, winExt.cy, vpExt.cy);
   if (unsigned(H - rows - 1) < 73u) {
     // A page only a little taller than the sheet is shrunk onto it, centred across.
-    winExt = CSize(::MulDiv(H, 204, 196), H);
+    winExt = CSize(::MulDiv(H, across, down), H);
     vpExt = CSize(::MulDiv(vres, lx, ly), vres);
     orgX = (W - ::MulDiv(hres, winExt.cx, vpExt.cx)) / 2;
   }
   delete m_pDisplay;
-  m_pDisplay = NewDisplayFilter(FALSE, 0);
+  m_pDisplay = NewDisplayFilter(FALSE, m_nRotation);
   CDataFilter* src = Source();
   const CRect whole(0, 0, W, H);
   if (src != NULL) m_pDisplay->CreateBits(&whole);
@@ -388,7 +393,8 @@ int CPageView::Print(CDC* dc, BOOL (*abortProc)()) {
     CRect part;
     part.IntersectRect(&sheet, &whole);
     if (src != NULL && !part.IsRectEmpty()) {
-      m_scaler.m_rcPending = part;
+      // The page lines that make this part of the turned page.
+      m_scaler.m_rcPending = ClientToPending(part);
       src->BeginRead();
       try {
         m_pDisplay->BeginWrite(src->m_nRunCapacity);

@@ -226,3 +226,29 @@ TEST(Modal, DllDialogComesFromTheDllsResources) {
 }
 
 }  // namespace
+
+// The application's dialog colours: the dialog and its static texts are painted in them once
+// chosen, and a second choice replaces the first.
+TEST(DialogColors, TheApplicationsColoursPaintItsDialogs) {
+  CDialog* pDlg = new CDialog;
+  ASSERT_TRUE(pDlg->Create(IDD_MODELESS));
+  HDC dc = ::GetDC(pDlg->m_hWnd);
+  auto brushColor = [](HBRUSH b) {
+    LOGBRUSH lb = {};
+    return ::GetObject(b, sizeof lb, &lb) == sizeof lb ? lb.lbColor : CLR_INVALID;
+  };
+  for (COLORREF bk : {RGB(10, 200, 30), RGB(250, 240, 10)}) {
+    AfxGetApp()->SetDialogBkColor(bk, RGB(0, 0, 128));
+    HBRUSH b = (HBRUSH)::SendMessage(pDlg->m_hWnd, WM_CTLCOLORDLG, (WPARAM)dc, (LPARAM)pDlg->m_hWnd);
+    EXPECT_EQ(brushColor(b), bk);
+    b = (HBRUSH)::SendMessage(pDlg->m_hWnd, WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)pDlg->m_hWnd);
+    EXPECT_EQ(brushColor(b), bk);
+    EXPECT_EQ(::GetTextColor(dc), RGB(0, 0, 128));
+    EXPECT_EQ(::GetBkColor(dc), bk);
+  }
+  // Back to the system's dialog colour for the tests after this one.
+  AfxGetApp()->SetDialogBkColor(::GetSysColor(COLOR_BTNFACE), ::GetSysColor(COLOR_WINDOWTEXT));
+  ::ReleaseDC(pDlg->m_hWnd, dc);
+  pDlg->DestroyWindow();
+  delete pDlg;
+}

@@ -454,7 +454,59 @@ void WriteBmp(const std::string& path) {
   fclose(f);
 }
 
+// The tests' printer as the viewer prints a fax page on it: the page across the printable
+// width, pel x and row y (196 rows to the inch against 204 pels) from the printable corner.
+struct TestSheet {
+  int dpi = 0, width = 0, offX = 0, offY = 0;
+  TestSheet() {
+    HDC printer = CreateDCA(nullptr, vltest::TestPrinterName(), nullptr, nullptr);
+    if (printer == nullptr) return;
+    dpi = GetDeviceCaps(printer, LOGPIXELSX), width = GetDeviceCaps(printer, HORZRES);
+    offX = GetDeviceCaps(printer, PHYSICALOFFSETX), offY = GetDeviceCaps(printer, PHYSICALOFFSETY);
+    DeleteDC(printer);
+  }
+  int X(int x) const { return offX + int((long long)width * x / 1728); }
+  int Y(int y) const { return offY + int((long long)width * MulDiv(y, 204, 196) / 1728); }
+  // Black pixels of a band of the page (pels 200 to 1500 across).
+  long Band(const vltest::Bitmap& b, int top, int bottom) const { return b.Black(X(200), Y(top), X(1500), Y(bottom)); }
+  long BandArea(int top, int bottom) const { return long(X(1500) - X(200)) * (Y(bottom) - Y(top)); }
+};
+
+// The sheets of the job that the tests' printer writes to `port` (once it is whole), read
+// back through Ghostscript; none when no job came.
+std::vector<vltest::Bitmap> PrintedSheets(const std::string& port, int dpi) {
+  std::string ps;
+  if (!vltest::PumpUntil([&] {
+        ps = vltest::ReadHostFile("Z:" + port);
+        return ps.find("%%EOF") != std::string::npos;
+      }, 30000))
+    return {};
+  vltest::HostDir host("vlview-sheets");
+  if (vltest::RunHost(host, "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pbmraw -r" + std::to_string(dpi) +
+                                " -sOutputFile=" + host.U("sheet%d.pbm") + " '" + port + "'") != 0)
+    return {};
+  std::vector<vltest::Bitmap> sheets;
+  for (int i = 1;; ++i) {
+    vltest::Bitmap b;
+    if (!vltest::ReadPbm(host.W("sheet" + std::to_string(i) + ".pbm"), b)) break;
+    sheets.push_back(b);
+  }
+  return sheets;
+}
+
+void AddRectangleToSecondPage(const std::string& path, CRect box, int width);
+
+// The next viewer starts with the markup layer shown.
+void ShowMarkupLayer() {
+  HKEY key;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, (ViewerKey() + "\\Settings").c_str(), &key));
+  const DWORD on = 1;
+  RegSetValueExA(key, "Annotation", 0, REG_DWORD, (const BYTE*)&on, sizeof(on));
+  RegCloseKey(key);
+}
+
 TEST_F(ViewerApp, TheShellsPrintCommandTakesOnlyFaxDocuments) {
+  ShowMarkupLayer();
   Viewer viewer("/s " + fax_);
   viewer.SetWanted("two pages.fax");
   HWND frame = viewer.WaitForFrame(viewer.want_);
@@ -481,10 +533,21 @@ TEST_F(ViewerApp, TheShellsPrintCommandTakesOnlyFaxDocuments) {
     EXPECT_NE(client.Execute(frame, command.c_str()), -1) << "no answer";
     EXPECT_EQ(frame, viewer.WaitForFrame("two pages.fax"));
   }
-  // A fax document is.
+  // A fax document is, and every page of it comes out with its markup, without a dialog.
+  const std::string port = vltest::TestPrinterPort();
+  ASSERT_FALSE(port.empty()) << "the tests' printer is not installed";
+  WriteFax(other, 2);
+  AddRectangleToSecondPage(other, CRect(200, 620, 800, 880), 8);
+  const TestSheet sheet;
+  DeleteFileA(("Z:" + port).c_str());
   client.Execute(frame, ("[print(\"" + other + "\")]").c_str());
   viewer.SetWanted("other.fax");
   EXPECT_EQ(frame, viewer.WaitForFrame(viewer.want_));
+  const std::vector<vltest::Bitmap> sheets = PrintedSheets(port, sheet.dpi);
+  ASSERT_EQ(2u, sheets.size());
+  EXPECT_GT(sheet.Band(sheets[0], 210, 250), sheet.BandArea(210, 250) * 9 / 10);
+  EXPECT_GT(sheet.Band(sheets[1], 510, 550), sheet.BandArea(510, 550) * 9 / 10);
+  EXPECT_GT(sheets[1].Black(sheet.X(300), sheet.Y(614), sheet.X(700), sheet.Y(630)), (sheet.X(700) - sheet.X(300)) * 2);
 }
 
 std::pair<int, int> FaxPages(const std::string& path);
@@ -531,6 +594,57 @@ TEST_F(ViewerApp, SaveAsKeepsFaxDocumentsUnderTheFaxExtension) {
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(b.c_str()));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dir_->File("b.txt").c_str()));
     EXPECT_EQ(2, FaxPages(b).first);
+  }
+  CoUninitialize();
+}
+
+TEST_F(ViewerApp, ChoosingAnotherTypeInSaveAsGivesTheTypedNameItsExtension) {
+  NotingApp app;
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(NULL)));
+  {
+    const std::string one = dir_->File("one page.fax");
+    WriteFax(one, 1);
+    CFaxDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_TRUE(doc.OnOpenDocument(one.c_str()));
+    doc.SetPathName(one.c_str(), FALSE);
+    auto nameField = [](HWND d) {
+      HWND combo = GetDlgItem(d, 0x47C);
+      return combo != nullptr ? combo : GetDlgItem(d, 0x480);
+    };
+    vltest::ModalScript script;
+    script.Then("Save As", [&](HWND d) {
+      // The types in order: fax document, bitmap, PCX; chosen with the keyboard.
+      HWND types = GetDlgItem(d, 0x470);
+      ASSERT_NE(nullptr, types);
+      const struct {
+        const char* typed;
+        const char* bitmap;
+      } cases[] = {{"letter.fax", "letter.bmp"}, {"letter", "letter.bmp"}, {"a.b.fax", "a.b.bmp"}, {".fax", "*.bmp"}};
+      for (const auto& c : cases) {
+        SetWindowTextA(nameField(d), c.typed);
+        SendMessageA(d, WM_NEXTDLGCTL, (WPARAM)types, TRUE);
+        vltest::SendKeys(types, "{HOME}{DOWN}");
+        EXPECT_EQ(c.bitmap, vltest::GetText(nameField(d))) << c.typed;
+        vltest::SendKeys(types, "{DOWN}");
+        EXPECT_EQ(std::string(c.bitmap).substr(0, strlen(c.bitmap) - 3) + "pcx", vltest::GetText(nameField(d))) << c.typed;
+      }
+      // Saved under the name the type gave it, as a bitmap.
+      SetWindowTextA(nameField(d), "letter.fax");
+      vltest::SendKeys(types, "{HOME}{DOWN}");
+      Shot(d, "vlview-saveas-type");
+      PostMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    BOOL saved = FALSE;
+    EXPECT_TRUE(script.Play([&] { saved = doc.DoSave(NULL, TRUE); }));
+    EXPECT_TRUE(saved);
+    const std::string bmp = viewtest::ReadBytes(dir_->File("letter.bmp")).size() > 2 ? dir_->File("letter.bmp") : "";
+    ASSERT_FALSE(bmp.empty());
+    const std::vector<uint8_t> bytes = viewtest::ReadBytes(bmp);
+    EXPECT_EQ('B', bytes[0]);
+    EXPECT_EQ('M', bytes[1]);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(dir_->File("letter.fax").c_str()));
   }
   CoUninitialize();
 }
@@ -1349,15 +1463,6 @@ TEST_F(ViewerOcr, AnEngineGoneFromTheProgramsFolderIsReportedAndNothingIsWritten
 
 // ------------------------------------------------------- markup between two viewer processes
 
-// The next viewer starts with the markup layer shown.
-void ShowMarkupLayer() {
-  HKEY key;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, (ViewerKey() + "\\Settings").c_str(), &key));
-  const DWORD on = 1;
-  RegSetValueExA(key, "Annotation", 0, REG_DWORD, (const BYTE*)&on, sizeof(on));
-  RegCloseKey(key);
-}
-
 // Where a named viewer opens (its saved place), with the markup layer shown.
 void SetViewerPlace(const char* position) {
   HKEY key;
@@ -2019,6 +2124,37 @@ TEST_F(ViewerApp, PrintThroughThePrintDialogPutsThePagesWithTheirMarkupOnPaper) 
   EXPECT_GT(first.Black(sx(250), sy(690), sx(750), sy(710)), sx(750) - sx(250));
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(viewer.Exited(10000));
+}
+
+TEST_F(ViewerApp, PrintModePrintsEveryPageWithItsMarkupAfterThePrintDialog) {
+  const std::string port = vltest::TestPrinterPort();
+  ASSERT_FALSE(port.empty()) << "the tests' printer is not installed";
+  AddRectangleToSecondPage(fax_, CRect(200, 620, 800, 880), 8);
+  const TestSheet sheet;
+  ASSERT_GT(sheet.dpi, 0);
+  DeleteFileA(("Z:" + port).c_str());
+  ShowMarkupLayer();
+  Viewer viewer("/p " + fax_);
+  ASSERT_TRUE(viewer.started_);
+  // The print dialog comes, over no window of the viewer's own; OK prints.
+  HWND print = nullptr;
+  ASSERT_TRUE(vltest::PumpUntil([&] {
+    print = FindWindowA("#32770", "Print");
+    return print != nullptr && IsWindowVisible(print);
+  }, 20000));
+  vltest::PumpFor(300);
+  Shot(print, "vlview-printmode");
+  PostMessageA(print, WM_COMMAND, IDOK, 0);
+  const std::vector<vltest::Bitmap> sheets = PrintedSheets(port, sheet.dpi);
+  EXPECT_TRUE(viewer.Exited(20000));
+  ASSERT_EQ(2u, sheets.size());
+  // Each page's band where the page has it, and page 2's rectangle: its outline, and the
+  // page's rule at row 700 whited out inside it.
+  EXPECT_GT(sheet.Band(sheets[0], 210, 250), sheet.BandArea(210, 250) * 9 / 10);
+  EXPECT_GT(sheet.Band(sheets[1], 510, 550), sheet.BandArea(510, 550) * 9 / 10);
+  EXPECT_GT(sheets[1].Black(sheet.X(300), sheet.Y(614), sheet.X(700), sheet.Y(630)), (sheet.X(700) - sheet.X(300)) * 2);
+  EXPECT_EQ(0, sheets[1].Black(sheet.X(250), sheet.Y(690), sheet.X(750), sheet.Y(710)));
+  EXPECT_EQ(0, sheets[0].Black(sheet.X(300), sheet.Y(614), sheet.X(700), sheet.Y(630)));
 }
 
 // The viewer's active window other than its frame, once there is one.

@@ -13,6 +13,7 @@
 #include "bmpfilter.h"
 #include "clipblocks.h"
 #include "dlgres.h"
+#include "faxfilter.h"
 #include "faxview.h"
 #include "guitest.h"
 #include "markclip.h"
@@ -31,10 +32,12 @@ struct ViewFrame {
   CFrameWnd* frame = nullptr;
   CFaxView* view = nullptr;
 
-  ViewFrame(int pages, int width, int height, CRect place, int rotation = 0) {
+  ViewFrame(int pages, int width, int height, CRect place, int rotation = 0,
+            const std::function<void(Page&)>& paint = nullptr) {
     for (int i = 0; i < pages; ++i) {
       Page pg(width, height);
       pg.Span(10, 20, 5);  // a mark, so the page has ink
+      if (paint) paint(pg);
       doc.AddPage(pg)->SetRotation(rotation);
     }
     frame = new CFrameWnd;
@@ -292,6 +295,119 @@ TEST_F(FaxEdit, ClicksEscapeAndTheTextTool) {
   ::ReleaseCapture();
   other.DestroyWindow();
   EXPECT_EQ(f.Count(), 2);
+}
+
+// A second view of the document: counts the removal notices and notes whether each names an
+// object that is still on its page (a notice about a deleted object would be read by every
+// view).
+class NoticeView : public CView {
+ public:
+  void OnDraw(CDC*) override {}
+  void OnUpdate(CView*, LPARAM hint, CObject* pHint) override {
+    if (hint != 7) return;
+    ++notices;
+    CMarkupHint* h = dynamic_cast<CMarkupHint*>(pHint);
+    CFaxDoc* doc = dynamic_cast<CFaxDoc*>(GetDocument());
+    bool found = false;
+    for (int p = 0; h != nullptr && doc != nullptr && p < doc->GetPageCount(); ++p)
+      found = found || (h->m_nIndex >= 0 && h->m_nIndex < doc->GetPage(p)->GetObjectCount() &&
+                        doc->GetPage(p)->GetObject(h->m_nIndex) == h->m_pObject);
+    if (!found) ++stale;
+  }
+  int notices = 0, stale = 0;
+};
+
+TEST_F(FaxEdit, RemovingAllMarkupTellsTheViewsOnceOfEachObjectWhileItExists) {
+  ViewFrame f(2, 600, 400, CRect(0, 0, 760, 560));
+  f.Page0()->AddObject(NewRect(300, 200, 400, 260));
+  f.Page0()->AddObject(NewLine(20, 20, 200, 80));
+  f.doc.doc.GetPage(1)->AddObject(NewRect(10, 10, 50, 50));
+  // A text being typed on the first page, and the line selected there.
+  f.Tool(ID_TOOL_TEXT);
+  f.Click(f.At(0, 60, 150));
+  ASSERT_EQ(f.Count(), 3);
+  CTextObject* text = dynamic_cast<CTextObject*>(f.Object(0, 2));
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(text->GetEditWindow(), nullptr);
+  vltest::SendKeys(text->GetEditWindow()->m_hWnd, "gone");
+  f.view->GetPageView(0)->SelectObjects(1, TRUE);
+  NoticeView notes;
+  f.doc.doc.AddView(&notes);
+  f.doc.doc.RemoveAllMarkup();
+  f.doc.doc.RemoveView(&notes);
+  EXPECT_EQ(notes.notices, 4);
+  EXPECT_EQ(notes.stale, 0);
+  EXPECT_EQ(f.Count(0), 0);
+  EXPECT_EQ(f.Count(1), 0);
+  EXPECT_EQ(f.view->GetInPlaceObject(), nullptr);
+  EXPECT_FALSE(f.view->GetPageView(0)->IsSelected(-1));
+  vltest::Pump();  // the view repaints what the objects covered
+}
+
+TEST_F(FaxEdit, TheTextBeingTypedEndsWhenThePagesMoveAndGetsTheFocusBack) {
+  ViewFrame f(2, 600, 1400, CRect(0, 0, 760, 560));
+  vltest::ScratchDir dir("faxedit-typing");
+  CWnd other;
+  other.CreateEx(0, AfxRegisterWndClass(0), _T("focus holder"), WS_POPUP | WS_VISIBLE, 700, 0, 40, 40, NULL, NULL);
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    bool ends;  // the typing ends (else it goes on, the focus in its box)
+  } cases[] = {
+      {"zoom out", [&] { f.view->SendMessage(WM_COMMAND, ID_VIEW_ZOOMOUT); }, true},
+      {"zoom set", [&] { f.view->SetZoom(1, 1); }, true},
+      {"scroll", [&] { f.view->ScrollToPixels(CPoint(0, 120)); }, true},
+      {"escape", [&] { f.view->SendMessage(WM_COMMAND, ID_VIEW_ESCAPE); }, true},
+      {"resize", [&] { f.frame->SetWindowPos(NULL, 0, 0, 700, 520, SWP_NOMOVE | SWP_NOZORDER); }, true},
+      {"focus away and back", [&] {
+         other.SetFocus();
+         vltest::Pump();
+         f.view->SetFocus();
+       }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    f.view->ScrollToPixels(CPoint(0, 0));
+    f.Tool(ID_TOOL_TEXT);
+    f.Click(f.At(0, 60, 100));
+    CTextObject* text = dynamic_cast<CTextObject*>(f.Object(0, f.Count() - 1));
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(f.view->GetInPlaceObject(), text);
+    HWND edit = text->GetEditWindow()->m_hWnd;
+    vltest::SendKeys(edit, "typed");
+    c.act();
+    vltest::Pump();
+    if (c.ends) {
+      EXPECT_EQ(f.view->GetInPlaceObject(), nullptr);
+      EXPECT_FALSE(::IsWindow(edit));
+      EXPECT_EQ(text->GetText(), CString("typed"));
+      EXPECT_EQ(::GetFocus(), f.view->m_hWnd);
+    } else {
+      EXPECT_EQ(f.view->GetInPlaceObject(), text);
+      EXPECT_EQ(::GetFocus(), edit);
+      f.view->EndInPlaceEdit();
+    }
+  }
+  other.DestroyWindow();
+  // Saving or exporting while a text is typed saves what was typed.
+  f.Tool(ID_TOOL_TEXT);
+  f.Click(f.At(0, 60, 100));
+  CTextObject* text = dynamic_cast<CTextObject*>(f.Object(0, f.Count() - 1));
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(text->GetEditWindow(), nullptr);
+  vltest::SendKeys(text->GetEditWindow()->m_hWnd, "exported");
+  CFaxFileFilter filter;
+  CPageSet first;
+  first.Add(0);
+  ASSERT_TRUE(f.doc.doc.ExportPagesTo(dir.File("typed.fax").c_str(), &filter, first));
+  EXPECT_EQ(f.view->GetInPlaceObject(), nullptr);
+  viewwin::Doc saved;
+  ASSERT_TRUE(saved.doc.OnOpenDocument(dir.File("typed.fax").c_str()));
+  const int n = saved.doc.GetPage(0)->GetObjectCount();
+  ASSERT_GT(n, 0);
+  CTextObject* t = dynamic_cast<CTextObject*>(saved.doc.GetPage(0)->GetObject(n - 1));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->GetText(), CString("exported"));
 }
 
 // Posts the release once the view has scrolled (or after five seconds), from a timer that
@@ -649,7 +765,9 @@ TEST_F(FaxEdit, PicturesFromTheClipboardAndFromAFile) {
   EXPECT_FALSE(f.view->InsertBitmapFile(junk.c_str()));
   EXPECT_EQ(f.Count(), 2);
   ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_NE(boxes.Boxes()[0].text.find("Unable to insert the object."), std::string::npos);
+  EXPECT_NE(boxes.Boxes()[0].text.find("junk.bmp"), std::string::npos) << boxes.Boxes()[0].text;
+  EXPECT_NE(boxes.Boxes()[0].text.find("end of"), std::string::npos) << boxes.Boxes()[0].text;
+
 }
 
 // Renders a PostScript file with Ghostscript into a bilevel picture at the given resolution.
@@ -659,24 +777,36 @@ bool Render(const vltest::HostDir& dir, const std::string& ps, int dpi, vltest::
   return rc == 0 && vltest::ReadPbm(dir.W("page.pbm"), out);
 }
 
+// The first page of a view printed on the tests' printer and rendered back, with the sheet's
+// resolution, printable width and corner.
+struct PrintedSheet {
+  vltest::Bitmap page;
+  int dpi = 0, sheetW = 0, offX = 0, offY = 0;
+  bool Print(CFaxView* view, const vltest::HostDir& dir) {
+    CDC dc;
+    if (!dc.CreateDC(NULL, vltest::TestPrinterName(), NULL, NULL)) return false;
+    dc.m_bPrinting = TRUE;
+    dpi = dc.GetDeviceCaps(LOGPIXELSX);
+    sheetW = dc.GetDeviceCaps(HORZRES);
+    offX = dc.GetDeviceCaps(PHYSICALOFFSETX), offY = dc.GetDeviceCaps(PHYSICALOFFSETY);
+    const int printed = view->PrintPages(&dc, "Vellora Test Printer", "FILE:", 0, 0, FALSE, dir.W("out.ps").c_str());
+    dc.DeleteDC();
+    return printed > 0 && Render(dir, "out.ps", dpi, page);
+  }
+};
+
 TEST_F(FaxEdit, PrintingPutsThePagesAndTheirMarkupOnPaperInNormalVideo) {
   ViewFrame f(1, 1728, 1100, CRect(0, 0, 600, 500));
   // Thin strokes: one-pixel lines of the page image, and a one-pixel markup line.
   f.Page0()->AddObject(NewRect(200, 600, 800, 900));
   f.Page0()->AddObject(NewLine(1000, 700, 1600, 700));
   f.view->SetReverseVideo(TRUE);  // what the screen shows is not what is printed
-  CDC dc;
-  ASSERT_TRUE(dc.CreateDC(NULL, vltest::TestPrinterName(), NULL, NULL));
-  dc.m_bPrinting = TRUE;
-  const int dpi = dc.GetDeviceCaps(LOGPIXELSX);
-  const int sheetW = dc.GetDeviceCaps(HORZRES);
-  const int offX = dc.GetDeviceCaps(PHYSICALOFFSETX), offY = dc.GetDeviceCaps(PHYSICALOFFSETY);
   vltest::HostDir dir("faxedit-print");
-  EXPECT_GT(f.view->PrintPages(&dc, "Vellora Test Printer", "FILE:", 0, 0, FALSE, dir.W("out.ps").c_str()), 0);
-  dc.DeleteDC();
+  PrintedSheet printed;
+  ASSERT_TRUE(printed.Print(f.view, dir));
   f.view->SetReverseVideo(FALSE);
-  vltest::Bitmap page;
-  ASSERT_TRUE(Render(dir, "out.ps", dpi, page));
+  const vltest::Bitmap& page = printed.page;
+  const int sheetW = printed.sheetW, offX = printed.offX, offY = printed.offY;
   // The page fills the printable width: pel x at sheetW * x / 1728, and row y (196 rows to
   // the inch against 204 pels) at sheetW * (y * 204 / 196) / 1728, from the printable
   // area's corner.
@@ -698,6 +828,42 @@ TEST_F(FaxEdit, PrintingPutsThePagesAndTheirMarkupOnPaperInNormalVideo) {
   EXPECT_EQ(f.view->PrintPages(&again, "", "", 0, 0, TRUE, dir.W("none.ps").c_str()), 0);
   again.DeleteDC();
   EXPECT_EQ(::GetFileAttributesA(dir.W("none.ps").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(FaxEdit, ATurnedPageIsPrintedAsShownWithItsMarkupOnWhatItWasDrawnOver) {
+  // A block near the top-left of the page and one near its bottom right.
+  ViewFrame f(1, 1728, 1100, CRect(0, 0, 600, 500), 0, [](Page& pg) {
+    for (int y = 100; y < 200; ++y) pg.Span(100, 400, y);
+    for (int y = 1000; y < 1080; ++y) pg.Span(1300, 1600, y);
+  });
+  f.view->SendMessage(WM_COMMAND, ID_VIEW_ROTATERIGHT);
+  ASSERT_EQ(f.Page0()->GetRotation(), 1);
+  // A frame round the first block (no fill), drawn on the turned page.
+  CRectangleObject* frame = NewRect(80, 80, 420, 220);
+  frame->SetLineWidth(6);
+  frame->m_bNoFill = 1;
+  f.Page0()->AddObject(frame);
+  vltest::HostDir dir("faxedit-print-turned");
+  PrintedSheet printed;
+  ASSERT_TRUE(printed.Print(f.view, dir));
+  const vltest::Bitmap& sheet = printed.page;
+  const int sheetW = printed.sheetW, offX = printed.offX, offY = printed.offY;
+  // Turned right, the page is 1100 rows across (196 to the inch) and 1728 pels down (204 to
+  // the inch), filling the sheet's width; page point (x, y) shows at (1099 - y, x).
+  const int W = 1100;
+  auto sx = [&](int x) { return offX + int((long long)sheetW * x / W); };
+  auto sy = [&](int y) { return offY + int((long long)sheetW * ::MulDiv(y, 196, 204) / W); };
+  auto area = [&](int l, int t, int r, int b) { return long(sx(r) - sx(l)) * (sy(b) - sy(t)); };
+  // The first block at the top right, the second at the left near the bottom: the whole page.
+  EXPECT_GT(sheet.Black(sx(910), sy(110), sx(990), sy(390)), area(910, 110, 990, 390) * 9 / 10);
+  EXPECT_GT(sheet.Black(sx(25), sy(1310), sx(95), sy(1590)), area(25, 1310, 95, 1590) * 9 / 10);
+  // Nothing where the unturned page had its first block.
+  EXPECT_EQ(sheet.Black(sx(110), sy(110), sx(390), sy(190)), 0);
+  // The frame round the first block: its edges with white between them and the block.
+  EXPECT_GT(sheet.Black(sx(900), sy(74), sx(1000), sy(86)), long(sx(1000) - sx(900)) * 2);
+  EXPECT_GT(sheet.Black(sx(874), sy(120), sx(886), sy(380)), long(sy(380) - sy(120)) * 2);
+  EXPECT_EQ(sheet.Black(sx(890), sy(90), sx(1005), sy(96)), 0);
+  EXPECT_EQ(sheet.Black(sx(890), sy(120), sx(896), sy(380)), 0);
 }
 
 TEST_F(FaxEdit, APageWithEveryKindOfMarkup) {
