@@ -171,8 +171,12 @@ int CCDAudioDevice::OpenPlay(uint32_t device, const AUDIO_ARG*)
 
 int CCDAudioDevice::Close()
 {
-    if (!m_nDeviceId)
-        return AUDIO_ERR_NOT_OPEN;
+    // A drive that is not open cannot be closed: the close fails as MCI fails it, with an
+    // invalid device, and the error text tells so.
+    if (!m_nDeviceId) {
+        Note(MCIERR_INVALID_DEVICE_ID);
+        return AUDIO_ERR_CLOSE;
+    }
     if (!Note(m_mci.Close(m_nDeviceId, false)))
         return AUDIO_ERR_CLOSE;
     m_nDeviceId = 0;

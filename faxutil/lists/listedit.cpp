@@ -130,12 +130,22 @@ bool ConvertAll(CAttachmentList& items, CJobStatusDialog* status, HWND owner)
             items.GetItem(pos)->Convert(status);
         return true;
     } catch (CException* e) {
-        ReportFailure(owner, e);
+        // The status dialog is up and its owner disabled: the message goes over the dialog.
+        ReportFailure(status != nullptr && status->GetSafeHwnd() != nullptr ? status->GetSafeHwnd() : owner, e);
         e->Delete();
     }
     ReleaseConverted(items);
     return false;
 }
+
+// The job-status dialog over the owner while the documents are converted: it shows what is
+// being converted and its Cancel ends a conversion that waits (a print that never comes
+// back). The conversions tell nothing to a dialog without a window, so it is made at once.
+class CConversionStatus : public CJobStatusDialog
+{
+public:
+    explicit CConversionStatus(CWnd* owner) : CJobStatusDialog(IDD_SEND_STATUS, owner) { Create(); }
+};
 
 bool Contains(const CAttachmentList& list, const CString& path)
 {
@@ -787,7 +797,7 @@ int PollingList(HWND owner)
     if (!RunDocumentList(IDD_POLLING_LIST, items, parent))
         return 0;
 
-    CJobStatusDialog status(IDD_SEND_STATUS, parent);
+    CConversionStatus status(parent);
     HWND errorOwner = parent != nullptr ? parent->GetSafeHwnd() : nullptr;
     if (!ConvertAll(items, &status, errorOwner)) {
         status.DestroyWindow();
@@ -860,7 +870,7 @@ int FaxOnDemandList(HWND owner, const char* listFile)
     }
     if (!RunDocumentList(IDD_FOD_LIST, items, parent))
         return 0;
-    CJobStatusDialog status(IDD_SEND_STATUS, parent);
+    CConversionStatus status(parent);
     HWND errorOwner = parent != nullptr ? parent->GetSafeHwnd() : nullptr;
     if (!ConvertAll(items, &status, errorOwner)) {
         status.DestroyWindow();
@@ -905,7 +915,7 @@ int TouchTones(HWND owner, const char* mapFile)
     CTouchToneDialog dialog(keys, parent);
     if (dialog.DoModal() != IDOK)
         return 0;
-    CJobStatusDialog status(IDD_SEND_STATUS, parent);
+    CConversionStatus status(parent);
     HWND errorOwner = parent != nullptr ? parent->GetSafeHwnd() : nullptr;
     std::vector<FOD_LIST_ENTRY> records;
     CAttachmentList converted;

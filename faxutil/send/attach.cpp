@@ -5,6 +5,9 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "bftfile.h"
 #include "errexc.h"
 #include "faxfile.h"
@@ -197,6 +200,78 @@ public:
 private:
     HWND m_wnd;
     ATOM m_atom;
+};
+
+// The program the shell started to print a document. It has no more to do once the print
+// is taken (or given up), and nothing else would ever close it: it is asked to close, as
+// its user would (each of its windows once, also those it opens meanwhile: a program
+// cancelled early may not show one yet), and ended when it has not within a few seconds (a
+// dialog of its own, a document it thinks changed).
+class CStartedProgram
+{
+public:
+    CStartedProgram() = default;
+    ~CStartedProgram() { End(); }
+    CStartedProgram(const CStartedProgram&) = delete;
+    CStartedProgram& operator=(const CStartedProgram&) = delete;
+
+    void Keep(HANDLE process) { m_process = process; }
+
+    void End()
+    {
+        if (m_process == NULL)
+            return;
+        bool ended = WaitForSingleObject(m_process, 0) != WAIT_TIMEOUT;
+        const DWORD start = GetTickCount();
+        while (!ended && GetTickCount() - start < kGraceMs) {
+            EnumWindows(CloseWindows, (LPARAM)this);
+            ended = WaitPumping(kStepMs);
+        }
+        if (!ended) {
+            TerminateProcess(m_process, 1);
+            WaitForSingleObject(m_process, kGraceMs);
+        }
+        CloseHandle(m_process);
+        m_process = NULL;
+        m_told.clear();
+    }
+
+private:
+    enum { kGraceMs = 5000, kStepMs = 100 };
+
+    static BOOL CALLBACK CloseWindows(HWND wnd, LPARAM lp)
+    {
+        CStartedProgram* self = reinterpret_cast<CStartedProgram*>(lp);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(wnd, &pid);
+        // A window disabled under a dialog of the program's own is reached through that dialog.
+        if (pid == GetProcessId(self->m_process) && IsWindowEnabled(wnd) &&
+            std::find(self->m_told.begin(), self->m_told.end(), wnd) == self->m_told.end()) {
+            self->m_told.push_back(wnd);
+            PostMessageA(wnd, WM_CLOSE, 0, 0);
+        }
+        return TRUE;
+    }
+
+    // Waits for the program's end while this thread's windows go on answering what is sent
+    // to them (the shell's DDE, a broadcast of a program that closes).
+    bool WaitPumping(DWORD ms)
+    {
+        const DWORD start = GetTickCount();
+        for (;;) {
+            const DWORD spent = GetTickCount() - start;
+            DWORD r = MsgWaitForMultipleObjects(1, &m_process, FALSE, spent < ms ? ms - spent : 0, QS_SENDMESSAGE);
+            if (r == WAIT_OBJECT_0)
+                return true;
+            if (r != WAIT_OBJECT_0 + 1)
+                return false;
+            MSG msg;
+            PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);   // answers the sent ones
+        }
+    }
+
+    HANDLE m_process = NULL;
+    std::vector<HWND> m_told;
 };
 
 }  // namespace
@@ -580,10 +655,13 @@ struct CConversion
         {
             CDefaultPrinterSwap swap;
             CHandshake handshake(target);
+            // Ended before the handshake goes and the default printer comes back, whether
+            // the print was taken, failed or was cancelled.
+            CStartedProgram program;
             if (handshake.Window() == NULL || handshake.Atom() == 0)
                 error = 0;
             else
-                error = PrintAndWait(handshake);
+                error = PrintAndWait(handshake, program);
         }
         if (error >= 0)
             Fail(error);
@@ -593,12 +671,12 @@ struct CConversion
     // Has the file's program print it and waits for the driver side to complete the
     // handshake, pumping this thread's messages so the status dialog stays usable. -1 when
     // the document was printed, 0 when the user cancelled, else the error.
-    int PrintAndWait(const CHandshake& handshake)
+    int PrintAndWait(const CHandshake& handshake, CStartedProgram& program)
     {
         CPathString src(source);
         SHELLEXECUTEINFOA info = {};
         info.cbSize = sizeof info;
-        info.fMask = SEE_MASK_FLAG_DDEWAIT | SEE_MASK_FLAG_NO_UI;
+        info.fMask = SEE_MASK_FLAG_DDEWAIT | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOCLOSEPROCESS;
         info.hwnd = StatusWnd(status);
         info.lpVerb = "print";
         CString dir = src.GetDirectory();
@@ -610,8 +688,11 @@ struct CConversion
             if (value > 32)
                 value = GetLastError() == ERROR_CANCELLED ? 1223 : 1;
             int shellError = ShellError(value);
+            if (info.hProcess != NULL)
+                CloseHandle(info.hProcess);
             return shellError < 0 ? 0 : shellError;
         }
+        program.Keep(info.hProcess);   // none when a program already running took the print
         CJobWait wait(StatusWnd(status));
         while (handshake.Pending()) {
             MSG msg;

@@ -192,6 +192,26 @@ void CAdvancedFax::PaneSendTo()
     EnableRemove();
 }
 
+// Stores a new contact or group in the pane's phone book. A record the book does not take (no
+// book is open, or every record number is in use, which leaves the record unnumbered) is
+// discarded and the user told, whatever a later save would say. True when it was taken.
+static bool PaneStoreNewRecord(CPhoneFile& file, CPhoneRecordItem* record, CWnd* owner)
+{
+    CPhoneRecordItem* added = nullptr;
+    try {
+        added = file.AddRecord(record);
+    } catch (CException* e) {
+        e->Delete();
+        added = nullptr;
+    }
+    if (added != nullptr && record->GetRecordID() != 0)
+        return true;
+    if (added == nullptr || file.GetRecord(record->GetRecordID()) != record)
+        delete record;
+    owner->MessageBox(UtilLoadString(IDS_SD_PB_CANNOT_SAVE), UtilLoadString(IDS_SD_PB_ERROR), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
 void CAdvancedFax::PaneAddContact()
 {
     CPhoneEntryItem* contact = new CPhoneEntryItem;
@@ -209,11 +229,8 @@ void CAdvancedFax::PaneAddContact()
         delete contact;
         return;
     }
-    if (m_PhoneFile.AddRecord(contact) == nullptr) {
-        delete contact;
-        PaneSave(FALSE);   // shows the failure
+    if (!PaneStoreNewRecord(m_PhoneFile, contact, this))
         return;
-    }
     PaneSave(FALSE);
     m_PaneList.AddItem(contact);
     PaneChanged();
@@ -228,11 +245,8 @@ void CAdvancedFax::PaneNewGroup()
         delete group;
         return;
     }
-    if (m_PhoneFile.AddRecord(group) == nullptr) {
-        delete group;
-        PaneSave(FALSE);
+    if (!PaneStoreNewRecord(m_PhoneFile, group, this))
         return;
-    }
     PaneSave(FALSE);
     m_PaneList.AddItem(group);
     PaneChanged();

@@ -100,12 +100,13 @@ CMailboxCfgVoiceGeneralPage::CMailboxCfgVoiceGeneralPage(CMailboxStore& store)
 
 BOOL CMailboxCfgVoiceGeneralPage::OnInitDialog()
 {
-    m_passwordEdit.SubclassDlgItem(IDC_CFG_PASSWORD, this);
-    m_passwordEdit.SetFilter(FILTER_DIGITS);
+    m_passwordEdit.Attach(IDC_CFG_PASSWORD, this);
     LimitText(this, IDC_CFG_NAME, kNumberTyped);
     LimitText(this, IDC_CFG_PASSWORD, kPasswordTyped);
     SetSpinRange(this, IDC_CFG_MAX_LENGTH_SPIN, 0, 999);
     SetSpinRange(this, IDC_CFG_MIN_LENGTH_SPIN, 0, 10);
+    // The placeholder is shown before the page starts to count changes as the user's.
+    m_passwordEdit.ShowStored(m_password.GetLength());
     return CMailboxCfgPage::OnInitDialog();
 }
 
@@ -121,8 +122,13 @@ void CMailboxCfgVoiceGeneralPage::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, IDC_CFG_DISCARD_SHORT, m_discardShortMessages);
     DDX_Text(pDX, IDC_CFG_MIN_LENGTH, m_minMessageLength);
     DDV_MinMaxInt(pDX, m_minMessageLength, 0, 10);
-    DDX_Text(pDX, IDC_CFG_PASSWORD, m_password);
-    DDV_MaxChars(pDX, m_password, kPasswordTyped);
+    // The edit holds the password only when the user typed one; otherwise the stored one
+    // stays.
+    CString typed;
+    if (pDX->m_bSaveAndValidate && m_passwordEdit.GetSafeHwnd() != NULL && m_passwordEdit.GetTyped(typed)) {
+        DDV_MaxChars(pDX, typed, kPasswordTyped);
+        m_password = typed;
+    }
     DDX_Check(pDX, IDC_CFG_REMOTE_ONLY, m_askRemoteOnly);
     DDX_Check(pDX, IDC_CFG_REPORT_TIME, m_reportReceiveTime);
     DDX_Check(pDX, IDC_CFG_REPORT_SENDER, m_reportSenderId);

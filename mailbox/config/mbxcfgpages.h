@@ -6,6 +6,7 @@
 
 #include <afxdlgs.h>
 
+#include "digitedit.h"
 #include "filteredit.h"
 
 class CMailboxStore;
@@ -41,6 +42,7 @@ public:
     explicit CMailboxCfgVoiceGeneralPage(CMailboxStore& store);
 
     CString m_name;
+    // The mailbox's password, kept apart from its edit, which shows only a placeholder.
     CString m_password;
     int m_detectFaxCalls;
     int m_logCallsWithoutMessage;
@@ -56,7 +58,7 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void OnOK() override;
 
-    CFilterEdit m_passwordEdit;
+    CMbxPasswordEdit m_passwordEdit;
 };
 
 class CMailboxCfgDataGeneralPage : public CMailboxCfgPage

@@ -560,6 +560,7 @@ void CMailboxCfgFaxGeneralPage::OnBrowse()
 {
     CFileDialog dialog(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
                        LoadText(IDS_FOD_FILTER), this);
+    dialog.SetTemplate(0, IDD_FOD_ATTACH_FILES);
     std::vector<char> names(2048, 0);
     dialog.m_ofn.lpstrFile = names.data();
     dialog.m_ofn.nMaxFile = (DWORD)names.size();
@@ -694,9 +695,18 @@ BOOL CMailboxCfgFaxGeneralPage::OnApply()
     if (!m_bSaved) {
         m_store.SetEditFaxOnDemandListSet(1);
         m_store.SetEditFaxOnDemandListFile(m_strListFile);
-        if (!m_store.SaveEdited(3))
+        if (!m_store.SaveEdited(3)) {
+            // The database is busy (another program holds it) or gone: the sheet stays, so
+            // that OK can try again, and the user learns why nothing happened.
+            CString text;
+            text.Format(LoadText(IDS_FOD_RECORD_NOT_SAVED), (unsigned long)m_store.GetEditNumber());
+            MessageBox(text, LoadText(IDS_FOD_ERROR_CAPTION), MB_ICONEXCLAMATION | MB_OK);
             return FALSE;
-        CJobStatusDialog status(IDD_FOD_PREPARING, this);
+        }
+        // The progress window disables the whole sheet, not only this page: its OK, Apply and
+        // Cancel must not run while the preparation pumps messages.
+        CWnd* sheet = GetParent();
+        CJobStatusDialog status(IDD_FOD_PREPARING, sheet != nullptr ? sheet : this);
         status.Create();
         std::vector<CFaxOnDemandItem*> leftOut;
         int failed = m_documents.Save(m_strListFile, &status, &leftOut);

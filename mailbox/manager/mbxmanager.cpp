@@ -70,15 +70,14 @@ BOOL CManageMailboxPage::OnInitDialog()
     m_list.SetView(m_nView);
 
     m_password.Attach(IDC_MBX_PASSWORD, this);
-    // The stored password never enters the edit in the clear (any program can read an edit's
-    // text): a set password shows as a placeholder of its length, which OK leaves as it was
-    // unless the user typed another.
+    // A set password shows as its placeholder, which OK leaves as it was unless the user
+    // typed another.
     m_supervisorPassword = GetConfigString(CFGSTR_SUPERVISOR_PASSWORD, 0);
     m_supervisorPassword.Decrypt(1);
-    m_placeholder = CString(kPlaceholderChar, m_supervisorPassword.GetLength());
-    SecureZeroMemory(m_supervisorPassword.GetBuffer(m_supervisorPassword.GetLength()), m_supervisorPassword.GetLength());
+    const int length = m_supervisorPassword.GetLength();
+    SecureZeroMemory(m_supervisorPassword.GetBuffer(length), length);
     m_supervisorPassword.ReleaseBuffer(0);
-    m_password.SetWindowText(m_placeholder);
+    m_password.ShowStored(length);
 
     UpdateButtons();
     return TRUE;
@@ -245,11 +244,7 @@ void CManageMailboxPage::OnOK()
     SetPrivateConfigOption(HKEY_LOCAL_MACHINE, MBX_KEY_LIST, "Sort", (unsigned long)m_list.GetSortColumn());
     SetPrivateConfigOption(HKEY_LOCAL_MACHINE, MBX_KEY_LIST, "View", (unsigned long)m_list.GetView());
     CString typed;
-    m_password.GetWindowText(typed);
-    if (m_placeholder.IsEmpty() || typed != m_placeholder) {
-        // What the user typed into the placeholder is the new password; its own characters,
-        // which cannot be typed, are not.
-        typed.Remove(kPlaceholderChar);
+    if (m_password.GetTyped(typed)) {
         CCryptString scrambled(typed);
         scrambled.Encrypt();
         SetConfigString(CFGSTR_SUPERVISOR_PASSWORD, scrambled, 0);

@@ -49,10 +49,6 @@ private:
     int m_nSortColumn;
     long m_nView;
     CCryptString m_supervisorPassword;
-    // What the edit shows for a stored password: one placeholder character (not a digit, so
-    // never typed) for each of its characters; empty when none is set.
-    static const char kPlaceholderChar = '*';
-    CString m_placeholder;
 };
 
 class CMailboxSheet : public CPropertySheet

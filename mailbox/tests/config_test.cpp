@@ -283,6 +283,31 @@ TEST_F(ConfigSheetTest, GeneralPageWritesTheWholeRecord)
     EXPECT_EQ(g_prompts, 0);
 }
 
+// The mailbox's password never enters its edit, whose text any program can read: the edit
+// shows a placeholder of its length, and OK without typing keeps the stored password.
+TEST_F(ConfigSheetTest, ThePasswordEditShowsAPlaceholderAndOkKeepsThePassword)
+{
+    Bytes record = VoiceRecord(110, "Remoto");
+    Put16(record, 54, 1);  // PasswordRequired
+    PutText(record, 56, 16, "1357");
+    Put(record);
+    std::string shown;
+    ModalScript script;
+    script.Then("Voz/fax buzón - 110", [&](HWND sheet) {
+        char text[64] = {};
+        SendMessageA(vltest::Control(sheet, IDC_CFG_PASSWORD), WM_GETTEXT, sizeof text, (LPARAM)text);
+        shown = text;
+        vltest::SetText(sheet, IDC_CFG_NAME, "Otro");
+        vltest::Click(sheet, IDOK);
+    });
+    EXPECT_EQ(RunSheet(110, script), IDOK);
+    EXPECT_EQ(shown, "****");
+    Bytes after = Get(110);
+    ASSERT_EQ(after.size(), kSize);
+    EXPECT_EQ(Text(after, 14, 40), "Otro");
+    EXPECT_EQ(Text(after, 56, 16), "1357") << "the stored password stays";
+}
+
 TEST_F(ConfigSheetTest, EveryVisitedPageWritesOnOk)
 {
     ModalScript script;

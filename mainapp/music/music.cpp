@@ -58,6 +58,9 @@ BOOL StoreMusicOnHold(const MusicOnHold& music) {
 BEGIN_MESSAGE_MAP(CMusicControlPage, CPropertyPage)
   ON_BN_CLICKED(IDC_MUSIC_LINE_IN, OnSource)
   ON_BN_CLICKED(IDC_MUSIC_MULTIMEDIA, OnSource)
+  ON_BN_CLICKED(IDC_MUSIC_ENABLED, OnChanged)
+  ON_BN_CLICKED(IDC_MUSIC_CONTINUE, OnChanged)
+  ON_BN_CLICKED(IDC_MUSIC_RESTART, OnChanged)
 END_MESSAGE_MAP()
 
 CMusicControlPage::CMusicControlPage(BOOL soundCard) : CPropertyPage(IDD_MUSIC_CONTROL), m_bSoundCard(soundCard) {
@@ -80,7 +83,12 @@ BOOL CMusicControlPage::OnInitDialog() {
   return TRUE;
 }
 
-void CMusicControlPage::OnSource() { GetDlgItem(IDC_MUSIC_ENABLED)->EnableWindow(TRUE); }
+void CMusicControlPage::OnSource() {
+  GetDlgItem(IDC_MUSIC_ENABLED)->EnableWindow(TRUE);
+  SetModified(TRUE);
+}
+
+void CMusicControlPage::OnChanged() { SetModified(TRUE); }
 
 void CMusicControlPage::Collect() {
   if (!GetSafeHwnd()) return;
@@ -323,12 +331,14 @@ void CPlayListPage::MoveSelected(int step) {
     i += step;
   }
   Fill(selected);
+  SetModified(TRUE);
 }
 
 void CPlayListPage::RemoveSelected() {
   std::vector<int> selected = Selected();
   for (auto it = selected.rbegin(); it != selected.rend(); ++it) m_items.erase(m_items.begin() + *it);
   Fill();
+  if (!selected.empty()) SetModified(TRUE);
 }
 
 BOOL CPlayListPage::TranslateKeys(MSG* msg) {
@@ -383,6 +393,7 @@ void CPlayListPage::OnAdd() {
   m_nInitialType = (int)dialog.m_ofn.nFilterIndex;
   const int type = m_nInitialType - 1;  // filters 1 to 3: wave, MIDI, CD tracks
   bool failed = false;
+  const size_t before = m_items.size();
   POSITION pos = dialog.GetStartPosition();
   while (pos != NULL) {
     const CString path = dialog.GetNextPathName(pos);
@@ -393,6 +404,7 @@ void CPlayListPage::OnAdd() {
     if (!MakeMusicItem((uint16_t)type, (const char*)path, &item) || !AddItem(item)) failed = true;
   }
   Fill();
+  if (m_items.size() != before) SetModified(TRUE);
   if (failed) MessageBox(CResString(IDS_MUSIC_NOT_ADDED), CResString(IDS_MUSIC_ADD_ERROR), MB_ICONEXCLAMATION | MB_OK);
 }
 
@@ -434,7 +446,10 @@ void CPlayListPage::OnTest() {
 }
 
 void CPlayListPage::OnHScroll(UINT code, UINT position, CScrollBar* bar) {
-  if (bar != NULL && bar->m_hWnd == m_Volume.m_hWnd) m_music.volume = SliderVolume();
+  if (bar != NULL && bar->m_hWnd == m_Volume.m_hWnd && m_music.volume != SliderVolume()) {
+    m_music.volume = SliderVolume();
+    SetModified(TRUE);
+  }
   CPropertyPage::OnHScroll(code, position, bar);
 }
 
@@ -519,6 +534,17 @@ LRESULT CMusicOnHoldSheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
       SetPrivateConfigString(HKEY_LOCAL_MACHINE, kPlacementKey, "00", PlacementText(wp));
   }
   return CPropertySheet::WindowProc(message, wParam, lParam);
+}
+
+BOOL CMusicOnHoldSheet::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // Apply: the pages take their controls' values (and the sheet turns Apply off again),
+  // then everything is stored as OK stores it, the sheet staying open.
+  if (LOWORD(wParam) == ID_APPLY_NOW && HIWORD(wParam) == BN_CLICKED) {
+    DefWindowProc(WM_COMMAND, wParam, lParam);
+    Store();
+    return TRUE;
+  }
+  return CPropertySheet::OnCommand(wParam, lParam);
 }
 
 BOOL CMusicOnHoldSheet::PreTranslateMessage(MSG* msg) {

@@ -29,6 +29,8 @@ class CMusicControlPage : public CPropertyPage {
   void OnOK() override;
   void Collect();
   afx_msg void OnSource();
+  // A choice changed: the sheet offers Apply.
+  afx_msg void OnChanged();
   DECLARE_MESSAGE_MAP()
   BOOL m_bSoundCard;
 };
@@ -133,13 +135,14 @@ class CMusicOnHoldSheet : public CPropertySheet {
   INT_PTR DoModal() override;
   CMusicControlPage& GetControlPage() { return *m_pControl; }
   CPlayListPage* GetPlayListPage() { return m_pPlayList; }
-  // Stores what the pages hold (the sheet's OK).
+  // Stores what the pages hold (the sheet's OK and Apply).
   void Store();
 
  protected:
   BOOL OnInitDialog() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL PreTranslateMessage(MSG* msg) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   CMusicControlPage* m_pControl;
   CPlayListPage* m_pPlayList;
 };

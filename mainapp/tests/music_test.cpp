@@ -471,3 +471,72 @@ TEST(MusicSheet, WithoutASoundCardOnlyTheLineInSourceRemains) {
 }
 
 }  // namespace
+
+namespace {
+
+// A change on either page offers Apply, and Apply stores as OK does with the sheet left open:
+// checking "Play Music on Hold" on the first page, adding a file on the play list.
+TEST(MusicSheet, ChangesOfferApplyWhichStoresThem) {
+  maintest::ResetConfig();
+  vltest::UseOwnEngineRoot("vlmain-music");
+  vltest::HostDir dir("music-apply");
+  ASSERT_EQ(vltest::RunHost(dir, "sox -n -r 8000 -c 1 -b 16 " + dir.U("added.wav") + " synth 3 sine 440"), 0);
+  SetPrivateConfigOption(HKEY_LOCAL_MACHINE, "Phone\\MusicOnHold", "Source", 4);
+  SetPrivateConfigOption(HKEY_LOCAL_MACHINE, "Phone\\MusicOnHold", "Enabled", 0);
+  SetPrivateConfigOption(HKEY_LOCAL_MACHINE, "Phone\\MusicOnHold", "InitialType", 1);
+  SetPrivateConfigString(HKEY_LOCAL_MACHINE, "Phone\\MusicOnHold", "InitialPath", dir.win.c_str());
+  ASSERT_TRUE(StoreMusicOnHold(MusicOnHold()));
+  const int kApply = 0x3021;
+  HWND wnd = NULL, page = NULL;
+  bool applyAtStart = true, applyAfterCheck = false, applyAfterAdd = false;
+  unsigned long enabledAfterApply = 0;
+  size_t itemsAfterApply = 0;
+  vltest::UiScript script({
+      [&] {
+        if ((wnd = vltest::FindTopWindow("Configure Music on Hold")) == NULL ||
+            (page = PropSheet_GetCurrentPageHwnd(wnd)) == NULL)
+          return false;
+        applyAtStart = IsWindowEnabled(GetDlgItem(wnd, kApply)) != FALSE;
+        vltest::Click(page, IDC_MUSIC_ENABLED);
+        applyAfterCheck = IsWindowEnabled(GetDlgItem(wnd, kApply)) != FALSE;
+        vltest::Click(wnd, kApply);
+        enabledAfterApply = GetPrivateConfigOption(HKEY_LOCAL_MACHINE, "Phone\\MusicOnHold", "Enabled", 0);
+        PropSheet_SetCurSel(wnd, NULL, 1);
+        return true;
+      },
+      [&] {
+        if ((page = PropSheet_GetCurrentPageHwnd(wnd)) == NULL || GetDlgItem(page, IDC_MUSIC_LIST) == NULL) return false;
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(wnd, kApply))) << "Apply is off again once applied";
+        vltest::PostClick(page, IDC_MUSIC_ADD);
+        return true;
+      },
+      [&] {
+        HWND files = vltest::FindTopWindow("Attach Files");
+        if (files == NULL || !IsWindowEnabled(files)) return false;
+        HWND name = vltest::Control(files, 0x47c);
+        if (name == NULL) name = vltest::Control(files, 0x480);
+        if (name == NULL) return false;
+        SetWindowTextA(name, dir.W("added.wav").c_str());
+        PostMessageA(files, WM_COMMAND, IDOK, 0);
+        return true;
+      },
+      [&] {
+        if (vltest::FindTopWindow("Attach Files") != NULL || ListView_GetItemCount(GetDlgItem(page, IDC_MUSIC_LIST)) != 1)
+          return false;
+        applyAfterAdd = IsWindowEnabled(GetDlgItem(wnd, kApply)) != FALSE;
+        vltest::Click(wnd, kApply);
+        itemsAfterApply = ReadMusicOnHold().items.size();
+        PostMessageA(wnd, WM_COMMAND, IDCANCEL, 0);
+        return true;
+      },
+  });
+  ConfigureMusicOnHold(NULL);
+  EXPECT_FALSE(applyAtStart) << "nothing changed yet";
+  EXPECT_TRUE(applyAfterCheck) << "checking Play Music on Hold offers Apply";
+  EXPECT_EQ(enabledAfterApply, 1u) << "Apply stores the check";
+  EXPECT_TRUE(applyAfterAdd) << "adding a file offers Apply";
+  EXPECT_EQ(itemsAfterApply, 1u) << "Apply stores the play list";
+  EXPECT_EQ(ReadMusicOnHold().items.size(), 1u) << "Cancel after Apply keeps what was applied";
+}
+
+}  // namespace

@@ -123,7 +123,9 @@ TEST_F(CdTest, PositionPauseResumeStopAndClose)
     EXPECT_EQ(cd->Stop(), AUDIO_OK);
     EXPECT_EQ(cd->Close(), AUDIO_OK);
     EXPECT_EQ(sim.mci.OpenCount(), 0u);
-    EXPECT_EQ(cd->Close(), AUDIO_ERR_NOT_OPEN);
+    EXPECT_EQ(cd->Close(), AUDIO_ERR_CLOSE) << "a closed drive answers a close as a failed close";
+    char text[256] = {};
+    EXPECT_EQ(cd->GetErrorString(text), 1) << "and tells why";
     EXPECT_EQ(cd->GetPosition(&position), 0);
     EXPECT_EQ(position, 0u);
 }

@@ -19,6 +19,7 @@
 #include "guitest.h"
 #include "listedit.h"
 #include "listfiles.h"
+#include "printverb.h"
 #include "uisteps.h"
 #include <cfgids.h>
 #include <vlfapi32.h>
@@ -301,6 +302,48 @@ TEST_F(ListEditors, AFailedConversionLeavesTheFaxOnDemandListWhole)
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(boxes.Boxes().empty()) << "the user is told";
     EXPECT_EQ(ReadAll(list), old);
+}
+
+// A document whose program never prints it (it only opens it): the job-status dialog shows
+// the conversion over the editor, its Cancel ends the wait, the list file stays as it was,
+// nothing is left to capture the next print job and the program started for it is ended.
+TEST_F(ListEditors, AConversionThatNeverPrintsShowsItsProgressAndIsCancelled)
+{
+    vltest::PrintVerb verb(".vlhang", "notepad.exe \"%1\"");
+    MakeFax(docs + "ONE.FAX");
+    std::ofstream(docs + "attesa.vlhang") << "testo";
+    std::string list = dir + "LIST.TTL";
+    const std::string old = Record(1, docs + "ONE.FAX") + Record(2, docs + "attesa.vlhang");
+    WriteAll(list, old);
+    std::string statusText;
+    bool statusVisible = false, waiting = false;
+    vltest::MessageBoxRecorder boxes;
+    int result = 1;
+    {
+        UiScript script({PressDone("Elenco fax su richiesta"), [&] {
+                             HWND status = vltest::FindTopWindow("Preparazione del fax");
+                             if (status == nullptr || vltest::GetText(status, 1616).empty() ||
+                                 UtilFindPrintToFileWindow() == nullptr)
+                                 return false;
+                             statusText = vltest::GetText(status, 1616);
+                             statusVisible = IsWindowVisible(status) != FALSE;
+                             waiting = true;
+                             vltest::Click(status, IDCANCEL);
+                             return true;
+                         }});
+        result = EditFaxOnDemandList(nullptr, list.c_str());
+    }
+    EXPECT_TRUE(waiting) << "the print was under way";
+    EXPECT_EQ(statusText, "Conversione di attesa.vlhang");
+    EXPECT_TRUE(statusVisible);
+    EXPECT_EQ(result, 0);
+    // The recorder sees the document list too (a dialog of this thread); nothing else shows.
+    for (const auto& box : boxes.Boxes())
+        EXPECT_EQ(box.caption, "Elenco fax su richiesta") << "a cancel is not an error: " << box.text;
+    EXPECT_EQ(ReadAll(list), old);
+    EXPECT_EQ(vltest::FindTopWindow("Preparazione del fax"), nullptr);
+    EXPECT_EQ(UtilFindPrintToFileWindow(), (HWND)NULL) << "the next print job is not captured";
+    EXPECT_EQ(vltest::NotepadsShowing("attesa.vlhang"), 0) << "the program started for the print is ended";
 }
 
 TEST_F(ListEditors, TouchToneMapIsWrittenWholeWithUnassignedKeysZero)

@@ -23,6 +23,7 @@
 #include "faxfile.h"
 #include "faxpages.h"
 #include "guitest.h"
+#include "printverb.h"
 #include "simapi.h"
 #include "transact.h"
 #include <cfgids.h>
@@ -137,23 +138,7 @@ void CloseNotepadsOf(const std::string& fileName)
     }
 }
 
-// A print association for one extension, removed again at the end.
-struct PrintVerb
-{
-    PrintVerb(const char* extension, const std::string& command) : ext(extension)
-    {
-        RegSetValueA(HKEY_CLASSES_ROOT, ext.c_str(), REG_SZ, "VlPrintTest.Document", 0);
-        RegSetValueA(HKEY_CLASSES_ROOT, "VlPrintTest.Document\\shell\\print\\command", REG_SZ, command.c_str(), 0);
-    }
-    ~PrintVerb()
-    {
-        RegDeleteKeyA(HKEY_CLASSES_ROOT, ext.c_str());
-        for (const char* key : {"\\shell\\print\\command", "\\shell\\print", "\\shell", ""})
-            RegDeleteKeyA(HKEY_CLASSES_ROOT, (std::string("VlPrintTest.Document") + key).c_str());
-    }
-    std::string ext;
-};
-
+using vltest::PrintVerb;
 using vltest::WaitForProgramEnd;
 
 // The calls that reached the far end: each call's folder and its CALL.TXT.
@@ -441,8 +426,10 @@ TEST_F(SendPrinting, TextDocumentIsPrintedByItsOwnProgramIntoTheTarget)
     KillTimer(NULL, giveUp);
     MSG quit;
     PeekMessageA(&quit, NULL, WM_QUIT, WM_QUIT, PM_REMOVE);
+    const int leftRunning = vltest::NotepadsShowing("lettera.vlnote");
     CloseNotepadsOf("lettera.vlnote");
     ASSERT_TRUE(g_windowsAtGiveUp.empty()) << "the print did not come back; " << g_windowsAtGiveUp;
+    EXPECT_EQ(leftRunning, 0) << "the program that printed the document is ended with the conversion";
     ASSERT_TRUE(converted);
     const std::string target = (const char*)item.GetPath();
     EXPECT_EQ(CString(target.c_str()).Left((int)work.size()).CompareNoCase(work.c_str()), 0) << target;

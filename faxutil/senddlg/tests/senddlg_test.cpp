@@ -1125,6 +1125,55 @@ TEST_F(SendDialogs, PaneTellsWhenADeletionCannotBeSaved)
     EXPECT_EQ(shown[1].text, "Impossibile salvare il file rubrica.");
 }
 
+// A phone book whose every record number is taken cannot take a new contact or group: the
+// pane says so (the save after it would succeed, the book being unchanged), the new record is
+// discarded and the pane's list stays as it was.
+TEST_F(SendDialogs, PaneTellsWhenANewContactOrGroupCannotBeAdded)
+{
+    {
+        CPhoneFile full;
+        ASSERT_TRUE(full.New(book.c_str()));
+        for (unsigned n = 1; n <= 0xFFFF; ++n) {
+            char name[16];
+            snprintf(name, sizeof name, "N%05u", n);
+            full.AddRecord(Contact(name, "", "", "1"));
+        }
+        ASSERT_TRUE(full.Save(nullptr));
+    }
+    const struct {
+        int command;
+        const char* title;
+        int nameId;
+    } cases[] = {{IDC_PB_ADD, "Nuovo contatto", IDC_CT_LAST}, {IDC_PB_NEW_GROUP, "Nuovo gruppo", IDC_GR_NAME}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::vector<vltest::MessageBoxRecorder::Box> shown;
+        int rowsBefore = -1, rowsAfter = -1;
+        vltest::MessageBoxRecorder boxes;
+        ModalScript script;
+        script.Then(kEditTitle, [&](HWND dialog) {
+            rowsBefore = (int)SendDlgItemMessageA(dialog, IDC_PB_LIST, LB_GETCOUNT, 0, 0);
+            Command(dialog, c.command);
+        });
+        script.Then(c.title, [&](HWND record) {
+            vltest::SetText(record, c.nameId, "Oltre");
+            Command(record, IDOK);
+        });
+        script.Then(kEditTitle, [&](HWND dialog) {
+            shown = boxes.Boxes();
+            rowsAfter = (int)SendDlgItemMessageA(dialog, IDC_PB_LIST, LB_GETCOUNT, 0, 0);
+            Command(dialog, IDCANCEL);
+        });
+        PFAXTRANSACTION t = TransCreate();
+        ASSERT_TRUE(script.Play([&] { TransEditPrompt(t, NULL); }));
+        TransDelete(t);
+        ASSERT_EQ(shown.size(), 1u) << "the failed add is told";
+        EXPECT_EQ(shown[0].caption, "Errore rubrica");
+        EXPECT_EQ(shown[0].text, "Impossibile salvare il file rubrica.");
+        EXPECT_EQ(rowsAfter, rowsBefore) << "nothing was added to the pane";
+    }
+}
+
 TEST_F(SendDialogs, ContactDialogRefusesAnEmptyNameAndAnotherContactsName)
 {
     std::vector<std::string> texts;

@@ -16,6 +16,7 @@
 #include "cfgpath.h"
 #include "cextstr.h"
 #include "fodres.h"
+#include "printverb.h"
 #include "resource.h"
 #include "guitest.h"
 #include "modalscript.h"
@@ -135,6 +136,7 @@ public:
         current_ = nullptr;
     }
     size_t Answered() const { return answered_.size(); }
+    size_t Extended() const { return extended_; }
 
 private:
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
@@ -150,6 +152,9 @@ private:
         if (!edit)
             return;
         self->answered_.push_back(dialog);
+        // The library's extension of the dialog is a child dialog of its own.
+        if (FindWindowExA(dialog, nullptr, "#32770", nullptr) != nullptr)
+            ++self->extended_;
         SetWindowTextA(edit, self->name_.c_str());
         PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     }
@@ -157,6 +162,7 @@ private:
     std::string title_, name_;
     UINT_PTR timer_ = 0;
     std::vector<HWND> answered_;
+    size_t extended_ = 0;
 };
 
 // A second press of Examinar that is already queued when the first opens its file dialog
@@ -177,6 +183,7 @@ TEST_F(FodPageTest, AQueuedPressDuringTheFileDialogAddsNothingMore)
     vltest::Pump();
     vltest::PumpFor(300);
     EXPECT_EQ(answer.Answered(), 1u) << "one file dialog";
+    EXPECT_EQ(answer.Extended(), 1u) << "the file dialog carries the library's template";
     EXPECT_EQ(Rows(IDC_FOD_LIST), 1);
 }
 
@@ -617,6 +624,93 @@ TEST_F(FodPageTest, ADocumentLeftOutOfTheListFileLeavesThePage)
     Open();
     ASSERT_EQ(Rows(IDC_FOD_LIST), 1);
     EXPECT_EQ(ListText(Item(IDC_FOD_LIST), 0, 0), kept);
+}
+
+// While the documents are prepared the progress window holds the whole sheet: OK, Apply and
+// Cancel cannot run under the preparation's message loop. Its Cancel ends a print that never
+// comes back, and the document it was for is left out.
+TEST_F(FodPageTest, ThePreparationDisablesTheSheetAndCanBeCancelled)
+{
+    vltest::PrintVerb verb(".vlhang", "notepad.exe \"%1\"", "VlFodTest.Document");
+    WriteAll(docs + "espera.vlhang", "texto");
+    const std::string list = std::string((const char*)MbxDataFolder()) + "000000C8.TTL";
+    WriteAll(list, std::string("\x05\0\0\0", 4) + docs + "espera.vlhang" + std::string(256 - (docs.size() + 13), '\0'));
+    Open();
+    ASSERT_EQ(Rows(IDC_FOD_LIST), 1);
+    const int kApply = 0x3021;
+    bool sheetEnabled = true, buttonsEnabled = true, seen = false;
+    std::string text;
+    vltest::MessageBoxRecorder boxes;
+    {
+        UiScript script({[&] {
+            HWND status = vltest::FindTopWindow("Preparando fax");
+            if (status == nullptr || !IsWindowVisible(status) || vltest::GetText(status, IDC_FOD_PREPARING_TEXT).empty())
+                return false;
+            seen = true;
+            text = vltest::GetText(status, IDC_FOD_PREPARING_TEXT);
+            sheetEnabled = IsWindowEnabled(sheet->m_hWnd) != FALSE;
+            buttonsEnabled = IsWindowEnabled(GetDlgItem(sheet->m_hWnd, IDOK)) && IsWindowEnabled(sheet->m_hWnd);
+            vltest::Click(status, IDCANCEL);
+            return true;
+        }});
+        vltest::Click(sheet->m_hWnd, kApply);
+        vltest::Pump();
+    }
+    ASSERT_TRUE(seen) << "the progress window showed";
+    EXPECT_EQ(text, "Convirtiendo espera.vlhang");
+    EXPECT_FALSE(sheetEnabled) << "the sheet is disabled while the documents are prepared";
+    EXPECT_FALSE(buttonsEnabled);
+    EXPECT_TRUE(IsWindowEnabled(sheet->m_hWnd)) << "and enabled again after";
+    EXPECT_TRUE(boxes.Boxes().empty()) << "a cancel is not an error";
+    EXPECT_EQ(Rows(IDC_FOD_LIST), 0) << "the cancelled document is left out";
+    EXPECT_EQ(ReadAll(list), "");
+    EXPECT_EQ(vltest::NotepadsShowing("espera.vlhang"), 0) << "the program started for the print is ended";
+}
+
+// OK while another program holds the mailbox database: the record cannot be written, the
+// user is told why, the sheet stays open and nothing is prepared; once the database is free
+// the same OK saves.
+TEST_F(FodPageTest, ABusyDatabaseIsToldAndKeepsTheSheetOpen)
+{
+    const std::string list = std::string((const char*)MbxDataFolder()) + "000000C8.TTL";
+    const int kApply = 0x3021;
+    store.SetBusyTimeout(300);
+    Open();
+    Select(IDC_FOD_CABINET, 0);
+    SendMessage(Item(IDC_FOD_CABINET), WM_COMMAND, ID_FOD_ADD_TO_LIST, 0);
+    ASSERT_EQ(Rows(IDC_FOD_LIST), 1);
+
+    HANDLE opened = CreateEventA(nullptr, TRUE, FALSE, "vlmbox32_fod_hold.open");
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, "vlmbox32_fod_hold.release");
+    ResetEvent(opened);
+    ResetEvent(release);
+    HANDLE holder = StartPeer({db, "hold", "vlmbox32_fod_hold", "60000"});
+    ASSERT_TRUE(holder);
+    ASSERT_TRUE(WaitUntilHeld(opened, holder));
+    std::vector<vltest::MessageBoxRecorder::Box> shown;
+    {
+        vltest::MessageBoxRecorder boxes;
+        vltest::Click(sheet->m_hWnd, IDOK);
+        vltest::Pump();
+        shown = boxes.Boxes();
+    }
+    const bool stillOpen = IsWindow(sheet->m_hWnd) && IsWindowVisible(sheet->m_hWnd);
+    SetEvent(release);
+    WaitForSingleObject(holder, INFINITE);
+    CloseHandle(holder);
+    CloseHandle(opened);
+    CloseHandle(release);
+    ASSERT_EQ(shown.size(), 1u) << "the user is told";
+    EXPECT_EQ(shown[0].caption, Ansi("Error de buzón de fax inmediatos"));
+    EXPECT_EQ(shown[0].text.find(Ansi("No se pueden guardar los datos del buzón 200: ")), 0u) << shown[0].text;
+    EXPECT_TRUE(stillOpen) << "the sheet stays for another try";
+    EXPECT_EQ(GetFileAttributesA(list.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing was prepared or written";
+
+    vltest::MessageBoxRecorder boxes;
+    vltest::Click(sheet->m_hWnd, kApply);
+    vltest::Pump();
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(ReadAll(list).size(), 260u) << "the database free again, the same sheet saves";
 }
 
 } // namespace
