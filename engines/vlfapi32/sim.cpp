@@ -273,6 +273,11 @@ extern "C" int32_t ENGAPI SimSetModem(int32_t what, uint32_t value)
     return t.Done(0);
 }
 
+extern "C" int32_t ENGAPI SimWorkerPasses(void)
+{
+    return int32_t(Engine::Get().S().workerPasses);
+}
+
 extern "C" int32_t ENGAPI SimHoldSteps(int32_t on)
 {
     CallTrace t("SimHoldSteps");

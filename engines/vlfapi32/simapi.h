@@ -54,6 +54,10 @@ enum : int32_t {
     SIM_MODEM_PLAY_FORMATS = 5,
 };
 VLFAPI_DECL int32_t ENGAPI SimSetModem(int32_t what, uint32_t value);
+// How many passes over the scheduled queue the worker of the process that opened the engine
+// has finished (each pass sends every due task once, or finds none it may send): a program
+// that changed what the worker should do waits for two more passes to know it was seen.
+VLFAPI_DECL int32_t ENGAPI SimWorkerPasses(void);
 // Folder (with a trailing backslash) into buffer: 0 the line's outgoing calls, 1 received
 // items, 2 the spool folder, 3 the documents the remote machine offers when it is polled.
 VLFAPI_DECL int32_t ENGAPI SimGetFolder(int32_t which, char* buffer, uint32_t size);
