@@ -385,6 +385,50 @@ TEST(Linesim, DataFilesArriveAsPackagesAndDamagedPackagesAreRefused)
     }
 }
 
+// A call the line carried out shows in its folder with its record whole, and "folders" names
+// that folder with the number dialled and the pages: here a remote machine polls this one,
+// and the polling task's document goes out.
+TEST(Linesim, FoldersListsEveryCallTheLineCarried)
+{
+    const std::string doc = g_root + "OFFER.FAX";
+    WriteText(doc, "fax document");
+    WriteText(g_root + "OFFER.001", "offered page one");
+    WriteText(g_root + "OFFER.002", "offered page two");
+    std::vector<uint8_t> rec(sizeof(FAPI_TASK) + sizeof(FILEENTRY), 0);
+    auto* t = reinterpret_cast<FAPI_TASK*>(rec.data());
+    t->TotalSize = uint32_t(rec.size());
+    t->HeaderSize = 54;
+    t->EventType = FAPI_EVENT_POLLING;
+    t->FilesCount = 1;
+    t->UserID = 1;
+    t->PhoneEntrySize = sizeof(PHONEENTRY);
+    t->FileEntrySize = sizeof(FILEENTRY);
+    strcpy(reinterpret_cast<FILEENTRY*>(rec.data() + 54)->Path, doc.c_str());
+    const int h = FapiSubmitTask(t);
+    ASSERT_GE(h, 1);
+    std::string out;
+    ASSERT_EQ(Linesim("poll", &out), 0) << out;
+    ASSERT_EQ(FapiDeleteTask(h), 0);
+
+    ASSERT_EQ(Linesim("folders", &out), 0);
+    char outgoing[MAX_PATH];
+    ASSERT_EQ(SimGetFolder(0, outgoing, sizeof(outgoing)), 0);
+    EXPECT_NE(out.find("outgoing=" + std::string(outgoing)), std::string::npos) << out;
+    const size_t at = out.find("call=");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(line.find(" number=POLLED pages=2"), std::string::npos) << line;
+    const std::string folder = line.substr(5, line.find(' ') - 5);
+    EXPECT_EQ(folder.rfind(std::string(outgoing) + "CALL", 0), 0u) << folder;
+    EXPECT_EQ(ReadText(folder + "OFFER.002"), "offered page two");
+    EXPECT_NE(ReadText(folder + "CALL.TXT").find("Number=POLLED"), std::string::npos);
+    // Nothing of the call is left under the name it was put together under.
+    WIN32_FIND_DATAA fd;
+    HANDLE left = FindFirstFileA((std::string(outgoing) + "~*").c_str(), &fd);
+    EXPECT_EQ(left, INVALID_HANDLE_VALUE) << fd.cFileName;
+    if (left != INVALID_HANDLE_VALUE) FindClose(left);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
