@@ -50,8 +50,9 @@ struct HostDir
 };
 
 // Runs a shell command of the host to its end and returns its exit code (-1 when it could not
-// start or did not end within two minutes). Wine cannot wait for a host program, so the
-// script leaves its exit code in a file, renamed into place at its end.
+// start, or had not ended after ten minutes, longer than a test program may run). Wine cannot
+// wait for a host program, so the script leaves its exit code in a file, renamed into place
+// at its end, and that file is waited for.
 inline int RunHost(const HostDir& dir, const std::string& command, std::string* output = nullptr)
 {
     static unsigned serial = 0;
@@ -70,7 +71,8 @@ inline int RunHost(const HostDir& dir, const std::string& command, std::string* 
         return -1;
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
-    for (int i = 0; i < 6000 && GetFileAttributesA(rc.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
+    for (const DWORD start = GetTickCount();
+         GetFileAttributesA(rc.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount() - start < 600000;)
         Sleep(20);
     if (output)
         *output = ReadHostFile(dir.W("out" + tag));
