@@ -32,8 +32,9 @@ VLFAPI_DECL int32_t ENGAPI SimRaiseEvents(uint32_t mask);
 // documents, or -27 when there is nothing to poll.
 VLFAPI_DECL int32_t ENGAPI SimServePoll(void);
 // on != 0: the worker keeps each status of a call (each step of dialling, connecting and
-// sending) until a program has read it with FapiGetStatus, so a watcher sees every step
-// however loaded the machine is; 0: steps last their configured time only.
+// sending), and SimRing each ring, until a program has read it with FapiGetStatus, so a
+// watcher sees every step however loaded the machine is; 0: steps last their configured
+// time only.
 VLFAPI_DECL int32_t ENGAPI SimHoldSteps(int32_t on);
 // Scripts the simulated modem for every process (what SIM_MODEM_..., value):
 //   SIM_MODEM_RESET          the factory modem again (value ignored)
