@@ -52,7 +52,9 @@ struct HostDir
 // Runs a shell command of the host to its end and returns its exit code (-1 when it could not
 // start, or had not ended after ten minutes, longer than a test program may run). Wine cannot
 // wait for a host program, so the script leaves its exit code in a file, renamed into place
-// at its end, and that file is waited for.
+// at its end, and that file is waited for. The OpenMP programs among the host's tools
+// (tesseract, ImageMagick) run on one thread: their threads wait for each other by spinning,
+// which on a loaded machine turns a page of seconds into minutes.
 inline int RunHost(const HostDir& dir, const std::string& command, std::string* output = nullptr)
 {
     static unsigned serial = 0;
@@ -60,7 +62,7 @@ inline int RunHost(const HostDir& dir, const std::string& command, std::string* 
     const std::string rc = dir.W("rc" + tag);
     {
         std::ofstream script(dir.W("run" + tag + ".sh"), std::ios::binary);
-        script << "PATH=/usr/local/bin:/usr/bin:/bin\n(" << command << ") >" << dir.U("out" + tag) << " 2>&1\necho $? >"
+        script << "PATH=/usr/local/bin:/usr/bin:/bin\nexport OMP_THREAD_LIMIT=1 MAGICK_THREAD_LIMIT=1\n(" << command << ") >" << dir.U("out" + tag) << " 2>&1\necho $? >"
                << dir.U("rc" + tag + ".tmp") << "\nmv " << dir.U("rc" + tag + ".tmp") << " " << dir.U("rc" + tag) << "\n";
     }
     STARTUPINFOA si = {};
