@@ -173,21 +173,14 @@ std::string ListViewText(HWND list, int row, int column)
     return text;
 }
 
-// A file that exists and has stopped growing.
-bool FileComplete(const std::string& path)
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A print job the tests' printer has written to its end: the PostScript it wrote closes with
+// the document's trailer.
+bool PrintedWhole(const std::string& path)
 {
-    static std::string last;
-    static LONGLONG lastSize = -1;
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
-        lastSize = -1;
-        return false;
-    }
-    const LONGLONG size = (LONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    const bool same = path == last && size == lastSize && size > 0;
-    last = path;
-    lastSize = size;
-    return same;
+    const std::string text = vltest::ReadHostFile(path);
+    return text.find("%%EOF") != std::string::npos;
 }
 
 // Types a text as the keyboard would, character by character.
@@ -231,7 +224,9 @@ void Shot(const char* name)
 }
 
 // The documents of the calls the simulated line carried (LINE\OUT\CALLnnnnn\*.FAX under the
-// engine's folder), in order.
+// engine's folder), in order. The engine puts a call together under another name and renames
+// its folder into place once every file of it is written, the call's record (CALL.TXT) with
+// them: a call listed here is whole.
 std::vector<std::string> SentDocuments()
 {
     char common[MAX_PATH] = "";
@@ -245,6 +240,8 @@ std::vector<std::string> SentDocuments()
     do {
         WIN32_FIND_DATAA doc;
         const std::string folder = out + call.cFileName + "\\";
+        if (!Exists(folder + "CALL.TXT"))
+            continue;
         // A document's first page file (the cover page comes as its page files alone).
         HANDLE docs = FindFirstFileA((folder + "*.001").c_str(), &doc);
         if (docs == INVALID_HANDLE_VALUE)
@@ -373,7 +370,9 @@ class SuiteTest : public ::testing::Test {
     }
 
     // The inbox's Save As of the chosen item to path, through the system's file dialog (and
-    // the page range question of a fax, all pages); true once the file is complete.
+    // the page range question of a fax, all pages); true once the file is there, which is
+    // when it is complete: the inbox writes it under another name and renames it into place
+    // (a fax's page files first, its document file last).
     bool SaveChosenItemAs(HWND inbox, const std::string& path)
     {
         PostMessageA(inbox, WM_COMMAND, kCmdInboxSaveAs, 0);
@@ -388,7 +387,7 @@ class SuiteTest : public ::testing::Test {
             [&] {
                 for (HWND pages : DialogsOf(inbox, "Save Pages"))
                     PostMessageA(pages, WM_COMMAND, IDOK, 0);
-                return !IsWindow(dialog) && IsWindowEnabled(inbox) && FileComplete(path);
+                return !IsWindow(dialog) && IsWindowEnabled(inbox) && Exists(path);
             },
             kWait);
     }
@@ -446,7 +445,7 @@ class SuiteTest : public ::testing::Test {
 
     // The viewer's File > Export of one page (numbered from 1) to a bitmap file: the range
     // dialog given that page, the file dialog the bitmap type and the path; true once the
-    // file is complete.
+    // file is there (the viewer writes it under another name and renames it into place).
     bool ExportPage(HWND viewer, int page, const std::string& path)
     {
         SetForegroundWindow(viewer);
@@ -483,7 +482,7 @@ class SuiteTest : public ::testing::Test {
             return false;
         TypeText(path);
         vltest::Key(VK_RETURN);
-        return vltest::PumpUntil([&] { return !IsWindow(files) && IsWindowEnabled(viewer) && FileComplete(path); }, kWait);
+        return vltest::PumpUntil([&] { return !IsWindow(files) && IsWindowEnabled(viewer) && Exists(path); }, kWait);
     }
 
     // Sends from the Send a Fax button to the first contact and waits for the document the line
@@ -552,17 +551,15 @@ class SuiteTest : public ::testing::Test {
         vltest::ClickMiddle(vltest::Control(send, IDOK));
     }
 
-    // The documents the line carried since `before`, once `count` of them are complete.
+    // The documents the line carried since `before`, once `count` of them are there (the
+    // calls listed are whole).
     std::vector<std::string> WaitForSent(size_t before, size_t count)
     {
         std::vector<std::string> sent;
         EXPECT_TRUE(vltest::PumpUntil(
             [&] {
                 sent = SentDocuments();
-                if (sent.size() < before + count)
-                    return false;
-                const std::string& last = sent.back();
-                return FileComplete(last.substr(0, last.size() - 4) + ".001");
+                return sent.size() >= before + count;
             },
             2 * kWait))
             << sent.size() - before << " documents went out on the line";
@@ -693,7 +690,7 @@ TEST_F(SuiteTest, ReceivedFaxAndVoiceMessageReachTheInboxWhole)
     vltest::Key(VK_RETURN);
     std::string winOutput = "Z:" + output;
     std::replace(winOutput.begin(), winOutput.end(), '/', '\\');
-    ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(print) && IsWindowEnabled(inbox) && FileComplete(winOutput); }, kWait))
+    ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(print) && IsWindowEnabled(inbox) && PrintedWhole(winOutput); }, kWait))
         << "nothing was printed: the print dialog " << (IsWindow(print) ? "is still open" : "closed") << ", the inbox is "
         << (IsWindowEnabled(inbox) ? "enabled" : "disabled") << ", the printer's file "
         << (GetFileAttributesA(winOutput.c_str()) == INVALID_FILE_ATTRIBUTES ? "is not there" : "is there");

@@ -78,22 +78,26 @@ inline DWORD RunningProcess(const char* exeName)
     return pid;
 }
 
-// Waits until no program of that file name runs any more (at most a minute).
+// Waits until no program of that file name runs any more: on each one found, until it ends.
+// False when one still runs after five minutes (far longer than any of them takes on a
+// loaded machine: a program that hangs).
 inline bool WaitForProgramEnd(const char* exeName)
 {
-    for (int round = 0; round < 600; ++round) {
+    const DWORD limit = 300000;
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < limit;) {
         const DWORD pid = RunningProcess(exeName);
         if (pid == 0)
             return true;
         HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
         if (process) {
-            WaitForSingleObject(process, 100);
+            const DWORD spent = GetTickCount() - start;
+            WaitForSingleObject(process, spent < limit ? limit - spent : 0);
             CloseHandle(process);
         } else {
             Sleep(100);
         }
     }
-    return false;
+    return RunningProcess(exeName) == 0;
 }
 
 }  // namespace vltest

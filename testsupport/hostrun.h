@@ -50,8 +50,11 @@ struct HostDir
 };
 
 // Runs a shell command of the host to its end and returns its exit code (-1 when it could not
-// start or did not end within two minutes). Wine cannot wait for a host program, so the
-// script leaves its exit code in a file, renamed into place at its end.
+// start, or had not ended after ten minutes, longer than a test program may run). Wine cannot
+// wait for a host program, so the script leaves its exit code in a file, renamed into place
+// at its end, and that file is waited for. The OpenMP programs among the host's tools
+// (tesseract, ImageMagick) run on one thread: their threads wait for each other by spinning,
+// which on a loaded machine turns a page of seconds into minutes.
 inline int RunHost(const HostDir& dir, const std::string& command, std::string* output = nullptr)
 {
     static unsigned serial = 0;
@@ -59,7 +62,7 @@ inline int RunHost(const HostDir& dir, const std::string& command, std::string* 
     const std::string rc = dir.W("rc" + tag);
     {
         std::ofstream script(dir.W("run" + tag + ".sh"), std::ios::binary);
-        script << "PATH=/usr/local/bin:/usr/bin:/bin\n(" << command << ") >" << dir.U("out" + tag) << " 2>&1\necho $? >"
+        script << "PATH=/usr/local/bin:/usr/bin:/bin\nexport OMP_THREAD_LIMIT=1 MAGICK_THREAD_LIMIT=1\n(" << command << ") >" << dir.U("out" + tag) << " 2>&1\necho $? >"
                << dir.U("rc" + tag + ".tmp") << "\nmv " << dir.U("rc" + tag + ".tmp") << " " << dir.U("rc" + tag) << "\n";
     }
     STARTUPINFOA si = {};
@@ -70,7 +73,8 @@ inline int RunHost(const HostDir& dir, const std::string& command, std::string* 
         return -1;
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
-    for (int i = 0; i < 6000 && GetFileAttributesA(rc.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
+    for (const DWORD start = GetTickCount();
+         GetFileAttributesA(rc.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount() - start < 600000;)
         Sleep(20);
     if (output)
         *output = ReadHostFile(dir.W("out" + tag));

@@ -17,7 +17,7 @@
 //   linesim queues [0|1|2]
 //   linesim status
 //   linesim log FILE | off
-//   linesim folders
+//   linesim folders               (the engine's folders, and the folder of every call carried out)
 //
 // The engine state is shared: the tool works on the engine of the spool folder it finds
 // (VL_ENGINE_ROOT when set). Exit code 0 on success, 1 on an engine refusal, 2 on bad usage.
@@ -26,6 +26,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -147,6 +148,48 @@ int PrintStatus()
            s.DialedNumber, s.FirstName, s.LastName, remote.c_str(), s.SpeedCode * 2400 + 2400, s.Ecm,
            s.DataTransfer, s.RingLine, s.CallerNumber, s.CallerName, s.ConnectTime);
     return r ? 1 : 0;
+}
+
+// The engine's folders, then the folder of every call the line carried out, oldest first,
+// with the number dialled and the pages sent as its record (CALL.TXT) tells them.
+int PrintFolders()
+{
+    char out[MAX_PATH], in[MAX_PATH], root[MAX_PATH];
+    SimGetFolder(0, out, sizeof(out));
+    SimGetFolder(1, in, sizeof(in));
+    SimGetFolder(2, root, sizeof(root));
+    printf("spool=%s\nreceived=%s\noutgoing=%s\n", root, in, out);
+    std::vector<std::string> calls;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((std::string(out) + "CALL*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) calls.push_back(fd.cFileName);
+        while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    std::sort(calls.begin(), calls.end());
+    for (const auto& c : calls) {
+        const std::string folder = std::string(out) + c + "\\";
+        std::string record;
+        HANDLE f = CreateFileA((folder + "CALL.TXT").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
+        if (f != INVALID_HANDLE_VALUE) {
+            char buffer[512];
+            DWORD got = 0;
+            if (ReadFile(f, buffer, sizeof(buffer), &got, nullptr)) record.assign(buffer, got);
+            CloseHandle(f);
+        }
+        auto field = [&](const char* name) {
+            const std::string key = std::string(name) + "=";
+            const size_t at = record.find(key);
+            if (at == std::string::npos) return std::string();
+            const size_t end = record.find_first_of("\r\n", at);
+            return record.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
+        };
+        printf("call=%s number=%s pages=%s\n", folder.c_str(), field("Number").c_str(), field("Pages").c_str());
+    }
+    return 0;
 }
 
 int Outcome(const std::vector<std::string>& words)
@@ -365,13 +408,6 @@ int main(int argc, char** argv)
         if (a.words.size() < 2) return Usage();
         return SimSetLog(a.words[1] == "off" ? nullptr : a.words[1].c_str()) ? 1 : 0;
     }
-    if (cmd == "folders") {
-        char out[MAX_PATH], in[MAX_PATH], root[MAX_PATH];
-        SimGetFolder(0, out, sizeof(out));
-        SimGetFolder(1, in, sizeof(in));
-        SimGetFolder(2, root, sizeof(root));
-        printf("spool=%s\nreceived=%s\noutgoing=%s\n", root, in, out);
-        return 0;
-    }
+    if (cmd == "folders") return PrintFolders();
     return Usage();
 }

@@ -237,6 +237,7 @@ void Engine::WorkerLoop()
         } catch (...) {
             worked = false;  // never let an exception leave the thread
         }
+        InterlockedIncrement(&state_->workerPasses);
         if (!worked) WaitForSingleObject(stopEvent_, 100);
     }
 }

@@ -66,6 +66,8 @@ struct SharedState {
     volatile LONG probeClasses;         // the fax classes and voice types a probe reports
     volatile LONG playFormatsSet;
     volatile LONG playFormats;
+    // Passes over the scheduled queue the worker has finished (SimWorkerPasses).
+    volatile LONG workerPasses;
 };
 
 class Engine {

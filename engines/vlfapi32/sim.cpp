@@ -93,6 +93,12 @@ extern "C" int32_t ENGAPI SimRing(const char* name, const char* number, int32_t 
         });
         Notice(TRAFFIC_FROM_MODEM, "\r\nRING\r\n");
         Sleep(msPerRing);
+        // While the line simulator holds steps, a ring lasts until its status was read (at
+        // most 30 s, for an observer that went away).
+        for (DWORD start = GetTickCount(); e.S().holdSteps && GetTickCount() - start < 30000;) {
+            if (e.S().statusSeen == e.S().counters[FAPI_COUNTER_STATUS]) break;
+            Sleep(1);
+        }
     }
     e.UpdateStatus([](FAPI_STATUS& s) { s = FAPI_STATUS{}; });
     return t.Done(0);
@@ -271,6 +277,11 @@ extern "C" int32_t ENGAPI SimSetModem(int32_t what, uint32_t value)
         return t.Done(FAPI_ERR_BAD_ARGUMENT);
     }
     return t.Done(0);
+}
+
+extern "C" int32_t ENGAPI SimWorkerPasses(void)
+{
+    return int32_t(Engine::Get().S().workerPasses);
 }
 
 extern "C" int32_t ENGAPI SimHoldSteps(int32_t on)

@@ -32,8 +32,9 @@ VLFAPI_DECL int32_t ENGAPI SimRaiseEvents(uint32_t mask);
 // documents, or -27 when there is nothing to poll.
 VLFAPI_DECL int32_t ENGAPI SimServePoll(void);
 // on != 0: the worker keeps each status of a call (each step of dialling, connecting and
-// sending) until a program has read it with FapiGetStatus, so a watcher sees every step
-// however loaded the machine is; 0: steps last their configured time only.
+// sending), and SimRing each ring, until a program has read it with FapiGetStatus, so a
+// watcher sees every step however loaded the machine is; 0: steps last their configured
+// time only.
 VLFAPI_DECL int32_t ENGAPI SimHoldSteps(int32_t on);
 // Scripts the simulated modem for every process (what SIM_MODEM_..., value):
 //   SIM_MODEM_RESET          the factory modem again (value ignored)
@@ -54,6 +55,10 @@ enum : int32_t {
     SIM_MODEM_PLAY_FORMATS = 5,
 };
 VLFAPI_DECL int32_t ENGAPI SimSetModem(int32_t what, uint32_t value);
+// How many passes over the scheduled queue the worker of the process that opened the engine
+// has finished (each pass sends every due task once, or finds none it may send): a program
+// that changed what the worker should do waits for two more passes to know it was seen.
+VLFAPI_DECL int32_t ENGAPI SimWorkerPasses(void);
 // Folder (with a trailing backslash) into buffer: 0 the line's outgoing calls, 1 received
 // items, 2 the spool folder, 3 the documents the remote machine offers when it is polled.
 VLFAPI_DECL int32_t ENGAPI SimGetFolder(int32_t which, char* buffer, uint32_t size);

@@ -14,6 +14,7 @@
 #include "cfgstore.h"
 #include "fapiengine.h"
 #include "monitor.h"
+#include "pagestamp.h"
 #include "simapi.h"
 
 namespace fapi {
@@ -104,30 +105,58 @@ std::string Reverse(std::string s)
     return s;
 }
 
-// The far end: the documents land in the line's outgoing folder, one folder per call,
-// with CALL.TXT recording number, pages and time.
-void DeliverCall(Engine& e_, int16_t handle, const std::string& number, const std::vector<std::string>& docs,
-                 bool cover, uint16_t pages)
+// Removes a folder and the files in it (no subfolders are made there).
+void RemoveFolder(const std::string& folder)
 {
-    std::string out = e_.OutgoingFolder();
-    std::string folder;
-    for (int n = 1; n < 100000; ++n) {
-        char name[32];
-        snprintf(name, sizeof(name), "CALL%05d", n);
-        if (GetFileAttributesA((out + name).c_str()) == INVALID_FILE_ATTRIBUTES) {
-            folder = out + name + "\\";
-            break;
-        }
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do
+            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((folder + fd.cFileName).c_str());
+        while (FindNextFileA(h, &fd));
+        FindClose(h);
     }
-    if (folder.empty() || !eng::MakeFolders(folder)) return;
+    RemoveDirectoryA(folder.c_str());
+}
+
+// The far end: the documents land in the line's outgoing folder, one folder per call,
+// with CALL.TXT recording number, pages and time. The call is put together in a folder of
+// a name no lister looks for ("~" and this process's id) and renamed to the next free
+// CALLnnnnn once every file in it is written and closed: whoever finds a call's folder
+// finds it whole, however slowly the copies went. Two processes delivering at once take
+// different numbers (a rename onto a name that exists fails, and the next one is tried).
+//
+// A document that has a header document (headers[i], "" when none) goes out with the header
+// line laid over each page: its page n is stamped with the header document's page n.
+void DeliverCall(Engine& e_, int16_t handle, const std::string& number, const std::vector<std::string>& docs,
+                 bool cover, uint16_t pages, const std::vector<std::string>& headers = {})
+{
+    static LONG serial = 0;
+    std::string out = e_.OutgoingFolder();
+    char scratchName[48];
+    snprintf(scratchName, sizeof(scratchName), "~CALL%lu.%ld", GetCurrentProcessId(), InterlockedIncrement(&serial));
+    std::string scratch = out + scratchName + "\\";
+    RemoveFolder(scratch);  // one a process of the same id left when it died midway
+    if (!eng::MakeFolders(scratch)) return;
     for (size_t i = 0; i < docs.size(); ++i) {
         const std::string& d = docs[i];
-        for (const auto& p : PagesToSend(d, cover && i == 0)) {
+        const std::vector<std::string> sent = PagesToSend(d, cover && i == 0);
+        const std::string header = i < headers.size() ? headers[i] : std::string();
+        const std::vector<std::string> lines = header.empty() ? std::vector<std::string>() : PagesOf(header);
+        const int width = header.empty() ? 0 : DocumentWidth(d);
+        for (size_t n = 0; n < sent.size(); ++n) {
+            const std::string& p = sent[n];
             std::string name = p.substr(p.find_last_of("\\/") + 1);
-            eng::CopyOneFile(p, folder + name);
+            std::vector<uint8_t> stamped;
+            if (n < lines.size() && lines[n] != header && StampPage(p, lines[n], width, stamped))
+                eng::WriteFileAtomic(scratch + name, stamped.data(), stamped.size());
+            else
+                eng::CopyOneFile(p, scratch + name);
         }
+        // The document's own file, unless it was sent as its only page (a cover page file).
+        if (std::find(sent.begin(), sent.end(), d) != sent.end()) continue;
         std::string name = d.substr(d.find_last_of("\\/") + 1);
-        eng::CopyOneFile(d, folder + name);
+        eng::CopyOneFile(d, scratch + name);
     }
     SYSTEMTIME st;
     GetLocalTime(&st);
@@ -136,7 +165,21 @@ void DeliverCall(Engine& e_, int16_t handle, const std::string& number, const st
              st.wSecond);
     std::string text = "Number=" + number + "\r\nPages=" + std::to_string(pages) + "\r\nTime=" + when +
                        "\r\nTask=" + std::to_string(handle) + "\r\n";
-    eng::WriteFileAtomic(folder + "CALL.TXT", text.data(), text.size());
+    if (!eng::WriteFileAtomic(scratch + "CALL.TXT", text.data(), text.size())) {
+        RemoveFolder(scratch);
+        return;
+    }
+    scratch.pop_back();
+    for (int n = 1; n < 100000; ++n) {
+        char name[32];
+        snprintf(name, sizeof(name), "CALL%05d", n);
+        const std::string folder = out + name;
+        if (GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+        if (MoveFileA(scratch.c_str(), folder.c_str())) return;
+        // Taken meanwhile by another process: the next number.
+        if (GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES) break;
+    }
+    RemoveFolder(scratch + "\\");
 }
 
 struct CallResult {
@@ -154,9 +197,11 @@ public:
     }
 
     // One call to a recipient; the modem traffic of the call goes to the monitoring windows.
-    CallResult Call(const PHONEENTRY* who, const std::vector<std::string>& docs)
+    // headers[i] is the header document of docs[i] ("" when it has none).
+    CallResult Call(const PHONEENTRY* who, const std::vector<std::string>& docs, const std::vector<std::string>& headers)
     {
         dialled_ = false;
+        headers_ = &headers;
         CallResult r = Work(who, docs);
         if (dialled_) {
             Notice(TRAFFIC_TO_MODEM, "ATH0\r");
@@ -254,7 +299,7 @@ private:
             if (Wait()) return Aborted(r);
         }
         r.seconds = uint16_t((GetTickCount() - start) / 1000);
-        DeliverCall(e_, task_.TaskHandle, number, docs, who && who->CoverFile[0], r.pages);
+        DeliverCall(e_, task_.TaskHandle, number, docs, who && who->CoverFile[0], r.pages, *headers_);
         return r;
     }
 
@@ -328,6 +373,7 @@ private:
     FAPI_TASK task_;
     DWORD step_;
     bool dialled_ = false;
+    const std::vector<std::string>* headers_ = nullptr;
 };
 
 void ReceiveNow(Engine& e)
@@ -398,6 +444,9 @@ bool WorkOnce(Engine& e)
         ReceiveNow(e);
         return true;
     }
+    // Working offline (the configuration's option, which the suite's programs set and clear):
+    // no call is made, and the tasks wait in the queue as they are until it is cleared.
+    if (vlcfg::GetOption(CFG_WORK_OFFLINE)) return false;
     // Take the next due task and mark it as being sent.
     std::vector<uint8_t> rec;
     {
@@ -425,22 +474,30 @@ bool WorkOnce(Engine& e)
     CallResult total;
     std::vector<PHONEENTRY> results;
     Sender sender(e, rec);
-    std::vector<std::string> files;
+    std::vector<std::string> files, fileHeaders;
     for (uint16_t f = 0; f < head.FilesCount; ++f) {
         const auto* fe = reinterpret_cast<const FILEENTRY*>(rec.data() + head.HeaderSize +
                                                              size_t(head.PhoneNumbersCount) * head.PhoneEntrySize +
                                                              size_t(f) * head.FileEntrySize);
         files.push_back(InWorkFolder(eng::GetField(fe->Path, sizeof(fe->Path))));
+        // The header document's bare name (a full field has no terminator; blanks pad it).
+        std::string header = head.FileEntrySize >= 272 ? eng::GetField(fe->HeaderFile, sizeof(fe->HeaderFile)) : "";
+        while (!header.empty() && header.back() == ' ') header.pop_back();
+        fileHeaders.push_back(header.empty() ? header : InWorkFolder(header));
     }
     uint16_t recipients = std::max<uint16_t>(1, head.PhoneNumbersCount);
     for (uint16_t p = 0; p < recipients && total.result == FAPI_RESULT_SENT; ++p) {
         const PHONEENTRY* who = head.PhoneNumbersCount
             ? reinterpret_cast<const PHONEENTRY*>(rec.data() + head.HeaderSize + size_t(p) * head.PhoneEntrySize)
             : nullptr;
-        std::vector<std::string> docs;
-        if (who && who->CoverFile[0]) docs.push_back(InWorkFolder(eng::GetField(who->CoverFile, sizeof(who->CoverFile))));
+        std::vector<std::string> docs, headers;
+        if (who && who->CoverFile[0]) {
+            docs.push_back(InWorkFolder(eng::GetField(who->CoverFile, sizeof(who->CoverFile))));
+            headers.push_back(std::string());  // the cover page has its header line drawn in
+        }
         docs.insert(docs.end(), files.begin(), files.end());
-        CallResult r = sender.Call(who, docs);
+        headers.insert(headers.end(), fileHeaders.begin(), fileHeaders.end());
+        CallResult r = sender.Call(who, docs, headers);
         total.result = r.result;
         total.pages = uint16_t(total.pages + r.pages);
         total.seconds = r.seconds;

@@ -26,12 +26,16 @@ using vltest::WriteText;
 std::string g_bin;
 std::string g_root;
 
-// Runs linesim with the arguments; its output goes to a file that is returned.
+// Runs linesim with the arguments and waits for its end, however long that takes on a loaded
+// machine; its output goes to a file of this call's own (a simulator started without waiting
+// may still hold an earlier one), whose text is returned.
 int Linesim(const std::string& args, std::string* output = nullptr, bool wait = true, HANDLE* process = nullptr)
 {
-    std::string out = g_root + "linesim.out";
+    static int calls = 0;
+    std::string out = g_root + "linesim" + std::to_string(++calls) + ".out";
     SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
-    HANDLE f = CreateFileA(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+    HANDLE f = CreateFileA(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &sa,
+                           CREATE_ALWAYS, 0, nullptr);
     STARTUPINFOA si{};
     si.cb = sizeof(si);
     si.dwFlags = STARTF_USESTDHANDLES;
@@ -58,7 +62,7 @@ int Linesim(const std::string& args, std::string* output = nullptr, bool wait = 
         return 0;
     }
     DWORD code = 9999;
-    if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+    if (WaitForSingleObject(pi.hProcess, INFINITE) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hProcess);
     if (output) *output = ReadText(out);
     // An ending the simulator never chooses (it returns 0, 1 or 2) is named with what it wrote.
@@ -266,6 +270,12 @@ TEST(Linesim, RingShowsTheCallerWhileItRings)
 {
     uint32_t stamp = 0;
     FapiCounterChanged(FAPI_COUNTER_STATUS, &stamp);
+    // Each ring's status stays until this test has read it: a test descheduled for longer
+    // than a ring lasts would miss the ringing.
+    SimHoldSteps(1);
+    struct Release {
+        ~Release() { SimHoldSteps(0); }
+    } release;
     HANDLE p = nullptr;
     ASSERT_EQ(Linesim("ring --name \"Grace Hopper\" --number 5550123 --pattern 3 --rings 2 --interval 300", nullptr,
                       false, &p), 0);
@@ -277,7 +287,10 @@ TEST(Linesim, RingShowsTheCallerWhileItRings)
     EXPECT_STREQ(s.CallerName, "Grace Hopper");
     EXPECT_STREQ(s.CallerNumber, "5550123");
     EXPECT_EQ(s.RingLine, 3u);
-    EXPECT_EQ(WaitForSingleObject(p, 20000), WAIT_OBJECT_0);
+    // The status is read on while it rings, so that each ring ends.
+    DWORD ended;
+    while ((ended = WaitForSingleObject(p, 10)) == WAIT_TIMEOUT) FapiGetStatus(&s, sizeof(s));
+    EXPECT_EQ(ended, WAIT_OBJECT_0);
     CloseHandle(p);
     FapiGetStatus(&s, sizeof(s));
     EXPECT_EQ(s.Activity, FAPI_ACT_IDLE);
@@ -383,6 +396,50 @@ TEST(Linesim, DataFilesArriveAsPackagesAndDamagedPackagesAreRefused)
         LastReceived(&after);
         EXPECT_EQ(after, before + 2);
     }
+}
+
+// A call the line carried out shows in its folder with its record whole, and "folders" names
+// that folder with the number dialled and the pages: here a remote machine polls this one,
+// and the polling task's document goes out.
+TEST(Linesim, FoldersListsEveryCallTheLineCarried)
+{
+    const std::string doc = g_root + "OFFER.FAX";
+    WriteText(doc, "fax document");
+    WriteText(g_root + "OFFER.001", "offered page one");
+    WriteText(g_root + "OFFER.002", "offered page two");
+    std::vector<uint8_t> rec(sizeof(FAPI_TASK) + sizeof(FILEENTRY), 0);
+    auto* t = reinterpret_cast<FAPI_TASK*>(rec.data());
+    t->TotalSize = uint32_t(rec.size());
+    t->HeaderSize = 54;
+    t->EventType = FAPI_EVENT_POLLING;
+    t->FilesCount = 1;
+    t->UserID = 1;
+    t->PhoneEntrySize = sizeof(PHONEENTRY);
+    t->FileEntrySize = sizeof(FILEENTRY);
+    strcpy(reinterpret_cast<FILEENTRY*>(rec.data() + 54)->Path, doc.c_str());
+    const int h = FapiSubmitTask(t);
+    ASSERT_GE(h, 1);
+    std::string out;
+    ASSERT_EQ(Linesim("poll", &out), 0) << out;
+    ASSERT_EQ(FapiDeleteTask(h), 0);
+
+    ASSERT_EQ(Linesim("folders", &out), 0);
+    char outgoing[MAX_PATH];
+    ASSERT_EQ(SimGetFolder(0, outgoing, sizeof(outgoing)), 0);
+    EXPECT_NE(out.find("outgoing=" + std::string(outgoing)), std::string::npos) << out;
+    const size_t at = out.find("call=");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(line.find(" number=POLLED pages=2"), std::string::npos) << line;
+    const std::string folder = line.substr(5, line.find(' ') - 5);
+    EXPECT_EQ(folder.rfind(std::string(outgoing) + "CALL", 0), 0u) << folder;
+    EXPECT_EQ(ReadText(folder + "OFFER.002"), "offered page two");
+    EXPECT_NE(ReadText(folder + "CALL.TXT").find("Number=POLLED"), std::string::npos);
+    // Nothing of the call is left under the name it was put together under.
+    WIN32_FIND_DATAA fd;
+    HANDLE left = FindFirstFileA((std::string(outgoing) + "~*").c_str(), &fd);
+    EXPECT_EQ(left, INVALID_HANDLE_VALUE) << fd.cFileName;
+    if (left != INVALID_HANDLE_VALUE) FindClose(left);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "vlfapi32.h"
 
 #include "guitest.h"
+#include "hostrun.h"
+#include "t4codec.h"
 #include "testfiles.h"
 
 namespace {
@@ -452,6 +455,175 @@ TEST_F(Engine, BusyIsRetriedThenFailsWithTheBusyResult)
     int h2 = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
     ASSERT_TRUE(WaitFor([&] { return ReadTask(h2, t) && t.Status == FAPI_TASK_SENT; }));
     EXPECT_EQ(StopWorker(steward), 0u);
+}
+
+// Working offline (the configuration's option, set and cleared by the suite's programs): the
+// worker makes no call and the task waits in the queue as it was submitted, until the option
+// is cleared, and then it is sent.
+TEST_F(Engine, WorkingOfflineHoldsTasksInTheQueueUntilTheOptionIsCleared)
+{
+    std::string stop = g_root + "stop.flag";
+    DeleteFileA(stop.c_str());
+    ASSERT_TRUE(vlcfg::SetOption(CFG_WORK_OFFLINE, 1));
+    struct Online {
+        ~Online() { vlcfg::SetOption(CFG_WORK_OFFLINE, 0); }
+    } online;
+    Child steward("--child worker");
+    ASSERT_TRUE(WaitFor([] { return FapiGetState(nullptr, 0, 0) == FAPI_STATE_READY; }));
+    std::string doc = MakeDocument("OFFLINE", 1);
+    std::vector<uint8_t> rec = MakeTask("555-0140", {doc});
+    int h = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
+    ASSERT_GE(h, 1);
+    // Two passes of the worker from now: one of them began after the task was queued.
+    const int32_t passes = SimWorkerPasses();
+    ASSERT_TRUE(WaitFor([&] { return SimWorkerPasses() - passes >= 2; }));
+    FAPI_TASK t{};
+    ASSERT_TRUE(ReadTask(h, t));
+    EXPECT_EQ(t.Status, FAPI_TASK_READY) << "sent while offline";
+    EXPECT_EQ(t.AttemptsCount, 0);
+    EXPECT_EQ(t.ResultCode, FAPI_RESULT_NOT_TRIED);
+    FAPI_STATUS s{};
+    FapiGetStatus(&s, sizeof(s));
+    EXPECT_EQ(s.LineState, FAPI_LINE_IDLE);
+
+    ASSERT_TRUE(vlcfg::SetOption(CFG_WORK_OFFLINE, 0));
+    ASSERT_TRUE(WaitFor([&] { return ReadTask(h, t) && t.Status != FAPI_TASK_READY && t.Status != FAPI_TASK_SENDING; }));
+    EXPECT_EQ(t.Status, FAPI_TASK_SENT);
+    EXPECT_EQ(t.AttemptsCount, 1);
+    EXPECT_EQ(StopWorker(steward), 0u);
+}
+
+// A page file of rows of pels (1 black), coded one-dimensionally as the fax utility library
+// writes one: "PGIM", the page container, its height and its coded data.
+std::string CodedPageFile(const std::vector<std::vector<uint8_t>>& rows, int width)
+{
+    CT4Encoder encoder;
+    encoder.Begin(T4_CODING_1D, width, 1);
+    for (const auto& row : rows) {
+        std::vector<int32_t> positions(1, 0);
+        uint8_t colour = 0;
+        for (int x = 0; x < width; ++x)
+            if (row[size_t(x)] != colour) positions.push_back(x), colour ^= 1;
+        positions.push_back(width);
+        encoder.WriteLine(positions.data(), int(positions.size()) - 1);
+    }
+    encoder.End();
+    auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    const std::string coded(reinterpret_cast<const char*>(encoder.Data()), encoder.Size());
+    const uint16_t height = uint16_t(rows.size());
+    const std::string body = u32(0) + u32(2) + std::string(reinterpret_cast<const char*>(&height), 2) + u32(0xF000000A) +
+                             u32(uint32_t(8 + coded.size())) + u32(1) + u32(uint32_t(coded.size())) + coded;
+    return std::string("PGIM\x10\0\x01\0", 8) + std::string(8, '\0') + u32(0xF0474150) + u32(uint32_t(body.size())) + body;
+}
+
+// The one-dimensionally coded data of a page file ("" when it has none).
+std::string CodedData(const std::string& page)
+{
+    auto u32 = [&](size_t at) { uint32_t v = 0; if (at + 4 <= page.size()) memcpy(&v, page.data() + at, 4); return v; };
+    auto find = [&](size_t from, size_t to, uint32_t tag, size_t* size) -> size_t {
+        while (from + 8 <= to) {
+            if (u32(from) == tag) { *size = u32(from + 4); return from + 8; }
+            from += 8 + size_t(u32(from + 4));
+        }
+        return std::string::npos;
+    };
+    size_t size = 0;
+    const size_t top = find(16, page.size(), 0xF0474150, &size);
+    if (top == std::string::npos) return "";
+    const size_t data = find(top, top + size, 0xF000000A, &size);
+    if (data == std::string::npos) return "";
+    const size_t oneD = find(data, data + size, 1, &size);
+    return oneD == std::string::npos ? "" : page.substr(oneD, size);
+}
+
+// A document with a header document (named bare in the file entry, found in the work folder)
+// goes out with the header line on each page: the page the far end gets, decoded by
+// fax2tiff, holds the page's own ink and the header's, on the page's own height.
+TEST_F(Engine, HeaderLinesAreStampedOnTheDocumentsPages)
+{
+    std::string stop = g_root + "stop.flag";
+    DeleteFileA(stop.c_str());
+    const std::string work = g_root + "HEADWORK\\";
+    CreateDirectoryA(work.c_str(), nullptr);
+    ASSERT_TRUE(vlcfg::SetString(CFGSTR_WORK_DIR, work.c_str()));
+    const int width = 1728;
+    auto rows = [&](int height, int y0, int y1, int x0, int x1) {
+        std::vector<std::vector<uint8_t>> r(size_t(height), std::vector<uint8_t>(size_t(width), 0));
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) r[size_t(y)][size_t(x)] = 1;
+        return r;
+    };
+    const std::string doc = MakeDocument("STAMPED", 0);
+    WriteText(g_root + "WORK\\STAMPED.001", CodedPageFile(rows(60, 30, 60, 100, 300), width));
+    WriteText(g_root + "WORK\\STAMPED.002", CodedPageFile(rows(40, 0, 40, 0, 8), width));
+    WriteText(work + "PG000001.FAX", "PGIM header document");
+    WriteText(work + "PG000001.001", CodedPageFile(rows(20, 5, 10, 1000, 1200), width));
+    WriteText(work + "PG000001.002", CodedPageFile(rows(20, 5, 10, 1300, 1400), width));
+    std::vector<uint8_t> rec = MakeTask("555-0150", {doc});
+    auto* fe = reinterpret_cast<FILEENTRY*>(rec.data() + 54 + sizeof(PHONEENTRY));
+    memcpy(fe->HeaderFile, "PG000001.FAX", 12);  // fills the field: no terminator
+
+    char out[MAX_PATH];
+    ASSERT_EQ(SimGetFolder(0, out, sizeof(out)), 0);
+    std::set<std::string> before;
+    for (int i = 1; i < 1000; ++i) {
+        char n[32];
+        snprintf(n, sizeof(n), "CALL%05d", i);
+        if (Exists(std::string(out) + n)) before.insert(n);
+    }
+    Child steward("--child worker");
+    ASSERT_TRUE(WaitFor([] { return FapiGetState(nullptr, 0, 0) == FAPI_STATE_READY; }));
+    int h = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
+    ASSERT_GE(h, 1);
+    FAPI_TASK t{};
+    ASSERT_TRUE(WaitFor([&] { return ReadTask(h, t) && t.Status != FAPI_TASK_READY && t.Status != FAPI_TASK_SENDING; }));
+    EXPECT_EQ(t.Status, FAPI_TASK_SENT);
+    EXPECT_EQ(StopWorker(steward), 0u);
+    std::string call;
+    for (int i = 1; i < 1000 && call.empty(); ++i) {
+        char n[32];
+        snprintf(n, sizeof(n), "CALL%05d", i);
+        if (Exists(std::string(out) + n) && !before.count(n)) call = std::string(out) + n + "\\";
+    }
+    ASSERT_FALSE(call.empty()) << "no call went out";
+
+    vltest::HostDir dir("vlfapi32-stamp");
+    const struct {
+        int page, height;
+        int inkX, inkY;      // the page's own ink
+        int headX, headY;    // the header's
+        int blankX, blankY;  // neither
+    } pages[] = {{1, 60, 200, 40, 1100, 7, 200, 7}, {2, 40, 4, 20, 1350, 7, 1100, 7}};
+    for (const auto& c : pages) {
+        SCOPED_TRACE("page " + std::to_string(c.page));
+        const std::string data = CodedData(ReadText(call + "STAMPED.00" + std::to_string(c.page)));
+        ASSERT_FALSE(data.empty());
+        WriteText(dir.W("p.g3"), data);
+        std::string report;
+        ASSERT_EQ(vltest::RunHost(dir, "fax2tiff -v -1 -X 1728 -R 196 -o " + dir.U("p.tif") + " " + dir.U("p.g3") +
+                                           " && convert " + dir.U("p.tif") + " -compress none " + dir.U("p.pbm"),
+                                  &report),
+                  0)
+            << report;
+        EXPECT_NE(report.find("\n0 total bad rows"), std::string::npos) << report;
+        // Plain PBM: "P1", width, height, then the pels as digits.
+        std::istringstream pbm(ReadText(dir.W("p.pbm")));
+        std::string magic;
+        int w = 0, hgt = 0;
+        pbm >> magic >> w >> hgt;
+        ASSERT_EQ(magic, "P1");
+        ASSERT_EQ(w, width);
+        // fax2tiff reads the return to control's EOLs as empty rows of their own.
+        ASSERT_GE(hgt, c.height);
+        std::vector<char> pels;
+        for (char ch; pbm >> ch;) pels.push_back(ch);
+        ASSERT_GE(pels.size(), size_t(w) * hgt);
+        auto at = [&](int x, int y) { return pels[size_t(y) * w + x] == '1'; };
+        EXPECT_TRUE(at(c.inkX, c.inkY)) << "the page's own ink";
+        EXPECT_TRUE(at(c.headX, c.headY)) << "the header line";
+        EXPECT_FALSE(at(c.blankX, c.blankY));
+        for (int y = c.height; y < hgt; ++y) EXPECT_FALSE(at(c.headX, y)) << "row " << y << " past the page";
+    }
 }
 
 // The suite names a recipient's cover page by its page file alone: the engine finds it in
@@ -1069,9 +1241,15 @@ int ChildMain(int argc, char** argv)
     }
     if (role == "worker") {
         if (FapiOpen("/e") < 0) return 1;
+        // Works until the test tells it to stop, or its test program has ended (a test that
+        // failed midway), however long that takes on a loaded machine.
         std::string stop = g_root + "stop.flag";
-        DWORD start = GetTickCount();
-        while (!Exists(stop) && GetTickCount() - start < 60000) Sleep(20);
+        char parent[16] = "";
+        GetEnvironmentVariableA("VLFAPI32_TEST_PARENT", parent, sizeof(parent));
+        HANDLE test = OpenProcess(SYNCHRONIZE, FALSE, DWORD(strtoul(parent, nullptr, 10)));
+        while (!Exists(stop) && (test ? WaitForSingleObject(test, 20) == WAIT_TIMEOUT : (Sleep(20), true))) {
+        }
+        if (test) CloseHandle(test);
         return FapiClose() ? 0 : 2;
     }
     if (role == "monitor") {
@@ -1104,6 +1282,7 @@ int main(int argc, char** argv)
         SHDeleteKeyA(HKEY_LOCAL_MACHINE, key);
     }
     if (argc >= 3 && std::string(argv[1]) == "--child") return ChildMain(argc, argv);
+    SetEnvironmentVariableA("VLFAPI32_TEST_PARENT", std::to_string(GetCurrentProcessId()).c_str());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

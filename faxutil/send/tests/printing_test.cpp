@@ -220,15 +220,18 @@ protected:
         std::filesystem::remove_all(outgoing, ec);
         return outgoing;
     }
+    // The calls once `count` of them reached the far end (a call's folder is put in place
+    // whole); what there is after five minutes, far more than a loaded machine takes.
     std::vector<Call> WaitForCalls(const std::string& outgoing, size_t count)
     {
         std::vector<Call> calls;
-        for (int i = 0; i < 600 && calls.size() < count; ++i) {
+        for (const DWORD start = GetTickCount(); calls.size() < count && GetTickCount() - start < kCallWait;) {
             Sleep(100);
             calls = Calls(outgoing);
         }
         return calls;
     }
+    static const DWORD kCallWait = 300000;
 
     vltest::HostDir dir{"vlsendprint"};
     std::string work, savedDevice;
@@ -413,7 +416,7 @@ TEST_F(SendPrinting, TextDocumentIsPrintedByItsOwnProgramIntoTheTarget)
     std::ofstream(text, std::ios::binary) << "Prima riga\r\nSeconda riga\r\nTerza riga\r\nQuarta riga\r\n";
     UINT_PTR timer = SetTimer(NULL, 0, 200, AnswerPrintDialog);
     g_windowsAtGiveUp.clear();
-    UINT_PTR giveUp = SetTimer(NULL, 0, 120000, GiveUpOnThePrint);
+    UINT_PTR giveUp = SetTimer(NULL, 0, kCallWait, GiveUpOnThePrint);  // a print that never comes back
     CAttachmentItem item(text.c_str());
     bool converted = true;
     try {
@@ -487,15 +490,19 @@ TEST_F(SendPrinting, CoverPageAndHeaderLinesAreSentAsPagesThatDecode)
     ASSERT_EQ(covers.size(), 1u);
     const vltest::Bitmap cover = Decoded(calls[0].folder + covers[0].substr(0, covers[0].size() - 4) + ".FAX", 1, 196);
     EXPECT_GE(cover.InkBands(), 5) << "the cover page shows its texts";
-    for (unsigned p = 1; p <= 2; ++p)
-        EXPECT_EQ(Decoded(calls[0].folder + "lettera.fax", p, 196).InkBands(), 15) << "page " << p;
-    // The header documents of the letter: a line of ink at the top of each page only.
+    // The header documents of the letter: a line of ink at the top of each page only; each
+    // page of the letter went out with its header line laid over it: the header's ink at the
+    // top, exactly as in the header document, then the letter's own 15 bands.
     const std::vector<std::string> headers = Files(work + "PG*.FAX");
     ASSERT_EQ(headers.size(), 1u);
     for (unsigned p = 1; p <= 2; ++p) {
         const vltest::Bitmap header = Decoded(work + headers[0], p, 196);
         EXPECT_GT(header.Black(0, 0, 1728, 98), 0) << "page " << p;
         EXPECT_EQ(header.Black(0, 98, 1728, header.height), 0) << "page " << p;
+        const vltest::Bitmap sent = Decoded(calls[0].folder + "lettera.fax", p, 196);
+        EXPECT_EQ(sent.height, 2156) << "page " << p;
+        EXPECT_EQ(sent.Black(0, 0, 1728, 98), header.Black(0, 0, 1728, 98)) << "page " << p << ": the header line";
+        EXPECT_EQ(sent.InkBands(), 15 + header.InkBands()) << "page " << p;
     }
     EXPECT_TRUE(WaitForProgramEnd("vlsend_steward.exe"));
 }
@@ -519,7 +526,9 @@ TEST_F(SendPrinting, DocumentPrintedFromNotepadGoesThroughTheSendPromptToTheLine
     // The user prints, then types the recipient into the send dialog and sends.
     bool sent = false;
     std::vector<Call> calls;
-    for (int i = 0; i < 600 && calls.empty(); ++i) {
+    // Notepad's print goes through the spooler, Ghostscript and the driver side before the
+    // prompt shows: on a loaded machine that takes minutes, and the wait is for the call.
+    for (const DWORD start = GetTickCount(); calls.empty() && GetTickCount() - start < kCallWait;) {
         Sleep(100);
         AnswerPrintDialog(NULL, 0, 0, 0);
         if (!sent) {

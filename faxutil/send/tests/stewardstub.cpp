@@ -1,6 +1,7 @@
 // Stands in for the line steward in the tests of the send path: opens the engine, so that
 // its worker sends the queued tasks from this process, and closes it once no task is
-// waiting or being sent any more (at most a minute).
+// waiting or being sent any more, or when the queue and the line stood still for two minutes
+// (a task that can never go: on a loaded machine a call goes slowly, but it goes on).
 #include <windows.h>
 
 #include <fapirec.h>
@@ -27,10 +28,17 @@ static int Busy()
 
 int main()
 {
-    int i;
+    uint32_t queue = 0, line = 0;
+    DWORD still;
     FapiOpen("");
-    for (i = 0; i < 600 && Busy(); ++i)
+    FapiCounterChanged(FAPI_COUNTER_SCHEDULED, &queue);
+    FapiCounterChanged(FAPI_COUNTER_STATUS, &line);
+    still = GetTickCount();
+    while (Busy() && GetTickCount() - still < 120000) {
         Sleep(100);
+        if (FapiCounterChanged(FAPI_COUNTER_SCHEDULED, &queue) | FapiCounterChanged(FAPI_COUNTER_STATUS, &line))
+            still = GetTickCount();
+    }
     FapiClose();
     return 0;
 }

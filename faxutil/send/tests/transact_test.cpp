@@ -348,7 +348,9 @@ TEST_F(Transactions, LineStewardInAnotherProcessSendsEveryTask)
 
     // Both calls reach the far end, each with the cover page and the three pages.
     std::vector<std::string> calls, covers;
-    for (int i = 0; i < 600 && calls.size() < 2; ++i) {
+    // Until both are there (a call's folder is put in place whole), however long a loaded
+    // machine takes; five minutes end a wait that would never be met.
+    for (const DWORD start = GetTickCount(); calls.size() < 2 && GetTickCount() - start < 300000;) {
         Sleep(100);
         calls.clear();
         covers.clear();
