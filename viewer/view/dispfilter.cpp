@@ -47,6 +47,40 @@ void FreeMem(HGLOBAL h) {
 #endif
 }
 
+// The grey runs of an unrotated line (boundaries b[0 ... n-1], levels v[0 ... n-2]) into a
+// row of four-bit pixels: as FillRow draws them run by run, in one loop.
+void FillGrayRuns(BYTE* row, int width, const int* b, const int* v, int n) {
+  for (int i = 0; i + 1 < n; ++i) {
+    const int value = v[i];
+    if (value <= 0) continue;
+    int c = std::max(b[i], 0);
+    const int c1 = std::min(b[i + 1], width);
+    if (c1 <= c) continue;
+    const BYTE f = BYTE(std::min(value, 15) * 17);
+    if (c & 1) row[c++ >> 1] |= BYTE(f & 0x0F);
+    for (; c + 1 < c1; c += 2) row[c >> 1] |= f;
+    if (c < c1) row[c >> 1] |= BYTE(f & 0xF0);
+  }
+}
+
+// The black runs of an unrotated line (boundaries b[0 ... n-1], runs 1, 3, 5 ... black) into
+// a row of one-bit pixels, as FillRow draws them.
+void FillBlackRuns(BYTE* row, int width, const int* b, int n) {
+  for (int i = 1; i + 1 < n; i += 2) {
+    const int c0 = std::max(b[i], 0);
+    const int c1 = std::min(b[i + 1], width);
+    if (c1 <= c0) continue;
+    const int a = c0 >> 3, z = (c1 - 1) >> 3;
+    if (a < z) {
+      row[a] |= kLeftMask[c0 & 7];
+      for (int k = a + 1; k < z; ++k) row[k] = 0xFF;
+      row[z] |= kRightMask[(c1 - 1) & 7];
+    } else {
+      row[a] |= BYTE(kLeftMask[c0 & 7] & kRightMask[(c1 - 1) & 7]);
+    }
+  }
+}
+
 }  // namespace
 
 CDisplayFilter::CDisplayFilter(int bitsPerPixel, int rotation)
@@ -236,10 +270,16 @@ BOOL CDisplayFilter::WriteLine() {
     const int r0 = std::max<int>(rows.top, 0), r1 = std::min<int>(rows.bottom, BitmapHeight());
     if (r1 <= r0) return TRUE;
     BYTE* first = m_pBits + size_t(MemoryRow(r0)) * m_nStride;
-    for (int i = m_nBits == 1 ? 1 : 0; i + 1 < n; i += step) {
-      if (!RunDraws(i)) continue;
-      const RECT c = MapRun(y, h, m_pBoundary[i], m_pBoundary[i + 1]);
-      FillRow(first, c.left, c.right, m_pValue[i]);
+    if (m_nRotation == 0 && m_nBits == 4) {
+      FillGrayRuns(first, BitmapWidth(), m_pBoundary, m_pValue, n);
+    } else if (m_nRotation == 0 && m_nBits == 1) {
+      FillBlackRuns(first, BitmapWidth(), m_pBoundary, n);
+    } else {
+      for (int i = m_nBits == 1 ? 1 : 0; i + 1 < n; i += step) {
+        if (!RunDraws(i)) continue;
+        const RECT c = MapRun(y, h, m_pBoundary[i], m_pBoundary[i + 1]);
+        FillRow(first, c.left, c.right, m_pValue[i]);
+      }
     }
     for (int r = r0 + 1; r < r1; ++r) std::memcpy(m_pBits + size_t(MemoryRow(r)) * m_nStride, first, size_t(m_nStride));
     return TRUE;

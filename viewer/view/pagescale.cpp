@@ -1,6 +1,8 @@
 #include "pagescale.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -22,6 +24,41 @@ int ReduceShift(int num, int den) {
 }
 
 inline int Scale(long long v, int num, int den) { return int(v * num / den); }
+
+// Adds the black pels of a line's runs (boundaries p[0 ... n-1], runs 1, 3, 5 ... black) to
+// the coverage cv of C columns of 1 << s pels each, and widens [*lo, *hi) to the columns it
+// touched. The first and the last run taken (0 <= start < end) give *runStart and *runEnd.
+// A start at the page's last pels can map to column C itself, which has no cell. Works in
+// locals: the stores into the coverage could otherwise alias them.
+void AddCoverage(const int* p, int n, int s, int C, int* cv, int* lo, int* hi, int* runStart, int* runEnd) {
+  int touchedLo = *lo, touchedHi = *hi, start = *runStart, end = *runEnd;
+  const int span = 1 << s;
+  for (int i = 1; i + 1 < n; i += 2) {
+    const int a = p[i], b = p[i + 1];
+    if (!(0 <= a && a < b)) continue;
+    if (start < 0) start = a;
+    end = b;
+    int j = a >> s;
+    if (j >= C) continue;
+    touchedLo = std::min(touchedLo, j);
+    const int jl = (b - 1) >> s;  // the column of the run's last pel
+    if (jl == j) {
+      cv[j] += b - a;
+      touchedHi = std::max(touchedHi, j + 1);
+      continue;
+    }
+    cv[j] += ((j + 1) << s) - a;
+    const int stop = std::min(jl, C);
+    for (++j; j < stop; ++j) cv[j] += span;
+    if (jl < C) {
+      cv[jl] += b - (jl << s);
+      touchedHi = std::max(touchedHi, jl + 1);
+    } else {
+      touchedHi = C;
+    }
+  }
+  *lo = touchedLo, *hi = touchedHi, *runStart = start, *runEnd = end;
+}
 
 }  // namespace
 
@@ -144,25 +181,38 @@ int CPageScaler::ReduceAntiAliased(int target) {
   for (int j = 0; j <= C; ++j) edge[size_t(j)] = int((long long)j * m_nDen / m_nNum);
   std::vector<int> cover(static_cast<size_t>(C), 0);
   int first = C, last = 0, lines = 0;
+  // Columns whose coverage the lines of the current output row touched: only they are
+  // cleared for the next row.
+  int touchedLo = C, touchedHi = 0;
+  // A reduction by a power of two gives every column the same span, 1 << s pels: the level
+  // of a coverage then comes from a table, built again only when the row's line count
+  // changes it.
+  std::vector<unsigned char> levelTable;
+  long long tableSpan = -1;
 
   auto accumulate = [&]() {
     ++lines;
     const int* p = m_pSource->m_pBoundary;
     const int n = m_pSource->m_nRunCount;
     int runStart = -1, runEnd = -1;
-    for (int i = 1; i + 1 < n; i += 2) {
-      int a = p[i];
-      const int b = p[i + 1];
-      if (!(0 <= a && a < b)) continue;
-      if (runStart < 0) runStart = a;
-      runEnd = b;
-      // Output column of the run's start; a start at the page's last columns can map to C
-      // itself, which has no coverage cell.
-      int j = s < 8 ? a >> s : Scale(a, m_nNum, m_nDen);
-      while (a < b && j < C) {
-        cover[size_t(j)] += std::min(b, edge[size_t(j) + 1]) - a;
-        a = edge[size_t(j) + 1];
-        ++j;
+    if (s < 8) {
+      AddCoverage(p, n, s, C, cover.data(), &touchedLo, &touchedHi, &runStart, &runEnd);
+    } else {
+      for (int i = 1; i + 1 < n; i += 2) {
+        int a = p[i];
+        const int b = p[i + 1];
+        if (!(0 <= a && a < b)) continue;
+        if (runStart < 0) runStart = a;
+        runEnd = b;
+        int j = Scale(a, m_nNum, m_nDen);
+        if (j >= C) continue;
+        touchedLo = std::min(touchedLo, j);
+        while (a < b && j < C) {
+          cover[size_t(j)] += std::min(b, edge[size_t(j) + 1]) - a;
+          a = edge[size_t(j) + 1];
+          ++j;
+        }
+        touchedHi = std::max(touchedHi, j);
       }
     }
     if (runStart >= 0) {
@@ -181,7 +231,8 @@ int CPageScaler::ReduceAntiAliased(int target) {
     if (!m_pSource->ReadLine()) return target;
     int line = m_pSource->m_nLine;
     const int y0 = LineStart(line);
-    std::fill(cover.begin(), cover.end(), 0);
+    if (touchedLo < touchedHi) std::fill(cover.begin() + touchedLo, cover.begin() + touchedHi, 0);
+    touchedLo = C, touchedHi = 0;
     first = C, last = 0, lines = 0;
     accumulate();
     int y1 = LineEnd(line);
@@ -199,12 +250,42 @@ int CPageScaler::ReduceAntiAliased(int target) {
       int k = 0;
       if (cap > 0) q[0] = first;
       int j = first;
-      while (j < last && k + 1 < cap) {
-        const int level = levelOf(j);
-        v[k] = level;
-        ++j;
-        while (j < last && levelOf(j) == level) ++j;
-        q[++k] = j;
+      if (s < 8) {
+        const long long span = (long long)lines << s;
+        if (span != tableSpan) {
+          // Coverage 0 ... span in levels as levelOf gives them.
+          levelTable.assign(size_t(span) + 1, 0);
+          for (long long c = 1; c <= span; ++c)
+            levelTable[size_t(c)] = (unsigned char)std::min<long long>(levels, (levels * c + span - 1) / span);
+          tableSpan = span;
+        }
+        const unsigned char* lt = levelTable.data();
+        const int* cv = cover.data();
+        // Overlapping runs of a line could cover a column more than fully: the full level.
+        const int top = int(span);
+        auto levelAt = [&](int c) { return lt[c < top ? c : top]; };
+        while (j < last && k + 1 < cap) {
+          const int level = levelAt(cv[j]);
+          v[k] = level;
+          ++j;
+          if (level == 0) {
+            // Level 0 is no coverage at all: white stretches go by eight columns at a time.
+            for (uint64_t w[4]; j + 8 <= last; j += 8) {
+              std::memcpy(w, cv + j, sizeof w);
+              if ((w[0] | w[1] | w[2] | w[3]) != 0) break;
+            }
+          }
+          while (j < last && levelAt(cv[j]) == level) ++j;
+          q[++k] = j;
+        }
+      } else {
+        while (j < last && k + 1 < cap) {
+          const int level = levelOf(j);
+          v[k] = level;
+          ++j;
+          while (j < last && levelOf(j) == level) ++j;
+          q[++k] = j;
+        }
       }
       m_pDisplay->m_nRunCount = cap > 0 ? k + 1 : 0;
       if (Emit(y0, y1, target)) return y1;

@@ -153,17 +153,26 @@ TEST(PageScaler, ReductionKeepsEveryBlackPel) {
 
 TEST(PageScaler, AntiAliasingGivesCoverageLevels) {
   // At 1/2 the level of an output pel is the black share of its 2 x 2 source pels in three
-  // steps, rounded up: a pel half covered across the two lines gets level 2.
-  const Page pg = t4test::MakeHalftonePage(256, 64, true, 4);
-  PageSource src(pg, 1);
-  auto f = Render(src, pg.height, 1, 2, TRUE, 0);
-  ASSERT_EQ(f->GetBitsPerPixel(), 4);
-  for (int y = 0; y < pg.height / 2; ++y)
-    for (int x = 0; x < pg.width / 2; ++x) {
-      const int black = pg.Get(2 * x, 2 * y) + pg.Get(2 * x + 1, 2 * y) + pg.Get(2 * x, 2 * y + 1) +
-                        pg.Get(2 * x + 1, 2 * y + 1);
-      ASSERT_EQ(f->GetPixel(x, y), (3 * black + 3) / 4) << x << "," << y;
-    }
+  // steps, rounded up: a pel half covered across the two lines gets level 2. Halftone lines
+  // hold many runs (counted from a row of pels); text lines few (counted run by run); widths
+  // whose columns end inside a byte of pels or a 64-pel word.
+  struct Case {
+    int width;
+    bool halftone;
+  } cases[] = {{256, true}, {250, true}, {1728, true}, {1000, false}, {1726, true}};
+  for (const Case& c : cases) {
+    const Page pg = c.halftone ? t4test::MakeHalftonePage(c.width, 64, true, 4)
+                               : t4test::MakeTextPage(c.width, 64, true, 4);
+    PageSource src(pg, 1);
+    auto f = Render(src, pg.height, 1, 2, TRUE, 0);
+    ASSERT_EQ(f->GetBitsPerPixel(), 4);
+    for (int y = 0; y < pg.height / 2; ++y)
+      for (int x = 0; x < pg.width / 2; ++x) {
+        const int black = pg.Get(2 * x, 2 * y) + pg.Get(2 * x + 1, 2 * y) + pg.Get(2 * x, 2 * y + 1) +
+                          pg.Get(2 * x + 1, 2 * y + 1);
+        ASSERT_EQ(f->GetPixel(x, y), (3 * black + 3) / 4) << c.width << ": " << x << "," << y;
+      }
+  }
 }
 
 TEST(PageScaler, AntiAliasingStaysInsideItsColumnsAtTheRightEdge) {
