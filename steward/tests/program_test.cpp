@@ -123,7 +123,8 @@ TEST(StewardProgram, OneInstanceAndTheShutdownWindow)
     Program again;
     ASSERT_TRUE(again.Start("/nosplash /noicon"));
     ASSERT_NE(again.WaitForStatus(), nullptr);
-    shutdown = FindWindowA(nullptr, CShutdownWnd::WindowName());
+    // The shutdown window is made once the status window is there.
+    EXPECT_TRUE(vltest::PumpUntil([&] { return (shutdown = FindWindowA(nullptr, CShutdownWnd::WindowName())) != nullptr; }, 30000));
     ASSERT_NE(shutdown, nullptr);
     SendMessageTimeoutA(shutdown, WM_COMMAND, 256, 0, SMTO_ABORTIFHUNG, 5000, &r);
     EXPECT_TRUE(again.Ended(30000));

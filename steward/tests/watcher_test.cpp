@@ -64,12 +64,17 @@ protected:
     }
 };
 
-// An exception that counts its deletions and keeps its memory, so that a second delete is
-// seen rather than corrupting the heap.
+// An exception that counts its deletions and keeps its memory: each delete makes it anew in
+// place, so that a second delete is counted rather than corrupting the heap.
 struct CCountedException : CException {
     static int deletes;
     static void* operator new(size_t) { alignas(16) static unsigned char place[256]; return place; }
-    static void operator delete(void*) { ++deletes; }
+    static void* operator new(size_t, void* at) { return at; }
+    static void operator delete(void* at)
+    {
+        ++deletes;
+        new (at) CCountedException;
+    }
 };
 int CCountedException::deletes = 0;
 
