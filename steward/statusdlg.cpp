@@ -574,7 +574,14 @@ void CStatusDlg::RestorePlacement()
     if (meet.IntersectRect(&strip, &screen))
         SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     CListCtrl* list = static_cast<CListCtrl*>(GetDlgItem(IDC_LIST));
-    list->SetColumnWidth(0, int(Private(kWidths, "00", 80) & 0xFFFF));
+    // Without a saved width (none, or 0) the modem column holds the modem's whole name.
+    int modem = int(Private(kWidths, "00", 0) & 0xFFFF);
+    if (modem == 0) {
+        modem = list->GetStringWidth(m_engine.ConfigString(CFGSTR_MODEM_NAME)) + 14;
+        if (modem < 80)
+            modem = 80;
+    }
+    list->SetColumnWidth(0, modem);
     list->SetColumnWidth(1, int(Private(kWidths, "01", 245) & 0xFFFF));
     m_bDetails = Private(kWindow, "Detail", 0) == 1;
 }
