@@ -16,6 +16,7 @@
 #include "inbox/player.h"
 #include "inbox/saveitem.h"
 #include "inbox/viewfax.h"
+#include "outbox/outboxres.h"
 #include "bftfile.h"
 #include "mainapp.h"
 #include "vlmbox.h"
@@ -463,14 +464,15 @@ void CInboxWindow::Print() {
   const int from = std::min(dialog.GetFromPage(), dialog.GetToPage());
   const int to = std::max(dialog.GetFromPage(), dialog.GetToPage());
   CFilPrn printer(dialog.CreatePrinterDC());
-  CJobStatusDialog status(IDD_SAVE_PROGRESS, this);
+  // The print status window: the page being printed above, the printer and port below.
+  CJobStatusDialog status(IDD_PRINT_STATUS, this);
   CGlbExc error;
   CString current = faxes[0]->GetFilePath();
   int ok = printer.StartJob(job, error);
   if (ok) {
     CAnsiString text;
     text.Format(IDS_PRINT_ON, (const char*)dialog.GetDeviceName(), (const char*)dialog.GetPortName());
-    status.ShowStatusText(IDC_SAVE_STATUS, text);
+    status.ShowStatusText(IDC_PRINT_STATUS_DEVICE, text);
     printer.SetJobWnd(status.GetSafeHwnd());
   }
   for (size_t n = 0; ok && n < faxes.size(); ++n) {
@@ -485,7 +487,7 @@ void CInboxWindow::Print() {
     for (int page = first; ok && page <= last; ++page) {
       CAnsiString text;
       text.Format(IDS_PRINT_PAGE, (const char*)FileNameOf(current), page - first + 1, last - first + 1);
-      status.ShowStatusText(IDC_SAVE_STATUS, text);
+      status.ShowStatusText(IDC_PRINT_STATUS_TEXT, text);
       ok = document.SetPage((unsigned)page, error) && printer.PrintPage(&document, error);
     }
     document.Close();
@@ -691,6 +693,11 @@ void CInboxWindow::OnNextMessage() { m_pPlayer->NextMessage(); }
 void CInboxWindow::OnPreviousMessage() { m_pPlayer->PreviousMessage(); }
 
 // ---------------------------------------------------------------- controls and layout
+
+void CInboxWindow::OnRegionalSettingsChanged() {
+  CListWindow::OnRegionalSettingsChanged();
+  m_pPlayer->UpdateLabels();
+}
 
 void CInboxWindow::UpdateControls() {
   if (!m_List.GetSafeHwnd()) return;

@@ -64,6 +64,7 @@ class CInboxWindow : public CListWindow {
   void RestorePlacement();
   // The rules of the menus (window menu and list pop-up).
   void PrepareMenu(CMenu* menu, BOOL popup);
+  void OnRegionalSettingsChanged() override;
   afx_msg void OnDestroy();
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);

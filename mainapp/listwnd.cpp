@@ -11,7 +11,22 @@
 
 BEGIN_MESSAGE_MAP(CListWindow, CDialog)
   ON_WM_DESTROY()
+  ON_MESSAGE(WM_SETTINGCHANGE, OnSettingChange)
 END_MESSAGE_MAP()
+
+BOOL IsRegionalSettingsChange(LPARAM lParam) {
+  const char* section = reinterpret_cast<const char*>(lParam);
+  return section != NULL && _stricmp(section, "intl") == 0;
+}
+
+LRESULT CListWindow::OnSettingChange(WPARAM, LPARAM lParam) {
+  if (!IsRegionalSettingsChange(lParam)) return 0;
+  CItemLocale::ReadAgain();
+  OnRegionalSettingsChanged();
+  return 0;
+}
+
+void CListWindow::OnRegionalSettingsChanged() { RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN); }
 
 CListWindow::CListWindow(const char* kind, CWnd* notify)
     : m_pszKind(kind), m_hNotify(notify != NULL ? notify->GetSafeHwnd() : NULL) {}

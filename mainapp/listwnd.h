@@ -5,6 +5,9 @@
 
 #include <afxwin.h>
 
+// Whether a WM_SETTINGCHANGE notice names the regional settings ("intl").
+BOOL IsRegionalSettingsChange(LPARAM lParam);
+
 class CListWindow : public CDialog {
  public:
   // Opens the window of kind ("InBoxUIProperty", "OutBoxUIProperty", "SendLogUIProperty"),
@@ -22,6 +25,10 @@ class CListWindow : public CDialog {
   void OnCancel() override { DestroyWindow(); }
   void PostNcDestroy() override;
   afx_msg void OnDestroy();
+  afx_msg LRESULT OnSettingChange(WPARAM, LPARAM);
+  // The regional settings changed (they are read again already): the window shows its texts
+  // again in them.
+  virtual void OnRegionalSettingsChanged();
   DECLARE_MESSAGE_MAP()
 
   const char* m_pszKind;

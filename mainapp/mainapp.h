@@ -7,6 +7,7 @@
 
 #include "cextdde.h"
 #include "cextlocale.h"
+#include "msgitem.h"
 #include "stdprint.h"
 #include "stdwinapp.h"
 
@@ -32,7 +33,7 @@ BOOL MarkWindowOfKind(HWND window, const char* kind);
 
 // Objects every window of the program uses; they live as long as the process.
 struct CMainProcess {
-  CLocale locale;
+  CLocale& locale = CItemLocale::Get();  // the one the received items show as well
   CPrintSetup printSetup;
   CString title;        // product name and edition: the caption of the main window
   CString markedTitle;  // the registered product name and edition: shown in the About box

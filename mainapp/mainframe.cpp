@@ -111,6 +111,7 @@ BEGIN_MESSAGE_MAP(CMainFrameDialog, CDialog)
   ON_WM_CLOSE()
   ON_WM_TIMER()
   ON_WM_PAINT()
+  ON_MESSAGE(WM_SETTINGCHANGE, OnSettingChange)
   ON_MESSAGE(WM_QUERYDRAGICON, OnQueryDragIcon)
   ON_WM_INITMENUPOPUP()
   ON_COMMAND(ID_SEND_FAX, OnSendFax)
@@ -428,6 +429,12 @@ void CMainFrameDialog::ShowListWindow(const char* kind) {
     return;
   }
   if (CListWindow* list = CListWindow::Open(kind, &m_panel)) m_panel.RememberListWindow(kind, list);
+}
+
+// The notice reaches top-level windows only: the phone panel, a child, hears it from here.
+LRESULT CMainFrameDialog::OnSettingChange(WPARAM wParam, LPARAM lParam) {
+  if (m_panel.GetSafeHwnd() != NULL) m_panel.SendMessage(WM_SETTINGCHANGE, wParam, lParam);
+  return 0;
 }
 
 void CMainFrameDialog::OnInbox() { ShowListWindow(kInBoxUIProperty); }

@@ -73,6 +73,7 @@ class CMainFrameDialog : public CDialog {
 
   afx_msg void OnClose();
   afx_msg void OnTimer(UINT_PTR id);
+  afx_msg LRESULT OnSettingChange(WPARAM, LPARAM);
   afx_msg void OnPaint();
   afx_msg LRESULT OnQueryDragIcon(WPARAM, LPARAM);
   afx_msg void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);

@@ -131,8 +131,8 @@ BOOL CPhonePanel::OnInitDialog() {
                        static_cast<CBMButton*>(&m_flash), static_cast<CBMButton*>(&m_mute),
                        static_cast<CBMButton*>(&m_hold)})
     b->SetDrawTextFlag(TRUE);
-  m_inbox.SetBitmapAlignment(BS_LEFT);
-  m_clear.SetBitmapAlignment(0);
+  m_inbox.SetBitmapAlignment(BS_RIGHT);
+  m_clear.SetBitmapAlignment(BS_RIGHT);
   m_blink.SetBitmaps(IDB_INBOX, IDB_INBOX_BLINK);
   m_blink.AddBlinkButton(IDC_PANEL_INBOX, &m_inbox);
   m_flash.EnableWindow(FALSE);
@@ -831,8 +831,9 @@ void CPhonePanel::OnParentNotify(UINT message, LPARAM lParam) {
 }
 
 LRESULT CPhonePanel::OnSettingChange(WPARAM, LPARAM lParam) {
-  const char* section = reinterpret_cast<const char*>(lParam);
-  if (section != NULL && _stricmp(section, "intl") == 0) MainProcess().locale.Initialize();
+  if (!IsRegionalSettingsChange(lParam)) return 0;
+  CItemLocale::ReadAgain();
+  m_lcd.Refresh();  // the date and time line shows the new formats at once
   return 0;
 }
 

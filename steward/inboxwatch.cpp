@@ -282,24 +282,29 @@ void CInboxWatcher::Submit(const Notification& n)
     if (!t)
         return;
     try {
-        for (const CString& f : n.files)
-            TransAttachFile(t, f, 0, 0, 0);
-        TransAddRecipient(t, n.recipient);
-        TransSetOption(t, 1, 1);
-        TransSetString(t, 102, n.logo);
-        TransSetString(t, 103, n.sender);
-        TransSetString(t, 104, n.subject);
-        CGlobalString cover = TransGetString(t, 101);
-        CString message = n.summary + (const char*)cover;
-        TransSetString(t, 101, message);
-    } catch (CException* e) {
-        e->Delete();
+        FillTransaction(t, n);
+    } catch (CException*) {
+        // The exception goes on to the caller, which deletes it.
         TransDelete(t);
         throw;
     }
     TransSubmitTask(t, nullptr);
     FapiBumpCounter(FAPI_COUNTER_SCHEDULED);
     TransDelete(nullptr);
+}
+
+void CInboxWatcher::FillTransaction(CFaxTransaction* t, const Notification& n)
+{
+    for (const CString& f : n.files)
+        TransAttachFile(t, f, 0, 0, 0);
+    TransAddRecipient(t, n.recipient);
+    TransSetOption(t, 1, 1);
+    TransSetString(t, 102, n.logo);
+    TransSetString(t, 103, n.sender);
+    TransSetString(t, 104, n.subject);
+    CGlobalString cover = TransGetString(t, 101);
+    CString message = n.summary + (const char*)cover;
+    TransSetString(t, 101, message);
 }
 
 // ---------------------------------------------------------------- signals
@@ -369,9 +374,12 @@ void CInboxWatcher::Signal()
     m_bBlink = m_engine.Option(CFG_FLASH_TRAY_ICON) && m_bNewItems;
 }
 
+bool CInboxWatcher::ScrollLockLit() const { return (::GetKeyState(VK_SCROLL) & 1) != 0; }
+
 void CInboxWatcher::StartBlinking()
 {
-    m_bLight = 0;
+    // The blinking starts from the light as it is, so that stopping leaves it dark.
+    m_bLight = ScrollLockLit() ? 1 : 0;
     if (m_pWindow && m_pWindow->m_hWnd)
         m_timer = m_pWindow->SetTimer(lightTimerId, lightTimerPeriod);
     if (!m_timer)

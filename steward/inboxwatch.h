@@ -14,6 +14,7 @@
 #include <errexc.h>
 
 #include <recvstore.h>
+#include <transact.h>
 
 #include "stwengine.h"
 
@@ -85,10 +86,15 @@ protected:
     virtual long Now() const;
     virtual void PlaySound(const CString& path);
     virtual void ToggleScrollLock();
+    // Whether the Scroll Lock light is on now.
+    virtual bool ScrollLockLit() const;
     virtual int MailboxSetting(Setting which, long mailbox);
     virtual CString MailboxText(Text which, long mailbox);
     virtual unsigned long AccessHandle(long mailbox);
     virtual void Submit(const Notification& n);
+    // Puts the notification's files, recipient and cover texts into the transaction; may
+    // throw (the caller frees the transaction and passes the exception on).
+    virtual void FillTransaction(CFaxTransaction* t, const Notification& n);
 
 private:
     typedef std::pair<uint16_t, int> Key;   // entry id and kind: copies share an id

@@ -121,59 +121,11 @@ BOOL CShutdownWnd::CreateHidden()
     return CreateEx(0, AfxRegisterWndClass(0), WindowName(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr);
 }
 
-static BOOL SameUser(HANDLE process)
-{
-    BOOL same = FALSE;
-    HANDLE mine = nullptr, theirs = nullptr;
-    if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &mine) && ::OpenProcessToken(process, TOKEN_QUERY, &theirs)) {
-        BYTE a[256], b[256];
-        DWORD na = 0, nb = 0;
-        if (::GetTokenInformation(mine, TokenUser, a, sizeof a, &na) &&
-            ::GetTokenInformation(theirs, TokenUser, b, sizeof b, &nb))
-            same = ::EqualSid(reinterpret_cast<TOKEN_USER*>(a)->User.Sid, reinterpret_cast<TOKEN_USER*>(b)->User.Sid);
-    }
-    if (mine)
-        ::CloseHandle(mine);
-    if (theirs)
-        ::CloseHandle(theirs);
-    return same;
-}
-
-static CString FolderOf(const char* path)
-{
-    CString p(path);
-    int slash = p.ReverseFind('\\');
-    return slash < 0 ? CString() : p.Left(slash + 1);
-}
-
-BOOL CShutdownWnd::IsSuiteWindow(HWND sender)
-{
-    if (!sender || !::IsWindow(sender))
-        return FALSE;
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(sender, &pid);
-    if (pid == 0)
-        return FALSE;
-    if (pid == ::GetCurrentProcessId())
-        return TRUE;
-    HANDLE process = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
-    if (!process)
-        return FALSE;
-    char theirs[MAX_PATH] = {}, mine[MAX_PATH] = {};
-    BOOL ok = ::GetModuleFileNameExA(process, nullptr, theirs, sizeof theirs) > 0 &&
-              ::GetModuleFileNameA(nullptr, mine, sizeof mine) > 0 && SameUser(process);
-    ::CloseHandle(process);
-    if (!ok)
-        return FALSE;
-    CString a = FolderOf(theirs), b = FolderOf(mine);
-    return !a.IsEmpty() && a.CompareNoCase(b) == 0;
-}
-
 BOOL CShutdownWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    // Only a message sent by another thread is answered: a posted one has no sender to check.
-    if (wParam == ID_SHUTDOWN_REQUEST && (::InSendMessageEx(nullptr) & ISMEX_SEND) &&
-        IsSuiteWindow(reinterpret_cast<HWND>(lParam)) && m_pStatus && m_pStatus->m_hWnd)
+    // A setup or an uninstaller ends the line steward this way, sent or posted, with any
+    // lParam: only the command itself (wParam exactly 256, no notification code) is checked.
+    if (wParam == ID_SHUTDOWN_REQUEST && m_pStatus && m_pStatus->m_hWnd)
         ::PostMessageA(m_pStatus->m_hWnd, WM_COMMAND, ID_QUIET_CLOSE, 0);
     return CWnd::OnCommand(wParam, lParam);
 }
@@ -622,7 +574,14 @@ void CStatusDlg::RestorePlacement()
     if (meet.IntersectRect(&strip, &screen))
         SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     CListCtrl* list = static_cast<CListCtrl*>(GetDlgItem(IDC_LIST));
-    list->SetColumnWidth(0, int(Private(kWidths, "00", 80) & 0xFFFF));
+    // Without a saved width (none, or 0) the modem column holds the modem's whole name.
+    int modem = int(Private(kWidths, "00", 0) & 0xFFFF);
+    if (modem == 0) {
+        modem = list->GetStringWidth(m_engine.ConfigString(CFGSTR_MODEM_NAME)) + 14;
+        if (modem < 80)
+            modem = 80;
+    }
+    list->SetColumnWidth(0, modem);
     list->SetColumnWidth(1, int(Private(kWidths, "01", 245) & 0xFFFF));
     m_bDetails = Private(kWindow, "Detail", 0) == 1;
 }

@@ -45,9 +45,9 @@ private:
 
 class CStatusDlg;
 
-// The hidden window named "Vellora_Line_Steward_Marlock45". Its close command (WM_COMMAND 256)
-// is obeyed only when it is sent (not posted) by a program of this suite: lParam names a
-// window of the sender, whose process runs as the same user from the folder of this program.
+// The hidden window named "Vellora_Line_Steward_Marlock45". Another program (a setup, an
+// uninstaller) finds it by name and sends or posts it WM_COMMAND 256 to end the line steward
+// without a question.
 class CShutdownWnd : public CWnd
 {
 public:
@@ -55,8 +55,6 @@ public:
     BOOL CreateHidden();
 
     static const char* WindowName() { return "Vellora_Line_Steward_Marlock45"; }
-    // Whether the window sender belongs to a program this one trusts.
-    static BOOL IsSuiteWindow(HWND sender);
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -178,7 +178,10 @@ struct FAPI_TASK {
     uint8_t AttemptsCount;
     char UserFile[12];             // job file name, not terminated when 12 characters long
     uint16_t PageTotalAndLock;     // bits 0-14 pages to send (cover included), bit 15 held
-    uint8_t Reserved34[6];
+    // The engine's own: when a busy or unanswered call is tried again (seconds since
+    // 1970, UTC; 0 at once). Kept with the task so that a restarted engine keeps the delay.
+    uint32_t NextTry;
+    uint8_t Reserved38[2];
     int16_t UserID;                // 1: made by this suite
     uint16_t PhoneEntrySize;       // 151
     uint16_t FileEntrySize;        // 296
@@ -200,7 +203,8 @@ ENG_CHECK_OFFSET(FAPI_TASK, ResultCode, 18);
 ENG_CHECK_OFFSET(FAPI_TASK, AttemptsCount, 19);
 ENG_CHECK_OFFSET(FAPI_TASK, UserFile, 20);
 ENG_CHECK_OFFSET(FAPI_TASK, PageTotalAndLock, 32);
-ENG_CHECK_OFFSET(FAPI_TASK, Reserved34, 34);
+ENG_CHECK_OFFSET(FAPI_TASK, NextTry, 34);
+ENG_CHECK_OFFSET(FAPI_TASK, Reserved38, 38);
 ENG_CHECK_OFFSET(FAPI_TASK, UserID, 40);
 ENG_CHECK_OFFSET(FAPI_TASK, PhoneEntrySize, 42);
 ENG_CHECK_OFFSET(FAPI_TASK, FileEntrySize, 44);

@@ -186,6 +186,29 @@ bool Engine::OpenerAlive()
     return alive;
 }
 
+void Engine::ReclaimAbandonedCall()
+{
+    // A call whose worker died with its process (a line steward ended mid-send) is over as
+    // soon as any program looks, not only when the next line steward starts: its task is
+    // ready again and the line shows idle.
+    const LONG task = state_->currentTask;
+    if (task == 0 || OpenerAlive()) return;
+    MutexHold hold(*queueMutex_[FAPI_QUEUE_SCHEDULED], 0);
+    if (!hold.Held()) return;  // another program holds the queue: a later look does it
+    if (InterlockedCompareExchange(&state_->currentTask, 0, task) != task) return;
+    QueueStore s = Store(FAPI_QUEUE_SCHEDULED);
+    if (s.Load() == QueueStore::State::Ok) {
+        for (auto& r : s.records) {
+            auto* t = reinterpret_cast<FAPI_TASK*>(r.data());
+            if (t->TaskHandle != task || t->Status != FAPI_TASK_SENDING) continue;
+            t->Status = FAPI_TASK_READY;
+            if (s.Save()) Changed(FAPI_QUEUE_SCHEDULED);
+            break;
+        }
+    }
+    UpdateStatus([](FAPI_STATUS& st) { st = FAPI_STATUS{}; });
+}
+
 void Engine::StartWorker()
 {
     if (worker_) return;
@@ -360,6 +383,7 @@ extern "C" int32_t ENGAPI FapiGetStatus(FAPI_STATUS* status, uint32_t size)
     CallTrace t("FapiGetStatus");
     t.ArgU("size", size);
     if (!status || size == 0) return t.Done(FAPI_ERR_BAD_ARGUMENT);
+    Engine::Get().ReclaimAbandonedCall();
     FAPI_STATUS s = Engine::Get().ReadStatus();
     memcpy(status, &s, std::min<uint32_t>(size, sizeof(s)));
     return t.DoneOut(0, status, std::min<uint32_t>(size, sizeof(s)));
@@ -417,6 +441,7 @@ extern "C" int32_t ENGAPI FapiSubmitTask(const FAPI_TASK* record)
         int16_t handle = en.NextTaskHandle(s);
         if (handle <= 0) return FAPI_ERR_FULL;
         h->TaskHandle = handle;
+        h->NextTry = 0;  // a new task is tried when due, whatever record it was copied from
         if (h->Status == FAPI_TASK_READY_ALT) h->Status = FAPI_TASK_READY;
         s.records.push_back(std::move(rec));
         if (!s.Save()) return FAPI_ERR_STORE;
@@ -490,6 +515,7 @@ extern "C" int32_t ENGAPI FapiQueueLock(uint32_t access, int32_t queue, uint32_t
     // Held per thread and re-entrant for the holder; another thread or process is refused
     // at once. A holder that died leaves the mutex abandoned, which the next caller takes.
     if (!e.QueueMutex(queue).Acquire(0)) return t.Done(FAPI_ERR_LOCKED);
+    if (queue == FAPI_QUEUE_SCHEDULED) e.ReclaimAbandonedCall();
     if (count) {
         QueueStore s = e.Store(queue);
         *count = s.Load() == QueueStore::State::Ok ? uint32_t(Visible(s, queue, access).size()) : 0;

@@ -114,6 +114,8 @@ public:
 
     // Is the process that opened the engine alive?
     bool OpenerAlive();
+    // Ends a call whose worker's process is gone: its task ready again, the line idle.
+    void ReclaimAbandonedCall();
 
     // Worker of this process (started by FapiOpen).
     void StartWorker();

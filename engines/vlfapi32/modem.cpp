@@ -305,6 +305,7 @@ extern "C" int32_t ENGAPI FapiAcquireModem(uint32_t a, uint32_t b, uint32_t c)
     t.ArgU("a", a).ArgU("b", b).ArgU("c", c);
     Engine& e = Engine::Get();
     SharedState& s = e.S();
+    e.ReclaimAbandonedCall();
     if (s.currentTask) return t.Done(FAPI_ERR_BUSY);  // the line is sending
     LONG me = LONG(GetCurrentProcessId());
     LONG owner = InterlockedCompareExchange(&s.modemOwnerPid, me, 0);
@@ -415,6 +416,7 @@ extern "C" int32_t ENGAPI FapiIsMonitorNotice(const void* notice)
 extern "C" int32_t ENGAPI VapiOpenLine(void)
 {
     CallTrace t("VapiOpenLine");
+    Engine::Get().ReclaimAbandonedCall();
     SharedState& s = Engine::Get().S();
     if (s.currentTask) return t.Done(0);
     InterlockedExchange(&s.lineOpen, 1);

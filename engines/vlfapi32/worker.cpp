@@ -21,7 +21,14 @@ namespace fapi {
 
 namespace {
 
-std::map<int16_t, DWORD> g_nextTry;  // handle -> tick of the next attempt (worker thread only)
+// Seconds since 1970 (UTC): the clock of a task's next try, which outlives the process.
+uint32_t NowSeconds()
+{
+    FILETIME ft;
+    GetSystemTimeAsFileTime(&ft);
+    const unsigned long long t = (unsigned long long)ft.dwHighDateTime << 32 | ft.dwLowDateTime;
+    return uint32_t(t / 10000000ull - 11644473600ull);
+}
 
 bool Due(const FAPI_TASK& t)
 {
@@ -45,8 +52,7 @@ bool Sendable(const FAPI_TASK& t)
     if (t.EventType == FAPI_EVENT_RECEIVE_NOW || t.EventType == FAPI_EVENT_TAKE_OVER_CALL ||
         t.EventType == FAPI_EVENT_POLLING)
         return false;
-    auto it = g_nextTry.find(t.TaskHandle);
-    if (it != g_nextTry.end() && LONG(GetTickCount() - it->second) < 0) return false;
+    if (t.NextTry != 0 && NowSeconds() < t.NextTry) return false;
     return Due(t);
 }
 
@@ -525,7 +531,7 @@ bool WorkOnce(Engine& e)
                 t->PageCount = total.pages;
             } else if (retry) {
                 t->Status = FAPI_TASK_READY;
-                g_nextTry[t->TaskHandle] = GetTickCount() + DWORD(cfg.RetryDelaySeconds) * 1000;
+                t->NextTry = NowSeconds() + uint32_t(cfg.RetryDelaySeconds);
             } else if (total.result == FAPI_RESULT_BUSY || total.result == FAPI_RESULT_NO_ANSWER) {
                 t->Status = FAPI_TASK_RETRY_LIMIT;
             } else {
@@ -539,7 +545,7 @@ bool WorkOnce(Engine& e)
                 pe->Coding = total.result == FAPI_RESULT_SENT ? 2 : 0;
             }
             if (t->Status != FAPI_TASK_READY) {
-                g_nextTry.erase(t->TaskHandle);
+                t->NextTry = 0;
                 final = r;
             }
             break;

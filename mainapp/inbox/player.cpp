@@ -96,6 +96,14 @@ CInboxItem* CMessagePlayer::ItemAt(int index) {
 
 static bool IsVoice(CInboxItem* item) { return item && item->GetRecord().Kind == FAPI_KIND_VOICE; }
 
+// A voice message whose file holds no bytes at all.
+static bool IsEmptyMessage(CInboxItem* item) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  const CString path = item->GetFilePath();
+  return ::GetFileAttributesExA(path, GetFileExInfoStandard, &data) && data.nFileSizeHigh == 0 &&
+         data.nFileSizeLow == 0;
+}
+
 void CMessagePlayer::VoiceRange(int* first, int* last) {
   *first = *last = -1;
   const int n = m_pInbox->GetList().GetSafeHwnd() ? m_pInbox->GetList().GetCount() : 0;
@@ -151,8 +159,7 @@ BOOL CMessagePlayer::CanPrevious() {
 }
 
 CString CMessagePlayer::Separator() {
-  static CLocale locale;
-  CString sep = locale.GetTimeSeparator();
+  CString sep = CItemLocale::Get().GetTimeSeparator();
   return sep.IsEmpty() ? CString(":") : sep;
 }
 
@@ -243,6 +250,24 @@ BOOL CMessagePlayer::StartMessage(int index) {
   EndWatch watch(this);
   CInboxItem* item = ItemAt(index);
   if (!IsVoice(item)) return FALSE;
+  if (IsEmptyMessage(item)) {
+    // A message of length 0 has nothing to play: the user is told so, and a sequence goes
+    // on with the next message.
+    item->SetFlags(FAPI_MSG_SEEN, TRUE);
+    m_pInbox->GetList().Invalidate();
+    CString caption;
+    m_pInbox->GetWindowText(caption);
+    m_pInbox->MessageBox(CResString(IDS_EMPTY_MESSAGE), caption, MB_OK | MB_ICONINFORMATION);
+    if (watch.Ended()) return FALSE;
+    if (m_bSequence && NextVoice(index) >= 0) {
+      m_nCurrent = index;
+      m_bFinished = TRUE;
+      return TRUE;
+    }
+    StopPlayback();
+    m_pInbox->GotoDlgCtrl(m_pInbox->GetDlgItem(IDC_PLAY));
+    return FALSE;
+  }
   m_strFile = item->GetFilePath();
   m_Item = AUDIO_ITEM_DATA();
   m_Item.pszPath = m_strFile;
@@ -264,17 +289,17 @@ BOOL CMessagePlayer::StartMessage(int index) {
     if (watch.Ended()) return FALSE;  // the inbox was closed under the failure's box
     if (ok && m_nDevice == devHandset) m_bHandsetOpen = TRUE;
   }
-  int error = 0;
+  bool refused = false;
   if (ok) {
     m_Item.dwStart = m_dwStart < m_dwDuration ? m_dwStart : 0;
     if (!m_Audio.Play(&m_Item)) {
       ok = FALSE;
-      error = 1;
+      refused = true;
     }
   }
   if (!ok) {
     StopPlayback();
-    if (error) ShowError(error);
+    if (refused) ShowError(0);  // a play request the device refused is error 0
     if (watch.Ended()) return FALSE;
     m_pInbox->GotoDlgCtrl(m_pInbox->GetDlgItem(IDC_PLAY));
     return FALSE;
@@ -520,8 +545,26 @@ void CMessagePlayer::OnSlider(UINT code, UINT thumb) {
       position = (unsigned long)((unsigned long long)m_dwDuration * thumb / 1000); break;
     case TB_ENDTRACK:
       if (m_bDragging && m_bStarted) {
-        m_Item.dwStart = m_dwPosition < m_dwDuration ? m_dwPosition : 0;
-        m_Audio.Play(&m_Item);
+        m_bDragging = FALSE;
+        if (m_dwPosition >= m_dwDuration) {
+          // Moved to its end, the message has been played: the sequence goes on with the
+          // next one, as when it finishes, or ends after the last.
+          if (m_bSequence && NextVoice(m_nCurrent) >= 0) {
+            m_bKeepDevice = TRUE;
+            StopPlayer(TRUE);
+            m_dwPosition = m_dwDuration;
+            m_bFinished = TRUE;
+          } else {
+            StopPlayback();
+          }
+          return;
+        }
+        m_Item.dwStart = m_dwPosition;
+        if (!m_Audio.Play(&m_Item)) {
+          StopPlayback();
+          ShowError(0);
+        }
+        return;
       }
       m_bDragging = FALSE;
       return;

@@ -62,7 +62,7 @@ std::string EngineStatusText(const StatusInputs& in, KeptTexts& kept, const Stri
 
   std::string speed, mode;
   if (activity == 3) {
-    speed = " " + s(886) + " " + Format(s(885), st[551] * 2400 + 2400);
+    speed = " " + s(886) + " " + Format(s(885), int(int8_t(st[551])) * 2400 + 2400);  // a signed code
     if (ecm && twoD) mode = " " + s(887);
     else if (ecm) mode = " " + s(888);
     else if (twoD) mode = " " + s(889);

@@ -14,17 +14,18 @@ CString Res(UINT id) {
   return s;
 }
 
-const CLocale& Locale() {
+const CLocale& Locale() { return CItemLocale::Get(); }
+
+}  // namespace
+
+CLocale& CItemLocale::Get() {
   static CLocale locale;
-  static bool ready = false;
-  if (!ready) {
-    locale.Initialize();
-    ready = true;
-  }
+  static bool ready = (locale.Initialize(), true);
+  (void)ready;
   return locale;
 }
 
-}  // namespace
+void CItemLocale::ReadAgain() { Get().Initialize(); }
 
 CMessageItem::CMessageItem(DWORD accessHandle, const FAPI_MESSAGE_ENTRY& record, CFont* normalFont,
                            CFont* boldFont)

@@ -6,7 +6,16 @@
 #include <afxwin.h>
 
 #include "bitmaplist.h"
+#include "cextlocale.h"
 #include "msgentry.h"
+
+// The user's regional settings as every window of the process shows them: read on first use,
+// and read again (ReadAgain) when the settings change, so that all texts switch together.
+class CItemLocale {
+ public:
+  static CLocale& Get();
+  static void ReadAgain();
+};
 
 class CMessageItem : public CBitmapListItem {
  public:

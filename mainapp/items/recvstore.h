@@ -28,7 +28,7 @@ class CQueueAccess {
 };
 
 // Holds the lock of one engine queue for its lifetime. Taking it spins in 100-ms steps until
-// the engine grants it; Count is the number of entries visible through the handle (handle 0:
+// the engine grants it (the default access keeps the thread's windows painted meanwhile); Count is the number of entries visible through the handle (handle 0:
 // every entry of every mailbox). With a number of tries, it gives up after that many refusals
 // (each followed by a 100-ms pause): Held then says whether the lock was granted.
 class CQueueLock {

@@ -7,19 +7,15 @@
 
 #include "cextlocale.h"
 #include "cextstr.h"
+#include "msgitem.h"
 #include "phoneres.h"
 
 namespace {
 
 std::string Text(unsigned id) { return (const char*)CResString(id); }
 
-// The user's date and time settings, read again when they change (CLcdDisplay::Relocale).
-CLocale& Locale() {
-  static CLocale locale;
-  static bool read = (locale.Initialize(), true);
-  (void)read;
-  return locale;
-}
+// The user's date and time settings, the process's one copy (read again when they change).
+const CLocale& Locale() { return CItemLocale::Get(); }
 
 }  // namespace
 

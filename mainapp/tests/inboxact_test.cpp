@@ -16,6 +16,7 @@
 #include "inbox/saveitem.h"
 #include "inboxtest.h"
 #include "inboxwnd.h"
+#include "outbox/outboxres.h"
 #include "mainapp.h"
 #include "mainenv.h"
 #include "modalscript.h"
@@ -304,7 +305,27 @@ TEST_F(InboxActions, TwoSelectedFaxesPrintOneAfterTheOtherInOneJob) {
   Select({"First", "Second"});
   vltest::ModalScript print;
   print.Then("Print", [&](HWND d) { PostMessageA(d, WM_COMMAND, IDOK, 0); });
+  // The texts the print status window shows, by control.
+  static std::vector<std::pair<int, std::string>> shown;
+  shown.clear();
+  HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, [](int code, WPARAM w, LPARAM l) -> LRESULT {
+    const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(l);
+    if (code == HC_ACTION && m->message == WM_SETTEXT && m->lParam && GetParent(m->hwnd) != NULL)
+      shown.push_back({GetDlgCtrlID(m->hwnd), reinterpret_cast<const char*>(m->lParam)});
+    return CallNextHookEx(NULL, code, w, l);
+  }, NULL, GetCurrentThreadId());
   ASSERT_TRUE(print.Play([&] { inbox_->Print(); }));
+  UnhookWindowsHookEx(hook);
+  // The printer's line stays as it was put while the page lines change above it.
+  std::vector<std::string> device, pages;
+  for (const auto& s : shown) {
+    if (s.first == IDC_PRINT_STATUS_DEVICE) device.push_back(s.second);
+    if (s.first == IDC_PRINT_STATUS_TEXT) pages.push_back(s.second);
+  }
+  ASSERT_EQ(device.size(), 1u);
+  EXPECT_EQ(device[0].find(std::string(vltest::TestPrinterName()) + " on "), 0u) << device[0];
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_NE(pages[0].find(" page 1 of "), std::string::npos) << pages[0];
   EXPECT_TRUE(vltest::PumpUntil([&] { return PostScriptPages(vltest::ReadText(port)) >= 3; }, 15000));
   const std::string ps = vltest::ReadText(port);
   EXPECT_EQ(PostScriptPages(ps), 3);

@@ -17,6 +17,8 @@
 #include "inboxwnd.h"
 #include "mainapp.h"
 #include "mainenv.h"
+#include "mainframe.h"
+#include "phoneres.h"
 #include "recvstore.h"
 #include "resource.h"
 #include "simapi.h"
@@ -159,6 +161,51 @@ TEST_F(InboxPlayer, TheSliderMovesWithinAMessageOnTheSoundCardAndStopEndsTheSequ
               inbox_->GetList().GetSelCount() != 1);
 }
 
+// A change of the regional settings reaches every text at once, without a restart: the
+// display's date and time line, the inbox rows' dates and times and the player's times.
+TEST_F(InboxPlayer, ARegionalSettingsChangeReachesTheDisplayTheRowsAndThePlayer) {
+  struct Setting { const char* key; const char* value; char old[80]; } settings[] = {
+      {"sShortDate", "dd.MM.yy", ""}, {"iDate", "1", ""}, {"sDate", ".", ""}, {"sTime", ".", ""}, {"iTime", "1", ""}};
+  for (Setting& s : settings) GetProfileStringA("intl", s.key, "\x01", s.old, sizeof s.old);
+  BuildProgramTitles();
+  Deliver("voice", 1200);
+  Open();
+  CMainFrameDialog* frame = new CMainFrameDialog;
+  ASSERT_TRUE(frame->Create());
+  const HWND main = frame->GetSafeHwnd();
+  vltest::Pump();
+  inbox_->GetList().SelectItem(0, TRUE);
+  inbox_->GetPlayer().UpdateLabels();
+  EXPECT_EQ(Label(IDC_LENGTH_VALUE), "00:01");
+
+  for (const Setting& s : settings) WriteProfileStringA("intl", s.key, s.value);
+  // The notice goes to every top-level window, as the system sends it.
+  for (HWND w : {main, inbox_->m_hWnd}) SendMessageA(w, WM_SETTINGCHANGE, 0, (LPARAM) "intl");
+
+  const FAPI_MESSAGE_ENTRY& r = static_cast<CInboxItem*>(inbox_->GetList().GetItem(0))->GetRecord();
+  char date[16], time[16];
+  snprintf(date, sizeof date, "%02u.%02u.%02u", r.Day, r.Month, (r.Year + 1980) % 100);
+  snprintf(time, sizeof time, "%u.%02u", r.Hour, r.Minute);
+  CInboxItem* row = static_cast<CInboxItem*>(inbox_->GetList().GetItem(0));
+  EXPECT_EQ(std::string((const char*)row->GetDateText()), date);
+  EXPECT_EQ(std::string((const char*)row->GetTimeText()), time);
+  EXPECT_EQ(Label(IDC_LENGTH_VALUE), "00.01");
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  char today[16];
+  snprintf(today, sizeof today, "%02u.%02u.%02u", now.wDay, now.wMonth, now.wYear % 100);
+  const std::string lcd = vltest::GetText(frame->GetPanel().GetSafeHwnd(), IDC_LCD_DATETIME);
+  EXPECT_NE(lcd.find(today), std::string::npos) << lcd;
+  EXPECT_EQ(lcd.find(':'), std::string::npos) << lcd;
+  maintest::Shot(main, "main-regional-change");
+  maintest::Shot(inbox_->m_hWnd, "inbox-regional-change");
+
+  for (const Setting& s : settings) WriteProfileStringA("intl", s.key, strcmp(s.old, "\x01") ? s.old : NULL);
+  SendMessageA(main, WM_SETTINGCHANGE, 0, (LPARAM) "intl");
+  SendMessageA(main, WM_CLOSE, 0, 0);
+  vltest::Pump();
+}
+
 TEST_F(InboxPlayer, PlayWithAnItemOtherThanAVoiceMessageSelectedStartsAtTheNextVoiceMessage) {
   SetPrivateConfigOption(HKEY_LOCAL_MACHINE, kViewMessageKey, "Sort", colType);  // "Call" before "Voice"
   ASSERT_GT(SimDeliver(FAPI_KIND_CALL, nullptr, 20, "a call", "1", "", 0), 0);
@@ -175,6 +222,70 @@ TEST_F(InboxPlayer, PlayWithAnItemOtherThanAVoiceMessageSelectedStartsAtTheNextV
   EXPECT_EQ(inbox_->GetPlayer().GetCurrentIndex(), 1);
   EXPECT_TRUE(inbox_->GetList().IsSelected(1));
   EXPECT_TRUE(vltest::PumpUntil([&] { return !inbox_->GetPlayer().IsPlaying(); }, 20000));
+}
+
+// Page Right or End that takes a playing message to its end goes on with the next one;
+// at the last message the playback ends.
+TEST_F(InboxPlayer, MovingThePositionToTheEndGoesOnWithTheNextMessage) {
+  Deliver("one", 6000);
+  Deliver("two", 6000);
+  Open();
+  inbox_->SendMessage(WM_COMMAND, ID_PLAYTO_MULTIMEDIA, 0);
+  HWND slider = vltest::Control(inbox_->m_hWnd, IDC_SLIDER);
+  for (int code : {TB_BOTTOM, TB_PAGEDOWN}) {
+    SCOPED_TRACE(code);
+    inbox_->GetList().SelectItem(1, FALSE);
+    inbox_->GetList().SelectItem(0, TRUE);
+    inbox_->SendMessage(WM_COMMAND, IDC_PLAY, 0);
+    ASSERT_TRUE(inbox_->GetPlayer().IsPlaying());
+    ASSERT_EQ(inbox_->GetPlayer().GetCurrentIndex(), 0);
+    // Page Right by page: as many pages as the message has seconds reach its end.
+    for (int n = 0; n < (code == TB_PAGEDOWN ? 7 : 1); ++n)
+      inbox_->SendMessage(WM_HSCROLL, MAKEWPARAM(code, 0), (LPARAM)slider);
+    inbox_->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), (LPARAM)slider);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return inbox_->GetPlayer().GetCurrentIndex() == 1; }, 10000));
+    EXPECT_TRUE(inbox_->GetPlayer().IsPlaying());
+    EXPECT_TRUE(inbox_->GetList().IsSelected(1));
+    EXPECT_LT(inbox_->GetPlayer().GetPosition(), 3000u) << "the next message plays from its start";
+    // At the last message, the end ends the playback.
+    inbox_->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_BOTTOM, 0), (LPARAM)slider);
+    inbox_->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), (LPARAM)slider);
+    EXPECT_TRUE(vltest::PumpUntil([&] { return !inbox_->GetPlayer().IsPlaying(); }, 10000));
+  }
+}
+
+// A voice message of no bytes is a message of length 0: Play says plainly that there is
+// nothing to play, and a sequence goes on with the next message.
+TEST_F(InboxPlayer, AnEmptyMessageIsSaidToHaveNothingToPlay) {
+  char tmp[MAX_PATH];
+  GetTempPathA(sizeof tmp, tmp);
+  const std::string empty = std::string(tmp) + "vlplay-empty.wav";
+  vltest::WriteText(empty, "");
+  ASSERT_GT(SimDeliver(FAPI_KIND_VOICE, empty.c_str(), 20, "empty", "1", "", 0), 0);
+  Deliver("after", 800);
+  Open();
+  for (UINT device : {ID_PLAYTO_MULTIMEDIA, ID_PLAYTO_SPEAKER}) {
+    SCOPED_TRACE(device);
+    inbox_->SendMessage(WM_COMMAND, device, 0);
+    int index = -1;
+    for (int i = 0; i < inbox_->GetList().GetCount(); ++i) {
+      const bool isEmpty = static_cast<CInboxItem*>(inbox_->GetList().GetItem(i))->GetName() == "empty";
+      inbox_->GetList().SelectItem(i, isEmpty);
+      if (isEmpty) index = i;
+    }
+    ASSERT_GE(index, 0);
+    vltest::MessageBoxRecorder boxes;
+    inbox_->SendMessage(WM_COMMAND, IDC_PLAY, 0);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "This message is empty: its length is 0 seconds, so there is nothing to play.");
+    if (index == 0) {
+      EXPECT_TRUE(vltest::PumpUntil([&] { return inbox_->GetPlayer().GetCurrentIndex() == 1; }, 10000));
+      EXPECT_TRUE(vltest::PumpUntil([&] { return !inbox_->GetPlayer().IsPlaying(); }, 20000));
+    } else {
+      EXPECT_FALSE(inbox_->GetPlayer().IsPlaying());
+    }
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+  }
 }
 
 TEST_F(InboxPlayer, TheModemSpeakerWaitsForTheEngineAndPlaysWhenItIsReady) {

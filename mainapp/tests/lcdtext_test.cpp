@@ -45,6 +45,8 @@ TEST(LcdText, EngineStatusOfEachActivity) {
       {"sending page 3, ECM and 2-D at code 5",
        Block().Byte(9, 3).Byte(5, 1).Byte(552, 1).Byte(656, 2).Byte(551, 5).Text(531, "DCBA    ").Page(3), 0,
        "Sending fax (ECM/2D) to ABCD at 14400 bps  - Page 3"},
+      {"a signed speed code below zero", Block().Byte(9, 3).Byte(5, 1).Byte(551, 0xFF).Text(531, "A").Page(1), 0,
+       "Sending fax to A at 0 bps  - Page 1"},
       {"receiving a page of a data file", Block().Byte(9, 3).Byte(553, 1).Text(270, "C:\\IN\\X.002"), 0,
        "Receiving data file from G3 Fax at 2400 bps"},
       {"receiving connected", Block().Byte(9, 2).Text(270, "C:\\IN\\X.004").Text(531, "ZYX"), 0,

@@ -131,6 +131,14 @@ TEST_F(PanelParts, TabPagesAreBuiltFromTheirTemplatesOneAtATime) {
   EXPECT_EQ(GetDlgCtrlID(speed[8]), IDC_SPEED_FIRST + 8);
   EXPECT_TRUE(IsWindowVisible(speed[0]));
   EXPECT_EQ(GetParent(speed[0]), tabs.GetParent()->GetSafeHwnd());
+  // The two columns of buttons stand apart, as built (each control a little wider than its
+  // template).
+  for (int row = 0; row < 4; ++row) {
+    RECT left, right, both;
+    GetWindowRect(speed[row], &left);
+    GetWindowRect(speed[row + 4], &right);
+    EXPECT_FALSE(IntersectRect(&both, &left, &right)) << "row " << row << ": " << left.right << " > " << right.left;
+  }
   maintest::Shot(hwnd_, "tab-speeddial");
 
   // Right arrow: the phone-book page is built and the speed-dial buttons are destroyed.

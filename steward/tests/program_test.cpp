@@ -108,18 +108,26 @@ TEST(StewardProgram, OneInstanceAndTheShutdownWindow)
 
     HWND shutdown = FindWindowA(nullptr, CShutdownWnd::WindowName());
     ASSERT_NE(shutdown, nullptr);
-    // A posted command and one that names no window of the suite are not obeyed.
-    PostMessageA(shutdown, WM_COMMAND, 256, LPARAM(Program::Own()));
+    // Another command of the window is not the close command.
     DWORD_PTR r = 0;
-    SendMessageTimeoutA(shutdown, WM_COMMAND, 256, 0, SMTO_ABORTIFHUNG, 5000, &r);
-    SendMessageTimeoutA(shutdown, WM_COMMAND, 256, LPARAM(GetDesktopWindow()), SMTO_ABORTIFHUNG, 5000, &r);
+    SendMessageTimeoutA(shutdown, WM_COMMAND, MAKEWPARAM(256, 1), 0, SMTO_ABORTIFHUNG, 5000, &r);
+    SendMessageTimeoutA(shutdown, WM_COMMAND, 257, 0, SMTO_ABORTIFHUNG, 5000, &r);
     vltest::PumpFor(1500);
     EXPECT_FALSE(first.Ended(0));
     EXPECT_TRUE(IsWindow(status));
 
-    // Sent by this program (same user, same folder): the steward ends without asking.
-    SendMessageTimeoutA(shutdown, WM_COMMAND, 256, LPARAM(Program::Own()), SMTO_ABORTIFHUNG, 5000, &r);
+    // The close command as any program gives it (a setup or an uninstaller: sent or posted,
+    // naming no window): the steward ends without asking.
+    PostMessageA(shutdown, WM_COMMAND, 256, 0);
     EXPECT_TRUE(first.Ended(30000));
+    Program again;
+    ASSERT_TRUE(again.Start("/nosplash /noicon"));
+    ASSERT_NE(again.WaitForStatus(), nullptr);
+    // The shutdown window is made once the status window is there.
+    EXPECT_TRUE(vltest::PumpUntil([&] { return (shutdown = FindWindowA(nullptr, CShutdownWnd::WindowName())) != nullptr; }, 30000));
+    ASSERT_NE(shutdown, nullptr);
+    SendMessageTimeoutA(shutdown, WM_COMMAND, 256, 0, SMTO_ABORTIFHUNG, 5000, &r);
+    EXPECT_TRUE(again.Ended(30000));
 }
 
 TEST(StewardProgram, AutoloadAtTheStartOnly)

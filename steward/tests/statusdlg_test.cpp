@@ -72,6 +72,17 @@ TEST_F(StatusWindow, StartsHiddenWithTheModemAndTheMark)
     EXPECT_STREQ(text, "&About...");
 }
 
+// Without a saved width the modem column shows the modem's whole name.
+TEST_F(StatusWindow, TheModemColumnHoldsTheModemsName)
+{
+    SetPrivateConfigOption(HKEY_LOCAL_MACHINE, "LineSteward\\Widths", "00", 0);
+    engine.strings[CFGSTR_MODEM_NAME] = "Vellora Sim Voice Modem";
+    Open();
+    CListCtrl* list = static_cast<CListCtrl*>(dlg->GetDlgItem(IDC_LIST));
+    EXPECT_GT(list->GetColumnWidth(0), list->GetStringWidth("Vellora Sim Voice Modem"));
+    EXPECT_EQ(list->GetColumnWidth(1), 245);
+}
+
 TEST_F(StatusWindow, IconsByEngineStateAndActivity)
 {
     struct Case { int32_t state; int line; int vox; int autoAnswer; std::vector<UINT> icons; } cases[] = {

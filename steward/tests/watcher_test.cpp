@@ -20,6 +20,8 @@ public:
     bool submitForReal = false;   // the notification goes on to the transactions
     long now = 100000;
     int sounds = 0, toggles = 0;
+    bool lit = false;        // the keyboard light
+    bool fillThrows = false; // building the notification fax fails
     std::map<long, MailboxSetup> boxes;
     int method = 0, every = 0;
     std::vector<Notification> sent;
@@ -27,7 +29,13 @@ public:
 protected:
     long Now() const override { return now; }
     void PlaySound(const CString&) override { ++sounds; }
-    void ToggleScrollLock() override { ++toggles; }
+    void ToggleScrollLock() override
+    {
+        ++toggles;
+        lit = !lit;
+    }
+    bool ScrollLockLit() const override { return lit; }
+    void FillTransaction(CFaxTransaction* t, const Notification& n) override;
     int MailboxSetting(Setting which, long mailbox) override
     {
         const MailboxSetup& m = boxes[mailbox];
@@ -55,6 +63,27 @@ protected:
             CInboxWatcher::Submit(n);
     }
 };
+
+// An exception that counts its deletions and keeps its memory: each delete makes it anew in
+// place, so that a second delete is counted rather than corrupting the heap.
+struct CCountedException : CException {
+    static int deletes;
+    static void* operator new(size_t) { alignas(16) static unsigned char place[256]; return place; }
+    static void* operator new(size_t, void* at) { return at; }
+    static void operator delete(void* at)
+    {
+        ++deletes;
+        new (at) CCountedException;
+    }
+};
+int CCountedException::deletes = 0;
+
+void CTestWatcher::FillTransaction(CFaxTransaction* t, const Notification& n)
+{
+    if (fillThrows)
+        throw new CCountedException;
+    CInboxWatcher::FillTransaction(t, n);
+}
 
 FAPI_MESSAGE_ENTRY Item(uint16_t id, int kind, uint32_t mailbox, const char* base, int result = 0, int flags = 0)
 {
@@ -315,6 +344,42 @@ TEST_F(Watcher, SoundLightAndTrayBlinkWhileNewItemsWait)
     EXPECT_FALSE(w.GetBlinkFlag());
     EXPECT_FALSE(w.IsBlinking());
     EXPECT_EQ(w.toggles % 2, 0) << "an even number of changes leaves the light as it was";
+}
+
+// A light that was on before the blinking ends dark too once the item is read.
+TEST_F(Watcher, BlinkingStartsFromTheLightAsItIsAndEndsDark)
+{
+    e.options[CFG_FLASH_SCROLL_LOCK] = 1;
+    for (bool litBefore : {false, true}) {
+        e.received.clear();
+        CTestWatcher w(&e);
+        w.lit = litBefore;
+        Arrive(Item(1, 8, 20, "MSG00001"));
+        for (int tick = 0; tick < 3; ++tick)
+            w.Tick();
+        EXPECT_TRUE(w.IsBlinking());
+        e.received[0].Flags = FAPI_MSG_SEEN;
+        e.Bump(FAPI_COUNTER_RECEIVED);
+        w.Tick();
+        EXPECT_FALSE(w.IsBlinking());
+        EXPECT_FALSE(w.lit) << "light on before: " << litBefore;
+    }
+}
+
+// A notification fax that cannot be built is dropped; its exception is deleted once.
+TEST_F(Watcher, ANotificationThatCannotBeBuiltIsDroppedAndItsErrorFreedOnce)
+{
+    CTestWatcher w(&e);
+    w.submitForReal = true;
+    w.fillThrows = true;
+    w.boxes[20];
+    Arrive(Item(1, FAPI_KIND_FAX, 20, "RECV001"));
+    CCountedException::deletes = 0;
+    w.Tick();
+    EXPECT_EQ(w.sent.size(), 1u);
+    EXPECT_EQ(CCountedException::deletes, 1);
+    w.Tick();
+    EXPECT_EQ(w.sent.size(), 1u) << "the dropped notification is not tried again";
 }
 
 TEST_F(Watcher, CallRecordsAreNotNew)

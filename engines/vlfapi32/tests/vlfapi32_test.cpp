@@ -626,6 +626,57 @@ TEST_F(Engine, HeaderLinesAreStampedOnTheDocumentsPages)
     }
 }
 
+// The wait before a busy call is tried again is kept with the task: a line steward started
+// after the one that made the call keeps to it, and a task that is due goes first.
+TEST_F(Engine, RetryDelayOutlivesTheLineStewardThatMadeTheCall)
+{
+    std::string stop = g_root + "stop.flag";
+    DeleteFileA(stop.c_str());
+    FAPI_CONFIG c{};
+    FapiGetConfig(&c, sizeof(c));
+    c.RetryDelaySeconds = 3600;
+    FapiSetConfig(&c);
+    ASSERT_EQ(SimPushOutcome(1), 0);
+    std::string doc = MakeDocument("LATER", 1);
+    std::vector<uint8_t> rec = MakeTask("555-0177", {doc});
+    int busy = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
+    ASSERT_GE(busy, 1);
+    FAPI_TASK t{};
+    {
+        Child first("--child worker");
+        ASSERT_TRUE(WaitFor([&] { return ReadTask(busy, t) && t.Status == FAPI_TASK_READY && t.AttemptsCount == 1; }));
+        TerminateProcess(first.pi.hProcess, 5);
+        first.Wait();
+    }
+    FILETIME ft;
+    GetSystemTimeAsFileTime(&ft);
+    const uint32_t now =
+        uint32_t(((unsigned long long)ft.dwHighDateTime << 32 | ft.dwLowDateTime) / 10000000ull - 11644473600ull);
+    EXPECT_GE(t.NextTry, now + 3500);
+    EXPECT_LE(t.NextTry, now + 3600);
+
+    Child second("--child worker");
+    ASSERT_TRUE(WaitFor([] { return FapiGetState(nullptr, 0, 0) == FAPI_STATE_READY; }));
+    int due = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
+    ASSERT_GE(due, 1);
+    FAPI_TASK d{};
+    ASSERT_TRUE(WaitFor([&] { return ReadTask(due, d) && d.Status == FAPI_TASK_SENT; }));
+    EXPECT_EQ(d.NextTry, 0u) << "a copied record is a new task";
+    ASSERT_TRUE(ReadTask(busy, t));
+    EXPECT_EQ(t.Status, FAPI_TASK_READY) << "still waiting for its retry";
+    EXPECT_EQ(t.AttemptsCount, 1);
+
+    // Once its time has come, it is tried.
+    uint32_t n = 0;
+    Lock(0, FAPI_QUEUE_SCHEDULED, n);
+    t.NextTry = now - 1;
+    EXPECT_EQ(FapiQueueWrite(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_HANDLE, busy, &t, sizeof(t)), 0);
+    FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &n);
+    ASSERT_TRUE(WaitFor([&] { return ReadTask(busy, t) && t.Status == FAPI_TASK_SENT; }));
+    EXPECT_EQ(t.AttemptsCount, 2);
+    EXPECT_EQ(StopWorker(second), 0u);
+}
+
 // The suite names a recipient's cover page by its page file alone: the engine finds it in
 // the work folder of the configuration, wherever the task's documents lie, and sends each
 // recipient the cover page that is theirs.
@@ -1153,17 +1204,31 @@ TEST_F(Engine, TaskInProgressCanBeAborted)
     EXPECT_LT(FapiDeleteTask(0), 0) << "nothing in progress now";
     EXPECT_EQ(StopWorker(steward), 0u);
 
-    // A line steward that dies while sending leaves the task ready for the next one.
+    // A line steward that dies while sending ends its call: whoever looks next, at the line's
+    // status (the display) or at the queue (the outbox), finds the line idle and the task
+    // ready again, long before another line steward starts.
     int h2 = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
     ASSERT_GE(h2, 1);
-    {
-        Child dying("--child worker");
-        ASSERT_TRUE(WaitFor([&] { return ReadTask(h2, t) && t.Status == FAPI_TASK_SENDING; }));
-        TerminateProcess(dying.pi.hProcess, 5);
-        dying.Wait();
+    for (bool statusFirst : {true, false}) {
+        {
+            Child dying("--child worker");
+            ASSERT_TRUE(WaitFor([&] {
+                FapiGetStatus(&s, sizeof(s));
+                return s.LineState == FAPI_LINE_SENDING && s.TaskHandle == h2;
+            }));
+            TerminateProcess(dying.pi.hProcess, 5);
+            dying.Wait();
+        }
+        FAPI_STATUS after{};
+        if (statusFirst) ASSERT_EQ(FapiGetStatus(&after, sizeof(after)), 0);
+        ASSERT_TRUE(ReadTask(h2, t));
+        if (!statusFirst) ASSERT_EQ(FapiGetStatus(&after, sizeof(after)), 0);
+        EXPECT_EQ(t.Status, FAPI_TASK_READY) << (statusFirst ? "status read first" : "queue read first");
+        EXPECT_EQ(after.LineState, FAPI_LINE_IDLE) << (statusFirst ? "status read first" : "queue read first");
+        EXPECT_EQ(after.TaskHandle, 0);
+        EXPECT_EQ(FapiAcquireModem(0, 0x2008, 0), 0) << "the line is free";
+        FapiReleaseModem(0, 0x2008, 0);
     }
-    ASSERT_TRUE(ReadTask(h2, t));
-    EXPECT_EQ(t.Status, FAPI_TASK_SENDING);
     EXPECT_LT(FapiGetState(nullptr, 0, 0), 0);
     c.PageTimeMs = 40;
     FapiSetConfig(&c);
