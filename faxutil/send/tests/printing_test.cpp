@@ -471,6 +471,39 @@ std::vector<std::string> CloseForeignBoxes(const char* title)
     return texts;
 }
 
+// A cover page whose print job cannot start (another program's job holds the spooler's
+// place, as two processes printing at once do) fails the submission with its message.
+TEST_F(SendPrinting, PrintJobThatCannotStartFailsTheSubmissionWithItsMessage)
+{
+    const std::string id = std::to_string(GetCurrentProcessId());
+    HANDLE ready = CreateEventA(NULL, TRUE, FALSE, ("VlSendHoldReady" + id).c_str());
+    HANDLE release = CreateEventA(NULL, TRUE, FALSE, ("VlSendHoldRelease" + id).c_str());
+    HANDLE start = CreateEventA(NULL, TRUE, TRUE, ("VlSendHoldStart" + id).c_str());
+    const int before = QueuedTasks();
+    vltest::Program holder, submitter;
+    ASSERT_TRUE(holder.Start(ProgramFolder() + "vlsend_submitter.exe",
+                             "--hold \"" + std::string(GetConfigString(CFGSTR_FAX_PRINTER, 0)) + "\" \"" +
+                                 dir.W("altro.ps") + "\" VlSendHoldReady" + id + " VlSendHoldRelease" + id));
+    ASSERT_EQ(WaitForSingleObject(ready, 60000), WAIT_OBJECT_0) << holder.State();
+    ASSERT_TRUE(submitter.Start(ProgramFolder() + "vlsend_submitter.exe", "5550203 VlSendHoldStart" + id));
+    std::vector<std::string> shown;
+    for (int i = 0; i < 1200 && submitter.Running(); ++i) {
+        for (const std::string& text : CloseForeignBoxes("Errore"))
+            shown.push_back(text);
+        submitter.WaitForEnd(100);
+    }
+    SetEvent(release);
+    EXPECT_TRUE(holder.WaitForEnd(60000)) << holder.State();
+    for (HANDLE h : {ready, release, start})
+        CloseHandle(h);
+    EXPECT_EQ(submitter.State(), "ended with 0x1");
+    ASSERT_EQ(shown.size(), 1u) << "the failure is told once";
+    EXPECT_EQ(shown[0].rfind("Impossibile pianificare la transazione", 0), 0u) << shown[0];
+    EXPECT_EQ(QueuedTasks(), before) << "nothing is queued";
+    EXPECT_TRUE(Files(work + "QX*.SCH").empty());
+    EXPECT_TRUE(Files(work + "CV*.FAX").empty());
+}
+
 // Two processes that submit a fax with a cover page at the same moment both queue their
 // task, each with its own job file and cover document.
 TEST_F(SendPrinting, TwoSubmissionsAtOnceBothQueueTheirTasks)
