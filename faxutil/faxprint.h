@@ -19,7 +19,11 @@ class CUtilPrintJob : public CPrintJob
 {
 public:
     int Poll() { return IsCancelled(1); }
+    // Whether the job was cancelled already (asks nobody).
+    int WasCancelled() { return IsCancelled(0); }
 };
+
+class CFaxPrinterTurn;
 
 class UTIL_API CCvtDoc
 {
@@ -68,8 +72,10 @@ private:
     CCvtDoc& operator=(const CCvtDoc&) = delete;
     void SetMapping();
     void Discard();
+    void ReleaseTurn();
 
     CString m_strOutput;  // the fax document the printer writes
+    CFaxPrinterTurn* m_pTurn = nullptr;  // the fax printer's turn, from Open to Close
 };
 
 class UTIL_API CFilPrn

@@ -56,6 +56,28 @@ public:
     std::vector<uint16_t> m_Members;
 };
 
+// The record sets of a recipient list by key. It is walked, and so its recipients are listed,
+// stored and sent, in the order of a map of 17 buckets, as the lists have always been; a key
+// is found through an index by key, so that a list of thousands of record sets is filled and
+// read without walking the buckets' long chains.
+class UTIL_API CRecipientBufferMap : public CMapWordToPtr
+{
+public:
+    CRecipientBufferMap() : CMapWordToPtr(10) {}
+    BOOL Lookup(WORD key, void*& value) const;
+    void SetAt(WORD key, void* value);
+    BOOL RemoveKey(WORD key);
+    void RemoveAll();
+    // The smallest key from 1 to 65535 that the map does not hold; 0 when every key is taken.
+    WORD LowestFreeKey();
+
+private:
+    CAssoc* Find(WORD key) const { return key < m_Index.size() ? m_Index[key] : nullptr; }
+    std::vector<CAssoc*> m_Index;   // key -> its entry
+    std::vector<WORD> m_Before;     // key -> the key before it in its chain, 0 at the head
+    unsigned m_nFirstFree = 1;      // no key below this one is free
+};
+
 class UTIL_API CRecipientList : public CPtrList
 {
 public:
@@ -97,7 +119,7 @@ public:
     void SetModified(int modified) { m_bModified = modified ? 1 : 0; }
 
     int m_bModified;
-    CMapWordToPtr m_Buffers;   // key 1-65535 -> CRecipientBuffer*
+    CRecipientBufferMap m_Buffers;   // key 1-65535 -> CRecipientBuffer*
 
 private:
     CRecipientItem* AddTo(CRecipientBuffer* buffer, uint16_t key, CPhoneRecordItem* record, CPhoneFile* phoneBook);

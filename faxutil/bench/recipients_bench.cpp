@@ -3,7 +3,9 @@
 // record set of its own under the lowest free key (as the send wizard adds a selection).
 // The target: a group of 10,000 contacts, or 10,000 contacts one by one, in under 100 ms.
 //
-// No other library keeps these lists, so there is no peer to run beside it; as a reference,
+// No other library keeps these lists, so there is no peer to run beside the whole list; its
+// record-set map (keys to record sets, walked in the order of 17 buckets, found through an
+// index) runs beside the standard library's hash map doing the same work. As a reference,
 // "KeyScan" finds the same keys the way the list did before, by asking the map for every key
 // from 1 up. Built in the native tree with its sanitizers (the list's code is the native
 // tree's library), so the times are an upper bound:
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "recipients.h"
@@ -100,8 +103,52 @@ void BM_KeyScan(benchmark::State& state)
     }
 }
 
+// The record-set map alone against the standard library's hash map doing the same work in
+// this process: n keys, each the lowest free one, entered one by one, each looked up once,
+// then all removed one by one.
+void BM_RecordSetMap(benchmark::State& state)
+{
+    int dummy = 0;
+    for (auto _ : state) {
+        CRecipientBufferMap map;
+        for (int i = 0; i < state.range(0); ++i)
+            map.SetAt(map.LowestFreeKey(), &dummy);
+        void* value = nullptr;
+        for (int k = 1; k <= state.range(0); ++k)
+            map.Lookup(WORD(k), value);
+        for (int k = 1; k <= state.range(0); ++k)
+            map.RemoveKey(WORD(k));
+        benchmark::DoNotOptimize(value);
+    }
+}
+
+void BM_StdUnorderedMap(benchmark::State& state)
+{
+    int dummy = 0;
+    for (auto _ : state) {
+        std::unordered_map<WORD, void*> map;
+        unsigned free = 1;
+        for (int i = 0; i < state.range(0); ++i) {
+            while (map.count(WORD(free)))
+                ++free;
+            map[WORD(free)] = &dummy;
+        }
+        void* value = nullptr;
+        for (int k = 1; k <= state.range(0); ++k) {
+            auto at = map.find(WORD(k));
+            if (at != map.end())
+                value = at->second;
+        }
+        for (int k = 1; k <= state.range(0); ++k)
+            map.erase(WORD(k));
+        benchmark::DoNotOptimize(value);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_RecordSetMap)->Arg(10000)->Arg(65000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StdUnorderedMap)->Arg(10000)->Arg(65000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Group)->Arg(10000)->Arg(65000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneByOne)->Arg(10000)->Arg(65000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyScan)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);

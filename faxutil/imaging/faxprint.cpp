@@ -3,6 +3,7 @@
 
 #include "dib.h"
 #include "guard.h"
+#include "printerturn.h"
 #include "printport.h"
 #include "shellstate.h"
 #include "utilshell.h"
@@ -23,22 +24,27 @@ bool Refused(CUtilityDllEntry& entry, CGlbExc& error)
     return true;
 }
 
-void CheckPrint(int result)
+// A print call that failed: a job the user cancelled ends as a cancel; any other failure is
+// the driver's and is told (a job that could not start is no cancel).
+void CheckPrint(int result, CUtilPrintJob& job)
 {
-    if (result <= 0)
-        ThrowPrintException(result);
+    if (result > 0)
+        return;
+    if ((result == 0 || result == SP_ERROR) && !job.WasCancelled())
+        ThrowErrorException(VLERR_DRIVER);
+    ThrowPrintException(result);
 }
 
 const long kBandRows = 256;
 
-void StartDocument(HDC dc, const char* name, const char* output)
+void StartDocument(HDC dc, const char* name, const char* output, CUtilPrintJob& job)
 {
     DOCINFOA info;
     memset(&info, 0, sizeof info);
     info.cbSize = sizeof info;
     info.lpszDocName = name ? name : "";
     info.lpszOutput = output;
-    CheckPrint(StartDocA(dc, &info));
+    CheckPrint(StartDocA(dc, &info), job);
 }
 
 }  // namespace
@@ -107,6 +113,10 @@ int CCvtDoc::Open(const char* output, const char* documentName, CGlbExc& error)
     UTIL_MANAGE_STATE();
     Close();
     const int ok = UtilGuarded(error, [&] {
+        // Another process's print onto the fax printer goes first (see printerturn.h).
+        m_pTurn = new CFaxPrinterTurn(GetJobWnd());
+        if (!m_pTurn->Held())
+            ThrowNullException();
         DEVMODEA mode;
         BuildDevMode(mode, 0);
         const CString device = GetConfigString(CFGSTR_FAX_PRINTER, 0);
@@ -115,26 +125,37 @@ int CCvtDoc::Open(const char* output, const char* documentName, CGlbExc& error)
         if (!m_hDC)
             ThrowErrorException(VLERR_DRIVER);
         m_job.SetJobDC(m_hDC);
-        StartDocument(m_hDC, documentName, output);
+        StartDocument(m_hDC, documentName, output, m_job);
         m_strOutput = output;
         SetMapping();
     });
-    if (!ok)
+    if (!ok) {
         Discard();
+        ReleaseTurn();
+    }
     return ok;
 }
 
 void CCvtDoc::Close()
 {
     UTIL_MANAGE_STATE();
-    if (!m_hDC)
+    if (!m_hDC) {
+        ReleaseTurn();
         return;
+    }
     const int ended = EndDoc(m_hDC);
     Discard();
     // Under Wine the job reached the output file as PostScript, past the fax printer's port.
     if (ended > 0 && DeliverOutputToPort(GetConfigString(CFGSTR_FAX_PRINTER, 0), m_strOutput, m_wFormats,
                                          m_wResolution) == portFailed)
         UtilGuarded(m_error, [] { ThrowErrorException(VLERR_DRIVER); });
+    ReleaseTurn();
+}
+
+void CCvtDoc::ReleaseTurn()
+{
+    delete m_pTurn;
+    m_pTurn = nullptr;
 }
 
 namespace {
@@ -177,7 +198,7 @@ int CCvtDoc::Convert(CFilFlt* source, CGlbExc& error)
                 paperLength = mode.dmPaperLength;
             }
         }
-        CheckPrint(StartPage(m_hDC));
+        CheckPrint(StartPage(m_hDC), m_job);
         if (paperLength < 0)
             NotePaperLength(m_hDC, paperLength);
         SetMapping();
@@ -196,7 +217,7 @@ int CCvtDoc::Convert(CFilFlt* source, CGlbExc& error)
         }
         RECT page = {0, 0, width, height};
         GenerateRect(&page);
-        CheckPrint(EndPage(m_hDC));
+        CheckPrint(EndPage(m_hDC), m_job);
     });
     if (!ok) {
         m_error = error;
@@ -229,7 +250,7 @@ int CFilPrn::StartJob(const char* documentName, CGlbExc& error)
         if (!m_hDC)
             ThrowErrorException(VLERR_DRIVER);
         m_job.SetJobDC(m_hDC);
-        StartDocument(m_hDC, documentName, NULL);
+        StartDocument(m_hDC, documentName, NULL, m_job);
         m_bStarted = 1;
     });
 }
@@ -305,7 +326,7 @@ int CFilPrn::PrintPage(CFilFlt* filter, CGlbExc& error)
                                   GetDeviceCaps(m_hDC, LOGPIXELSX), GetDeviceCaps(m_hDC, LOGPIXELSY));
         CDC* dc = CDC::FromHandle(m_hDC);
         for (long top = 0; top < height;) {
-            CheckPrint(StartPage(m_hDC));
+            CheckPrint(StartPage(m_hDC), m_job);
             SetMapMode(m_hDC, MM_ANISOTROPIC);
             SetWindowExtEx(m_hDC, l.windowExt.cx, l.windowExt.cy, NULL);
             SetViewportExtEx(m_hDC, l.viewportExt.cx, l.viewportExt.cy, NULL);
@@ -318,7 +339,7 @@ int CFilPrn::PrintPage(CFilFlt* filter, CGlbExc& error)
                     ThrowNullException();
             }
             top = end;
-            CheckPrint(EndPage(m_hDC));
+            CheckPrint(EndPage(m_hDC), m_job);
         }
     });
 }

@@ -37,6 +37,83 @@ int CRecipientBuffer::ReleaseRecord(uint16_t id)
     return 1;
 }
 
+// ---------------------------------------------------------------- CRecipientBufferMap
+
+BOOL CRecipientBufferMap::Lookup(WORD key, void*& value) const
+{
+    CAssoc* assoc = Find(key);
+    if (assoc == nullptr)
+        return FALSE;
+    value = assoc->value;
+    return TRUE;
+}
+
+void CRecipientBufferMap::SetAt(WORD key, void* value)
+{
+    if (CAssoc* assoc = Find(key)) {
+        assoc->value = value;
+        return;
+    }
+    // A new key goes first in its bucket's chain, as in the plain map.
+    if (m_pHashTable == nullptr)
+        InitHashTable(m_nHashTableSize);
+    CAssoc* assoc = NewAssoc();
+    assoc->nHashValue = HashKey(key);
+    assoc->key = key;
+    assoc->value = value;
+    const UINT bucket = assoc->nHashValue % m_nHashTableSize;
+    assoc->pNext = m_pHashTable[bucket];
+    m_pHashTable[bucket] = assoc;
+    if (key >= m_Index.size()) {
+        m_Index.resize(size_t(key) + 1, nullptr);
+        m_Before.resize(size_t(key) + 1, 0);
+    }
+    m_Index[key] = assoc;
+    m_Before[key] = 0;
+    if (assoc->pNext != nullptr)
+        m_Before[assoc->pNext->key] = key;
+}
+
+BOOL CRecipientBufferMap::RemoveKey(WORD key)
+{
+    CAssoc* assoc = Find(key);
+    if (assoc == nullptr)
+        return FALSE;
+    // Unlinked through the key before it, without walking the chain.
+    const WORD before = m_Before[key];
+    if (before == 0)
+        m_pHashTable[assoc->nHashValue % m_nHashTableSize] = assoc->pNext;
+    else
+        m_Index[before]->pNext = assoc->pNext;
+    if (assoc->pNext != nullptr)
+        m_Before[assoc->pNext->key] = before;
+    m_Index[key] = nullptr;
+    m_Before[key] = 0;
+    if (key < m_nFirstFree)
+        m_nFirstFree = key;
+    FreeAssoc(assoc);   // the last entry gone takes the table with it
+    if (GetCount() == 0)
+        RemoveAll();
+    return TRUE;
+}
+
+void CRecipientBufferMap::RemoveAll()
+{
+    CMapWordToPtr::RemoveAll();
+    m_Index.clear();
+    m_Before.clear();
+    m_nFirstFree = 1;
+}
+
+WORD CRecipientBufferMap::LowestFreeKey()
+{
+    unsigned key = m_nFirstFree < 1 ? 1 : m_nFirstFree;
+    while (key <= 0xFFFF && Find(WORD(key)) != nullptr)
+        ++key;
+    m_nFirstFree = key;
+    return key <= 0xFFFF ? WORD(key) : 0;
+}
+
 // ---------------------------------------------------------------- CRecipientItem
 
 CString CRecipientItem::GetItemText(int format)
@@ -81,7 +158,7 @@ std::vector<uint16_t> GroupMembers(const CPhoneGroupItem* group)
 
 }  // namespace
 
-CRecipientList::CRecipientList() : CPtrList(10), m_bModified(0), m_Buffers(10) {}
+CRecipientList::CRecipientList() : CPtrList(10), m_bModified(0) {}
 
 CRecipientList::~CRecipientList()
 {
@@ -104,7 +181,7 @@ void CRecipientList::PutBuffer(uint16_t key, CRecipientBuffer* buffer)
 
 CRecipientBuffer* CRecipientList::NewBuffer(const char* name, uint16_t& key)
 {
-    const unsigned free = m_Keys.Lowest(m_Buffers);
+    const unsigned free = m_Buffers.LowestFreeKey();
     if (free == 0)
         return nullptr;
     CRecipientBuffer* buffer = new CRecipientBuffer;

@@ -5,15 +5,18 @@
 #include <string.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "coverdoc.h"
 #include "errexc.h"
 #include "faxfile.h"
+#include "printerturn.h"
 #include "printjob.h"
 #include "sendres.h"
 #include "shellres.h"
 #include "shellstate.h"
+#include "surrogatewnd.h"
 #include "utilshell.h"
 #include <cfgids.h>
 #include <fapirec.h>
@@ -115,6 +118,71 @@ private:
     uint32_t m_count = 0;
 };
 
+// The job file names (upper case) that the tasks of the engine's queue name, read under the
+// queue lock; false when the queue could not be read whole.
+bool QueuedJobNames(std::set<std::string>& names, int skipHandle = -1)
+{
+    uint32_t count = 0;
+    while (FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &count) < 0)
+        FapiSleep(100);
+    bool whole = true;
+    for (uint32_t i = 0; i < count; ++i) {
+        FAPI_TASK header = {};
+        if (FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_INDEX, (int32_t)i, &header, sizeof header) < 0) {
+            whole = false;
+            continue;
+        }
+        if (header.TaskHandle == skipHandle)
+            continue;
+        CString name = FixedText(header.UserFile, sizeof header.UserFile);
+        name.MakeUpper();
+        if (!name.IsEmpty())
+            names.insert((const char*)name);
+    }
+    FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &count);
+    return whole;
+}
+
+// Whether a task of the queue (other than skipHandle) names this job file; a queue that
+// cannot be read counts as naming it, so that nothing a task may need is deleted.
+bool JobFileNamedByATask(const CString& path, int skipHandle = -1)
+{
+    std::set<std::string> names;
+    if (!QueuedJobNames(names, skipHandle))
+        return true;
+    CString name = CPathString(path).GetFileName();
+    name.MakeUpper();
+    return names.count((const char*)name) != 0;
+}
+
+// A new job file name in the work folder, taken by creating the file empty (so two processes
+// never get the same one), and never a name that a queued task still names: a task whose job
+// file went missing keeps its name, so no other task can take it over.
+CString NewJobFileName()
+{
+    std::set<std::string> named;
+    QueuedJobNames(named);
+    const CString folder = WorkFolder();
+    for (DWORD i = 0;; ++i) {
+        CString candidate = UtilUniqueCandidate(folder, "QX000000", "SCH", i);
+        if (candidate.IsEmpty())
+            return candidate;
+        CString name = CPathString(candidate).GetFileName();
+        name.MakeUpper();
+        if (named.count((const char*)name))
+            continue;
+        HANDLE h = CreateFileA(candidate, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+            return candidate;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS &&
+            !(error == ERROR_ACCESS_DENIED && GetFileAttributesA(candidate) != INVALID_FILE_ATTRIBUTES))
+            return CString();   // the folder cannot be written: no name will do
+    }
+}
+
 // The job-status dialog shown while a task record is built.
 class CBuildStatus
 {
@@ -140,6 +208,34 @@ public:
 
 private:
     CJobStatusDialog m_dialog;
+};
+
+// The surrogate owner of a prompt or a submission: made over the owner window when the
+// surrogate-owner mode is on, and destroyed with this object on every path.
+class CSurrogateOwner
+{
+public:
+    explicit CSurrogateOwner(HWND owner)
+    {
+        if (UtilIsSurrogateOwnerMode())
+            m_pWnd = new CSurrogateWnd(owner ? CWnd::FromHandle(owner) : nullptr);
+    }
+    ~CSurrogateOwner()
+    {
+        if (m_pWnd != nullptr) {
+            if (m_pWnd->GetSafeHwnd())
+                m_pWnd->DestroyWindow();
+            delete m_pWnd;
+        }
+    }
+    // The window that owns the dialogs: the surrogate when there is one, else the owner.
+    HWND Owner(HWND owner) const { return m_pWnd && m_pWnd->GetSafeHwnd() ? m_pWnd->GetSafeHwnd() : owner; }
+
+    CSurrogateOwner(const CSurrogateOwner&) = delete;
+    CSurrogateOwner& operator=(const CSurrogateOwner&) = delete;
+
+private:
+    CSurrogateWnd* m_pWnd = nullptr;
 };
 
 uint32_t EntryKey(uint16_t bufferKey, const CPhoneEntryItem* entry)
@@ -453,6 +549,11 @@ int CFaxTransaction::ReadTaskRecord(int handle)
 
 int CFaxTransaction::BuildTask(CJobStatusDialog* statusDialog, int single)
 {
+    // The conversions, the cover pages and the header pages print through the fax printer:
+    // another process's submission or print finishes first.
+    CFaxPrinterTurn turn(statusDialog ? statusDialog->GetSafeHwnd() : NULL);
+    if (!turn.Held())
+        ThrowErrorException(0);   // the user cancelled the wait, or the program ends
     // Attachments into sendable pages.
     POSITION pos = m_Attachments.GetHeadPosition();
     while (pos != nullptr) {
@@ -610,7 +711,7 @@ int CFaxTransaction::BuildTask(CJobStatusDialog* statusDialog, int single)
 
 int CFaxTransaction::WriteAndSubmit()
 {
-    m_strJobPath = UtilMakeUniqueName(WorkFolder(), "QX000000", "SCH");
+    m_strJobPath = NewJobFileName();
     if (m_strJobPath.IsEmpty() || !WriteJobFile(m_strJobPath))
         ThrowErrorException(VLERR_FILE);
     FAPI_TASK* task = reinterpret_cast<FAPI_TASK*>(m_pTask);
@@ -632,9 +733,11 @@ int CFaxTransaction::WriteAndSubmit()
     if (result < 0)
         ThrowErrorException(VLERR_ENGINE_TASK);   // refused: nothing was queued
     if (m_nTaskHandle >= 0) {
-        // The old task and its job file go once the new one is queued.
-        FapiDeleteTask(m_nTaskHandle);
-        if (!m_strRetrievedJobPath.IsEmpty() && m_strRetrievedJobPath.CompareNoCase(m_strJobPath) != 0)
+        // The old task and its job file go once the new one is queued; the file stays while
+        // the old task does, or while another task names it.
+        const int deleted = FapiDeleteTask(m_nTaskHandle) >= 0;
+        if (deleted && !m_strRetrievedJobPath.IsEmpty() && m_strRetrievedJobPath.CompareNoCase(m_strJobPath) != 0 &&
+            !JobFileNamedByATask(m_strRetrievedJobPath))
             DeleteFileA(m_strRetrievedJobPath);
         m_strRetrievedJobPath.Empty();
         m_nTaskHandle = -1;
@@ -708,6 +811,9 @@ int CFaxTransaction::Submit(CWnd* parent)
                     result = WriteAndSubmit();
                     m_Queued.insert(c.first);
                     ++queued;
+                    // That job file is the queued task's now: a later recipient's failure
+                    // leaves it.
+                    m_strJobPath.Empty();
                     // Each task has its own cover document and header documents.
                     m_bCoverCreated = 0;
                     m_strCoverPath.Empty();
@@ -895,14 +1001,16 @@ int TransSubmitTask(PFAXTRANSACTION transaction, HWND window)
     GetCurrentDirectoryA(sizeof directory, directory);
     int result;
     {
-        CWnd* parent = window ? CWnd::FromHandle(window) : nullptr;
+        CSurrogateOwner surrogate(window);
+        HWND owner = surrogate.Owner(window);
+        CWnd* parent = owner ? CWnd::FromHandle(owner) : nullptr;
         try {
             result = transaction->Submit(parent);
         } catch (CException* e) {
             int error = ErrorOf(e);
             if (error != 0) {
                 CString text = TransText(IDS_CANNOT_SCHEDULE) + "\n" + CErrorException::GetErrorString((unsigned)error);
-                MessageBoxA(window, text, TransText(IDS_UTIL_ERROR_CAPTION), MB_ICONWARNING | MB_OK);
+                MessageBoxA(owner, text, TransText(IDS_UTIL_ERROR_CAPTION), MB_ICONWARNING | MB_OK);
             }
             result = TRANS_SUBMIT_FAILED;
         }
@@ -965,7 +1073,13 @@ PFAXTRANSACTION Prompt(PFAXTRANSACTION given, HWND window, const char* title, co
             t->m_bFileOnly = port != nullptr && _strnicmp(port, "FILE", 4) == 0;
             HWND parent = window ? window : GetActiveWindow();
             int wizard = memo ? 0 : t->m_bUseWizard;
-            if (g_sendDialog != nullptr && g_sendDialog(t, parent, wizard, 0)) {
+            int sent = 0;
+            if (g_sendDialog != nullptr) {
+                // The dialogs' surrogate owner lives as long as they do.
+                CSurrogateOwner surrogate(parent);
+                sent = g_sendDialog(t, surrogate.Owner(parent), wizard, 0);
+            }
+            if (sent) {
                 if (t->GetOutputPath().IsEmpty()) {
                     TransSubmitTask(t, parent);
                     result = nullptr;

@@ -116,7 +116,8 @@ BOOL CAdvancedFax::OnInitDialog()
     // 1. A new fax takes the defaults.
     if (!m_bEditMode) {
         t.m_bHeader = GetConfigOption(CFG_SEND_HEADER, 0) ? 1 : 0;
-        t.m_bCover = GetConfigOption(CFG_AUTO_COVER_PAGE, 0) ? 1 : 0;
+        // A fax that comes with its cover page (one sent again) keeps it.
+        t.m_bCover = t.m_bCover || GetConfigOption(CFG_AUTO_COVER_PAGE, 0) ? 1 : 0;
         t.SetPollingMode(CFaxTransaction::pollNone);
         t.m_CoverData.SetSender(GetConfigString(CFGSTR_SENDER_NAME, 0));
     }
@@ -173,13 +174,18 @@ BOOL CAdvancedFax::OnInitDialog()
     m_Memo.SubclassDlgItem(IDC_MEMO, this);
     if (!t.m_Attachments.IsEmpty())
         m_nResolution = static_cast<CAttachmentItem*>(t.m_Attachments.GetHead())->GetResolution();
-    // 6. Cover check box and logo.
+    // 6. Cover check box and logo. The subject and the memo are shown first, so that the
+    // cover data refreshed from the controls keep the texts they came with (a fax sent again).
+    SetDlgItemText(IDC_SUBJECT, m_Cover.GetSubject());
+    SetDlgItemText(IDC_MEMO, m_Cover.GetMemo());
     m_Logo.SubclassDlgItem(IDC_LOGO, this);
     CheckDlgButton(IDC_COVER_CHECK, t.m_bCover ? BST_CHECKED : BST_UNCHECKED);
     if (m_bEditMode) {
         m_Logo.SetPathName(m_Cover.GetLogoPath());
     } else {
-        m_Logo.SetPathName(GetConfigString(CFGSTR_COVER_LOGO, 0));
+        // A new fax shows the configured logo, unless its cover page came with one.
+        const CString logo = m_Cover.GetLogoPath();
+        m_Logo.SetPathName(logo.IsEmpty() ? GetConfigString(CFGSTR_COVER_LOGO, 0) : logo);
         if (IsDlgButtonChecked(IDC_COVER_CHECK)) {
             t.m_bCover = 1;
             RefreshCoverFromControls();
@@ -805,11 +811,9 @@ void CAdvancedFax::FinishSend()
     t.m_bManualDial = manual;
     if (manual || t.m_bHold)
         t.m_SendTime = CTime::GetCurrentTime();
-    // 11. A fax saved to a file has no cover page; polling only sends nothing.
-    if (t.m_bFileOnly) {
-        t.m_bCover = 0;
-        t.m_bCoverOnly = 0;
-    }
+    // 11. Polling only sends nothing. A fax saved to a file has no cover page: that is
+    // settled once the file is chosen, so that a cancelled save-as leaves the cover page as
+    // the dialog shows it.
     if (t.GetPollingMode() == CFaxTransaction::pollOnly) {
         t.m_Attachments.RemoveAll();
         t.m_bCover = 0;
@@ -833,6 +837,8 @@ void CAdvancedFax::FinishSend()
         return;
     }
     if (AskSaveAs()) {
+        t.m_bCover = 0;
+        t.m_bCoverOnly = 0;
         EndDialog(IDOK);
         return;
     }

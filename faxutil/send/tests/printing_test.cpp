@@ -448,6 +448,96 @@ TEST_F(SendPrinting, TextDocumentIsPrintedByItsOwnProgramIntoTheTarget)
 
 // ---------------------------------------------------------------- submission and printing
 
+// What a program of another process shows in a message box: its text, and the box closed.
+std::vector<std::string> CloseForeignBoxes(const char* title)
+{
+    std::vector<std::string> texts;
+    for (HWND box : ForeignDialogs(title)) {
+        char text[512] = {};
+        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+        texts.push_back(text);
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+    }
+    return texts;
+}
+
+// A cover page whose print job cannot start (another program's job holds the spooler's
+// place, as two processes printing at once do) fails the submission with its message.
+TEST_F(SendPrinting, PrintJobThatCannotStartFailsTheSubmissionWithItsMessage)
+{
+    const std::string id = std::to_string(GetCurrentProcessId());
+    HANDLE ready = CreateEventA(NULL, TRUE, FALSE, ("VlSendHoldReady" + id).c_str());
+    HANDLE release = CreateEventA(NULL, TRUE, FALSE, ("VlSendHoldRelease" + id).c_str());
+    HANDLE start = CreateEventA(NULL, TRUE, TRUE, ("VlSendHoldStart" + id).c_str());
+    const int before = QueuedTasks();
+    vltest::Program holder, submitter;
+    ASSERT_TRUE(holder.Start(ProgramFolder() + "vlsend_submitter.exe",
+                             "--hold \"" + std::string(GetConfigString(CFGSTR_FAX_PRINTER, 0)) + "\" \"" +
+                                 dir.W("altro.ps") + "\" VlSendHoldReady" + id + " VlSendHoldRelease" + id));
+    ASSERT_EQ(WaitForSingleObject(ready, 60000), WAIT_OBJECT_0) << holder.State();
+    ASSERT_TRUE(submitter.Start(ProgramFolder() + "vlsend_submitter.exe", "5550203 VlSendHoldStart" + id));
+    std::vector<std::string> shown;
+    for (int i = 0; i < 1200 && submitter.Running(); ++i) {
+        for (const std::string& text : CloseForeignBoxes("Errore"))
+            shown.push_back(text);
+        submitter.WaitForEnd(100);
+    }
+    SetEvent(release);
+    EXPECT_TRUE(holder.WaitForEnd(60000)) << holder.State();
+    for (HANDLE h : {ready, release, start})
+        CloseHandle(h);
+    EXPECT_EQ(submitter.State(), "ended with 0x1");
+    ASSERT_EQ(shown.size(), 1u) << "the failure is told once";
+    EXPECT_EQ(shown[0].rfind("Impossibile pianificare la transazione", 0), 0u) << shown[0];
+    EXPECT_EQ(QueuedTasks(), before) << "nothing is queued";
+    EXPECT_TRUE(Files(work + "QX*.SCH").empty());
+    EXPECT_TRUE(Files(work + "CV*.FAX").empty());
+}
+
+// Two processes that submit a fax with a cover page at the same moment both queue their
+// task, each with its own job file and cover document.
+TEST_F(SendPrinting, TwoSubmissionsAtOnceBothQueueTheirTasks)
+{
+    const std::string event = "VlSendTwoAtOnce" + std::to_string(GetCurrentProcessId());
+    for (int round = 1; round <= 2; ++round) {
+        const int before = QueuedTasks();
+        HANDLE start = CreateEventA(NULL, TRUE, FALSE, event.c_str());
+        ASSERT_NE(start, (HANDLE)NULL);
+        vltest::Program first, second;
+        ASSERT_TRUE(first.Start(ProgramFolder() + "vlsend_submitter.exe", "5550201 " + event));
+        ASSERT_TRUE(second.Start(ProgramFolder() + "vlsend_submitter.exe", "5550202 " + event));
+        Sleep(500);   // both wait on the event
+        SetEvent(start);
+        std::vector<std::string> shown;
+        for (int i = 0; i < 1800 && (first.Running() || second.Running()); ++i) {
+            for (const std::string& text : CloseForeignBoxes("Errore"))
+                shown.push_back(text);
+            first.WaitForEnd(100);
+        }
+        CloseHandle(start);
+        std::string told;
+        for (const std::string& text : shown)
+            told += " [" + text + "]";
+        EXPECT_EQ(first.State(), "ended with 0x0") << "round " << round << told;
+        EXPECT_EQ(second.State(), "ended with 0x0") << "round " << round << told;
+        EXPECT_EQ(QueuedTasks(), before + 2) << "round " << round << told;
+        EXPECT_EQ(Files(work + "QX*.SCH").size(), size_t(2 * round)) << "round " << round;
+        EXPECT_EQ(Files(work + "CV*.FAX").size(), size_t(2 * round)) << "round " << round;
+    }
+    // The tasks go again, so that no later test's line steward sends them.
+    uint32_t count = 0;
+    std::vector<int> handles;
+    FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &count);
+    for (uint32_t i = 0; i < count; ++i) {
+        FAPI_TASK t = {};
+        if (FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_INDEX, (int32_t)i, &t, sizeof t) >= 0)
+            handles.push_back(t.TaskHandle);
+    }
+    FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &count);
+    for (int h : handles)
+        FapiDeleteTask(h);
+}
+
 TEST_F(SendPrinting, CoverPageAndHeaderLinesAreSentAsPagesThatDecode)
 {
     const std::string outgoing = UseLineSteward();

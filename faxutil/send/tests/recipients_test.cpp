@@ -126,6 +126,41 @@ TEST_F(Recipients, NewBuffersTakeTheLowestFreeKey)
     EXPECT_EQ(list.AddToNewBuffer(carla, &book)->m_wBufferKey, 6);
 }
 
+// A list of many record sets is sent in the order a plain map of 17 buckets walks its keys,
+// whatever was removed and added in between: the order stays what job files and tasks have.
+TEST_F(Recipients, RecordSetsAreWalkedInTheOrderOfAPlainMap)
+{
+    CRecipientList list;
+    CMapWordToPtr plain;   // 17 buckets
+    std::vector<CRecipientItem*> items;
+    for (int i = 0; i < 700; ++i) {
+        items.push_back(list.AddToNewBuffer(carla, &book));
+        plain.SetAt(items.back()->m_wBufferKey, nullptr);
+    }
+    for (int i = 650; i >= 0; i -= 13) {
+        plain.RemoveKey(items[i]->m_wBufferKey);
+        list.Remove(items[i]);
+    }
+    for (int i = 0; i < 40; ++i)
+        plain.SetAt(list.AddToNewBuffer(carla, &book)->m_wBufferKey, nullptr);
+    std::vector<int> expected, walked;
+    POSITION pos = plain.GetStartPosition();
+    while (pos != nullptr) {
+        WORD key;
+        void* value;
+        plain.GetNextAssoc(pos, key, value);
+        expected.push_back(key);
+    }
+    CRecipientList::EntryPos entry;
+    while (list.GetNextEntry(entry))
+        walked.push_back(entry.key);
+    ASSERT_EQ(walked.size(), size_t(list.GetBufferCount()));
+    EXPECT_EQ(walked, expected);
+    void* value = nullptr;
+    EXPECT_TRUE(list.m_Buffers.Lookup(WORD(expected.front()), value));
+    EXPECT_FALSE(list.m_Buffers.Lookup(WORD(60000), value));
+}
+
 TEST_F(Recipients, TypedNumbersAreNumberedInTheLooseBuffer)
 {
     CRecipientList list;

@@ -21,6 +21,7 @@
 #include "faxfile.h"
 #include "guitest.h"
 #include "simapi.h"
+#include "surrogatewnd.h"
 #include "transact.h"
 #include "utilshell.h"
 #include <cfgids.h>
@@ -449,6 +450,58 @@ TEST_F(Transactions, RetrievedTaskIsResubmittedAfreshAndTheOldOneGoes)
     }
 }
 
+// A job file's name stays with its task: a name that a queued task names is never handed
+// to another task, even when the file itself went missing, and resubmitting a task never
+// deletes a job file that another task still names.
+TEST_F(Transactions, JobFileNamesStayWithTheirTasks)
+{
+    MakeFax(dir + "doc.fax", 1);
+    auto submit = [&](const char* number) {
+        PFAXTRANSACTION t = TransCreate();
+        TransAttachFile(t, (dir + "doc.fax").c_str(), 0, 0, 0);
+        TransAddRecipient(t, number);
+        return TransSubmitTask(t, NULL);
+    };
+    auto jobOf = [](int handle) {
+        FAPI_TASK h = {};
+        FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_HANDLE, handle, &h, sizeof h);
+        return std::string(h.UserFile, strnlen(h.UserFile, sizeof h.UserFile));
+    };
+
+    // The first task's job file is lost; the next task still gets a name of its own.
+    const int lost = submit("111");
+    ASSERT_GE(lost, 0);
+    const std::string lostName = jobOf(lost);
+    ASSERT_FALSE(lostName.empty());
+    ASSERT_TRUE(DeleteFileA((work + lostName).c_str()));
+    const int next = submit("222");
+    ASSERT_GE(next, 0);
+    EXPECT_NE(jobOf(next), lostName) << "a name a queued task names is not handed out again";
+    EXPECT_FALSE(Exists(work + lostName)) << "nor is a file made under it";
+
+    // Two tasks that name one job file (as a task copied by the engine does): resubmitting
+    // the first leaves the file to the second.
+    const int shared = submit("333");
+    ASSERT_GE(shared, 0);
+    const std::string sharedName = jobOf(shared);
+    std::vector<uint8_t> copy = QueuedTask(shared);
+    ASSERT_FALSE(copy.empty());
+    const int twin = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(copy.data()));
+    ASSERT_GE(twin, 0);
+    ASSERT_EQ(jobOf(twin), sharedName);
+    PFAXTRANSACTION back = TransRetrieveTask(shared);
+    ASSERT_NE(back, nullptr);
+    const int again = TransSubmitTask(back, NULL);
+    ASSERT_GE(again, 0);
+    EXPECT_TRUE(QueuedTask(shared).empty()) << "the resubmitted task is replaced";
+    EXPECT_NE(jobOf(again), sharedName);
+    EXPECT_TRUE(Exists(work + sharedName)) << "the job file the other task names stays";
+    PFAXTRANSACTION other = TransRetrieveTask(twin);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->m_strRetrievedJobPath.IsEmpty()) << "the other task still reads its job file";
+    TransDelete(other);
+}
+
 TEST_F(Transactions, TaskFromAnotherProgramIsRebuiltFromItsRecord)
 {
     MakeFax(dir + "other.fax", 2);
@@ -578,6 +631,72 @@ TEST_F(Transactions, OutputNamesFollowTheDocumentTitle)
     EXPECT_EQ(longName.Right(5), CString("1.FAX"));
     std::string deep = folder + std::string(250, 'd') + "\\";
     EXPECT_TRUE(CFaxTransaction::OutputNameFromTitle("<Report>", deep.c_str()).IsEmpty());
+}
+
+// In surrogate-owner mode the send dialogs and the submission's windows are owned by the
+// surrogate owner, made over the given window for the prompt or the submission and gone after
+// it; without the mode they are owned by the window itself.
+struct SurrogateSeen
+{
+    static HWND given;
+    static HWND dialogOwner, surrogateAtDialog, boxOwner, surrogateAtBox;
+    static void CALLBACK CancelManualDial(HWND, UINT, UINT_PTR timer, DWORD)
+    {
+        HWND box = FindWindowA("#32770", "Composizione manuale del numero");
+        if (box == NULL)
+            return;
+        KillTimer(NULL, timer);
+        boxOwner = GetWindow(box, GW_OWNER);
+        surrogateAtBox = CSurrogateWnd::GetSurrogate();
+        PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+    }
+};
+HWND SurrogateSeen::given, SurrogateSeen::dialogOwner, SurrogateSeen::surrogateAtDialog, SurrogateSeen::boxOwner,
+    SurrogateSeen::surrogateAtBox;
+
+TEST_F(Transactions, SurrogateOwnerModeOwnsThePromptAndTheSubmission)
+{
+    SetConfigString(CFGSTR_FAX_PRINTER, "Vellora Fax", 0);
+    HWND window = CreateWindowExA(0, "STATIC", "programma", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200,
+                                  NULL, NULL, NULL, NULL);
+    ASSERT_NE(window, (HWND)NULL);
+    SurrogateSeen::given = window;
+    MakeFax(dir + "doc.fax", 1);
+    TransSetSendDialog([](CFaxTransaction*, HWND parent, int, int) {
+        SurrogateSeen::dialogOwner = parent;
+        SurrogateSeen::surrogateAtDialog = CSurrogateWnd::GetSurrogate();
+        return 0;   // cancelled
+    });
+    for (int mode = 0; mode < 2; ++mode) {
+        WritePrivateProfileStringA("Other", "AI4Mode", mode ? "1" : "0", "bogus");
+        SurrogateSeen::dialogOwner = SurrogateSeen::surrogateAtDialog = NULL;
+        SurrogateSeen::boxOwner = SurrogateSeen::surrogateAtBox = NULL;
+        EXPECT_EQ(TransSendPrompt(nullptr, window, "Lettera", "LPT1:", 0), nullptr);
+        // A manual-dial submission asks the user to dial: that box's owner, then Cancel.
+        PFAXTRANSACTION t = TransCreate();
+        TransAttachFile(t, (dir + "doc.fax").c_str(), 0, 0, 0);
+        t->m_bManualDial = 1;
+        UINT_PTR timer = SetTimer(NULL, 0, 50, SurrogateSeen::CancelManualDial);
+        EXPECT_LT(TransSubmitTask(t, window), 0);
+        KillTimer(NULL, timer);
+        if (mode) {
+            EXPECT_NE(SurrogateSeen::surrogateAtDialog, (HWND)NULL) << "the prompt made a surrogate owner";
+            EXPECT_EQ(SurrogateSeen::dialogOwner, SurrogateSeen::surrogateAtDialog);
+            EXPECT_NE(SurrogateSeen::surrogateAtBox, (HWND)NULL) << "the submission made a surrogate owner";
+            EXPECT_EQ(SurrogateSeen::boxOwner, SurrogateSeen::surrogateAtBox);
+            EXPECT_FALSE(IsWindow(SurrogateSeen::surrogateAtDialog));
+            EXPECT_FALSE(IsWindow(SurrogateSeen::surrogateAtBox));
+        } else {
+            EXPECT_EQ(SurrogateSeen::dialogOwner, window);
+            EXPECT_EQ(SurrogateSeen::surrogateAtDialog, (HWND)NULL);
+            EXPECT_EQ(SurrogateSeen::boxOwner, window);
+        }
+        EXPECT_EQ(CSurrogateWnd::GetSurrogate(), (HWND)NULL) << "mode " << mode << ": gone with the call";
+        EXPECT_TRUE(IsWindowEnabled(window)) << "mode " << mode;
+    }
+    WritePrivateProfileStringA("Other", "AI4Mode", "0", "bogus");
+    EXPECT_EQ(QueueCount(), 0);
+    DestroyWindow(window);
 }
 
 TEST_F(Transactions, PortThatIsAPathMakesAFileOnlyTransactionWithoutDialog)

@@ -751,17 +751,21 @@ TEST_F(SendDialogs, SendIsRefusedUntilThereIsSomethingToSendAndSomeoneToSendItTo
     }
 }
 
+// The save-as cancelled, the dialog comes back as it was, cover page included, and Send then
+// sends what it shows.
 TEST_F(SendDialogs, CancelledSaveAsKeepsThePrintedFax)
 {
-    bool saveShown = false, backAfterCancel = false;
+    bool saveShown = false, backAfterCancel = false, coverShownAfterCancel = false;
     ModalScript script;
     script.Then(kNewTitle, [&](HWND dialog) {
         saveShown = IsWindowVisible(GetDlgItem(dialog, IDC_SAVE_TO_FILE)) != 0;
+        SendMessageA(GetDlgItem(dialog, IDC_COVER_CHECK), BM_CLICK, 0, 0);
         Command(dialog, IDC_SAVE_TO_FILE);
     });
     script.Then("Invio fax su file", [&](HWND files) { PostMessageA(files, WM_COMMAND, IDCANCEL, 0); });
     script.Then(kNewTitle, [&](HWND dialog) {
         backAfterCancel = IsWindowVisible(dialog) != 0;
+        coverShownAfterCancel = IsDlgButtonChecked(dialog, IDC_COVER_CHECK) == BST_CHECKED;
         Command(dialog, IDOK);
     });
     vltest::MessageBoxRecorder boxes;
@@ -773,6 +777,8 @@ TEST_F(SendDialogs, CancelledSaveAsKeepsThePrintedFax)
     ASSERT_NE(t, nullptr) << "the print job still has its fax to print into";
     EXPECT_FALSE(t->m_bFileOnly);
     EXPECT_NE(t->FindPrintedDocument(), nullptr);
+    EXPECT_TRUE(coverShownAfterCancel);
+    EXPECT_TRUE(t->m_bCover) << "the cover page the dialog shows is sent";
     TransDelete(t);
 }
 
@@ -1230,6 +1236,61 @@ TEST_F(SendDialogs, EditPromptChangesAQueuedTaskThatIsThenResubmitted)
     EXPECT_EQ(QueueCount(), 2) << "the changed fax replaces the queued task, one task per recipient";
     FAPI_TASK old = {};
     EXPECT_LT(FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_HANDLE, handle, &old, sizeof old), 0);
+}
+
+// Resending a sent fax, as the send log does, offers it as it went: the cover page box
+// checked with its subject and memo, and the new task carries the cover page again.
+TEST_F(SendDialogs, ResentFaxKeepsItsCoverPage)
+{
+    MakeFax(docs + "lettera.fax", 1);
+    PFAXTRANSACTION sent = TransCreate();
+    TransAttachFile(sent, (docs + "lettera.fax").c_str(), 0, 0, 0);
+    TransAddRecipient(sent, "555");
+    TransSetOption(sent, 1, 1);
+    TransSetString(sent, 104, "Offerta");
+    TransSetString(sent, 101, "Come d'accordo");
+    const int handle = TransSubmitTask(sent, NULL);
+    ASSERT_GE(handle, 0);
+
+    PFAXTRANSACTION fresh = TransCreate();
+    TransDelete(TransCreate());
+    PFAXTRANSACTION old = TransRetrieveTask(handle);
+    ASSERT_NE(old, nullptr);
+    TransAttachList(fresh, old);
+    TransCopyRecipientList(fresh, old);
+    TransCopyCoverSheet(fresh, old);
+    TransDelete(old);
+    EnableFaxWizard(fresh, 0);
+    bool checked = false;
+    char subject[64] = {}, memo[64] = {};
+    ModalScript script;
+    script.Then(kNewTitle, [&](HWND dialog) {
+        checked = IsDlgButtonChecked(dialog, IDC_COVER_CHECK) == BST_CHECKED;
+        GetDlgItemTextA(dialog, IDC_SUBJECT, subject, sizeof subject);
+        GetDlgItemTextA(dialog, IDC_MEMO, memo, sizeof memo);
+        Command(dialog, IDOK);
+    });
+    vltest::MessageBoxRecorder boxes;
+    PFAXTRANSACTION left = nullptr;
+    ASSERT_TRUE(script.Play([&] { left = TransSendPrompt(fresh, NULL, nullptr, nullptr, -1); }));
+    EXPECT_EQ(left, nullptr) << "nothing to print into: the prompt submitted it";
+    EXPECT_TRUE(checked) << "the cover page box";
+    EXPECT_STREQ(subject, "Offerta");
+    EXPECT_STREQ(memo, "Come d'accordo");
+    EXPECT_TRUE(boxes.Boxes().empty());
+    ASSERT_EQ(QueueCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        FAPI_TASK h = {};
+        ASSERT_GE(FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_INDEX, i, &h, sizeof h), 0);
+        if (h.TaskHandle == handle)
+            continue;
+        std::vector<uint8_t> rec(h.TotalSize);
+        ASSERT_GE(FapiRetrieveTask(h.TaskHandle, rec.data(), (uint32_t)rec.size()), 0);
+        const FAPI_TASK* task = reinterpret_cast<const FAPI_TASK*>(rec.data());
+        const PHONEENTRY* entry = reinterpret_cast<const PHONEENTRY*>(rec.data() + task->HeaderSize);
+        EXPECT_NE(entry->CoverFile[0], 0) << "the resent call begins with its cover page";
+        EXPECT_EQ(task->PageTotalAndLock & 0x7FFF, 2) << "the cover page and the letter";
+    }
 }
 
 TEST_F(SendDialogs, PreviewStartsTheViewerOnTheRenderedCoverPage)

@@ -1,0 +1,68 @@
+// Submits one fax from a process of its own, as a send dialog's process does once the user
+// pressed Send: a cover page for one recipient, rendered through the fax printer. The
+// submission starts when the named event is set, so that a test can start several at the
+// same moment.
+//
+//   vlsend_submitter FAX-NUMBER START-EVENT
+//
+// Exit code 0 when a task was queued, 1 when the submission failed, 2 for a bad command line.
+//
+// With --hold it is another program printing onto the printer instead: it starts a print job
+// into the output file, sets the ready event, and ends the job once the release event is set.
+//
+//   vlsend_submitter --hold PRINTER OUTPUT READY-EVENT RELEASE-EVENT
+#include <windows.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "transact.h"
+
+namespace {
+
+int Hold(const char* printer, const char* output, const char* ready, const char* release)
+{
+    HDC dc = CreateDCA("WINSPOOL", printer, NULL, NULL);
+    if (dc == NULL)
+        return 2;
+    DOCINFOA info = {};
+    info.cbSize = sizeof info;
+    info.lpszDocName = "Altro programma";
+    info.lpszOutput = output;
+    const int started = StartDocA(dc, &info) > 0 && StartPage(dc) > 0;
+    HANDLE readyEvent = OpenEventA(EVENT_MODIFY_STATE, FALSE, ready);
+    HANDLE releaseEvent = OpenEventA(SYNCHRONIZE, FALSE, release);
+    if (readyEvent)
+        SetEvent(readyEvent);
+    if (releaseEvent)
+        WaitForSingleObject(releaseEvent, 120000);
+    if (started) {
+        EndPage(dc);
+        EndDoc(dc);
+    }
+    DeleteDC(dc);
+    return started ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 6 && strcmp(argv[1], "--hold") == 0)
+        return Hold(argv[2], argv[3], argv[4], argv[5]);
+    if (argc < 3)
+        return 2;
+    PFAXTRANSACTION t = TransCreate();
+    if (t == nullptr || !TransAddRecipient(t, argv[1]))
+        return 2;
+    TransSetOption(t, 1, 1);   // cover page
+    TransSetString(t, 103, "Ufficio prove");
+    TransSetString(t, 104, argv[1]);
+    TransSetString(t, 101, "Due invii nello stesso momento");
+    HANDLE start = OpenEventA(SYNCHRONIZE, FALSE, argv[2]);
+    if (start == NULL)
+        return 2;
+    WaitForSingleObject(start, 60000);
+    CloseHandle(start);
+    return TransSubmitTask(t, NULL) >= 0 ? 0 : 1;
+}
