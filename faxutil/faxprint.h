@@ -36,6 +36,10 @@ public:
     // Starts a print job on the fax printer whose output is the fax document `output`.
     int Open(const char* output, const char* documentName, CGlbExc& error);
     void Close();
+    // Ends the print job as Close does, then checks that the fax document reached its output
+    // whole, with every page rendered: 0, with the failure in error, when the printer or the
+    // disk failed it (a full disk is told as such). 1 when no job was open.
+    int Finish(CGlbExc& error);
     // Renders one page: the source's current page as the picture (none when the source is
     // null or closed), then GenerateRect.
     int Convert(CFilFlt* source, CGlbExc& error);
@@ -68,8 +72,10 @@ private:
     CCvtDoc& operator=(const CCvtDoc&) = delete;
     void SetMapping();
     void Discard();
+    int EndJob();   // Close; answers how the output reached its document (a PortDelivery)
 
     CString m_strOutput;  // the fax document the printer writes
+    int m_nPages;         // pages rendered since Open
 };
 
 class UTIL_API CFilPrn

@@ -20,10 +20,12 @@
 #include "attach.h"
 #include "childprogram.h"
 #include "engineroot.h"
+#include "errexc.h"
 #include "faxfile.h"
 #include "faxpages.h"
 #include "guitest.h"
 #include "simapi.h"
+#include "smallvolume.h"
 #include "transact.h"
 #include <cfgids.h>
 #include <fapirec.h>
@@ -511,6 +513,51 @@ TEST_F(SendPrinting, CoverPageAndHeaderLinesAreSentAsPagesThatDecode)
         EXPECT_EQ(header.Black(0, 98, 1728, header.height), 0) << "page " << p;
     }
     EXPECT_TRUE(WaitForProgramEnd("vlsend_steward.exe"));
+}
+
+TEST_F(SendPrinting, CoverAndHeaderPagesThatAFullWorkFolderCannotTakeFailTheSubmission)
+{
+    // A letter outside the work folder, which is a small volume of its own, filled.
+    const std::string letter = dir.W("lettera.fax");
+    {
+        CFaxFile doc;
+        ASSERT_TRUE(doc.Open(letter.c_str(), 1));
+        SIZE res = {204, 98};
+        doc.SetResolution(res);
+        doc.SetFormats(CFaxFile::format1D);
+        ASSERT_TRUE(doc.OpenPage(1, 1));
+        int white[] = {0, 1728};
+        for (int y = 0; y < 100; ++y)
+            doc.WritePageLine(white, 1);
+        ASSERT_TRUE(doc.ClosePage());
+        ASSERT_TRUE(doc.Close());
+    }
+    vltest::SmallVolume volume(dir.win);
+    VL_SKIP_WITHOUT_SMALL_VOLUME(volume);
+    SetConfigString(CFGSTR_WORK_DIR, (volume.Path() + "\\").c_str(), 0);
+    ASSERT_TRUE(volume.Fill()) << volume.FreeBytes();
+    const std::string diskFull = CErrorException::GetErrorString(VLERR_DISK_FULL);
+    const int before = QueuedTasks();
+
+    const struct { int cover, header; } cases[] = {{1, 0}, {0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cover ? "cover page" : "header pages");
+        PFAXTRANSACTION t = TransCreate();
+        ASSERT_TRUE(TransAttachFile(t, letter.c_str(), 0, 0, 0));
+        ASSERT_TRUE(TransAddRecipient(t, "5550151"));
+        TransSetOption(t, 1, c.cover);
+        TransSetOption(t, 3, c.header);
+        vltest::MessageBoxRecorder boxes;
+        EXPECT_LT(TransSubmitTask(t, NULL), 0);
+        int told = 0;
+        for (const auto& b : boxes.Boxes())
+            told += b.text.find(diskFull) != std::string::npos;
+        EXPECT_EQ(told, 1) << "the full disk is told once";
+        EXPECT_EQ(QueuedTasks(), before) << "nothing is submitted";
+        for (const std::string& f : Files(volume.File("*.*")))
+            EXPECT_TRUE(f == "." || f == ".." || f.rfind(".filler", 0) == 0) << f << " was left behind";
+        TransDelete(t);
+    }
 }
 
 TEST_F(SendPrinting, DocumentPrintedFromNotepadGoesThroughTheSendPromptToTheLine)
