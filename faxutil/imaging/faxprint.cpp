@@ -174,7 +174,7 @@ int CCvtDoc::Finish(CGlbExc& error)
     m_error = CGlbExc();
     const int delivery = EndJob();
     bool ok = m_error.m_nKind == CGlbExc::none;
-    if (ok && delivery == portDelivered) {
+    if (ok && (delivery == portDelivered || delivery == portNotPostScript)) {
         // The printer may end its job well while the disk took only part of the document.
         CFaxFile document;
         ok = document.Open(output, 0) && document.GetPageCount() >= pages;

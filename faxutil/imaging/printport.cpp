@@ -107,11 +107,8 @@ PortDelivery DeliverOutputToPort(const char* printer, const char* output, WORD f
     const std::string input = UnixName(output);
     if (command.empty() || input.empty())
         return portNothingToDo;
-    if (!HoldsPostScript(output)) {
-        // The job did not reach its file (a full disk): there is no document to make.
-        DeleteFileA(output);
-        return portFailed;
-    }
+    if (!HoldsPostScript(output))
+        return portNotPostScript;   // written by the printer's own driver, or not at all
 
     // The command runs on the host, where this process cannot wait for it: a script runs it
     // and leaves its exit code in a file of its own, renamed into place at the end.

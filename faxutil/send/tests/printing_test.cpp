@@ -536,7 +536,7 @@ TEST_F(SendPrinting, CoverAndHeaderPagesThatAFullWorkFolderCannotTakeFailTheSubm
     VL_SKIP_WITHOUT_SMALL_VOLUME(volume);
     SetConfigString(CFGSTR_WORK_DIR, (volume.Path() + "\\").c_str(), 0);
     ASSERT_TRUE(volume.Fill()) << volume.FreeBytes();
-    const std::string diskFull = CErrorException::GetErrorString(VLERR_DISK_FULL);
+    const std::string diskFull = (const char*)CErrorException::GetErrorString(VLERR_DISK_FULL);
     const int before = QueuedTasks();
 
     const struct { int cover, header; } cases[] = {{1, 0}, {0, 1}};
