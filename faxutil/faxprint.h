@@ -72,10 +72,10 @@ private:
     CCvtDoc& operator=(const CCvtDoc&) = delete;
     void SetMapping();
     void Discard();
-    int EndJob();   // Close; answers how the output reached its document (a PortDelivery)
 
     CString m_strOutput;  // the fax document the printer writes
     int m_nPages;         // pages rendered since Open
+    int m_nDelivery;      // how the last job's output reached its document (a PortDelivery)
 };
 
 class UTIL_API CFilPrn

@@ -54,7 +54,7 @@ CCvtDoc::CCvtDoc()
       m_wPaperSize(WORD(GetConfigOption(CFG_PAGE_SIZE, 0))),
       m_wResolution(WORD(GetConfigOption(CFG_RESOLUTION, 0))),
       m_wOrientation(WORD(GetConfigOption(CFG_ORIENTATION, 0))),
-      m_hDC(NULL), m_nPages(0)
+      m_hDC(NULL), m_nPages(0), m_nDelivery(0)
 {
 }
 
@@ -119,6 +119,7 @@ int CCvtDoc::Open(const char* output, const char* documentName, CGlbExc& error)
         StartDocument(m_hDC, documentName, output);
         m_strOutput = output;
         m_nPages = 0;
+        m_nDelivery = portNothingToDo;
         SetMapping();
     });
     if (!ok)
@@ -129,22 +130,17 @@ int CCvtDoc::Open(const char* output, const char* documentName, CGlbExc& error)
 void CCvtDoc::Close()
 {
     UTIL_MANAGE_STATE();
-    EndJob();
-}
-
-int CCvtDoc::EndJob()
-{
     if (!m_hDC)
-        return portNothingToDo;
+        return;
     const int ended = EndDoc(m_hDC);
     Discard();
     // Under Wine the job reached the output file as PostScript, past the fax printer's port.
-    const PortDelivery delivery = ended > 0 ? DeliverOutputToPort(GetConfigString(CFGSTR_FAX_PRINTER, 0),
-                                                                  m_strOutput, m_wFormats, m_wResolution)
-                                            : portFailed;
-    if (delivery == portFailed)
+    // A job the printer could not end reached no document at all.
+    m_nDelivery = ended > 0 ? DeliverOutputToPort(GetConfigString(CFGSTR_FAX_PRINTER, 0), m_strOutput, m_wFormats,
+                                                  m_wResolution)
+                            : portFailed;
+    if (m_nDelivery == portFailed)
         UtilGuarded(m_error, [] { ThrowErrorException(VLERR_DRIVER); });
-    return delivery;
 }
 
 namespace {
@@ -172,9 +168,9 @@ int CCvtDoc::Finish(CGlbExc& error)
     const CString output = m_strOutput;
     const int pages = m_nPages;
     m_error = CGlbExc();
-    const int delivery = EndJob();
+    Close();
     bool ok = m_error.m_nKind == CGlbExc::none;
-    if (ok && (delivery == portDelivered || delivery == portNotPostScript)) {
+    if (ok && (m_nDelivery == portDelivered || m_nDelivery == portNotPostScript)) {
         // The printer may end its job well while the disk took only part of the document.
         CFaxFile document;
         ok = document.Open(output, 0) && document.GetPageCount() >= pages;
