@@ -535,28 +535,29 @@ TEST_F(SendPrinting, CoverAndHeaderPagesThatAFullWorkFolderCannotTakeFailTheSubm
     vltest::SmallVolume volume(dir.win);
     VL_SKIP_WITHOUT_SMALL_VOLUME(volume);
     SetConfigString(CFGSTR_WORK_DIR, (volume.Path() + "\\").c_str(), 0);
-    ASSERT_TRUE(volume.Fill()) << volume.FreeBytes();
     const std::string diskFull = (const char*)CErrorException::GetErrorString(VLERR_DISK_FULL);
     const int before = QueuedTasks();
 
-    const struct { int cover, header; } cases[] = {{1, 0}, {0, 1}};
+    // No room at all, and room for the start of the printer's output but not for all of it.
+    const struct { int cover, header; unsigned leaveKiB; } cases[] = {{1, 0, 0}, {1, 0, 32}, {0, 1, 32}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.cover ? "cover page" : "header pages");
+        SCOPED_TRACE(std::string(c.cover ? "cover page, " : "header pages, ") + std::to_string(c.leaveKiB) + " KiB");
+        volume.Unfill();
+        ASSERT_TRUE(volume.Fill(c.leaveKiB)) << volume.FreeBytes();
         PFAXTRANSACTION t = TransCreate();
         ASSERT_TRUE(TransAttachFile(t, letter.c_str(), 0, 0, 0));
         ASSERT_TRUE(TransAddRecipient(t, "5550151"));
         TransSetOption(t, 1, c.cover);
         TransSetOption(t, 3, c.header);
         vltest::MessageBoxRecorder boxes;
-        EXPECT_LT(TransSubmitTask(t, NULL), 0);
+        EXPECT_LT(TransSubmitTask(t, NULL), 0);   // the transaction goes with its submission
         int told = 0;
         for (const auto& b : boxes.Boxes())
             told += b.text.find(diskFull) != std::string::npos;
-        EXPECT_EQ(told, 1) << "the full disk is told once";
+        EXPECT_EQ(told, 1) << "the full disk is told once" << (boxes.Boxes().empty() ? "" : ": " + boxes.Boxes()[0].text);
         EXPECT_EQ(QueuedTasks(), before) << "nothing is submitted";
         for (const std::string& f : Files(volume.File("*.*")))
             EXPECT_TRUE(f == "." || f == ".." || f.rfind(".filler", 0) == 0) << f << " was left behind";
-        TransDelete(t);
     }
 }
 
