@@ -92,7 +92,8 @@ protected:
     int GenerateRect(RECT* page) override;
 
 private:
-    void CloseAll();
+    void ReleaseAll();   // the fonts and the logo
+    void CloseAll();     // those, and the document
 
     HFONT m_hNormalFont;
     HFONT m_hBoldFont;

@@ -40,6 +40,10 @@ public:
     // Starts a print job on the fax printer whose output is the fax document `output`.
     int Open(const char* output, const char* documentName, CGlbExc& error);
     void Close();
+    // Ends the print job as Close does, then checks that the fax document reached its output
+    // whole, with every page rendered: 0, with the failure in error, when the printer or the
+    // disk failed it (a full disk is told as such). 1 when no job was open.
+    int Finish(CGlbExc& error);
     // Renders one page: the source's current page as the picture (none when the source is
     // null or closed), then GenerateRect.
     int Convert(CFilFlt* source, CGlbExc& error);
@@ -76,6 +80,8 @@ private:
 
     CString m_strOutput;  // the fax document the printer writes
     CFaxPrinterTurn* m_pTurn = nullptr;  // the fax printer's turn, from Open to Close
+    int m_nPages;         // pages rendered since Open
+    int m_nDelivery;      // how the last job's output reached its document (a PortDelivery)
 };
 
 class UTIL_API CFilPrn

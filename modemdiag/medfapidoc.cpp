@@ -184,13 +184,17 @@ BOOL CMedFapiDoc::OnOpenDocument(LPCTSTR lpszPathName) {
   return TRUE;
 }
 
-BOOL CMedFapiDoc::SaveCopyAs(LPCTSTR lpszPathName) {
+BOOL CMedFapiDoc::SaveCopyAs(LPCTSTR lpszPathName, HRESULT* pResult) {
   char full[MAX_PATH];
   LPSTR file = NULL;
   char temp[MAX_PATH];
+  *pResult = E_FAIL;
   if (::GetFullPathNameA(lpszPathName, MAX_PATH, full, &file) == 0 || file == NULL) return FALSE;
   CString folder(full, (int)(file - full));
-  if (::GetTempFileNameA(folder, "lmr", 0, temp) == 0) return FALSE;
+  if (::GetTempFileNameA(folder, "lmr", 0, temp) == 0) {
+    *pResult = HRESULT_FROM_WIN32(::GetLastError());
+    return FALSE;
+  }
   // The copy needs the log streams closed; they are opened again whatever the outcome.
   m_pData->Release();
   m_pIndex->Release();
@@ -211,25 +215,51 @@ BOOL CMedFapiDoc::SaveCopyAs(LPCTSTR lpszPathName) {
   if (FAILED(hr)) {
     ::DeleteFileA(temp);
     OpenLogStreams(m_pRoot, &m_pData, &m_pIndex);
+    *pResult = hr;
     return FALSE;
   }
   Install(saved.Detach(), data.Detach(), index.Detach(), FALSE);
   return TRUE;
 }
 
+namespace {
+
+// Whether a save to path failed for want of room on its disk: the storage says so, or it
+// reports a write fault on a volume that has (all but) no room left.
+bool IsDiskFull(HRESULT hr, LPCTSTR lpszPathName) {
+  if (hr == STG_E_MEDIUMFULL || hr == HRESULT_FROM_WIN32(ERROR_DISK_FULL) ||
+      hr == HRESULT_FROM_WIN32(ERROR_HANDLE_DISK_FULL))
+    return true;
+  char folder[MAX_PATH];
+  LPSTR file = NULL;
+  if (::GetFullPathNameA(lpszPathName, MAX_PATH, folder, &file) == 0 || file == NULL) return false;
+  *file = '\0';
+  ULARGE_INTEGER available;
+  return ::GetDiskFreeSpaceExA(folder, &available, NULL, NULL) && available.QuadPart < 64 * 1024;
+}
+
+}  // namespace
+
 BOOL CMedFapiDoc::OnSaveDocument(LPCTSTR lpszPathName) {
   BOOL bSaved = FALSE;
+  HRESULT hr = E_FAIL;
   if (m_pRoot != NULL && m_pData != NULL && m_pIndex != NULL) {
     if (!m_bTemporary && SamePath(m_strPathName, lpszPathName))
-      bSaved = SUCCEEDED(m_pRoot->Commit(STGC_DEFAULT));
+      bSaved = SUCCEEDED(hr = m_pRoot->Commit(STGC_DEFAULT));
     else
-      bSaved = SaveCopyAs(lpszPathName);
+      bSaved = SaveCopyAs(lpszPathName, &hr);
   }
-  SetMainTitle(lpszPathName);
   if (!bSaved) {
-    AfxMessageBox(AFX_IDP_FAILED_TO_SAVE_DOC, MB_ICONEXCLAMATION);
+    // The title keeps naming the file the report really is in.
+    if (IsDiskFull(hr, lpszPathName)) {
+      CFileException full(CFileException::diskFull, ERROR_DISK_FULL, lpszPathName);
+      ReportSaveLoadException(lpszPathName, &full, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+    } else {
+      AfxMessageBox(AFX_IDP_FAILED_TO_SAVE_DOC, MB_ICONEXCLAMATION);
+    }
     return FALSE;
   }
+  SetMainTitle(lpszPathName);
   SetModifiedFlag(FALSE);
   return TRUE;
 }

@@ -56,7 +56,8 @@ class CMedFapiDoc : public CDocument {
   void Install(IStorage* pRoot, IStream* pData, IStream* pIndex, BOOL bTemporary);
   void ReleaseStorage();
   // Saves into a new file at the path (a sibling first, moved into place when whole).
-  BOOL SaveCopyAs(LPCTSTR lpszPathName);
+  // The copy of the report into a new file at the path; pResult takes the failure's code.
+  BOOL SaveCopyAs(LPCTSTR lpszPathName, HRESULT* pResult);
   void SendModemCommand(LPCSTR lpszCommand, int* pResult = NULL);
   BOOL SendStringCommand(UINT nID, int* pResult = NULL, BOOL bEmptyWhenMissing = FALSE);
 

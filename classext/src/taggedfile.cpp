@@ -1,6 +1,9 @@
 // The tagged file: a buffered stdio stream with a stack of open fields.
 #include "taggedfile.h"
 
+#include <afx.h>
+#include <afxstrm.h>
+
 #include <errno.h>
 #include <new>
 #include <stdlib.h>
@@ -284,7 +287,9 @@ int CTaggedFile::CloseStream()
     while (m_fields != nullptr)
         AscendField();
     bool ok = !m_writeFailed;
-    if (fclose(m_stream) != 0)
+    // What is still buffered is written and checked here: the run-time's fclose alone may
+    // report success when that last write found the disk full.
+    if (AfxCloseWrittenStream(m_stream) != 0)
         ok = false;
     m_stream = nullptr;
     m_lastOp = 0;

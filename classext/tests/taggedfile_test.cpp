@@ -2,6 +2,9 @@
 // and the whole-file operations.
 #include "taggedfile.h"
 #include "testfiles.h"
+#if defined(_WIN32)
+#include "smallvolume.h"
+#endif
 
 #include <errno.h>
 #include <string.h>
@@ -446,6 +449,34 @@ TEST(TaggedFile, CopyReportsAFailedWrite)
     EXPECT_EQ(CTaggedFile::Copy(full, dir.Path("big").c_str()), 0);
     EXPECT_TRUE(std::filesystem::exists(full)) << "a device is never removed";
 }
+
+#if defined(_WIN32)
+TEST(TaggedFile, WritesThatAFullVolumeCannotTakeAreFailuresAtTheClose)
+{
+    // Files small enough to stay in the run-time's buffer until the close, whose fields need
+    // no size written back: the close is the first write to the disk.
+    ScratchDir dir;
+    const std::string scratch = dir.Path("x");
+    vltest::SmallVolume volume(scratch.substr(0, scratch.size() - 2));
+    VL_SKIP_WITHOUT_SMALL_VOLUME(volume);
+    const std::string source = volume.File("source.tag");
+    Bytes small = kEmpty;
+    small.insert(small.end(), {0x01, 0, 0, 0x20, 0x03, 0x00, 0x00, 0x00, 'a', 'b', 'c'});
+    WriteBytes(source, small);
+    ASSERT_TRUE(volume.Fill()) << volume.FreeBytes();
+
+    CTaggedFile file;
+    ASSERT_EQ(file.Open(volume.File("new.tag").c_str(), 1), 1);
+    ASSERT_EQ(file.CreateField(0x20000001, 3), 1);
+    ASSERT_EQ(file.Write("abc", 3), 3u);
+    ASSERT_EQ(file.AscendField(), 1);
+    EXPECT_EQ(file.Close(), 0);
+
+    EXPECT_EQ(CTaggedFile::Copy(volume.File("copy.tag").c_str(), source.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(volume.File("copy.tag"))) << "no short copy is left";
+    EXPECT_EQ(ReadBytes(source), small);
+}
+#endif
 
 TEST(TaggedFile, RemoveAndRenameAnswerZeroOnSuccessElseTheErrno)
 {

@@ -91,7 +91,12 @@ bool HostCommand::Start(const std::string& command)
             "echo $? >%s.tmp; mv %s.tmp %s\n",
             command.c_str(), ShellQuoted(pid).c_str(), ShellQuoted(pid).c_str(), ShellQuoted(pid).c_str(),
             ShellQuoted(rc).c_str(), ShellQuoted(rc).c_str(), ShellQuoted(rc).c_str());
-    fclose(f);
+    // A script cut short by a full disk is not run (fclose alone may not tell).
+    const bool written = fflush(f) == 0 && !ferror(f);
+    if (fclose(f) != 0 || !written) {
+        Cleanup();
+        return false;
+    }
     // The command line is split into words by the Windows rules: double quotes.
     if (!StartShell("\"" + script + "\"")) {
         Cleanup();

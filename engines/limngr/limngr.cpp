@@ -167,6 +167,9 @@ int WritePage(const std::string& path, const unsigned char* bits, int height, in
             }
         }
     }
+    // The run-time's fclose may report success when its own last write failed: the buffer
+    // is flushed and checked first.
+    ok = fflush(f) == 0 && !ferror(f) && ok;
     ok = fclose(f) == 0 && ok;
     return ok ? 1 : 0;
 }

@@ -201,6 +201,9 @@ int32_t fapi::StoreReceived(int32_t kind, const char* source, uint32_t mailbox, 
         uint16_t pages = 0;
         for (int p = 1; p < 1000 && eng::FileExists(PageFile(source, p)); ++p) {
             if (!eng::CopyOneFile(PageFile(source, p), PageFile(target, p))) {
+                // A copy the disk could not take may still have made its file (the base name
+                // is this entry's own, so nothing of another's is there).
+                DeleteFileA(PageFile(target, p).c_str());
                 undo();
                 return FAPI_ERR_STORE;
             }

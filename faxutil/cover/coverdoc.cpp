@@ -294,7 +294,9 @@ void CFaxHeaderDoc::End()
 {
     UTIL_MANAGE_STATE();
     DeleteHeaderFont();
-    Close();
+    // A document the disk did not take whole fails here, before anything is queued with it.
+    if (!Finish(m_error))
+        m_error.Throw();
 }
 
 // ---- CCoverPageDoc ----
@@ -309,7 +311,7 @@ CCoverPageDoc::~CCoverPageDoc()
     CloseAll();
 }
 
-void CCoverPageDoc::CloseAll()
+void CCoverPageDoc::ReleaseAll()
 {
     for (HFONT* font : {&m_hNormalFont, &m_hBoldFont, &m_hTitleFont}) {
         if (*font)
@@ -318,6 +320,11 @@ void CCoverPageDoc::CloseAll()
     }
     m_logo.Close();
     DeleteHeaderFont();
+}
+
+void CCoverPageDoc::CloseAll()
+{
+    ReleaseAll();
     Close();
 }
 
@@ -407,7 +414,10 @@ void CCoverPageDoc::AddPage(int page, const CCoverSheetData& data)
 void CCoverPageDoc::End()
 {
     UTIL_MANAGE_STATE();
-    CloseAll();
+    ReleaseAll();
+    // Cover pages the disk did not take whole fail the submission that made them.
+    if (!Finish(m_error))
+        m_error.Throw();
 }
 
 int CCoverPageDoc::GenerateRect(RECT* page)

@@ -2,6 +2,7 @@
 #include "faxprint.h"
 
 #include "dib.h"
+#include "faxfile.h"
 #include "guard.h"
 #include "printerturn.h"
 #include "printport.h"
@@ -59,7 +60,7 @@ CCvtDoc::CCvtDoc()
       m_wPaperSize(WORD(GetConfigOption(CFG_PAGE_SIZE, 0))),
       m_wResolution(WORD(GetConfigOption(CFG_RESOLUTION, 0))),
       m_wOrientation(WORD(GetConfigOption(CFG_ORIENTATION, 0))),
-      m_hDC(NULL)
+      m_hDC(NULL), m_nPages(0), m_nDelivery(0)
 {
 }
 
@@ -127,6 +128,8 @@ int CCvtDoc::Open(const char* output, const char* documentName, CGlbExc& error)
         m_job.SetJobDC(m_hDC);
         StartDocument(m_hDC, documentName, output, m_job);
         m_strOutput = output;
+        m_nPages = 0;
+        m_nDelivery = portNothingToDo;
         SetMapping();
     });
     if (!ok) {
@@ -146,8 +149,11 @@ void CCvtDoc::Close()
     const int ended = EndDoc(m_hDC);
     Discard();
     // Under Wine the job reached the output file as PostScript, past the fax printer's port.
-    if (ended > 0 && DeliverOutputToPort(GetConfigString(CFGSTR_FAX_PRINTER, 0), m_strOutput, m_wFormats,
-                                         m_wResolution) == portFailed)
+    // A job the printer could not end reached no document at all.
+    m_nDelivery = ended > 0 ? DeliverOutputToPort(GetConfigString(CFGSTR_FAX_PRINTER, 0), m_strOutput, m_wFormats,
+                                                  m_wResolution)
+                            : portFailed;
+    if (m_nDelivery == portFailed)
         UtilGuarded(m_error, [] { ThrowErrorException(VLERR_DRIVER); });
     ReleaseTurn();
 }
@@ -156,6 +162,49 @@ void CCvtDoc::ReleaseTurn()
 {
     delete m_pTurn;
     m_pTurn = nullptr;
+}
+
+namespace {
+
+// Whether the volume of path's folder is (all but) full: a printer's output that failed
+// there failed for want of room.
+bool NoRoomBeside(const char* path)
+{
+    char folder[MAX_PATH];
+    LPSTR name = NULL;
+    if (GetFullPathNameA(path, MAX_PATH, folder, &name) == 0 || name == NULL)
+        return false;
+    *name = '\0';
+    ULARGE_INTEGER available;
+    return GetDiskFreeSpaceExA(folder, &available, NULL, NULL) && available.QuadPart < 64 * 1024;
+}
+
+}  // namespace
+
+int CCvtDoc::Finish(CGlbExc& error)
+{
+    UTIL_MANAGE_STATE();
+    if (!m_hDC)
+        return 1;
+    const CString output = m_strOutput;
+    const int pages = m_nPages;
+    m_error = CGlbExc();
+    Close();
+    bool ok = m_error.m_nKind == CGlbExc::none;
+    if (ok && (m_nDelivery == portDelivered || m_nDelivery == portNotPostScript)) {
+        // The printer may end its job well while the disk took only part of the document.
+        CFaxFile document;
+        ok = document.Open(output, 0) && document.GetPageCount() >= pages;
+        document.Close();
+    }
+    if (ok)
+        return 1;
+    if (NoRoomBeside(output))
+        UtilGuarded(m_error, [] { ThrowErrorException(VLERR_DISK_FULL); });
+    else if (m_error.m_nKind == CGlbExc::none)
+        UtilGuarded(m_error, [] { ThrowErrorException(VLERR_FILE); });
+    error = m_error;
+    return 0;
 }
 
 namespace {
@@ -218,6 +267,7 @@ int CCvtDoc::Convert(CFilFlt* source, CGlbExc& error)
         RECT page = {0, 0, width, height};
         GenerateRect(&page);
         CheckPrint(EndPage(m_hDC), m_job);
+        ++m_nPages;
     });
     if (!ok) {
         m_error = error;

@@ -1,3 +1,6 @@
+#include <afx.h>
+#include <afxstrm.h>
+
 #include "printport.h"
 
 #include <winspool.h>
@@ -98,12 +101,14 @@ std::string ReadSmallFile(const char* path)
 
 PortDelivery DeliverOutputToPort(const char* printer, const char* output, WORD formats, WORD resolution)
 {
-    if (printer == NULL || output == NULL || !HoldsPostScript(output))
+    if (printer == NULL || output == NULL)
         return portNothingToDo;
     const std::string command = PortCommand(PrinterPort(printer));
     const std::string input = UnixName(output);
     if (command.empty() || input.empty())
         return portNothingToDo;
+    if (!HoldsPostScript(output))
+        return portNotPostScript;   // written by the printer's own driver, or not at all
 
     // The command runs on the host, where this process cannot wait for it: a script runs it
     // and leaves its exit code in a file of its own, renamed into place at the end.
@@ -122,13 +127,13 @@ PortDelivery DeliverOutputToPort(const char* printer, const char* output, WORD f
                    "( %s ) <%s\necho $? >%s.tmp\nmv %s.tmp %s\n",
                 Quoted(output).c_str(), numbers, command.c_str(), Quoted(input).c_str(), Quoted(doneUnix).c_str(),
                 Quoted(doneUnix).c_str(), Quoted(doneUnix).c_str());
-        fclose(f);
+        const bool written = AfxCloseWrittenStream(f) == 0;   // a script cut short is not run
         f = NULL;
         STARTUPINFOA si = {};
         si.cb = sizeof si;
         PROCESS_INFORMATION pi;
         std::string line = "/bin/sh " + scriptUnix;
-        if (CreateProcessA("Z:\\bin\\sh", &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) {
+        if (written && CreateProcessA("Z:\\bin\\sh", &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) {
             CloseHandle(pi.hThread);
             CloseHandle(pi.hProcess);
             // Rendering a long job takes a while; a port that never ends is given up on.

@@ -9,9 +9,10 @@
 
 #include <windows.h>
 
-// Nothing to do: the output is not the driver's PostScript, or the printer's port is no
-// command (a printer on a file or a device keeps what the spooler wrote). Delivered: the port
-// command ended well. Failed: it did not, and the output file is removed.
-enum PortDelivery { portNothingToDo, portDelivered, portFailed };
+// Nothing to do: the printer's port is no command (a printer on a file or a device keeps what
+// the spooler wrote). Not PostScript: the port is a command but the output is no PostScript
+// (written by the printer's own driver, or not at all). Delivered: the port command ended
+// well. Failed: it did not, and the output file is removed.
+enum PortDelivery { portNothingToDo, portDelivered, portFailed, portNotPostScript };
 
 PortDelivery DeliverOutputToPort(const char* printer, const char* output, WORD formats, WORD resolution);

@@ -1,6 +1,8 @@
 // Fax-on-demand list files and touch-tone maps.
 #include "fodlist.h"
 
+#include <afxstrm.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -77,9 +79,7 @@ bool FodWriteList(const char* file, const std::vector<FOD_LIST_ENTRY>& records)
             ok = false;
             break;
         }
-    if (fflush(f) != 0)
-        ok = false;
-    if (fclose(f) != 0)
+    if (AfxCloseWrittenStream(f) != 0)
         ok = false;
     if (ok)
         ok = ReplaceFile(temp, file);

@@ -9,6 +9,9 @@
 
 #include "faxfile.h"
 #include "t4pages.h"
+#if defined(_WIN32)
+#include "smallvolume.h"
+#endif
 
 #if defined(_WIN32)
 #include <process.h>
@@ -716,5 +719,38 @@ TEST_F(FaxFileTest, FailedWritesAreFailuresAndLeaveNoShortPage)
     EXPECT_EQ(0, closedDoc);
     EXPECT_EQ(header, Bytes(Doc()));
     EXPECT_FALSE(fs::exists(Doc("doc.FAX~")));
+}
+#endif
+
+#if defined(_WIN32)
+TEST_F(FaxFileTest, DocumentSavedOntoAFullVolumeFailsAndKeepsItsFilesByteForByte)
+{
+    vltest::SmallVolume volume(dir.string());
+    VL_SKIP_WITHOUT_SMALL_VOLUME(volume);
+    const std::string name = volume.File("full.FAX");
+    Write(name, {NumberedPage(1)});
+    const auto header = Bytes(name);
+    const auto page = Bytes(volume.File("full.001"));
+    ASSERT_TRUE(volume.Fill()) << volume.FreeBytes();
+
+    // The header, small enough to stay in the run-time's buffer until the close.
+    CFaxFile doc;
+    ASSERT_EQ(1, doc.Open(name.c_str(), 0));
+    doc.SetDescription("a description that needs a page the volume does not have");
+    EXPECT_EQ(0, doc.Close());
+    EXPECT_EQ(21u, doc.GetLastError());
+    EXPECT_EQ(header, Bytes(name));
+    EXPECT_FALSE(fs::exists(dir / "volume" / "full.FAX~"));
+
+    // A page that does not fit is no page, and the first page stays as it was.
+    ASSERT_EQ(1, doc.Open(name.c_str(), 0));
+    int ok = doc.OpenPage(2, 1);
+    for (auto line : NumberedPage(2))
+        ok = ok && doc.WritePageLine(line.data(), int(line.size()) - 1);
+    EXPECT_EQ(0, ok && doc.ClosePage());
+    EXPECT_FALSE(fs::exists(dir / "volume" / "full.002"));
+    doc.Close();
+    EXPECT_EQ(header, Bytes(name));
+    EXPECT_EQ(page, Bytes(volume.File("full.001")));
 }
 #endif

@@ -1,6 +1,7 @@
 // CStdioFile: a buffered C run-time stream; text mode stores line breaks as "\r\n" in every
 // tree (the Windows run-time translates itself, the native tree translates here).
 #include "afx.h"
+#include "afxstrm.h"
 
 #include <errno.h>
 #include <string.h>
@@ -23,6 +24,19 @@ inline int StreamCause(int err) { return CFileException::ErrnoToException(err); 
 inline int StreamCause(int err) { return CFileException::ErrnoToException(err); }
 #endif
 }  // namespace
+
+int AFXAPI AfxCloseWrittenStream(FILE* pStream) {
+  if (pStream == NULL) return EINVAL;
+  errno = 0;
+  int err = 0;
+  if (fflush(pStream) != 0)
+    err = errno ? errno : EIO;
+  else if (ferror(pStream))
+    err = EIO;  // a write failed earlier; what it held is gone
+  errno = 0;
+  if (fclose(pStream) != 0 && err == 0) err = errno ? errno : EIO;
+  return err;
+}
 
 CStdioFile::CStdioFile() : m_pStream(NULL), m_bText(FALSE) {}
 
@@ -207,8 +221,8 @@ void CStdioFile::Close() {
   int nErr = 0;
   int err = 0;
   if (m_pStream != NULL) {
-    nErr = fclose(m_pStream);
-    if (nErr != 0) err = errno;
+    err = AfxCloseWrittenStream(m_pStream);
+    nErr = err != 0;
   }
   // The stream owned the handle.
   m_hFile = hFileNull;

@@ -8,6 +8,7 @@
 #include "guitest.h"
 #include "lnmedtest.h"
 #include "scratchdir.h"
+#include "smallvolume.h"
 #include "userinfo.h"
 #include "vlfapi32.h"
 
@@ -219,6 +220,35 @@ TEST_F(ReportFile, SaveAsOfASavedReportWritesTheNewFileAndAFailedSaveKeepsTheOld
   ASSERT_EQ(copy.doc->GetRecordCount(), count);
   EXPECT_EQ(copy.Text(saved), "after the first save");
   EXPECT_EQ(copy.Text(count - 1), "Logging Turned off");
+}
+
+TEST_F(ReportFile, SaveAsOntoAFullDiskSaysSoAndTheTitleKeepsTheFileSaved) {
+  vltest::ScratchDir dir("vllnmed-full");
+  vltest::SmallVolume volume(dir.Path().string());
+  VL_SKIP_WITHOUT_SMALL_VOLUME(volume);
+  const std::string first = dir.File("first.lmr"), full = volume.File("full.lmr");
+  Report r;
+  ASSERT_NE(AfxGetMainWnd(), nullptr);
+  CString title;
+  AfxGetMainWnd()->GetWindowText(title);
+  ASSERT_TRUE(volume.Fill()) << volume.FreeBytes();
+  // A new report, then one saved already: the title names the file it is really in.
+  for (const std::string& saved : {std::string(), first}) {
+    SCOPED_TRACE(saved);
+    if (!saved.empty()) {
+      ASSERT_TRUE(r.doc->OnSaveDocument(saved.c_str()));
+      r.doc->SetPathName(saved.c_str(), FALSE);
+      AfxGetMainWnd()->GetWindowText(title);
+    }
+    vltest::MessageBoxRecorder boxes;
+    EXPECT_FALSE(r.doc->OnSaveDocument(full.c_str()));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.Boxes()[0].text.find("disk is full"), std::string::npos) << boxes.Boxes()[0].text;
+    CString now;
+    AfxGetMainWnd()->GetWindowText(now);
+    EXPECT_STREQ(now, title);
+    EXPECT_TRUE(r.doc->AppendLogEntry("still logging"));
+  }
 }
 
 TEST_F(ReportFile, ARewrittenTextStreamLeavesNoOldTail) {

@@ -2,6 +2,8 @@
 #include "phonebook.h"
 #include "pbkio.h"
 
+#include <afxstrm.h>
+
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -9,6 +11,9 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #if defined(_WIN32)
@@ -199,7 +204,7 @@ int WriteWholeFile(const char* path, const void* bytes, size_t count)
     if (f == nullptr)
         return 0;
     int ok = fwrite(bytes, 1, count, f) == count;
-    if (fclose(f) != 0)
+    if (AfxCloseWrittenStream(f) != 0)
         ok = 0;
     return ok;
 }
@@ -231,6 +236,33 @@ const char* TempSuffix(unsigned n, char* buffer)
     return buffer;
 }
 
+// A save that was ended before it was done (the program killed) leaves its temporary file
+// behind, empty. Those of path are removed before the next save makes its own once they are
+// a minute old: a younger one may belong to a save of another program that is under way. A
+// file of that name with something in it is left alone (it may be a user's, or a whole
+// phone book that a killed save had written).
+void RemoveLeftoverTemps(const char* path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path target(path);
+    const std::string prefix = target.filename().string() + ".~";
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const auto cutoff = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0 ||
+            name.find_first_not_of("0123456789", prefix.size()) != name.size() - 4)
+            continue;
+        std::error_code timeError;
+        const auto written = fs::last_write_time(it->path(), timeError);
+        if (!timeError && written < cutoff && it->is_regular_file(timeError) && !timeError &&
+            it->file_size(timeError) == 0 && !timeError)
+            CTaggedFile::Remove(it->path().string().c_str());
+    }
+}
+
 const char* DamagedSuffix(unsigned n, char* buffer)
 {
     if (n == 1)
@@ -253,7 +285,7 @@ int CopyInto(const char* source, const char* target)
         ok = fwrite(chunk, 1, n, out) == n;
     if (in != nullptr && ferror(in))
         ok = false;
-    if (out != nullptr && fclose(out) != 0)
+    if (out != nullptr && AfxCloseWrittenStream(out) != 0)
         ok = false;
     if (in != nullptr)
         fclose(in);
@@ -522,6 +554,7 @@ int CPhoneFile::WriteBuffer(const char* path, bool keepDamaged)
     // The new file is written beside the old one, under a name no other file has, and
     // replaces it only once it is complete, so a failed save leaves the phone book that was
     // there (and any file of the user's).
+    RemoveLeftoverTemps(path);
     CString temp;
     if (!CreateNewFile(CString(path), TempSuffix, temp)) {
         m_nLastError = VLERR_ACCESS_DENIED;

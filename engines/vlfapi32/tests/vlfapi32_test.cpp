@@ -24,6 +24,7 @@
 #include "guitest.h"
 #include "hostrun.h"
 #include "t4codec.h"
+#include "smallvolume.h"
 #include "testfiles.h"
 
 namespace {
@@ -824,6 +825,36 @@ TEST_F(Engine, DeliveredFaxIsSeenByAPollerByteForByte)
     ASSERT_EQ(SimGetFolder(1, folder, sizeof(folder)), 0);
     EXPECT_EQ(ReadText(std::string(folder) + base + ".FAX"), "PGIM document INFAX");
     EXPECT_EQ(ReadText(std::string(folder) + base + ".003"), "page 3 of INFAX");
+}
+
+TEST_F(Engine, DeliveryIntoAFullReceiveFolderIsRefusedAndLeavesNoPageFile)
+{
+    // A fax whose pages do not fit where the document and the store files still do.
+    std::string folder = g_root + "WORK\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string doc = folder + "BIGFAX.FAX";
+    WriteText(doc, "PGIM document BIGFAX");
+    for (const char* page : {"BIGFAX.001", "BIGFAX.002"})
+        WriteText(folder + page, std::string(64 * 1024, 'p'));
+    vltest::SmallVolume volume(g_root.substr(0, g_root.size() - 1));
+    VL_SKIP_WITHOUT_SMALL_VOLUME(volume);
+    ASSERT_TRUE(volume.Fill(32)) << volume.FreeBytes();
+
+    // A child process whose engine keeps its folders on the volume takes the delivery.
+    SetEnvironmentVariableA("VL_ENGINE_ROOT", volume.Path().c_str());
+    Child sim("--child deliver \"" + doc + "\"");
+    SetEnvironmentVariableA("VL_ENGINE_ROOT", g_root.substr(0, g_root.size() - 1).c_str());
+    EXPECT_EQ(sim.Wait(), 1u) << "the delivery is refused";
+    std::vector<std::string> left;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA(volume.File("IN*").c_str(), &found);
+    if (h != INVALID_HANDLE_VALUE) {
+        do
+            left.push_back(found.cFileName);
+        while (FindNextFileA(h, &found));
+        FindClose(h);
+    }
+    EXPECT_TRUE(left.empty()) << left.size() << " files of the refused item, the first " << left[0];
 }
 
 TEST_F(Engine, CallLogRecordsFunctionArgumentsAndBytes)

@@ -11,6 +11,9 @@
 #include "fodlist.h"
 #include "listfiles.h"
 #include "scratchdir.h"
+#if defined(_WIN32)
+#include "smallvolume.h"
+#endif
 
 namespace {
 
@@ -74,5 +77,21 @@ TEST(FodList, AFailedWriteLeavesTheOldListWhole)
     ASSERT_TRUE(FodWriteList(file.c_str(), {}));
     EXPECT_EQ(ReadAll(file), "");
 }
+
+#if defined(_WIN32)
+TEST(FodList, AListSavedOntoAFullVolumeFailsAndTheOldListStaysByteForByte)
+{
+    vltest::ScratchDir scratch("fodlist");
+    vltest::SmallVolume volume(scratch.Path().string());
+    VL_SKIP_WITHOUT_SMALL_VOLUME(volume);
+    const std::string file = volume.File("keep.TTL");
+    const std::string old = Record(1, "old.fax") + Record(2, "older.fax");
+    WriteAll(file, old);
+    ASSERT_TRUE(volume.Fill()) << volume.FreeBytes();
+    EXPECT_FALSE(FodWriteList(file.c_str(), {FodMakeRecord(3, "new.fax"), FodMakeRecord(4, "newer.fax")}));
+    EXPECT_EQ(ReadAll(file), old);
+    EXPECT_FALSE(std::filesystem::exists(file + ".new"));
+}
+#endif
 
 } // namespace

@@ -20,11 +20,13 @@
 #include "attach.h"
 #include "childprogram.h"
 #include "engineroot.h"
+#include "errexc.h"
 #include "faxfile.h"
 #include "faxpages.h"
 #include "guitest.h"
 #include "printverb.h"
 #include "simapi.h"
+#include "smallvolume.h"
 #include "transact.h"
 #include <cfgids.h>
 #include <fapirec.h>
@@ -595,6 +597,52 @@ TEST_F(SendPrinting, CoverPageAndHeaderLinesAreSentAsPagesThatDecode)
         EXPECT_EQ(sent.InkBands(), 15 + header.InkBands()) << "page " << p;
     }
     EXPECT_TRUE(WaitForProgramEnd("vlsend_steward.exe"));
+}
+
+TEST_F(SendPrinting, CoverAndHeaderPagesThatAFullWorkFolderCannotTakeFailTheSubmission)
+{
+    // A letter outside the work folder, which is a small volume of its own, filled.
+    const std::string letter = dir.W("lettera.fax");
+    {
+        CFaxFile doc;
+        ASSERT_TRUE(doc.Open(letter.c_str(), 1));
+        SIZE res = {204, 98};
+        doc.SetResolution(res);
+        doc.SetFormats(CFaxFile::format1D);
+        ASSERT_TRUE(doc.OpenPage(1, 1));
+        int white[] = {0, 1728};
+        for (int y = 0; y < 100; ++y)
+            doc.WritePageLine(white, 1);
+        ASSERT_TRUE(doc.ClosePage());
+        ASSERT_TRUE(doc.Close());
+    }
+    vltest::SmallVolume volume(dir.win);
+    VL_SKIP_WITHOUT_SMALL_VOLUME(volume);
+    SetConfigString(CFGSTR_WORK_DIR, (volume.Path() + "\\").c_str(), 0);
+    const std::string diskFull = (const char*)CErrorException::GetErrorString(VLERR_DISK_FULL);
+    const int before = QueuedTasks();
+
+    // No room at all, and room for the start of the printer's output but not for all of it.
+    const struct { int cover, header; unsigned leaveKiB; } cases[] = {{1, 0, 0}, {1, 0, 32}, {0, 1, 32}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cover ? "cover page, " : "header pages, ") + std::to_string(c.leaveKiB) + " KiB");
+        volume.Unfill();
+        ASSERT_TRUE(volume.Fill(c.leaveKiB)) << volume.FreeBytes();
+        PFAXTRANSACTION t = TransCreate();
+        ASSERT_TRUE(TransAttachFile(t, letter.c_str(), 0, 0, 0));
+        ASSERT_TRUE(TransAddRecipient(t, "5550151"));
+        TransSetOption(t, 1, c.cover);
+        TransSetOption(t, 3, c.header);
+        vltest::MessageBoxRecorder boxes;
+        EXPECT_LT(TransSubmitTask(t, NULL), 0);   // the transaction goes with its submission
+        int told = 0;
+        for (const auto& b : boxes.Boxes())
+            told += b.text.find(diskFull) != std::string::npos;
+        EXPECT_EQ(told, 1) << "the full disk is told once" << (boxes.Boxes().empty() ? "" : ": " + boxes.Boxes()[0].text);
+        EXPECT_EQ(QueuedTasks(), before) << "nothing is submitted";
+        for (const std::string& f : Files(volume.File("*.*")))
+            EXPECT_TRUE(f == "." || f == ".." || f.rfind(".filler", 0) == 0) << f << " was left behind";
+    }
 }
 
 TEST_F(SendPrinting, DocumentPrintedFromNotepadGoesThroughTheSendPromptToTheLine)

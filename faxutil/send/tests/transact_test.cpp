@@ -22,6 +22,7 @@
 #include "guitest.h"
 #include "simapi.h"
 #include "surrogatewnd.h"
+#include "smallvolume.h"
 #include "transact.h"
 #include "utilshell.h"
 #include <cfgids.h>
@@ -157,6 +158,22 @@ protected:
 };
 
 // ---------------------------------------------------------------- job file
+
+TEST_F(Transactions, JobFileWrittenOntoAFullVolumeFailsAndLeavesNothing)
+{
+    vltest::SmallVolume volume(dir.substr(0, dir.size() - 1));
+    VL_SKIP_WITHOUT_SMALL_VOLUME(volume);
+    CFaxTransaction t;
+    t.m_SendTime = CTime(2026, 3, 4, 5, 6, 7);
+    ASSERT_TRUE(TransAddRecipient(&t, "555"));
+    const std::string kept = volume.File("QX000001.SCH"), path = volume.File("QX000002.SCH");
+    ASSERT_TRUE(t.WriteJobFile(kept.c_str()));
+    const std::string before = ReadAll(kept);
+    ASSERT_TRUE(volume.Fill()) << volume.FreeBytes();
+    EXPECT_FALSE(t.WriteJobFile(path.c_str()));
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << "no short job file is left";
+    EXPECT_EQ(ReadAll(kept), before);
+}
 
 TEST_F(Transactions, JobFileMatchesTheLayoutByteForByteAndReadsBack)
 {

@@ -6,6 +6,7 @@
 #include "phonebook.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -746,6 +747,31 @@ TEST_F(PhoneBookFileTest, SavingLeavesFilesOfTheSameNameAlone)
     EXPECT_EQ(Text("mine"), ReadBytes(path + ".new"));
     EXPECT_EQ(Text("mine too"), ReadBytes(path + ".~1.tmp"));
     EXPECT_EQ((std::vector<std::string>{"own.pbk", "own.pbk.new", "own.pbk.~1.tmp"}), DirNames());
+    CPhoneFile back;
+    ASSERT_EQ(1, back.Open(path.c_str()));
+    EXPECT_EQ(1, back.GetBuffer()->GetRecordList().GetCount());
+}
+
+TEST_F(PhoneBookFileTest, EmptyTemporaryFilesOfKilledSavesGoWithTheNextSave)
+{
+    // What saves ended by a kill left: empty temporary files, one of them still young (a save
+    // of another program may be under way with it), one with a phone book in it, and one of
+    // another phone book.
+    const std::string path = Path("book.pbk");
+    CPhoneFile pb;
+    ASSERT_EQ(1, pb.New(path.c_str()));
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    for (const char* name : {"book.pbk.~1.tmp", "book.pbk.~2.tmp", "book.pbk.~17.tmp", "book.pbk.~3.tmp",
+                             "book.pbk.~4.tmp", "other.pbk.~1.tmp"}) {
+        WriteBytes(Path(name), std::string(name) == "book.pbk.~4.tmp" ? Text("whole") : Bytes());
+        if (std::string(name) != "book.pbk.~3.tmp")
+            fs::last_write_time(Path(name), old);
+    }
+    pb.AddRecord(Entry("Al", ""));
+    ASSERT_EQ(1, pb.Save(nullptr));
+    EXPECT_EQ((std::vector<std::string>{"book.pbk", "book.pbk.~3.tmp", "book.pbk.~4.tmp", "other.pbk.~1.tmp"}),
+              DirNames());
+    EXPECT_EQ(Text("whole"), ReadBytes(path + ".~4.tmp"));
     CPhoneFile back;
     ASSERT_EQ(1, back.Open(path.c_str()));
     EXPECT_EQ(1, back.GetBuffer()->GetRecordList().GetCount());

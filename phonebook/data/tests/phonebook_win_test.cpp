@@ -6,6 +6,9 @@
 #include <shlwapi.h>
 
 #include "phonebook.h"
+#include "scratchdir.h"
+#include "smallvolume.h"
+#include "testfiles.h"
 
 #include <afxwin.h>
 #include <string>
@@ -23,7 +26,66 @@ std::string TempPath(const char* name)
     return std::string(dir) + name;
 }
 
+// Temporary files a save left beside path.
+int TemporaryFilesBeside(const std::string& path)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((path + ".~*.tmp").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return 0;
+    int n = 0;
+    do
+        ++n;
+    while (FindNextFileA(h, &found));
+    FindClose(h);
+    return n;
+}
+
 }  // namespace
+
+TEST(PhoneBookWindows, SaveOntoAFullVolumeFailsAndKeepsTheBookByteForByte)
+{
+    // A small book that the run-time buffers whole (its last flush is where the disk is
+    // found full), and a book of 74 contacts with one page left on the volume.
+    const struct { int contacts; unsigned leaveKiB; } cases[] = {{3, 0}, {74, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contacts);
+        vltest::ScratchDir scratch("vlpext");
+        vltest::SmallVolume volume(scratch.Path().string());
+        VL_SKIP_WITHOUT_SMALL_VOLUME(volume);
+        const std::string path = volume.File("full.pbk");
+        CPhoneFile pb;
+        ASSERT_EQ(1, pb.New(path.c_str()));
+        for (int i = 0; i < c.contacts; ++i) {
+            auto* e = new CPhoneEntryItem;
+            e->SetFirstName(("Contact " + std::to_string(i)).c_str());
+            e->SetLastName("Lastname");
+            e->SetFaxNumber("555 0100");
+            e->SetComments("A comment long enough to make the book a few pages");
+            pb.AddRecord(e);
+        }
+        ASSERT_EQ(1, pb.Save(nullptr));
+        const std::string before = vltest::ReadText(path);
+        ASSERT_FALSE(before.empty());
+        ASSERT_TRUE(volume.Fill(c.leaveKiB)) << volume.FreeBytes();
+
+        auto* added = new CPhoneEntryItem;
+        added->SetFirstName("One more");
+        pb.AddRecord(added);
+        EXPECT_EQ(0, pb.Save(nullptr));
+        EXPECT_NE(0u, pb.GetLastError());
+        EXPECT_EQ(1, pb.IsEdited());
+        EXPECT_EQ(before, vltest::ReadText(path));
+        EXPECT_EQ(0, TemporaryFilesBeside(path));
+
+        // With room again the same book is saved whole.
+        volume.Unfill();
+        ASSERT_EQ(1, pb.Save(nullptr));
+        CPhoneFile back;
+        ASSERT_EQ(1, back.Open(path.c_str()));
+        EXPECT_EQ(c.contacts + 1, back.GetBuffer()->GetRecordList().GetCount());
+    }
+}
 
 TEST(PhoneBookWindows, GroupLabelComesFromTheLibraryItself)
 {
