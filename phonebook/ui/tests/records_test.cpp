@@ -154,7 +154,7 @@ TEST_F(DialogTest, EditingAContactKeepsWhatTheDialogDoesNotShow)
 
 TEST_F(DialogTest, NewGroupProposesTheSelectedEntriesAndRefusesThoseWithoutFax)
 {
-    HWND dialog = nullptr, group = nullptr;
+    HWND dialog = nullptr, group = nullptr, focusAfterAdd = nullptr;
     HWND entries = nullptr, members = nullptr;
     Run({
         [&] {
@@ -192,13 +192,28 @@ TEST_F(DialogTest, NewGroupProposesTheSelectedEntriesAndRefusesThoseWithoutFax)
             if (!IsWindowEnabled(GetDlgItem(group, IDC_GROUP_ADD)))
                 return false;
             Shot(group, "group");
-            vltest::PostClick(group, IDC_GROUP_ADD);
+            // By its mnemonic, from the keyboard: the button takes the focus, moves the
+            // entries and, having no more to move, disables itself.
+            SetForegroundWindow(group);
+            vltest::PressChord({VK_MENU, 'A'});
             return true;
         },
         [&] {
             if (Names(members).size() != 2)
                 return false;
             EXPECT_EQ(std::vector<std::string>{"Cy"}, Names(entries));  // flagged ones stay
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(group, IDC_GROUP_ADD)));
+            // The focus went on to a control that takes keys, and Tab moves it again.
+            focusAfterAdd = GetFocus();
+            EXPECT_TRUE(focusAfterAdd != nullptr && IsChild(group, focusAfterAdd) && IsWindowEnabled(focusAfterAdd));
+            Shot(group, "group-after-add");
+            vltest::PressChord({VK_TAB});
+            return true;
+        },
+        [&] {
+            HWND now = GetFocus();
+            if (now == focusAfterAdd || now == nullptr || !IsChild(group, now))
+                return false;
             vltest::SetText(group, IDC_GROUP_NAME, "   ");
             EXPECT_TRUE(IsWindowEnabled(GetDlgItem(group, IDOK)));
             vltest::PostClick(group, IDOK);
