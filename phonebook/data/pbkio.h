@@ -36,3 +36,6 @@ CString PbkReadText(CTaggedFile& file, uint32_t size);
 // CPhoneFile::Save. Records of ours stay the same objects where they stay; those that go are
 // retired, not deleted.
 void PbkMergeRecordSets(CPhoneBuffer& base, CPhoneBuffer& theirs, CPhoneBuffer& ours);
+
+// The comparison of two sort texts that the lists use (the system's string order).
+int PbkCompareSortTexts(const char* a, const char* b);

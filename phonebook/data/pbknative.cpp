@@ -1,5 +1,6 @@
 // The native build's item contract and group label (no list controls and no resources here).
 #include "phonebook.h"
+#include "pbkio.h"
 
 #include <string.h>
 
@@ -34,3 +35,5 @@ std::wstring CPhoneGroupItem::GetItemTextW(int)
 void CPhoneEntryItem::OnDrawItem(CDC*, const CPoint&, const CRect&, int, int) {}
 
 void CPhoneGroupItem::OnDrawItem(CDC*, const CPoint&, const CRect&, int, int) {}
+
+int PbkCompareSortTexts(const char* a, const char* b) { return strcmp(a, b); }

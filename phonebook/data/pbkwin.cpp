@@ -1,6 +1,7 @@
 // The Windows half of VLPEXT32: the library's entry, the group label from its own string
 // table, drawing of the list columns and the default phone book in the configuration store.
 #include "phonebook.h"
+#include "pbkio.h"
 #include "pbkres.h"
 
 #include <vlpcfg.h>
@@ -70,3 +71,5 @@ int CPhoneFile::OpenDefault()
     CString path = ::GetConfigString(CFGSTR_DEFAULT_PHONEBOOK, 0);
     return Open(path);
 }
+
+int PbkCompareSortTexts(const char* a, const char* b) { return ::lstrcmpA(a, b); }

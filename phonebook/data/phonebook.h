@@ -70,6 +70,10 @@ class PEXT_API CPhoneRecordItem : public CDataListItem
 public:
     enum { typeEntry = 1, typeGroup = 2 };
 
+    // The order of two records as the order of their sort texts (GetSortText), found
+    // without making those texts where a record's field is the text.
+    int OnSortItem(CDataListItem* other, int sortKey, int format) override;
+
     // Slot order after the four list-item operations: destructor, Flush, Fill,
     // GetFirstName, GetComments, GetParentGroupID, AppendMember.
     virtual ~CPhoneRecordItem() = 0;

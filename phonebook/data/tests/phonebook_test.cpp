@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -299,6 +300,40 @@ TEST(PhoneRecords, SortTextsPlaceGroupsAndPickTheField)
         });
         EXPECT_EQ(c.groupFirst ? items.front() : items.back(), &g) << std::hex << c.key;
     }
+}
+
+// Records order themselves as their sort texts order, for every key and text format.
+TEST(PhoneRecords, OrderIsTheOrderOfTheirSortTexts)
+{
+    std::vector<std::unique_ptr<CPhoneRecordItem>> records;
+    struct Person { const char* first; const char* last; const char* company; const char* fax; const char* comments; };
+    for (const Person& p : {Person{"Ann", "Lee", "Acme", "222", "x"}, Person{"Ann", "", "acme", "111", ""},
+                            Person{"", "Lee", "", "", "c-d"}, Person{"", "", "Zeta", "555", "cd"},
+                            Person{"Bob", "Lee-Ray", "Acme", "2-22", "X"}, Person{"Ann", "Lee", "Acme", "222", "x"},
+                            Person{"ann", "lee", "b", "1", "y"}}) {
+        auto* e = new CPhoneEntryItem;
+        e->SetFirstName(p.first);
+        e->SetLastName(p.last);
+        e->SetCompany(p.company);
+        e->SetFaxNumber(p.fax);
+        e->SetComments(p.comments);
+        records.emplace_back(e);
+    }
+    records.emplace_back(Group("Crew", {}));
+    records.emplace_back(Group("Ann", {}));
+    records.emplace_back(Group("", {}));
+    auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+    for (int field = 0; field < 8; ++field)
+        for (int flags : {0, 0x100, 0x200, 0x8000, 0x8100, 0x8200})
+            for (int format : {0, 0x800, 0x2, 0x802})
+                for (auto& a : records)
+                    for (auto& b : records) {
+                        const int key = field | flags;
+                        EXPECT_EQ(sign(a->CDataListItem::OnSortItem(b.get(), key, format)),
+                                  sign(a->OnSortItem(b.get(), key, format)))
+                            << (const char*)a->GetSortText(key, format) << " / " << (const char*)b->GetSortText(key, format)
+                            << " key " << std::hex << key << " format " << format;
+                    }
 }
 
 TEST(PhoneRecordList, NumberingReplacingAndRemoving)
