@@ -39,12 +39,14 @@ private:
     CMapWordToPtr m_UseCounts;   // record ID -> count (as a pointer-sized integer)
 };
 
-class UTIL_API CRecipientItem : public CDataListItem
+class UTIL_API CRecipientItem : public CDataListItem, public CWideTextItem
 {
 public:
     CRecipientItem(uint16_t id, uint16_t key, CRecipientBuffer* buffer)
         : m_nUseCount(1), m_wRecordID(id), m_wBufferKey(key), m_pBuffer(buffer) {}
     CString GetItemText(int format) override;
+    // The record's text as it is written: a group's label is drawn in its own characters.
+    std::wstring GetItemTextW(int format) override;
     CPhoneRecordItem* GetRecord() const { return m_pBuffer ? m_pBuffer->GetRecord(m_wRecordID) : nullptr; }
 
     int m_nUseCount;

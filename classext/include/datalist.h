@@ -8,6 +8,8 @@
 
 #include "cextver.h"
 
+#include <string>
+
 // Meaning of the integer arguments the controls pass to their items:
 //   format  - the control's text format, handed on unchanged; bit 15 (0x8000) set when the
 //             control tells the item to draw itself selected;
@@ -27,6 +29,20 @@ protected:
   void DrawText(CDC* dc, int x, int y, RECT* rect, const char* text, UINT count);
   // The whole string at (rect left + offset x, rect top + offset y).
   void DrawText(CDC* dc, const CPoint& offset, RECT* rect, const CString& text);
+  // The same for a text in UTF-16.
+  void DrawText(CDC* dc, const CPoint& offset, RECT* rect, const std::wstring& text);
+};
+
+// An item whose text may hold characters that the ANSI code page lacks (a label of another
+// language, say) gives it in UTF-16 as well, as a second base beside CDataListItem; the list
+// and combo boxes draw that text. GetItemText stays the text compared and searched.
+class CEXT_API CWideTextItem
+{
+public:
+  virtual std::wstring GetItemTextW(int format) = 0;
+
+protected:
+  ~CWideTextItem() {}
 };
 
 enum : WORD

@@ -14,6 +14,41 @@ CString VisibleText(const CString& text)
   return tab < 0 ? text : text.Left(tab);
 }
 
+// What an entry shows, before the first tab: in UTF-16 when the item gives its text so.
+class CShownText
+{
+public:
+  CShownText(CDataListItem* item, int format)
+  {
+    if (CWideTextItem* wide = dynamic_cast<CWideTextItem*>(item))
+    {
+      m_wide = wide->GetItemTextW(format);
+      const size_t tab = m_wide.find(L'\t');
+      if (tab != std::wstring::npos)
+        m_wide.resize(tab);
+      m_bWide = true;
+    }
+    else
+    {
+      m_ansi = VisibleText(item->GetItemText(format));
+    }
+  }
+  bool IsEmpty() const { return m_bWide ? m_wide.empty() : m_ansi.IsEmpty(); }
+  void Draw(CDC* dc, int x, int y, const RECT* rect) const
+  {
+    if (m_bWide)
+      ::ExtTextOutW(dc->GetSafeHdc(), x, y, ETO_OPAQUE | ETO_CLIPPED, rect, m_wide.c_str(), (UINT)m_wide.size(),
+                    NULL);
+    else
+      dc->ExtTextOut(x, y, ETO_OPAQUE | ETO_CLIPPED, rect, m_ansi, m_ansi.GetLength(), NULL);
+  }
+
+private:
+  bool m_bWide = false;
+  CString m_ansi;
+  std::wstring m_wide;
+};
+
 // tmHeight + tmExternalLeading of `font` (or the context's own font) in `dc`.
 int FontHeightIn(CDC* dc, CFont* font)
 {
@@ -59,6 +94,12 @@ void CDataListItem::DrawText(CDC* dc, int x, int y, RECT* rect, const char* text
 void CDataListItem::DrawText(CDC* dc, const CPoint& offset, RECT* rect, const CString& text)
 {
   DrawText(dc, rect->left + offset.x, rect->top + offset.y, rect, text, text.GetLength());
+}
+
+void CDataListItem::DrawText(CDC* dc, const CPoint& offset, RECT* rect, const std::wstring& text)
+{
+  ::ExtTextOutW(dc->GetSafeHdc(), rect->left + offset.x, rect->top + offset.y, ETO_OPAQUE | ETO_CLIPPED, rect,
+                text.c_str(), (UINT)text.size(), NULL);
 }
 
 // ---- CDataListBox ----
@@ -254,7 +295,7 @@ void CDataListBox::DrawItem(LPDRAWITEMSTRUCT dis)
 
   if (item && (dis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)))
   {
-    const CString text = VisibleText(item->GetItemText(m_nTextFormat));
+    const CShownText text(item, m_nTextFormat);
     if (!text.IsEmpty())
     {
       WORD flags = 0;
@@ -293,8 +334,7 @@ void CDataListBox::DrawItem(LPDRAWITEMSTRUCT dis)
             oldFont = dc->SelectObject(&italic);
         }
       }
-      dc->ExtTextOut(rect.left + 2, rect.bottom - GetFontHeight(), ETO_OPAQUE | ETO_CLIPPED, &rect,
-                     text, text.GetLength(), NULL);
+      text.Draw(dc, rect.left + 2, rect.bottom - GetFontHeight(), &rect);
       if (oldFont)
         dc->SelectObject(oldFont);
       dc->SetTextColor(oldFore);
@@ -509,7 +549,7 @@ void CDataComboBox::DrawItem(LPDRAWITEMSTRUCT dis)
 
   if (item && (dis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)))
   {
-    const CString text = VisibleText(item->GetItemText(m_nTextFormat));
+    const CShownText text(item, m_nTextFormat);
     if (!text.IsEmpty())
     {
       COLORREF fore, back;
@@ -534,7 +574,7 @@ void CDataComboBox::DrawItem(LPDRAWITEMSTRUCT dis)
       const COLORREF oldBack = dc->SetBkColor(back);
       CFont* oldFont = m_pFont ? dc->SelectObject(m_pFont) : NULL;
       const int y = rect.top + (rect.Height() - GetFontHeight()) / 2;
-      dc->ExtTextOut(rect.left + 2, y, ETO_OPAQUE | ETO_CLIPPED, &item_rect, text, text.GetLength(), NULL);
+      text.Draw(dc, rect.left + 2, y, &item_rect);
       if (oldFont)
         dc->SelectObject(oldFont);
       dc->SetTextColor(oldFore);

@@ -2,6 +2,10 @@
 #include "recipients.h"
 
 #include <string.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 #include <vector>
 
 // ---------------------------------------------------------------- CRecipientBuffer
@@ -120,6 +124,26 @@ CString CRecipientItem::GetItemText(int format)
 {
     CPhoneRecordItem* record = GetRecord();
     return record ? record->GetItemText(format) : CString();
+}
+
+std::wstring CRecipientItem::GetItemTextW(int format)
+{
+    CPhoneRecordItem* record = GetRecord();
+    if (record == nullptr)
+        return std::wstring();
+    if (record->IsGroup())
+        return static_cast<CPhoneGroupItem*>(record)->GetItemTextW(format);
+    const CString text = record->GetItemText(format);
+    std::wstring wide;
+#if defined(_WIN32)
+    wide.resize((size_t)text.GetLength());
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, text, text.GetLength(), wide.data(), (int)wide.size());
+    wide.resize(n > 0 ? (size_t)n : 0);
+#else
+    for (const char* p = text; *p != '\0'; ++p)
+        wide.push_back((wchar_t)(unsigned char)*p);
+#endif
+    return wide;
 }
 
 // ---------------------------------------------------------------- CRecipientList

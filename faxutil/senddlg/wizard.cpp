@@ -46,11 +46,12 @@ void FillTyped(CWizardFaxSendDialog1* sheet, CPhoneEntryItem& contact)
 
 int CRecipientListBox::Measure(CRecipientItem* item)
 {
-    CString text = item->GetItemText(0);
+    // The text as the list draws it: a group's label in its own characters.
+    const std::wstring text = item->GetItemTextW(0);
     HDC dc = ::GetDC(NULL);
     HGDIOBJ old = ::SelectObject(dc, (HGDIOBJ)SendMessage(WM_GETFONT));
     SIZE size = {};
-    ::GetTextExtentPoint32A(dc, text, text.GetLength(), &size);
+    ::GetTextExtentPoint32W(dc, text.c_str(), (int)text.size(), &size);
     ::SelectObject(dc, old);
     ::ReleaseDC(NULL, dc);
     return size.cx + 8;

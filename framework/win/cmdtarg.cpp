@@ -102,11 +102,7 @@ void CCmdUI::Enable(BOOL bOn) {
     if (m_pSubMenu != NULL) return;  // popups are not enabled by command
     m_pMenu->EnableMenuItem(m_nIndex, MF_BYPOSITION | (bOn ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
   } else if (m_pOther != NULL && m_pOther->m_hWnd != NULL) {
-    // A control losing the enabled state must not keep the focus.
-    if (!bOn && ::GetFocus() == m_pOther->m_hWnd) {
-      HWND hParent = ::GetParent(m_pOther->m_hWnd);
-      if (hParent != NULL) ::SendMessage(hParent, WM_NEXTDLGCTL, 0, FALSE);
-    }
+    // (A control losing the enabled state hands the focus on: CWnd::EnableWindow.)
     m_pOther->EnableWindow(bOn);
   }
   m_bEnableChanged = TRUE;

@@ -976,6 +976,23 @@ BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl) {
   return ::SetWindowPlacement(m_hWnd, &wp);
 }
 
+BOOL CWnd::EnableWindow(BOOL bEnable) {
+  // The system takes the focus from a window it disables and gives it to nobody: the dialog
+  // then answers neither Enter nor Tab. The dialog moves it on first, as Tab does (a button
+  // that disables itself when pressed by its mnemonic, say); with no other control to take
+  // it the focus goes to the dialog itself.
+  if (!bEnable && m_hWnd != NULL && (::GetWindowLong(m_hWnd, GWL_STYLE) & WS_CHILD)) {
+    const HWND focus = ::GetFocus();
+    const HWND parent = ::GetParent(m_hWnd);
+    if (focus != NULL && parent != NULL && (focus == m_hWnd || ::IsChild(m_hWnd, focus))) {
+      ::SendMessage(parent, WM_NEXTDLGCTL, 0, FALSE);
+      const HWND now = ::GetFocus();
+      if (now == NULL || now == m_hWnd || ::IsChild(m_hWnd, now)) ::SetFocus(parent);
+    }
+  }
+  return ::EnableWindow(m_hWnd, bEnable);
+}
+
 void CWnd::CenterWindow(CWnd* pAlternateOwner) {
   DWORD dwStyle = GetStyle();
   HWND hWndCenter = pAlternateOwner->GetSafeHwnd();

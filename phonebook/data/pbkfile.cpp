@@ -321,6 +321,13 @@ bool IsRegularFile(const char* path)
     return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The bytes just written become what the record set was last seen as on disk.
+void SetBase(CPhoneBuffer& buffer, CTaggedFile& written)
+{
+    const uint8_t* bytes = static_cast<const uint8_t*>(written.GetMemory());
+    buffer.m_Base.assign(bytes, bytes + written.GetMemoryLength());
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- CPhoneRecordList
@@ -334,6 +341,13 @@ void CPhoneRecordList::DeleteAll()
     POSITION position = GetStartPosition();
     while (position != nullptr)
         delete GetNextRecord(position);
+    RemoveAll();
+    m_IDs.Clear();
+    m_nGroups = 0;
+}
+
+void CPhoneRecordList::DetachAll()
+{
     RemoveAll();
     m_IDs.Clear();
     m_nGroups = 0;
@@ -465,7 +479,17 @@ int CPhoneRecordList::Fill(CTaggedFile& file)
 
 CPhoneBuffer::CPhoneBuffer() : m_bValid(0), m_bEdited(0), m_nRefCount(1), m_bDamaged(0) {}
 
-CPhoneBuffer::~CPhoneBuffer() {}
+CPhoneBuffer::~CPhoneBuffer()
+{
+    for (CPhoneRecordItem* record : m_Retired)
+        delete record;
+}
+
+void CPhoneBuffer::Retire(CPhoneRecordItem* record)
+{
+    if (record != nullptr)
+        m_Retired.push_back(record);
+}
 
 int CPhoneBuffer::Detach()
 {
@@ -518,9 +542,12 @@ int CPhoneBuffer::Fill(CTaggedFile& file)
 
 // ---------------------------------------------------------------- CPhoneFile
 
-CPhoneFile::CPhoneFile() : m_pBuffer(new CPhoneBuffer), m_nLastError(0) {}
+CPhoneFile::CPhoneFile() : m_pBuffer(new CPhoneBuffer), m_nLastError(0), m_bTookOtherChanges(0) {}
 
-CPhoneFile::CPhoneFile(CPhoneFile& other) : m_pBuffer(nullptr), m_nLastError(0) { Copy(other); }
+CPhoneFile::CPhoneFile(CPhoneFile& other) : m_pBuffer(nullptr), m_nLastError(0), m_bTookOtherChanges(0)
+{
+    Copy(other);
+}
 
 CPhoneFile::~CPhoneFile() { Close(0); }
 
@@ -589,6 +616,7 @@ int CPhoneFile::WriteBuffer(const char* path, bool keepDamaged)
         m_nLastError = VLERR_ACCESS_DENIED;
         return 0;
     }
+    SetBase(*m_pBuffer, file);
     return 1;
 }
 
@@ -600,6 +628,19 @@ int CPhoneFile::ReadBuffer(const char* path, CPhoneBuffer& buffer)
         m_nLastError = VLERR_ACCESS_DENIED;
         return 0;
     }
+    return ReadImage(bytes, buffer);
+}
+
+int CPhoneFile::ReadImage(std::vector<uint8_t>& bytes, CPhoneBuffer& buffer)
+{
+    if (!ReadRecords(bytes, buffer))
+        return 0;
+    buffer.m_Base.swap(bytes);
+    return 1;
+}
+
+int CPhoneFile::ReadRecords(const std::vector<uint8_t>& bytes, CPhoneBuffer& buffer)
+{
     CTaggedFile file;
     if (!file.OpenMemory(bytes.data(), (uint32_t)bytes.size())) {
         m_nLastError = file.GetLastError() == CTaggedFile::errInvalidFormat ? VLERR_INVALID_FORMAT
@@ -693,7 +734,19 @@ int CPhoneFile::Save(const char* path)
         m_nLastError = VLERR_BAD_PATH;
         return 0;
     }
-    const bool overDamaged = m_pBuffer->IsDamaged() && SamePath(normalized, m_strPath);
+    const bool sameFile = SamePath(normalized, m_strPath);
+    bool overDamaged = m_pBuffer->IsDamaged() && sameFile;
+    m_bTookOtherChanges = 0;
+    // From reading the file as it is now to putting the new one in its place, no other save
+    // of it runs: nothing another writer saves in between can be lost.
+    CPhoneFileLock lock(normalized);
+    if (!lock.Held()) {
+        m_nLastError = VLERR_ACCESS_DENIED;
+        return 0;
+    }
+    // A file another writer saved is no longer the damaged one this record set came from.
+    if (sameFile && !m_pBuffer->m_Base.empty() && TakeOtherChanges(normalized))
+        overDamaged = false;
     if (!WriteBuffer(normalized, overDamaged))
         return 0;
     m_strPath = normalized;
@@ -726,4 +779,25 @@ CPhoneRecordItem* CPhoneFile::RemoveRecord(CPhoneRecordItem* record)
 CPhoneRecordItem* CPhoneFile::EditRecord(CPhoneRecordItem* record)
 {
     return m_pBuffer ? m_pBuffer->EditRecord(record) : nullptr;
+}
+
+int CPhoneFile::TakeOtherChanges(const char* path)
+{
+    std::vector<uint8_t> disk;
+    // A file that is gone or cannot be read is written anew from this record set.
+    if (!ReadWholeFile(path, disk) || disk == m_pBuffer->m_Base)
+        return 0;
+    CPhoneBuffer base, theirs;
+    const unsigned lastError = m_nLastError;
+    // A file that is no phone book any more is replaced as before, and so is one whose base
+    // cannot be read again (then nothing tells what changed where).
+    if (!ReadRecords(m_pBuffer->m_Base, base) || !ReadRecords(disk, theirs)) {
+        m_nLastError = lastError;
+        return 1;
+    }
+    PbkMergeRecordSets(base, theirs, *m_pBuffer);
+    m_pBuffer->m_Base.swap(disk);
+    m_pBuffer->SetEdited(1);
+    m_bTookOtherChanges = 1;
+    return 1;
 }

@@ -5,6 +5,8 @@
 #include <stdint.h>
 #include <taggedfile.h>
 
+class CPhoneBuffer;
+
 inline void PbkPutU16(uint8_t* p, uint16_t v)
 {
     p[0] = (uint8_t)v;
@@ -29,3 +31,11 @@ void PbkWriteText(CTaggedFile& file, uint32_t tag, const CString& text);
 void PbkWriteIDs(CTaggedFile& file, uint32_t tag, const uint16_t* ids, unsigned count);
 // size bytes of the entered field as a text, exactly as stored.
 CString PbkReadText(CTaggedFile& file, uint32_t size);
+// Brings ours (the records a program holds) up to date with theirs (the file as another
+// writer saved it), both read from base (the file as ours was read): the rule of
+// CPhoneFile::Save. Records of ours stay the same objects where they stay; those that go are
+// retired, not deleted.
+void PbkMergeRecordSets(CPhoneBuffer& base, CPhoneBuffer& theirs, CPhoneBuffer& ours);
+
+// The comparison of two sort texts that the lists use (the system's string order).
+int PbkCompareSortTexts(const char* a, const char* b);

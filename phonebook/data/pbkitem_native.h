@@ -6,6 +6,8 @@
 #include <afx.h>
 #include <afxgeom.h>
 
+#include <string>
+
 class CDC;
 
 class CDataListItem
@@ -15,4 +17,14 @@ public:
     virtual int OnSortItem(CDataListItem* other, int sortKey, int format);
     virtual CString GetItemText(int format);
     virtual CString GetSortText(int sortKey, int format);
+};
+
+// An item that gives its text in UTF-16 as well.
+class CWideTextItem
+{
+public:
+    virtual std::wstring GetItemTextW(int format) = 0;
+
+protected:
+    ~CWideTextItem() {}
 };

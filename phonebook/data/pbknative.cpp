@@ -1,5 +1,6 @@
 // The native build's item contract and group label (no list controls and no resources here).
 #include "phonebook.h"
+#include "pbkio.h"
 
 #include <string.h>
 
@@ -19,6 +20,20 @@ CString CDataListItem::GetSortText(int, int format) { return GetItemText(format)
 
 CString CPhoneGroupItem::GetGroupLabel() { return CString("（组）"); }
 
+std::wstring CPhoneGroupItem::GetGroupLabelW() { return L"\uFF08\u7EC4\uFF09"; }
+
+std::wstring CPhoneGroupItem::GetItemTextW(int)
+{
+    if (m_strName.IsEmpty())
+        return std::wstring();
+    std::wstring text;
+    for (const char* p = m_strName; *p != '\0'; ++p)
+        text.push_back((wchar_t)(unsigned char)*p);
+    return text + L"  " + GetGroupLabelW();
+}
+
 void CPhoneEntryItem::OnDrawItem(CDC*, const CPoint&, const CRect&, int, int) {}
 
 void CPhoneGroupItem::OnDrawItem(CDC*, const CPoint&, const CRect&, int, int) {}
+
+int PbkCompareSortTexts(const char* a, const char* b) { return strcmp(a, b); }

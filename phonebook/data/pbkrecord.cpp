@@ -32,9 +32,92 @@ const char* GroupPrefix(int sortKey)
     return "1";
 }
 
+// A record's sort text without its placing digit: the record's own field where the text is
+// one field, else made here (in a buffer of its own when it fits).
+class CSortField
+{
+public:
+    CSortField(CPhoneRecordItem* record, int sortKey, int format)
+    {
+        if (!record->IsEntry()) {
+            m_made = record->GetSortText(sortKey, format);
+            m_text = m_made.IsEmpty() ? "" : (const char*)m_made + 1;
+            return;
+        }
+        CPhoneEntryItem* entry = static_cast<CPhoneEntryItem*>(record);
+        switch (sortKey & PBK_SORT_FIELD_MASK) {
+        case 0:
+        case 1:
+            if (entry->m_strFirstName.IsEmpty())
+                m_text = entry->m_strLastName.IsEmpty() ? entry->m_strFaxNumber : entry->m_strLastName;
+            else if (entry->m_strLastName.IsEmpty())
+                m_text = entry->m_strFirstName;
+            else if (format & PBK_FORMAT_LAST_NAME_FIRST)
+                Join(entry->m_strLastName, ", ", entry->m_strFirstName);
+            else
+                Join(entry->m_strFirstName, " ", entry->m_strLastName);
+            break;
+        case 2: m_text = entry->m_strCompany; break;
+        case 3: m_text = entry->m_strFaxNumber; break;
+        case 4: m_text = entry->m_strVoiceNumber; break;
+        case 5: m_text = entry->m_strComments; break;
+        default: m_text = ""; break;
+        }
+    }
+    const char* Text() const { return m_text; }
+
+private:
+    void Join(const CString& a, const char* between, const CString& b)
+    {
+        const size_t na = (size_t)a.GetLength(), nm = strlen(between), nb = (size_t)b.GetLength();
+        if (na + nm + nb < sizeof m_buffer) {
+            memcpy(m_buffer, (const char*)a, na);
+            memcpy(m_buffer + na, between, nm);
+            memcpy(m_buffer + na + nm, (const char*)b, nb + 1);
+            m_text = m_buffer;
+        } else {
+            m_made = a + between + b;
+            m_text = m_made;
+        }
+    }
+
+    const char* m_text = "";
+    CString m_made;
+    char m_buffer[128];
+};
+
+// The digit a record's sort text starts with (see GroupPrefix).
+char PlacingDigit(CPhoneRecordItem* record, int sortKey, int format)
+{
+    if (record->IsEntry())
+        return '1';
+    if (record->IsGroup())
+        return GroupPrefix(sortKey)[0];
+    const CString text = record->GetSortText(sortKey, format);
+    return text.IsEmpty() ? '\0' : text[0];
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- CPhoneRecordItem
+
+int CPhoneRecordItem::OnSortItem(CDataListItem* other, int sortKey, int format)
+{
+    CPhoneRecordItem* record = dynamic_cast<CPhoneRecordItem*>(other);
+    if (record == nullptr)
+        return CDataListItem::OnSortItem(other, sortKey, format);
+    // The texts start with one digit each: when the digits differ they decide, else the rest.
+    const char mine = PlacingDigit(this, sortKey, format), theirs = PlacingDigit(record, sortKey, format);
+    int result;
+    if (mine != theirs) {
+        const char a[2] = {mine, '\0'}, b[2] = {theirs, '\0'};
+        result = PbkCompareSortTexts(a, b);
+    } else {
+        const CSortField a(this, sortKey, format), b(record, sortKey, format);
+        result = PbkCompareSortTexts(a.Text(), b.Text());
+    }
+    return (sortKey & PBK_SORT_DESCENDING) ? -result : result;
+}
 
 CPhoneRecordItem::~CPhoneRecordItem() {}
 

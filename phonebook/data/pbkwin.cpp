@@ -1,6 +1,7 @@
 // The Windows half of VLPEXT32: the library's entry, the group label from its own string
 // table, drawing of the list columns and the default phone book in the configuration store.
 #include "phonebook.h"
+#include "pbkio.h"
 #include "pbkres.h"
 
 #include <vlpcfg.h>
@@ -26,6 +27,24 @@ CString CPhoneGroupItem::GetGroupLabel()
     return CString(label);
 }
 
+std::wstring CPhoneGroupItem::GetGroupLabelW()
+{
+    // The label's own characters: the ANSI code page of the machine may have none of them.
+    const WCHAR* text = nullptr;
+    const int length = ::LoadStringW(s_instance, IDS_GROUP_LABEL, (LPWSTR)&text, 0);
+    return length > 0 && text != nullptr ? std::wstring(text, (size_t)(length > 31 ? 31 : length)) : std::wstring();
+}
+
+std::wstring CPhoneGroupItem::GetItemTextW(int)
+{
+    if (m_strName.IsEmpty())
+        return std::wstring();
+    std::wstring name((size_t)m_strName.GetLength(), L'\0');
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, m_strName, m_strName.GetLength(), &name[0], (int)name.size());
+    name.resize(n > 0 ? (size_t)n : 0);
+    return name + L"  " + GetGroupLabelW();
+}
+
 void CPhoneEntryItem::OnDrawItem(CDC* dc, const CPoint& offset, const CRect& rect, int column, int format)
 {
     CRect cell(rect);
@@ -35,7 +54,10 @@ void CPhoneEntryItem::OnDrawItem(CDC* dc, const CPoint& offset, const CRect& rec
 void CPhoneGroupItem::OnDrawItem(CDC* dc, const CPoint& offset, const CRect& rect, int column, int format)
 {
     CRect cell(rect);
-    DrawText(dc, offset, &cell, GetColumnText(column, format));
+    if (column == 1)
+        DrawText(dc, offset, &cell, GetGroupLabelW());
+    else
+        DrawText(dc, offset, &cell, GetColumnText(column, format));
 }
 
 int CPhoneFile::SetDefault()
@@ -49,3 +71,5 @@ int CPhoneFile::OpenDefault()
     CString path = ::GetConfigString(CFGSTR_DEFAULT_PHONEBOOK, 0);
     return Open(path);
 }
+
+int PbkCompareSortTexts(const char* a, const char* b) { return ::lstrcmpA(a, b); }

@@ -16,6 +16,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <vector>
+
 #if defined(_WIN32)
 #include <datalist.h>
 #else
@@ -67,6 +69,10 @@ class PEXT_API CPhoneRecordItem : public CDataListItem
 {
 public:
     enum { typeEntry = 1, typeGroup = 2 };
+
+    // The order of two records as the order of their sort texts (GetSortText), found
+    // without making those texts where a record's field is the text.
+    int OnSortItem(CDataListItem* other, int sortKey, int format) override;
 
     // Slot order after the four list-item operations: destructor, Flush, Fill,
     // GetFirstName, GetComments, GetParentGroupID, AppendMember.
@@ -162,7 +168,7 @@ public:
 
 // A named set of persons, by record ID. A slot holding 0 is a member that was removed: the
 // array keeps its length and the file keeps the zero.
-class PEXT_API CPhoneGroupItem : public CPhoneRecordItem
+class PEXT_API CPhoneGroupItem : public CPhoneRecordItem, public CWideTextItem
 {
 public:
     enum { maxMembers = 0xFFFF };
@@ -200,8 +206,12 @@ public:
     void Empty();
     void Copy(CPhoneGroupItem* source);
 
-    // The label shown after a group's name: string 1 of the library.
+    // The label shown after a group's name: string 1 of the library. In the ANSI code page
+    // (which may lack its characters) and as it is written (drawn by the lists).
     static CString GetGroupLabel();
+    static std::wstring GetGroupLabelW();
+    // The item text in UTF-16: the name, two spaces and the label as it is written.
+    std::wstring GetItemTextW(int format) override;
 
     uint16_t m_wMemberCount;
     uint16_t* m_pMembers;   // owned; null when the group has no member array
@@ -316,6 +326,8 @@ public:
     CPhoneRecordItem* RemoveRecord(CPhoneRecordItem* record);
     // Deletes every record.
     void DeleteAll();
+    // Takes every record out without deleting it: the caller holds them from then on.
+    void DetachAll();
 
     int Flush(CTaggedFile& file);
     int Fill(CTaggedFile& file);
@@ -367,12 +379,21 @@ public:
     int Flush(CTaggedFile& file);
     int Fill(CTaggedFile& file);
 
+    // Keeps a record that the record set no longer holds alive until the record set goes:
+    // a list may still show it (see CPhoneFile::Save).
+    void Retire(CPhoneRecordItem* record);
+
     int m_bValid;
     int m_bEdited;
     int m_nRefCount;
     CString m_strName;
     CPhoneRecordList m_RecordList;
     int m_bDamaged;
+    // The file's bytes as this record set last read or wrote them; empty when it came from
+    // no file. A save over that file compares them with what the file holds now.
+    std::vector<uint8_t> m_Base;
+    // Records taken out because another writer had removed them (see Retire).
+    std::vector<CPhoneRecordItem*> m_Retired;
 
 private:
     CPhoneBuffer(const CPhoneBuffer&) = delete;
@@ -405,7 +426,18 @@ public:
     // complete; on failure nothing changes. Before the first save over a damaged file, that
     // file is kept as PATH.damaged (or PATH.damaged.2, .3 ...: an earlier copy is never
     // overwritten); when no copy can be made, the save fails. 1 on success.
+    //
+    // Several programs may hold the same phone book. A save over the file the record set was
+    // read from (or last written to) starts from that file as it is now: when another writer
+    // has saved it meanwhile, the other's changes join this record set first, record by
+    // record: what only the other changed, added or removed is taken over; what this record
+    // set changed, added or removed is kept (a record this side removed stays when the other
+    // changed it meanwhile); an added record whose ID the other gave to another record takes
+    // the next free ID, and this side's groups follow it. Saves of one file by several
+    // programs take turns. TookOtherChanges then answers 1.
     int Save(const char* path);
+    // 1 when the last Save took over changes another writer had saved.
+    int TookOtherChanges() const { return m_bTookOtherChanges; }
     // 1 while the record set holds what could be read of a damaged file (see Open), until
     // it is saved.
     int IsDamaged() const { return m_pBuffer ? m_pBuffer->IsDamaged() : 0; }
@@ -445,10 +477,35 @@ public:
     CPhoneBuffer* m_pBuffer;
     CPathString m_strPath;
     unsigned m_nLastError;
+    int m_bTookOtherChanges;
 
 private:
     // Close, a fresh record set, no path; the normalized path, or 0 when it is not usable.
     int Restart(const char* path, CPathString& normalized);
     int WriteBuffer(const char* path, bool keepDamaged);
     int ReadBuffer(const char* path, CPhoneBuffer& buffer);
+    // Reads a phone book from the bytes of its file, which become the buffer's base.
+    int ReadImage(std::vector<uint8_t>& bytes, CPhoneBuffer& buffer);
+    int ReadRecords(const std::vector<uint8_t>& bytes, CPhoneBuffer& buffer);
+    // Takes over what another writer saved at path since the base was read; 1 when the file
+    // differed from the base.
+    int TakeOtherChanges(const char* path);
+};
+
+// While it lives, no other save of the same phone-book file runs, in any process. Held()
+// answers 0 when the turn did not come in time.
+class PEXT_API CPhoneFileLock
+{
+public:
+    explicit CPhoneFileLock(const char* path);
+    ~CPhoneFileLock();
+    int Held() const { return m_bHeld; }
+
+private:
+    CPhoneFileLock(const CPhoneFileLock&) = delete;
+    CPhoneFileLock& operator=(const CPhoneFileLock&) = delete;
+
+    void* m_hLock;
+    int m_nLock;
+    int m_bHeld;
 };

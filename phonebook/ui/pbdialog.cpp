@@ -744,7 +744,12 @@ BOOL CPhoneBookDialog::SaveQuietly(BOOL* cancelled)
         return FALSE;
     if (m_pPhoneFile->IsValidFile()) {
         CWaitCursor wait;
-        return m_pPhoneFile->Save(NULL) != 0;
+        const BOOL saved = m_pPhoneFile->Save(NULL) != 0;
+        // Another window had saved the phone book meanwhile and its changes joined this one's:
+        // the list shows the phone book as it is now.
+        if (saved && m_pPhoneFile->TookOtherChanges())
+            RefillList();
+        return saved;
     }
     CString path;
     if (!AskPath(FALSE, 0, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, path)) {

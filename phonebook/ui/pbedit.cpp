@@ -144,9 +144,10 @@ LRESULT CPhoneBookDialog::OnFillGroup(WPARAM mode, LPARAM dialog)
         }
         return 1;
     }
-    // The group of the first selected row, whatever else is selected: Properties opens the
-    // dialog for that row, and OK stores into it.
-    CPhoneGroupItem* group = AsGroup(FirstSelectedRecord());
+    // Only a group selected alone is shown for editing; with other rows selected beside it
+    // (a double-click while several are selected) the dialog starts empty and OK adds a new
+    // group, the selected ones staying as they are.
+    CPhoneGroupItem* group = m_List.GetSelCount() == 1 ? AsGroup(FirstSelectedRecord()) : NULL;
     if (group == NULL)
         return 1;
     child->SetDlgItemText(IDC_GROUP_NAME, group->GetName());
@@ -183,7 +184,9 @@ LRESULT CPhoneBookDialog::OnStoreGroup(WPARAM mode, LPARAM dialog)
         return 0;
     }
 
-    CPhoneGroupItem* edited = mode == CGroupDialog::modeEdit ? AsGroup(FirstSelectedRecord()) : NULL;
+    // The group changed is the one the dialog was filled with: one group selected alone.
+    CPhoneGroupItem* edited =
+        mode == CGroupDialog::modeEdit && m_List.GetSelCount() == 1 ? AsGroup(FirstSelectedRecord()) : NULL;
     const CString itemText = fresh.GetItemText(0);
     POSITION pos = m_pPhoneFile->GetStartPosition();
     while (pos != NULL) {

@@ -282,6 +282,50 @@ TEST_F(DataListBoxTest, DrawsTextBeforeTheTabInTheStateColours)
   EXPECT_LT(canvas.CountColour(RGB(1, 2, 3), CRect(0, 0, 120, 20)), 120 * 20);
 }
 
+// An item whose text is written in characters the ANSI code page may lack.
+class CWideItem : public CDataListItem, public CWideTextItem
+{
+public:
+  explicit CWideItem(const std::wstring& text) : m_Text(text) {}
+  CString GetItemText(int) override
+  {
+    char ansi[128] = "";
+    WideCharToMultiByte(CP_ACP, 0, m_Text.c_str(), -1, ansi, sizeof ansi, NULL, NULL);
+    return ansi;
+  }
+  std::wstring GetItemTextW(int) override { return m_Text; }
+
+  std::wstring m_Text;
+};
+
+TEST_F(DataListBoxTest, DrawsTheUTF16TextOfAnItemThatGivesOne)
+{
+  const CRect rect(0, 0, 160, 16);
+  auto draw = [&](CDataListItem* item) {
+    Canvas canvas(160, 16);
+    DRAWITEMSTRUCT dis = Dis(list, canvas.dc.m_hDC, 0, item, ODS_SELECTED, rect);
+    list.DrawItem(&dis);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 160; ++x)
+        pixels.push_back(canvas.dc.GetPixel(x, y));
+    return pixels;
+  };
+  const std::wstring label = L"Crew  \uFF08\u7EC4\uFF09";
+  CWideItem wide(label), wideWithTab(label + L"\tmore");
+  CTextItem ansi(wide.GetItemText(0));
+  list.AddItem(&wide);
+  const std::vector<COLORREF> drawn = draw(&wide);
+  EXPECT_EQ(drawn, draw(&wideWithTab));   // the text before the tab
+  // Where the ANSI code page cannot hold the label, its ANSI form is another picture.
+  char check[128] = "";
+  BOOL lossy = FALSE;
+  WideCharToMultiByte(CP_ACP, 0, label.c_str(), -1, check, sizeof check, NULL, &lossy);
+  if (lossy)
+    EXPECT_NE(drawn, draw(&ansi));
+  EXPECT_EQ(ansi.GetItemText(0), wide.GetItemText(0));
+}
+
 // ---- combo box ----
 
 TEST(DataComboBox, SortsIgnoringCaseAndNeverDeletesItems)

@@ -141,6 +141,24 @@ TEST_F(DialogTest, NextAndGotoDlgCtrlMoveTheFocus) {
   EXPECT_EQ(::GetDlgItem(dlg.m_hWnd, IDC_COUNT), ::GetFocus());
 }
 
+TEST_F(DialogTest, DisablingTheFocusedControlHandsTheFocusOn) {
+  HWND name = ::GetDlgItem(dlg.m_hWnd, IDC_NAME);
+  // The focused button disables itself: the next control takes the focus (after Cancel,
+  // the first one), and Enter reaches the default button again.
+  dlg.GotoDlgCtrl(dlg.GetDlgItem(IDCANCEL));
+  ASSERT_EQ(::GetDlgItem(dlg.m_hWnd, IDCANCEL), ::GetFocus());
+  dlg.GetDlgItem(IDCANCEL)->EnableWindow(FALSE);
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dlg.m_hWnd, IDCANCEL)));
+  EXPECT_EQ(name, ::GetFocus());
+  EXPECT_EQ(IDOK, LOWORD(dlg.SendMessage(DM_GETDEFID)));
+  // A control disabled without the focus leaves it where it is.
+  dlg.GotoDlgCtrl(dlg.GetDlgItem(IDC_COUNT));
+  dlg.GetDlgItem(IDC_RATIO)->EnableWindow(FALSE);
+  EXPECT_EQ(::GetDlgItem(dlg.m_hWnd, IDC_COUNT), ::GetFocus());
+  dlg.GetDlgItem(IDC_RATIO)->EnableWindow(TRUE);
+  dlg.GetDlgItem(IDCANCEL)->EnableWindow(TRUE);
+}
+
 class CModelessDialog : public CDialog {
  public:
   explicit CModelessDialog(bool* pDeleted) : m_pDeleted(pDeleted) {}

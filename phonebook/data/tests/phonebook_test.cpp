@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -298,6 +301,40 @@ TEST(PhoneRecords, SortTextsPlaceGroupsAndPickTheField)
         });
         EXPECT_EQ(c.groupFirst ? items.front() : items.back(), &g) << std::hex << c.key;
     }
+}
+
+// Records order themselves as their sort texts order, for every key and text format.
+TEST(PhoneRecords, OrderIsTheOrderOfTheirSortTexts)
+{
+    std::vector<std::unique_ptr<CPhoneRecordItem>> records;
+    struct Person { const char* first; const char* last; const char* company; const char* fax; const char* comments; };
+    for (const Person& p : {Person{"Ann", "Lee", "Acme", "222", "x"}, Person{"Ann", "", "acme", "111", ""},
+                            Person{"", "Lee", "", "", "c-d"}, Person{"", "", "Zeta", "555", "cd"},
+                            Person{"Bob", "Lee-Ray", "Acme", "2-22", "X"}, Person{"Ann", "Lee", "Acme", "222", "x"},
+                            Person{"ann", "lee", "b", "1", "y"}}) {
+        auto* e = new CPhoneEntryItem;
+        e->SetFirstName(p.first);
+        e->SetLastName(p.last);
+        e->SetCompany(p.company);
+        e->SetFaxNumber(p.fax);
+        e->SetComments(p.comments);
+        records.emplace_back(e);
+    }
+    records.emplace_back(Group("Crew", {}));
+    records.emplace_back(Group("Ann", {}));
+    records.emplace_back(Group("", {}));
+    auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+    for (int field = 0; field < 8; ++field)
+        for (int flags : {0, 0x100, 0x200, 0x8000, 0x8100, 0x8200})
+            for (int format : {0, 0x800, 0x2, 0x802})
+                for (auto& a : records)
+                    for (auto& b : records) {
+                        const int key = field | flags;
+                        EXPECT_EQ(sign(a->CDataListItem::OnSortItem(b.get(), key, format)),
+                                  sign(a->OnSortItem(b.get(), key, format)))
+                            << (const char*)a->GetSortText(key, format) << " / " << (const char*)b->GetSortText(key, format)
+                            << " key " << std::hex << key << " format " << format;
+                    }
 }
 
 TEST(PhoneRecordList, NumberingReplacingAndRemoving)
@@ -834,4 +871,143 @@ TEST_F(PhoneBookFileTest, SharedRecordSetsAndClosing)
     EXPECT_EQ(0, third.Save(nullptr) == 0);
     third.Close(1);   // the last holder removes the file
     EXPECT_FALSE(fs::exists(path));
+}
+
+// ---------------------------------------------------------------- two writers of one file
+
+namespace {
+
+// The entries of a phone-book file by name ("First Last"), with their IDs.
+std::map<std::string, unsigned short> EntriesOf(const std::string& path)
+{
+    std::map<std::string, unsigned short> out;
+    CPhoneFile pb;
+    if (!pb.Open(path.c_str()))
+        return out;
+    POSITION p = pb.GetStartPosition();
+    while (p != nullptr) {
+        CPhoneRecordItem* r = pb.GetNextRecord(p);
+        if (r->IsEntry())
+            out[(const char*)r->GetItemText(1)] = r->GetRecordID();
+    }
+    return out;
+}
+
+CPhoneEntryItem* Named(CPhoneFile& pb, const char* item)
+{
+    POSITION p = pb.GetStartPosition();
+    while (p != nullptr)
+        if (CPhoneEntryItem* e = AsEntry(pb.GetNextRecord(p)))
+            if (e->GetItemText(1) == item)
+                return e;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(PhoneBookFileTest, TwoWritersAddingAtOnceKeepBothAndTheirIDsStayUnique)
+{
+    const std::string path = Path("two.pbk");
+    {
+        CPhoneFile pb;
+        ASSERT_EQ(1, pb.New(path.c_str()));
+        for (const char* name : {"Ann", "Bob", "Cy", "Dee", "Eve", "Fay"})
+            pb.AddRecord(Entry(name, "Lee", "555"));
+        ASSERT_EQ(1, pb.Save(nullptr));
+    }
+    // Two windows read the book, both add a contact; each new one is numbered 7.
+    CPhoneFile first, second;
+    ASSERT_EQ(1, first.Open(path.c_str()));
+    ASSERT_EQ(1, second.Open(path.c_str()));
+    CPhoneEntryItem* mine = static_cast<CPhoneEntryItem*>(first.AddRecord(Entry("Gil", "One", "5551")));
+    CPhoneEntryItem* theirs = static_cast<CPhoneEntryItem*>(second.AddRecord(Entry("Hal", "Two", "5552")));
+    ASSERT_EQ(7, mine->GetRecordID());
+    ASSERT_EQ(7, theirs->GetRecordID());
+    // The first's new contact is in a group it makes with it.
+    first.AddRecord(Group("Club", {1, 7}));
+    ASSERT_EQ(1, first.Save(nullptr));
+    EXPECT_EQ(0, first.TookOtherChanges());
+    ASSERT_EQ(1, second.Save(nullptr));
+    EXPECT_EQ(1, second.TookOtherChanges());
+
+    auto entries = EntriesOf(path);
+    ASSERT_EQ(8u, entries.size());
+    EXPECT_EQ(7, entries["Gil One"]);          // saved first, kept its ID
+    EXPECT_NE(0, entries["Hal Two"]);
+    EXPECT_NE(7, entries["Hal Two"]);          // the later one moved to a free ID
+    // The second window's record set is the file's now, its own record the same object.
+    EXPECT_EQ(theirs, Named(second, "Hal Two"));
+    EXPECT_EQ(entries["Hal Two"], theirs->GetRecordID());
+    ASSERT_NE(nullptr, Named(second, "Gil One"));
+    CPhoneFile back;
+    ASSERT_EQ(1, back.Open(path.c_str()));
+    CPhoneGroupItem* club = nullptr;
+    POSITION p = back.GetStartPosition();
+    while (p != nullptr)
+        if (CPhoneGroupItem* g = AsGroup(back.GetNextRecord(p)))
+            club = g;
+    ASSERT_NE(nullptr, club);
+    EXPECT_EQ((std::vector<unsigned short>{1, 7}), Slots(club));   // still Ann and Gil
+
+    // The first adds again, having seen nothing of the second's save: nothing is lost.
+    first.AddRecord(Entry("Ivy", "Three", "5553"));
+    ASSERT_EQ(1, first.Save(nullptr));
+    entries = EntriesOf(path);
+    EXPECT_EQ(9u, entries.size());
+    EXPECT_EQ(1u, entries.count("Hal Two"));
+    std::set<unsigned short> ids;
+    for (auto& e : entries)
+        ids.insert(e.second);
+    EXPECT_EQ(entries.size(), ids.size());
+}
+
+TEST_F(PhoneBookFileTest, ChangesOfTwoWritersJoinRecordByRecord)
+{
+    const std::string path = Path("join.pbk");
+    {
+        CPhoneFile pb;
+        ASSERT_EQ(1, pb.New(path.c_str()));
+        for (const char* name : {"Ann", "Bob", "Cy", "Dee", "Eve"})
+            pb.AddRecord(Entry(name, "Lee", "555"));   // IDs 1 to 5
+        pb.AddRecord(Group("Team", {1, 2, 3}));        // ID 6
+        ASSERT_EQ(1, pb.Save(nullptr));
+    }
+    CPhoneFile other, mine;
+    ASSERT_EQ(1, other.Open(path.c_str()));
+    ASSERT_EQ(1, mine.Open(path.c_str()));
+    // The other: Ann's number changes, Bob goes (and so out of Team), Dee changes.
+    AsEntry(other.GetRecord(1))->SetFaxNumber("999");
+    delete other.RemoveRecord(other.GetRecord(2));
+    AsEntry(other.GetRecord(4))->SetCompany("Acme");
+    ASSERT_EQ(1, other.Save(nullptr));
+    // This side, from the old file: Cy's comments and Team's change, Dee (changed there) and
+    // Eve go; Ann's record, stale here, is not touched.
+    CPhoneRecordItem* ann = mine.GetRecord(1);
+    AsEntry(mine.GetRecord(3))->SetComments("moved");
+    delete mine.RemoveRecord(mine.GetRecord(4));
+    delete mine.RemoveRecord(mine.GetRecord(5));
+    AsGroup(mine.GetRecord(6))->SetComments("all");
+    ASSERT_EQ(1, mine.Save(nullptr));
+    EXPECT_EQ(1, mine.TookOtherChanges());
+
+    CPhoneFile back;
+    ASSERT_EQ(1, back.Open(path.c_str()));
+    ASSERT_NE(nullptr, AsEntry(back.GetRecord(1)));
+    EXPECT_STREQ("999", AsEntry(back.GetRecord(1))->GetFaxNumber());   // the other's change
+    EXPECT_EQ(ann, mine.GetRecord(1));                                   // same object, updated
+    EXPECT_EQ(nullptr, back.GetRecord(2));                               // the other's removal
+    EXPECT_STREQ("moved", AsEntry(back.GetRecord(3))->GetComments());   // this side's change
+    ASSERT_NE(nullptr, AsEntry(back.GetRecord(4)));                      // changed there: stays
+    EXPECT_STREQ("Acme", AsEntry(back.GetRecord(4))->GetCompany());
+    EXPECT_EQ(nullptr, back.GetRecord(5));                               // this side's removal
+    CPhoneGroupItem* team = AsGroup(back.GetRecord(6));
+    ASSERT_NE(nullptr, team);
+    EXPECT_STREQ("all", team->GetComments());
+    EXPECT_EQ((std::vector<unsigned short>{1, 0, 3}), Slots(team));     // Bob's slot emptied
+
+    // Saving with nobody else in between writes what the record set holds, as before.
+    mine.AddRecord(Entry("Fay", "Lee"));
+    ASSERT_EQ(1, mine.Save(nullptr));
+    EXPECT_EQ(0, mine.TookOtherChanges());
+    EXPECT_EQ(4u, EntriesOf(path).size());
 }

@@ -173,7 +173,6 @@ TEST(PhoneBookWindows, RecordsDrawTheirColumnInTheCell)
         {&entry, 1, 0, "Acme"},
         {&entry, 4, 0, "first line"},
         {&group, 0, 0, "Team"},
-        {&group, 1, 0, CPhoneGroupItem::GetGroupLabel()},
         {&group, 3, 0, ""},
     };
     const CPoint offset(3, 2);
@@ -186,6 +185,29 @@ TEST(PhoneBookWindows, RecordsDrawTheirColumnInTheCell)
                         &r, c.text, (UINT)c.text.GetLength(), nullptr);
         });
         EXPECT_TRUE(drawn == expected) << (const char*)c.text << " column " << c.column;
+    }
+    // The group label is drawn as it is written, also where the ANSI code page lacks its
+    // characters (their ANSI form is another drawing then).
+    const std::wstring label = L"\uFF08\u7EC4\uFF09";
+    EXPECT_EQ(label, CPhoneGroupItem::GetGroupLabelW());
+    EXPECT_EQ(L"Team  " + label, group.GetItemTextW(0));
+    auto drawnLabel = Render([&](CDC* dc) { group.OnDrawItem(dc, offset, cell, 1, 0); });
+    auto wideLabel = Render([&](CDC* dc) {
+        RECT r = cell;
+        ExtTextOutW(dc->GetSafeHdc(), cell.left + offset.x, cell.top + offset.y, ETO_OPAQUE | ETO_CLIPPED, &r,
+                    label.c_str(), (UINT)label.size(), nullptr);
+    });
+    EXPECT_TRUE(drawnLabel == wideLabel);
+    const CString ansi = CPhoneGroupItem::GetGroupLabel();
+    char roundTrip[64] = "";
+    WideCharToMultiByte(CP_ACP, 0, label.c_str(), -1, roundTrip, sizeof roundTrip, nullptr, nullptr);
+    if (ansi != roundTrip || strchr(roundTrip, '?') != nullptr) {
+        auto ansiLabel = Render([&](CDC* dc) {
+            RECT r = cell;
+            ExtTextOutA(dc->GetSafeHdc(), cell.left + offset.x, cell.top + offset.y, ETO_OPAQUE | ETO_CLIPPED, &r,
+                        ansi, (UINT)ansi.GetLength(), nullptr);
+        });
+        EXPECT_FALSE(drawnLabel == ansiLabel);
     }
     // Something is drawn at all, inside the cell only.
     auto name = Render([&](CDC* dc) { entry.OnDrawItem(dc, offset, cell, 0, 0); });

@@ -70,19 +70,22 @@ int CPhoneEntryBatch::MergeInto(CPhoneBuffer& book, Answer answer)
             delete entry;
             continue;
         }
-        // In place of the duplicate: the same record ID, so the map's slot (and every group
-        // that names the ID) now holds the arriving entry; the list destroys the old one.
-        entry->SetRecordID(duplicate != nullptr ? (*duplicate)->GetRecordID() : 0);
+        // The arriving entry is a record of its own, with a new ID, put in before the one it
+        // replaces goes (so it never takes that one's ID): the groups that held the old
+        // entry lose it, as when it is deleted, and never name a person they were not given.
+        entry->SetRecordID(0);
         book.AddRecord(entry);
         if (entry->GetRecordID() == 0 || book.GetRecord(entry->GetRecordID()) != entry) {
-            delete entry;   // every record ID is taken
+            delete entry;   // every record ID is taken: the old entry stays
             continue;
         }
         ++merged;
-        if (duplicate != nullptr)
+        if (duplicate != nullptr) {
+            delete book.RemoveRecord(*duplicate);
             *duplicate = entry;
-        else if (answer != answerNone)
+        } else if (answer != answerNone) {
             first.emplace(key, entry);
+        }
     }
     m_entries.RemoveAll();
     m_names.clear();

@@ -41,10 +41,10 @@ public:
     // Moves the entries into the phone book in their order (the batch is empty afterwards).
     // With answerReplace or answerKeep, each entry is first looked up among the phone book's
     // records, which by then hold the entries merged before it; the first duplicate found
-    // is replaced by the arriving entry, which takes over its record ID, so the groups that
-    // held the old entry hold the new one (answerReplace), or the arriving entry is dropped
-    // (answerKeep). Every other entry is added with a new record ID. Answers the number of
-    // entries added or put in place of another.
+    // is replaced by the arriving entry (answerReplace: the old one is removed, out of every
+    // group as a deleted entry is, and the arriving one added with a record ID of its own), or
+    // the arriving entry is dropped (answerKeep). Every other entry is added with a new record
+    // ID. Answers the number of entries added or put in place of another.
     int MergeInto(CPhoneBuffer& book, Answer answer);
 
     static std::string NameKey(CPhoneRecordItem& record);

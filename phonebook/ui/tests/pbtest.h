@@ -17,6 +17,38 @@ inline std::string ExeFolder()
     return path.substr(0, path.find_last_of("\\/") + 1);
 }
 
+// Starts the second process; its process handle (null when it did not start).
+inline HANDLE StartPeer(const std::vector<std::string>& args)
+{
+    std::string exe = ExeFolder() + "pbpeer.exe";
+    std::string cmd = "\"" + exe + "\"";
+    for (const auto& a : args)
+        cmd += " \"" + a + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::vector<char> line(cmd.begin(), cmd.end());
+    line.push_back('\0');
+    if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        ADD_FAILURE() << "pbpeer did not start (error " << GetLastError() << "): " << cmd;
+        return nullptr;
+    }
+    CloseHandle(pi.hThread);
+    return pi.hProcess;
+}
+
+// Waits for a process StartPeer started and closes it; its exit code.
+inline int EndPeer(HANDLE process)
+{
+    if (process == nullptr)
+        return -1;
+    WaitForSingleObject(process, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    return (int)code;
+}
+
 // Runs the second process to its end; its exit code, -1 when it did not start.
 inline int Peer(const std::vector<std::string>& args)
 {
@@ -60,6 +92,7 @@ inline int Peer(const std::vector<std::string>& args)
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 
 #include <phonebook.h>

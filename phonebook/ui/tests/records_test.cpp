@@ -154,7 +154,7 @@ TEST_F(DialogTest, EditingAContactKeepsWhatTheDialogDoesNotShow)
 
 TEST_F(DialogTest, NewGroupProposesTheSelectedEntriesAndRefusesThoseWithoutFax)
 {
-    HWND dialog = nullptr, group = nullptr;
+    HWND dialog = nullptr, group = nullptr, focusAfterAdd = nullptr;
     HWND entries = nullptr, members = nullptr;
     Run({
         [&] {
@@ -192,13 +192,28 @@ TEST_F(DialogTest, NewGroupProposesTheSelectedEntriesAndRefusesThoseWithoutFax)
             if (!IsWindowEnabled(GetDlgItem(group, IDC_GROUP_ADD)))
                 return false;
             Shot(group, "group");
-            vltest::PostClick(group, IDC_GROUP_ADD);
+            // By its mnemonic, from the keyboard: the button takes the focus, moves the
+            // entries and, having no more to move, disables itself.
+            SetForegroundWindow(group);
+            vltest::PressChord({VK_MENU, 'A'});
             return true;
         },
         [&] {
             if (Names(members).size() != 2)
                 return false;
             EXPECT_EQ(std::vector<std::string>{"Cy"}, Names(entries));  // flagged ones stay
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(group, IDC_GROUP_ADD)));
+            // The focus went on to a control that takes keys, and Tab moves it again.
+            focusAfterAdd = GetFocus();
+            EXPECT_TRUE(focusAfterAdd != nullptr && IsChild(group, focusAfterAdd) && IsWindowEnabled(focusAfterAdd));
+            Shot(group, "group-after-add");
+            vltest::PressChord({VK_TAB});
+            return true;
+        },
+        [&] {
+            HWND now = GetFocus();
+            if (now == focusAfterAdd || now == nullptr || !IsChild(group, now))
+                return false;
             vltest::SetText(group, IDC_GROUP_NAME, "   ");
             EXPECT_TRUE(IsWindowEnabled(GetDlgItem(group, IDOK)));
             vltest::PostClick(group, IDOK);
@@ -246,12 +261,13 @@ TEST_F(DialogTest, NewGroupProposesTheSelectedEntriesAndRefusesThoseWithoutFax)
     EXPECT_EQ(expected, got);
 }
 
-TEST_F(DialogTest, EditingAGroupWithSeveralRowsSelectedChangesThatGroup)
+TEST_F(DialogTest, AGroupOpenedWithSeveralRowsSelectedAddsANewGroup)
 {
     // Crew sorts before Zed; Cy (no fax number) is a member already.
     WriteBook(office, {{"Zed", "Zulu", "", "555-0400"}, {"Cy", "Doe", "", ""}, {"Ann", "Lee", "", "555-0101"}},
               {{"Crew", {0, 1}}});
-    HWND dialog = nullptr, group = nullptr, entries = nullptr, members = nullptr;
+    const std::vector<uint16_t> crewBefore = ReadBook(office).Groups()[0]->members;
+    HWND dialog = nullptr, group = nullptr;
     Run({
         [&] {
             if ((dialog = Dialog()) == nullptr)
@@ -270,31 +286,18 @@ TEST_F(DialogTest, EditingAGroupWithSeveralRowsSelectedChangesThatGroup)
         [&] {
             if ((group = vltest::FindTopWindow("Group Properties")) == nullptr)
                 return false;
-            entries = GetDlgItem(group, IDC_GROUP_ENTRIES);
-            members = GetDlgItem(group, IDC_GROUP_MEMBERS);
-            EXPECT_EQ("Crew", vltest::GetText(group, IDC_GROUP_NAME));
-            EXPECT_EQ((std::vector<std::string>{"Cy", "Zed"}), Names(members));
-            EXPECT_EQ(std::vector<std::string>{"Ann"}, Names(entries));
-            ClickEntry(members, IndexOf(members, "Cy"));
+            // Not one group alone: nothing of Crew is shown.
+            EXPECT_EQ("", vltest::GetText(group, IDC_GROUP_NAME));
+            EXPECT_TRUE(Names(GetDlgItem(group, IDC_GROUP_MEMBERS)).empty());
+            // Crew's own name is another group's now.
+            vltest::SetText(group, IDC_GROUP_NAME, "Crew");
+            vltest::PostClick(group, IDOK);
             return true;
         },
         [&] {
-            if (!IsWindowEnabled(GetDlgItem(group, IDC_GROUP_REMOVE)))
+            if (boxes.Boxes().size() != 1)
                 return false;
-            vltest::PostClick(group, IDC_GROUP_REMOVE);
-            return true;
-        },
-        [&] {
-            if (IndexOf(entries, "Cy") < 0)
-                return false;
-            // Once out, a member without a fax number cannot come back.
-            ClickEntry(entries, IndexOf(entries, "Cy"));
-            return true;
-        },
-        [&] {
-            if (SendMessageA(entries, LB_GETSELCOUNT, 0, 0) != 1)
-                return false;
-            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(group, IDC_GROUP_ADD)));
+            EXPECT_EQ(LibText(IDS_CONTACT_EXISTS), boxes.Boxes()[0].text);
             vltest::SetText(group, IDC_GROUP_NAME, "Crew 2");
             vltest::PostClick(group, IDOK);
             return true;
@@ -306,14 +309,17 @@ TEST_F(DialogTest, EditingAGroupWithSeveralRowsSelectedChangesThatGroup)
             return true;
         },
     });
-    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(1u, boxes.Boxes().size());
     FileBook book = ReadBook(office);
-    ASSERT_EQ(1u, book.Groups().size());
-    const FileRecord* crew = book.Groups()[0];
-    EXPECT_EQ("Crew 2", crew->texts.at(0x10000000));
-    const FileRecord* zed = book.Entry("Zed", "Zulu");
-    ASSERT_NE(nullptr, zed);
-    EXPECT_EQ(std::vector<uint16_t>{(uint16_t)zed->id}, crew->members);
+    ASSERT_EQ(2u, book.Groups().size());
+    std::map<std::string, const FileRecord*> groups;
+    for (const FileRecord* g : book.Groups())
+        groups[g->texts.at(0x10000000)] = g;
+    ASSERT_EQ(1u, groups.count("Crew"));
+    ASSERT_EQ(1u, groups.count("Crew 2"));
+    EXPECT_EQ(crewBefore, groups["Crew"]->members);   // the selected group stays as it was
+    EXPECT_TRUE(groups["Crew 2"]->members.empty());
+    EXPECT_NE(groups["Crew"]->id, groups["Crew 2"]->id);
 }
 
 // A phone book that cannot be written (another program holds it open for reading only):
@@ -508,4 +514,86 @@ TEST_F(DialogTest, WithoutADefaultTheFirstContactAsksForTheFile)
     FileBook book = ReadBook(first);
     ASSERT_TRUE(book.read);
     EXPECT_NE(nullptr, book.Entry("Gil", ""));
+}
+
+// Two windows on one phone book: while this one's New Contact is open, another program adds
+// a contact (numbered as this one's will be) and saves. Both contacts stay, under two IDs,
+// in the file and in this window's list.
+TEST_F(DialogTest, TwoWindowsAddingAtOnceKeepBothContacts)
+{
+    HWND dialog = nullptr, contact = nullptr;
+    Run({
+        [&] {
+            if ((dialog = Dialog()) == nullptr)
+                return false;
+            vltest::PostClick(dialog, IDC_PB_NEW);
+            return true;
+        },
+        [&] {
+            if ((contact = vltest::FindTopWindow("New Contact")) == nullptr)
+                return false;
+            EXPECT_EQ(0, Peer({"add", office, "Pia", "Peer", "555-0700"}));
+            vltest::SetText(contact, IDC_FIRST_NAME, "Max");
+            vltest::SetText(contact, IDC_LAST_NAME, "Mine");
+            vltest::PostClick(contact, IDOK);
+            return true;
+        },
+        [&] {
+            if (IsWindow(contact) || RowOf(dialog, "Pia") < 0 || RowOf(dialog, "Max") < 0)
+                return false;
+            vltest::PostCommand(dialog, IDCANCEL);
+            return true;
+        },
+    });
+    EXPECT_TRUE(boxes.Boxes().empty());
+    FileBook book = ReadBook(office);
+    const FileRecord* pia = book.Entry("Pia", "Peer");
+    const FileRecord* max = book.Entry("Max", "Mine");
+    ASSERT_NE(nullptr, pia);
+    ASSERT_NE(nullptr, max);
+    EXPECT_NE(pia->id, max->id);
+    EXPECT_EQ(5u, book.Entries());
+    std::set<unsigned> ids;
+    for (const FileRecord& r : book.records)
+        ids.insert(r.id);
+    EXPECT_EQ(book.records.size(), ids.size());
+}
+
+// Two programs each holding the phone book open (both read it before either saves) and
+// saving contact after contact at the same time: every contact of both is in the file at the
+// end.
+TEST_F(DialogTest, TwoProgramsSavingAtOnceLoseNothing)
+{
+    const int each = 30;
+    const std::string readyName = "VlpbuiTestPeerReady" + std::to_string(GetCurrentProcessId());
+    const std::string goName = "VlpbuiTestPeerGo" + std::to_string(GetCurrentProcessId());
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, readyName.c_str());
+    HANDLE go = CreateEventA(nullptr, TRUE, FALSE, goName.c_str());
+    CPhoneFile book;
+    ASSERT_EQ(1, book.Open(office.c_str()));
+    HANDLE peer = StartPeer({"addmany", office, "Peer", std::to_string(each), readyName, goName});
+    ASSERT_NE(nullptr, peer);
+    HANDLE either[] = {ready, peer};
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(2, either, FALSE, INFINITE));
+    SetEvent(go);
+    for (int i = 1; i <= each; ++i) {
+        CPhoneEntryItem* e = new CPhoneEntryItem;
+        e->SetFirstName("Own");
+        e->SetLastName(std::to_string(i).c_str());
+        book.AddRecord(e);
+        ASSERT_EQ(1, book.Save(nullptr));
+    }
+    ASSERT_EQ(0, EndPeer(peer));
+    CloseHandle(ready);
+    CloseHandle(go);
+    FileBook saved = ReadBook(office);
+    for (int i = 1; i <= each; ++i) {
+        EXPECT_NE(nullptr, saved.Entry("Own", std::to_string(i))) << i;
+        EXPECT_NE(nullptr, saved.Entry("Peer", std::to_string(i))) << i;
+    }
+    EXPECT_EQ(3u + 2 * each, saved.Entries());
+    std::set<unsigned> ids;
+    for (const FileRecord& r : saved.records)
+        ids.insert(r.id);
+    EXPECT_EQ(saved.records.size(), ids.size());
 }

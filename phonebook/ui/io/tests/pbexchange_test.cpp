@@ -287,12 +287,16 @@ TEST_F(ExchangeTest, PasteAsksOnceAndMergesAsAnswered)
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].caption, "Test Phonebook");
         EXPECT_EQ(boxes.Boxes()[0].text, (const char*)CResString(IDS_PBK_DUPLICATES));
-        EXPECT_EQ(host.Entries(), c.entries);
+        Lines entries = host.Entries();
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, c.entries);
     }
-    // "Yes" put the pasted entry in the old one's place: the group still holds it.
-    EXPECT_EQ(host.m_file.GetRecord(annID)->GetRecordType(), CPhoneRecordItem::typeEntry);
-    EXPECT_STREQ(static_cast<CPhoneEntryItem*>(host.m_file.GetRecord(annID))->GetFaxNumber(), "1");
-    EXPECT_EQ(friends->ContainsRecordID(annID), 1);
+    // "Yes" replaced the old entry by the pasted one, a record of its own: the group that held
+    // the old one lost it, as on a delete, and does not hold the pasted one.
+    CPhoneRecordItem* atOldID = host.m_file.GetRecord(annID);
+    EXPECT_TRUE(atOldID == nullptr || atOldID->GetFirstName() != "Ann");
+    EXPECT_EQ(friends->ContainsRecordID(annID), 0);
+    EXPECT_EQ(friends->GetMemberCount(), 1);   // Bob
     EXPECT_EQ(host.m_nSaves, 2);
     EXPECT_EQ(host.m_nBumps, 2);
 }

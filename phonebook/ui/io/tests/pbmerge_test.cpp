@@ -1,6 +1,8 @@
 // Merging arriving entries into a phone book, and reading text files of record lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <afxfile.h>
 
 #include <fstream>
@@ -58,7 +60,10 @@ protected:
 
 }  // namespace
 
-TEST_F(MergeTest, ReplacingTakesTheOldEntrysPlaceAndItsGroups)
+// "Yes" replaces the old entry as deleting it and adding the arriving one would: the arriving
+// entry has an ID of its own, and the groups that held the old one hold nobody in its place
+// (a fax to the group never goes to a number nobody put in it).
+TEST_F(MergeTest, ReplacingRemovesTheOldEntryFromItsGroupsAndNumbersTheNewOne)
 {
     const unsigned short id = ann->GetRecordID();
     CPhoneEntryBatch batch;
@@ -69,13 +74,27 @@ TEST_F(MergeTest, ReplacingTakesTheOldEntrysPlaceAndItsGroups)
     EXPECT_EQ(batch.GetCount(), 0);
     EXPECT_TRUE(book.IsEdited());
 
-    CPhoneEntryItem* now = static_cast<CPhoneEntryItem*>(book.GetRecord(id));
+    // The old entry is gone (its ID may be another arriving entry's now).
+    CPhoneRecordItem* atOldID = book.GetRecord(id);
+    EXPECT_TRUE(atOldID == nullptr || atOldID->GetFirstName() != "Ann");
+    CPhoneEntryItem* now = nullptr;
+    POSITION position = book.GetStartPosition();
+    while (position != nullptr) {
+        CPhoneRecordItem* record = book.GetNextRecord(position);
+        if (record->IsEntry() && record->GetFirstName() == "Ann")
+            now = static_cast<CPhoneEntryItem*>(record);
+    }
     ASSERT_NE(now, nullptr);
+    EXPECT_NE(now->GetRecordID(), id);
     EXPECT_STREQ(now->GetFaxNumber(), "new");
     EXPECT_STREQ(now->GetCoversheet(), "") << "the arriving entry replaces the old one";
-    EXPECT_EQ(group->ContainsRecordID(id), 1) << "the group keeps its member";
-    EXPECT_EQ(group->GetMemberCount(), 1);
-    EXPECT_EQ(Entries(book), (std::vector<std::string>{"Ann Lee/new", "Bob Ray/bob", "Cy Dunn/cy"}));
+    EXPECT_EQ(group->ContainsRecordID(id), 0);
+    EXPECT_EQ(group->ContainsRecordID(now->GetRecordID()), 0);
+    EXPECT_EQ(group->GetMemberCount(), 0);
+    EXPECT_EQ(group->GetSlotCount(), 1);   // the removed member's slot stays, as 0
+    std::vector<std::string> entries = Entries(book);
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"Ann Lee/new", "Bob Ray/bob", "Cy Dunn/cy"}));
 }
 
 TEST_F(MergeTest, KeepingDropsTheArrivingDuplicates)
@@ -217,8 +236,9 @@ TEST_F(ImportTest, TheQuestionComesOnceAndCancelLeavesTheBook)
         CScriptedImport import(CPhoneEntryBatch::answerReplace);
         ASSERT_EQ(Import("Bob,Ray,,9\r\nHal,Jay,,8\r\n", import), -1);
         EXPECT_EQ(import.m_nAsked, 1);
-        EXPECT_EQ(Entries(book),
-                  (std::vector<std::string>{"Ann Lee/old", "Bob Ray/9", "Gus Ives/1", "Hal Jay/8"}));
+        std::vector<std::string> entries = Entries(book);
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, (std::vector<std::string>{"Ann Lee/old", "Bob Ray/9", "Gus Ives/1", "Hal Jay/8"}));
     }
     book.SetEdited(0);
     CScriptedImport cancel(0);
