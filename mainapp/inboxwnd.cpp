@@ -527,13 +527,14 @@ void CInboxWindow::ForwardToFaxNumber() {
     path.MakeLower();
     TransAttachFile(trans, path, 0, 0, 0);
   }
+  // The prompt takes the transaction over: it returns it to be submitted, or it has freed it
+  // (cancelled) or submitted it itself; the submission frees what it is given. Nothing is
+  // left to free here but a pending print-to-file handshake.
   PFAXTRANSACTION prompted = TransSendPrompt(trans, m_hWnd, NULL, NULL, -1);
   if (prompted != NULL) {
     TransSubmitTask(prompted, NULL);
     FapiBumpCounter(2);
-    if (prompted != trans) TransDelete(prompted);
   }
-  TransDelete(trans);
   TransDelete(NULL);
 }
 
