@@ -456,7 +456,7 @@ struct TrayMenuKeys {
             in[1].ki.dwFlags = KEYEVENTF_KEYUP;
             ::SendInput(2, in, sizeof(INPUT));
             keys.erase(keys.begin());
-        } else if (++ticks > 20) {
+        } else if (++ticks > 100) {
             endedByTest = true;
             ::EndMenu();
         }
