@@ -408,9 +408,44 @@ void CStatusDlg::ShowTrayMenu()
         return;
     POINT pt;
     ::GetCursorPos(&pt);
-    SetForegroundWindow();
-    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, this);
+    DismissTips();
+    // A menu reads the keyboard only while a window of its thread is in front, and the
+    // hidden status window cannot come in front: then a one-pixel tool window at the cursor
+    // (under the menu) owns the menu while it is open, and the chosen command is posted on.
+    HWND owner = m_hWnd;
+    HWND stand = nullptr;
+    if (!IsWindowVisible()) {
+        stand = ::CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "STATIC", "", WS_POPUP, pt.x, pt.y, 1, 1,
+                                  m_hWnd, nullptr, AfxGetInstanceHandle(), nullptr);
+        if (stand) {
+            ::ShowWindow(stand, SW_SHOW);
+            owner = stand;
+        }
+    }
+    ::SetForegroundWindow(owner);
+    UINT id = ::TrackPopupMenu(popup->m_hMenu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, pt.x, pt.y, 0, owner,
+                               nullptr);
+    if (stand)
+        ::DestroyWindow(stand);
+    // The thread must see a message after the menu ends, or the next menu opened from the
+    // tray closes at once.
     PostMessage(WM_NULL);
+    if (id != 0)
+        PostMessage(WM_COMMAND, id, 0);
+}
+
+// The tray's tip stays over the menu unless it is taken down: every tip window showing now
+// (the tray's, under the cursor that clicked the icon) is told to pop.
+void CStatusDlg::DismissTips()
+{
+    ::EnumWindows(
+        [](HWND w, LPARAM) -> BOOL {
+            char name[32] = {};
+            if (::IsWindowVisible(w) && ::GetClassNameA(w, name, sizeof name) && !lstrcmpiA(name, TOOLTIPS_CLASSA))
+                ::PostMessageA(w, TTM_POP, 0, 0);
+            return TRUE;
+        },
+        0);
 }
 
 LRESULT CStatusDlg::OnTrayNotify(WPARAM wParam, LPARAM lParam)

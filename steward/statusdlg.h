@@ -81,6 +81,7 @@ public:
     // The tray menu as it is shown: the launch items in front, checks, grays, default item.
     CMenu* BuildTrayMenu();
     void ShowTrayMenu();
+    static void DismissTips();
     // One 700-ms tick.
     void Tick();
     void ToggleDetails();

@@ -389,6 +389,120 @@ TEST_F(StatusWindow, ExitAsksFirst)
     EXPECT_EQ(::FindWindowA(nullptr, "CallMonitorWindow"), nullptr);
 }
 
+// A window of another thread (with its own input) in front while it lives, as another
+// program's window is when the user clicks the tray icon.
+class ForeignForeground
+{
+public:
+    ForeignForeground()
+    {
+        m_ready = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        m_thread = ::CreateThread(nullptr, 0, Run, this, 0, &m_threadId);
+        ::WaitForSingleObject(m_ready, 10000);
+        vltest::PumpUntil([&] { return ::GetForegroundWindow() == m_hwnd; }, 10000);
+    }
+    ~ForeignForeground()
+    {
+        ::PostThreadMessageA(m_threadId, WM_QUIT, 0, 0);
+        ::WaitForSingleObject(m_thread, 10000);
+        ::CloseHandle(m_thread);
+        ::CloseHandle(m_ready);
+    }
+
+private:
+    static DWORD WINAPI Run(void* p)
+    {
+        auto* self = static_cast<ForeignForeground*>(p);
+        self->m_hwnd = ::CreateWindowA("STATIC", "other program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300,
+                                       200, nullptr, nullptr, nullptr, nullptr);
+        ::SetForegroundWindow(self->m_hwnd);
+        ::SetEvent(self->m_ready);
+        MSG msg;
+        while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+        ::DestroyWindow(self->m_hwnd);
+        return 0;
+    }
+    HANDLE m_ready = nullptr, m_thread = nullptr;
+    DWORD m_threadId = 0;
+    HWND m_hwnd = nullptr;
+};
+
+// Keys pressed on the tray menu while it is open, one per tick once the menu shows; a menu
+// still open after the keys (they went to another window) is ended so the test goes on.
+struct TrayMenuKeys {
+    static std::vector<WORD> keys;
+    static bool menuSeen, endedByTest, frontIsOurs;
+    static int ticks;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD)
+    {
+        HWND menu = ::FindWindowA("#32768", nullptr);
+        bool open = menu && ::IsWindowVisible(menu);
+        menuSeen = menuSeen || open;
+        if (!open)
+            return;
+        // The keyboard reaches the menu only through a window of this program that can be
+        // in front, that is a visible one.
+        HWND front = ::GetForegroundWindow();
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(front, &pid);
+        frontIsOurs = front && ::IsWindowVisible(front) && pid == ::GetCurrentProcessId();
+        if (!keys.empty()) {
+            INPUT in[2] = {};
+            in[0].type = in[1].type = INPUT_KEYBOARD;
+            in[0].ki.wVk = in[1].ki.wVk = keys.front();
+            in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+            ::SendInput(2, in, sizeof(INPUT));
+            keys.erase(keys.begin());
+        } else if (++ticks > 100) {
+            endedByTest = true;
+            ::EndMenu();
+        }
+    }
+    // Opens the menu as the tray icon's right click does, with another program's window in
+    // front, and presses the keys; returns once the menu is closed.
+    static void Run(CStatusDlg* dlg, std::vector<WORD> pressed)
+    {
+        keys = pressed;
+        menuSeen = endedByTest = frontIsOurs = false;
+        ticks = 0;
+        ForeignForeground other;
+        UINT_PTR timer = ::SetTimer(nullptr, 0, 100, Tick);
+        dlg->SendMessage(CTrayIcon::callbackMessage, CStatusDlg::trayIconId, WM_RBUTTONUP);
+        ::KillTimer(nullptr, timer);
+        vltest::Pump();   // the chosen command comes as a posted WM_COMMAND
+    }
+};
+std::vector<WORD> TrayMenuKeys::keys;
+bool TrayMenuKeys::menuSeen, TrayMenuKeys::endedByTest, TrayMenuKeys::frontIsOurs;
+int TrayMenuKeys::ticks;
+
+TEST_F(StatusWindow, TrayMenuByKeyboard)
+{
+    Open();
+    vltest::MessageBoxRecorder boxes;
+    boxes.Answer(IDNO);
+    // Escape closes the menu and runs nothing.
+    TrayMenuKeys::Run(dlg, {VK_ESCAPE});
+    EXPECT_TRUE(TrayMenuKeys::menuSeen);
+    EXPECT_TRUE(TrayMenuKeys::keys.empty());
+    EXPECT_TRUE(TrayMenuKeys::frontIsOurs) << "no window of the line steward that can take the keyboard is in front";
+    EXPECT_FALSE(TrayMenuKeys::endedByTest) << "Escape did not reach the menu";
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_FALSE(::IsWindowVisible(hwnd));
+    // The Exit item's mnemonic runs Exit, which asks first.
+    TrayMenuKeys::Run(dlg, {'E'});
+    EXPECT_TRUE(TrayMenuKeys::menuSeen);
+    EXPECT_TRUE(TrayMenuKeys::keys.empty());
+    EXPECT_TRUE(TrayMenuKeys::frontIsOurs);
+    EXPECT_FALSE(TrayMenuKeys::endedByTest) << "E did not reach the menu";
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Close LineSteward");
+    EXPECT_TRUE(::IsWindow(hwnd));
+}
+
 TEST_F(StatusWindow, EndOfTheSessionClosesQuietly)
 {
     Open();
