@@ -416,9 +416,7 @@ CPhoneRecordItem* CPhoneRecordList::RemoveRecord(CPhoneRecordItem* record)
     // same ID stays, and so do the groups' references to it.
     if (id == 0 || GetRecord(id) != record)
         return record;
-    if (record->IsGroup()) {
-        --m_nGroups;
-    } else if (record->IsEntry() && m_nGroups > 0) {
+    if (record->IsEntry() && m_nGroups > 0) {
         POSITION position = GetStartPosition();
         while (position != nullptr) {
             CPhoneRecordItem* other = GetNextRecord(position);
@@ -426,9 +424,39 @@ CPhoneRecordItem* CPhoneRecordList::RemoveRecord(CPhoneRecordItem* record)
                 static_cast<CPhoneGroupItem*>(other)->RemoveRecordID(id);
         }
     }
+    return DetachRecord(record);
+}
+
+CPhoneRecordItem* CPhoneRecordList::DetachRecord(CPhoneRecordItem* record)
+{
+    if (record == nullptr)
+        return nullptr;
+    const unsigned short id = record->GetRecordID();
+    if (id == 0 || GetRecord(id) != record)
+        return record;
+    if (record->IsGroup())
+        --m_nGroups;
     RemoveKey(id);
     m_IDs.Mark(id, false);
     return record;
+}
+
+void CPhoneRecordList::DropMembers(const std::vector<bool>& ids)
+{
+    if (m_nGroups == 0)
+        return;
+    POSITION position = GetStartPosition();
+    while (position != nullptr) {
+        CPhoneRecordItem* other = GetNextRecord(position);
+        if (!other->IsGroup())
+            continue;
+        CPhoneGroupItem* group = static_cast<CPhoneGroupItem*>(other);
+        for (unsigned i = 0; i < group->m_wMemberCount; ++i) {
+            const unsigned short id = group->m_pMembers[i];
+            if (id < ids.size() && ids[id])
+                group->m_pMembers[i] = 0;
+        }
+    }
 }
 
 int CPhoneRecordList::Flush(CTaggedFile& file)
