@@ -374,45 +374,69 @@ int CPathString::HasExtension(const char* extension) const
 
 const CAnsiString& CDelimString::PutField(const char* text)
 {
-    CString field;
-    if (!IsEmpty())
-        field += ',';
-    field += '"';
-    for (const char* p = text ? text : ""; *p; ++p) {
+    // The field is written straight into a buffer of its greatest length (every character a
+    // quote, doubled), not grown a character at a time.
+    const char* source = text ? text : "";
+    const int length = (int)strlen(source);
+    const int old = GetLength();
+    char* out = GetBuffer(old + 3 + 2 * length) + old;
+    char* const start = out;
+    if (old != 0)
+        *out++ = ',';
+    *out++ = '"';
+    for (const char* p = source; *p; ++p) {
         if (*p == '"')
-            field += '"';
-        field += *p;
+            *out++ = '"';
+        *out++ = *p;
     }
-    field += '"';
-    CString::operator+=(field);
+    *out++ = '"';
+    ReleaseBuffer(old + (int)(out - start));
     return *this;
 }
 
 CAnsiString CDelimString::GetField()
 {
     const char* p = *this;
-    int length = GetLength();
-    CString field;
-    bool quoted = false;
-    int i = 0;
-    for (; i < length; ++i) {
-        char c = p[i];
+    const int length = GetLength();
+    // One pass finds where the field ends and how long it is unquoted, the second writes it
+    // into a buffer of just that length.
+    int end = 0, size = 0;
+    for (bool quoted = false; end < length; ++end) {
+        const char c = p[end];
         if (c == '"') {
-            if (quoted && i + 1 < length && p[i + 1] == '"') {
-                field += '"';
-                ++i;
+            if (quoted && end + 1 < length && p[end + 1] == '"') {
+                ++size;
+                ++end;
             } else {
                 quoted = !quoted;
             }
         } else if (c == ',' && !quoted) {
             break;
         } else {
-            field += c;
+            ++size;
         }
     }
-    CString rest = i < length ? Mid(i + 1) : CString();
+    CAnsiString field;
+    if (size != 0) {
+        char* out = field.GetBuffer(size);
+        bool quoted = false;
+        for (int i = 0; i < end; ++i) {
+            if (p[i] == '"') {
+                if (quoted && i + 1 < length && p[i + 1] == '"') {
+                    *out++ = '"';
+                    ++i;
+                } else {
+                    quoted = !quoted;
+                }
+            } else {
+                *out++ = p[i];
+            }
+        }
+        field.ReleaseBuffer(size);
+    }
+    CString rest = end < length ? Mid(end + 1) : CString();
     CString::operator=(rest);
-    return CAnsiString(field);
+    return field;
 }
 
 // ---------------------------------------------------------------- CResString

@@ -181,6 +181,13 @@ TEST(DelimString, QuotedFieldsRoundTrip)
     EXPECT_STREQ(bare.GetField(), "a");
     EXPECT_STREQ(bare.GetField(), "");
     EXPECT_STREQ(bare.GetField(), "b");
+    // A pair of quotes is one quote only inside a quoted part.
+    CDelimString pairs("\"\"x,a\"\"b,\"a\"\"\"\"b\",\"\"\"\"");
+    EXPECT_STREQ(pairs.GetField(), "x");
+    EXPECT_STREQ(pairs.GetField(), "ab");
+    EXPECT_STREQ(pairs.GetField(), "a\"\"b");
+    EXPECT_STREQ(pairs.GetField(), "\"");
+    EXPECT_TRUE(pairs.IsEmpty());
 }
 
 #if !defined(_WIN32)

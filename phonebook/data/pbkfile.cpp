@@ -95,6 +95,46 @@ bool IsWellFormed(CTaggedFile& file, int depth, bool inList)
     return file.GetLastError() != CTaggedFile::errInvalidFormat;
 }
 
+// The same walk over the file's bytes, for the fields in [begin, end) of the image: what
+// IsWellFormed finds through the tagged file, without a field object made and freed for each
+// of them (a phone book is checked this way every time it is read).
+bool IsWellFormedImage(const std::vector<uint8_t>& bytes, size_t begin, size_t end, int depth, bool inList)
+{
+    size_t pos = begin;
+    while (pos < end) {
+        if (end - pos < 8)
+            return false;
+        const uint32_t tag = PbkGetU32(bytes.data() + pos);
+        const uint32_t size = PbkGetU32(bytes.data() + pos + 4);
+        if (size > end - pos - 8)
+            return false;
+        const size_t data = pos + 8;
+        if (depth > 0) {
+            if (!inList && tag == PBK_TAG_RECORDS) {
+                if (!IsWellFormedImage(bytes, data, data + size, depth - 1, true))
+                    return false;
+            } else if (inList && IsRecordTag(tag)) {
+                if (!IsWellFormedImage(bytes, data, data + size, 0, false))
+                    return false;
+            }
+        }
+        pos = data + size;
+    }
+    return true;
+}
+
+// 1 when the phone book the tagged file has just entered (size bytes of it) is well formed.
+// The walk over the bytes serves where the container stands where the header places it;
+// anything else is left to the tagged file.
+bool IsSoundImage(const std::vector<uint8_t>& bytes, CTaggedFile& file, uint32_t size)
+{
+    const size_t start = file.GetDataOffset();
+    if (start + 8 <= bytes.size() && PbkGetU32(bytes.data() + start) == PBK_TAG_PHONEBOOK &&
+        PbkGetU32(bytes.data() + start + 4) == size && size <= bytes.size() - start - 8)
+        return IsWellFormedImage(bytes, start + 8, start + 8 + size, 2, false);
+    return IsWellFormed(file, 2, false);
+}
+
 // ---- salvage of a damaged file
 
 uint32_t Get32(const std::vector<uint8_t>& b, size_t at)
@@ -416,9 +456,7 @@ CPhoneRecordItem* CPhoneRecordList::RemoveRecord(CPhoneRecordItem* record)
     // same ID stays, and so do the groups' references to it.
     if (id == 0 || GetRecord(id) != record)
         return record;
-    if (record->IsGroup()) {
-        --m_nGroups;
-    } else if (record->IsEntry() && m_nGroups > 0) {
+    if (record->IsEntry() && m_nGroups > 0) {
         POSITION position = GetStartPosition();
         while (position != nullptr) {
             CPhoneRecordItem* other = GetNextRecord(position);
@@ -426,9 +464,39 @@ CPhoneRecordItem* CPhoneRecordList::RemoveRecord(CPhoneRecordItem* record)
                 static_cast<CPhoneGroupItem*>(other)->RemoveRecordID(id);
         }
     }
+    return DetachRecord(record);
+}
+
+CPhoneRecordItem* CPhoneRecordList::DetachRecord(CPhoneRecordItem* record)
+{
+    if (record == nullptr)
+        return nullptr;
+    const unsigned short id = record->GetRecordID();
+    if (id == 0 || GetRecord(id) != record)
+        return record;
+    if (record->IsGroup())
+        --m_nGroups;
     RemoveKey(id);
     m_IDs.Mark(id, false);
     return record;
+}
+
+void CPhoneRecordList::DropMembers(const std::vector<bool>& ids)
+{
+    if (m_nGroups == 0)
+        return;
+    POSITION position = GetStartPosition();
+    while (position != nullptr) {
+        CPhoneRecordItem* other = GetNextRecord(position);
+        if (!other->IsGroup())
+            continue;
+        CPhoneGroupItem* group = static_cast<CPhoneGroupItem*>(other);
+        for (unsigned i = 0; i < group->m_wMemberCount; ++i) {
+            const unsigned short id = group->m_pMembers[i];
+            if (id < ids.size() && ids[id])
+                group->m_pMembers[i] = 0;
+        }
+    }
 }
 
 int CPhoneRecordList::Flush(CTaggedFile& file)
@@ -648,7 +716,7 @@ int CPhoneFile::ReadRecords(const std::vector<uint8_t>& bytes, CPhoneBuffer& buf
         return 0;
     }
     uint32_t tag = 0, size = 0;
-    if (file.DescendField(&tag, &size) && tag == PBK_TAG_PHONEBOOK && IsWellFormed(file, 2, false)) {
+    if (file.DescendField(&tag, &size) && tag == PBK_TAG_PHONEBOOK && IsSoundImage(bytes, file, size)) {
         file.SeekToBegin();
         buffer.Fill(file);
         return 1;

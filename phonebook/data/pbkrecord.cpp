@@ -3,6 +3,7 @@
 #include "pbkio.h"
 
 #include <new>
+#include <typeinfo>
 #include <string.h>
 
 namespace {
@@ -103,7 +104,18 @@ char PlacingDigit(CPhoneRecordItem* record, int sortKey, int format)
 
 int CPhoneRecordItem::OnSortItem(CDataListItem* other, int sortKey, int format)
 {
-    CPhoneRecordItem* record = dynamic_cast<CPhoneRecordItem*>(other);
+    // A list sorts records of the two kinds by the thousand: their exact type is checked
+    // first, as it costs less than the cast that finds a base.
+    CPhoneRecordItem* record = nullptr;
+    if (other != nullptr) {
+        const std::type_info& kind = typeid(*other);
+        if (kind == typeid(CPhoneEntryItem))
+            record = static_cast<CPhoneEntryItem*>(other);
+        else if (kind == typeid(CPhoneGroupItem))
+            record = static_cast<CPhoneGroupItem*>(other);
+        else
+            record = dynamic_cast<CPhoneRecordItem*>(other);
+    }
     if (record == nullptr)
         return CDataListItem::OnSortItem(other, sortKey, format);
     // The texts start with one digit each: when the digits differ they decide, else the rest.

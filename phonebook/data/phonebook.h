@@ -324,6 +324,12 @@ public:
     CPhoneRecordItem* AddRecord(CPhoneRecordItem* record);
     // Takes the record out of the list (a person also out of every group) without deleting it.
     CPhoneRecordItem* RemoveRecord(CPhoneRecordItem* record);
+    // Takes the record out as RemoveRecord does, but a person's ID stays in the groups: a
+    // caller that takes out many persons clears them all in one walk of the groups
+    // (DropMembers), before any group is given a member again.
+    CPhoneRecordItem* DetachRecord(CPhoneRecordItem* record);
+    // Clears, in every group, the slots whose ID is flagged in ids (indexed by ID).
+    void DropMembers(const std::vector<bool>& ids);
     // Deletes every record.
     void DeleteAll();
     // Takes every record out without deleting it: the caller holds them from then on.

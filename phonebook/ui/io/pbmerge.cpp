@@ -53,6 +53,10 @@ int CPhoneEntryBatch::MergeInto(CPhoneBuffer& book, Answer answer)
         }
     }
 
+    // The persons replaced leave their groups all at once at the end: the IDs they free may
+    // be given to arriving entries before then, but no group gains a member here, so the
+    // groups end as if each had been deleted on its own.
+    std::vector<bool> replaced;
     int merged = 0;
     const int count = m_entries.GetSize();
     for (int i = 0; i < count; ++i) {
@@ -81,11 +85,18 @@ int CPhoneEntryBatch::MergeInto(CPhoneBuffer& book, Answer answer)
         }
         ++merged;
         if (duplicate != nullptr) {
-            delete book.RemoveRecord(*duplicate);
+            if (replaced.empty())
+                replaced.resize(0x10000);
+            replaced[(*duplicate)->GetRecordID()] = true;
+            delete book.GetRecordList().DetachRecord(*duplicate);
             *duplicate = entry;
         } else if (answer != answerNone) {
             first.emplace(key, entry);
         }
+    }
+    if (!replaced.empty()) {
+        book.GetRecordList().DropMembers(replaced);
+        book.SetEdited(1);
     }
     m_entries.RemoveAll();
     m_names.clear();
