@@ -1,5 +1,6 @@
 #include "player.h"
 
+#include <mmsystem.h>
 #include <stdio.h>
 
 #include <algorithm>
@@ -20,7 +21,14 @@
 namespace {
 const char kDeviceValue[] = "Device";
 const UINT kDeviceMenuIds[4] = {ID_PLAYTO_HANDSET, ID_PLAYTO_SPEAKER, ID_PLAYTO_MULTIMEDIA, ID_PLAYTO_LINE};
+CMessagePlayer::WaveOutCounter g_waveOutCounter = nullptr;
 }  // namespace
+
+CMessagePlayer::WaveOutCounter CMessagePlayer::SetWaveOutCounter(WaveOutCounter counter) {
+  WaveOutCounter old = g_waveOutCounter;
+  g_waveOutCounter = counter;
+  return old;
+}
 
 int CMessagePlayer::DeviceType(int device) {
   switch (device) {
@@ -62,6 +70,9 @@ void CMessagePlayer::Shutdown() {
 
 BOOL CMessagePlayer::DeviceAvailable(int device) {
   if (device < 0 || device >= devNone) return FALSE;
+  // The multimedia library answers for the sound card whether or not the machine has one: a
+  // machine without a wave output device cannot play through it.
+  if (device == devMultimedia && (g_waveOutCounter ? g_waveOutCounter() : ::waveOutGetNumDevs()) == 0) return FALSE;
   int capable = 0;
   return m_Audio.GetCapability(DeviceType(device), (unsigned)-1, AUDIO_CAPABILITY_PLAY, &capable) && capable;
 }
@@ -140,7 +151,8 @@ BOOL CMessagePlayer::HasVoiceMessages() {
 }
 
 BOOL CMessagePlayer::CanPlay() {
-  if (IsPlaying() || m_nDevice == devNone || !HasVoiceMessages()) return FALSE;
+  // Without a device that can play, Play stays enabled: it tells the user why nothing plays.
+  if (IsPlaying() || !HasVoiceMessages()) return FALSE;
   const int selected = m_pInbox->GetList().GetSelCount();
   if (selected == 0) return TRUE;
   return selected == 1 && IsVoice(ItemAt(SingleSelection()));
@@ -192,7 +204,15 @@ void CMessagePlayer::ShowError(int code) {
 // ---------------------------------------------------------------- playing
 
 void CMessagePlayer::PlayMessages() {
-  if (IsPlaying() || m_nDevice == devNone) return;
+  if (IsPlaying()) return;
+  if (m_nDevice == devNone) {
+    // A device may have come since the inbox opened (the engine started, a sound card).
+    InitDevice();
+    if (m_nDevice == devNone) {
+      m_pInbox->MessageBox(CResString(IDS_NO_PLAY_DEVICE), CResString(IDS_PLAYBACK_ERROR), MB_OK | MB_ICONEXCLAMATION);
+      return;
+    }
+  }
   if (m_nDevice != devMultimedia && FapiGetState(0, 0, 0) != 0) {
     if (!LoadLineSteward(m_pInbox->m_hWnd, 0)) {
       m_pInbox->MessageBox(CResString(IDS_NO_LINE_STEWARD), CResString(IDS_ERROR), MB_OK | MB_ICONEXCLAMATION);
