@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cfgids.h"
 #include "fapitask.h"
+#include "guitest.h"
 #include "mainapp.h"
 #include "wndtexts.h"
 #include "mainenv.h"
@@ -308,6 +310,70 @@ TEST_F(OutboxTest, EditReplacesTheTaskOrReleasesIt) {
   ASSERT_EQ(outbox_->GetList().GetCount(), 1);
   EXPECT_TRUE(outbox_->GetList().IsSelected(0));
   EXPECT_NE(static_cast<CTaskItem*>(outbox_->GetList().GetItem(0))->GetHandle(), a);
+}
+
+// Edit holds the task under the queue lock: while another program holds that lock, the
+// outbox that waits for it is painted and answers other threads, and a command given
+// meanwhile stays queued until the edit has ended, then runs.
+TEST_F(OutboxTest, EditWaitingForALockedQueueKeepsTheWindowPaintedAndTheCommandsQueued) {
+  WriteFaxDocument("DOC00001.FAX", 1);
+  const int a = Submit(tasktest::TaskPlan());
+  DeleteFileA((work_ + "QX000001.SCH").c_str());  // the transaction comes from the record
+  ASSERT_TRUE(Open());
+  Select({a});
+  TransSetSendDialog([](CFaxTransaction* t, HWND, int, int) {
+    g_edited = t;
+    return 0;
+  });
+  g_edited = nullptr;
+  const std::string log = work_ + "lockwait.log";
+  DeleteFileA(log.c_str());
+  HANDLE held = CreateEventA(NULL, TRUE, FALSE, NULL), release = CreateEventA(NULL, TRUE, FALSE, NULL);
+  // The engine's lock belongs to a thread: this one stands for the other program.
+  std::thread holder([&] {
+    uint32_t count = 0;
+    if (FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &count) != 0) return;
+    SetEvent(held);
+    WaitForSingleObject(release, INFINITE);
+    FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &count);
+  });
+  ASSERT_EQ(WaitForSingleObject(held, 30000), WAIT_OBJECT_0);
+  SimSetLog(log.c_str());
+
+  bool answered = false, painted = false, waited = false;
+  const HWND window = hwnd_;
+  std::thread observer([&] {
+    // The window thread waits once the engine has refused it the lock.
+    for (DWORD start = GetTickCount(); !waited && GetTickCount() - start < 60000; Sleep(10)) {
+      std::ifstream f(log);
+      for (std::string line; std::getline(f, line);)
+        if (line.find("FapiQueueLock(") != std::string::npos && line.find(") -> 0") == std::string::npos)
+          waited = true;
+    }
+    if (waited) {
+      DWORD_PTR result = 0;
+      answered = SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &result) != 0;
+      InvalidateRect(window, NULL, TRUE);
+      for (DWORD start = GetTickCount(); !painted && GetTickCount() - start < 20000; Sleep(10))
+        painted = !GetUpdateRect(window, NULL, FALSE);
+      PostMessageA(window, WM_COMMAND, ID_OUTBOX_OFFLINE, 0);
+    }
+    SetEvent(release);
+  });
+  outbox_->EditSelected();
+  observer.join();
+  holder.join();
+  SimSetLog(NULL);
+  CloseHandle(held);
+  CloseHandle(release);
+  ASSERT_TRUE(waited);
+  EXPECT_TRUE(answered) << "a message sent to the waiting window was answered";
+  EXPECT_TRUE(painted) << "the waiting window was painted";
+  EXPECT_TRUE(g_edited) << "the edit went on once the lock was free";
+  EXPECT_EQ(Header(a).PageTotalAndLock & FAPI_TASK_LOCK_BIT, 0);
+  EXPECT_EQ(GetConfigOption(CFG_WORK_OFFLINE, 0), 0u) << "the command ran inside the edit";
+  EXPECT_TRUE(vltest::PumpUntil([] { return GetConfigOption(CFG_WORK_OFFLINE, 0) != 0; }, 20000))
+      << "the command given while waiting ran";
 }
 
 TEST_F(OutboxTest, EditRefusesForeignTasks) {
