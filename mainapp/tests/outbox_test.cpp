@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "taskfixture.h"
 #include "outbox/outboxres.h"
 #include "outbox/outboxwnd.h"
+#include "queuewait.h"
 #include "recvstore.h"
 #include "scratchdir.h"
 #include "simapi.h"
@@ -326,49 +326,11 @@ TEST_F(OutboxTest, EditWaitingForALockedQueueKeepsTheWindowPaintedAndTheCommands
     return 0;
   });
   g_edited = nullptr;
-  const std::string log = work_ + "lockwait.log";
-  DeleteFileA(log.c_str());
-  HANDLE held = CreateEventA(NULL, TRUE, FALSE, NULL), release = CreateEventA(NULL, TRUE, FALSE, NULL);
-  // The engine's lock belongs to a thread: this one stands for the other program.
-  std::thread holder([&] {
-    uint32_t count = 0;
-    if (FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &count) != 0) return;
-    SetEvent(held);
-    WaitForSingleObject(release, INFINITE);
-    FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &count);
-  });
-  ASSERT_EQ(WaitForSingleObject(held, 30000), WAIT_OBJECT_0);
-  SimSetLog(log.c_str());
-
-  bool answered = false, painted = false, waited = false;
-  const HWND window = hwnd_;
-  std::thread observer([&] {
-    // The window thread waits once the engine has refused it the lock.
-    for (DWORD start = GetTickCount(); !waited && GetTickCount() - start < 60000; Sleep(10)) {
-      std::ifstream f(log);
-      for (std::string line; std::getline(f, line);)
-        if (line.find("FapiQueueLock(") != std::string::npos && line.find(") -> 0") == std::string::npos)
-          waited = true;
-    }
-    if (waited) {
-      DWORD_PTR result = 0;
-      answered = SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &result) != 0;
-      InvalidateRect(window, NULL, TRUE);
-      for (DWORD start = GetTickCount(); !painted && GetTickCount() - start < 20000; Sleep(10))
-        painted = !GetUpdateRect(window, NULL, FALSE);
-      PostMessageA(window, WM_COMMAND, ID_OUTBOX_OFFLINE, 0);
-    }
-    SetEvent(release);
-  });
-  outbox_->EditSelected();
-  observer.join();
-  holder.join();
-  SimSetLog(NULL);
-  CloseHandle(held);
-  CloseHandle(release);
-  ASSERT_TRUE(waited);
-  EXPECT_TRUE(answered) << "a message sent to the waiting window was answered";
-  EXPECT_TRUE(painted) << "the waiting window was painted";
+  const queuewait::Seen seen =
+      queuewait::WhileTheQueueIsHeld(work_ + "lockwait.log", hwnd_, ID_OUTBOX_OFFLINE, [&] { outbox_->EditSelected(); });
+  ASSERT_TRUE(seen.waited);
+  EXPECT_TRUE(seen.answered) << "a message sent to the waiting window was answered";
+  EXPECT_TRUE(seen.painted) << "the waiting window was painted";
   EXPECT_TRUE(g_edited) << "the edit went on once the lock was free";
   EXPECT_EQ(Header(a).PageTotalAndLock & FAPI_TASK_LOCK_BIT, 0);
   EXPECT_EQ(GetConfigOption(CFG_WORK_OFFLINE, 0), 0u) << "the command ran inside the edit";
