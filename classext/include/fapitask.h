@@ -31,8 +31,17 @@ public:
     int RetrieveTask();
     int SubmitTask();
     int UpdateTask();
+    // Holds (1) or releases (0) the task; waits for the queue lock meanwhile as
+    // PauseForQueue does.
     int Lock(int lock);
     int IsLocked() const;
+
+    // One pause of the given length between two tries for an engine queue's lock that another
+    // program holds. On a thread with windows, the windows are painted and the messages other
+    // threads send them are answered meanwhile; input and commands stay queued and run once
+    // the work that waits has ended. A paint that itself waits for a lock paints no further
+    // (its own window would ask for the same paint again).
+    static void PauseForQueue(unsigned milliseconds);
 
     // The record as held (for callers that hand it on whole).
     const FAPI_TASK* GetRecord() const { return m_pTask; }

@@ -6,6 +6,7 @@
 #include <vlfapi32.h>
 
 #include <string.h>
+#include <windows.h>
 
 CFAPI_Task::CFAPI_Task(int handle) : m_pTask(nullptr), m_nHandle(noHandle), m_nSize(0)
 {
@@ -83,6 +84,19 @@ int CFAPI_Task::UpdateTask()
     return written == 0 ? 1 : 0;
 }
 
+void CFAPI_Task::PauseForQueue(unsigned milliseconds)
+{
+    FapiSleep(milliseconds);
+    static thread_local int painting = 0;
+    if (painting)
+        return;
+    ++painting;
+    MSG msg;
+    for (int n = 0; n < 64 && ::PeekMessageA(&msg, NULL, WM_PAINT, WM_PAINT, PM_REMOVE); ++n)
+        ::DispatchMessageA(&msg);
+    --painting;
+}
+
 int CFAPI_Task::Lock(int lock)
 {
     if (m_pTask == nullptr || m_pTask->UserID != 1)
@@ -93,7 +107,7 @@ int CFAPI_Task::Lock(int lock)
 
     uint32_t count = 0;
     while (FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &count) != 0)
-        FapiSleep(100);
+        PauseForQueue(100);
 
     int result = 0;
     bool changed = false;

@@ -144,6 +144,7 @@
 #define IDS_PLAYBACK_ERROR       61971
 #define IDS_GREETING_ERROR       61975
 #define IDS_EMPTY_MESSAGE        61980
+#define IDS_NO_PLAY_DEVICE       61981
 #define IDS_MBX_NAME             604
 #define IDS_MBX_NUMBER           605
 #define IDS_MBX_VOICEFAX         601

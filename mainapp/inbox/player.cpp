@@ -1,5 +1,6 @@
 #include "player.h"
 
+#include <mmsystem.h>
 #include <stdio.h>
 
 #include <algorithm>
@@ -20,7 +21,24 @@
 namespace {
 const char kDeviceValue[] = "Device";
 const UINT kDeviceMenuIds[4] = {ID_PLAYTO_HANDSET, ID_PLAYTO_SPEAKER, ID_PLAYTO_MULTIMEDIA, ID_PLAYTO_LINE};
+CMessagePlayer::WaveOutCounter g_waveOutCounter = nullptr;
+
+// The wave output devices the multimedia library plays on: the machine's, or its one simulated
+// sound card when VLMAUD_DEVICES is "sim" (read as the library reads it; the machine's
+// multimedia services are then left alone).
+UINT WINAPI MachineWaveOutputs() {
+  char v[16] = "";
+  const DWORD n = ::GetEnvironmentVariableA("VLMAUD_DEVICES", v, sizeof v);
+  if (n > 0 && n < sizeof v && _stricmp(v, "sim") == 0) return 1;
+  return ::waveOutGetNumDevs();
+}
 }  // namespace
+
+CMessagePlayer::WaveOutCounter CMessagePlayer::SetWaveOutCounter(WaveOutCounter counter) {
+  WaveOutCounter old = g_waveOutCounter;
+  g_waveOutCounter = counter;
+  return old;
+}
 
 int CMessagePlayer::DeviceType(int device) {
   switch (device) {
@@ -62,6 +80,9 @@ void CMessagePlayer::Shutdown() {
 
 BOOL CMessagePlayer::DeviceAvailable(int device) {
   if (device < 0 || device >= devNone) return FALSE;
+  // The multimedia library answers for the sound card whether or not the machine has one: a
+  // machine without a wave output device cannot play through it.
+  if (device == devMultimedia && (g_waveOutCounter ? g_waveOutCounter() : MachineWaveOutputs()) == 0) return FALSE;
   int capable = 0;
   return m_Audio.GetCapability(DeviceType(device), (unsigned)-1, AUDIO_CAPABILITY_PLAY, &capable) && capable;
 }
@@ -140,7 +161,8 @@ BOOL CMessagePlayer::HasVoiceMessages() {
 }
 
 BOOL CMessagePlayer::CanPlay() {
-  if (IsPlaying() || m_nDevice == devNone || !HasVoiceMessages()) return FALSE;
+  // Without a device that can play, Play stays enabled: it tells the user why nothing plays.
+  if (IsPlaying() || !HasVoiceMessages()) return FALSE;
   const int selected = m_pInbox->GetList().GetSelCount();
   if (selected == 0) return TRUE;
   return selected == 1 && IsVoice(ItemAt(SingleSelection()));
@@ -192,7 +214,15 @@ void CMessagePlayer::ShowError(int code) {
 // ---------------------------------------------------------------- playing
 
 void CMessagePlayer::PlayMessages() {
-  if (IsPlaying() || m_nDevice == devNone) return;
+  if (IsPlaying()) return;
+  if (m_nDevice == devNone) {
+    // A device may have come since the inbox opened (the engine started, a sound card).
+    InitDevice();
+    if (m_nDevice == devNone) {
+      m_pInbox->MessageBox(CResString(IDS_NO_PLAY_DEVICE), CResString(IDS_PLAYBACK_ERROR), MB_OK | MB_ICONEXCLAMATION);
+      return;
+    }
+  }
   if (m_nDevice != devMultimedia && FapiGetState(0, 0, 0) != 0) {
     if (!LoadLineSteward(m_pInbox->m_hWnd, 0)) {
       m_pInbox->MessageBox(CResString(IDS_NO_LINE_STEWARD), CResString(IDS_ERROR), MB_OK | MB_ICONEXCLAMATION);

@@ -22,11 +22,16 @@ class CMessagePlayer {
   static CString PositionText(unsigned long ms, const char* separator);
   // The message of an error code: string 9299 + code below 9312, else 9312.
   static UINT ErrorStringOf(int code);
+  // How many wave output devices the machine has: waveOutGetNumDevs, unless another counter
+  // was given (a test's machine without a sound card). Returns the counter it replaces.
+  typedef UINT(WINAPI* WaveOutCounter)();
+  static WaveOutCounter SetWaveOutCounter(WaveOutCounter counter);
 
   explicit CMessagePlayer(CInboxWindow* inbox);
   ~CMessagePlayer();
 
-  // The stored device, or the first available one.
+  // The stored device when it can play, else the first that can: the sound card only with a
+  // wave output device, else the modem's speaker, handset or line; none when nothing can.
   void InitDevice();
   int GetDevice() const { return m_nDevice; }
   void SelectDevice(int device);

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "cfgids.h"
+#include "fapitask.h"
 #include "faxfile.h"
 #include "vlfapi32.h"
 #include "vlpcfg.h"
@@ -23,17 +24,8 @@ int32_t CQueueAccess::Unlock(uint32_t handle, int32_t queue, uint32_t* count) {
 }
 
 void CQueueAccess::Sleep(uint32_t milliseconds) {
-  FapiSleep(milliseconds);
-  // The lock is waited for on a window thread: between tries its windows are painted and the
-  // messages other threads send it are answered. Input and commands stay queued, and run
-  // once the work that waits has ended. A paint that itself waits for a lock does not paint
-  // again (its own window would ask for the same paint).
-  static thread_local int painting = 0;
-  if (painting) return;
-  ++painting;
-  MSG msg;
-  for (int n = 0; n < 64 && ::PeekMessageA(&msg, NULL, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) ::DispatchMessageA(&msg);
-  --painting;
+  // The lock is waited for on a window thread: its windows stay painted between tries.
+  CFAPI_Task::PauseForQueue(milliseconds);
 }
 
 CQueueAccess& CQueueAccess::Engine() {

@@ -56,6 +56,7 @@ class InboxPlayer : public ::testing::Test {
   }
   void TearDown() override {
     if (inbox_ && ::IsWindow(inbox_->m_hWnd)) inbox_->DestroyWindow();
+    CMessagePlayer::SetWaveOutCounter(nullptr);
     SimSetLog(nullptr);
     SimSetState(0, 0);
     inboxtest::EmptyStore();
@@ -307,6 +308,33 @@ TEST_F(InboxPlayer, TheModemSpeakerWaitsForTheEngineAndPlaysWhenItIsReady) {
   EXPECT_TRUE(vltest::PumpUntil([&] { return inbox_->GetPlayer().IsPlaying(); }, 5000));
   EXPECT_FALSE(IsWindow(wait));
   EXPECT_TRUE(vltest::PumpUntil([&] { return !inbox_->GetPlayer().IsPlaying(); }, 20000));
+}
+
+UINT WINAPI NoWaveOutput() { return 0; }
+
+// On a machine without a wave output device the sound card cannot play: Play To starts on the
+// modem speaker (the stored choice being the sound card's default), the Multimedia item is
+// grayed, and Play plays through the modem without any failure's box.
+TEST_F(InboxPlayer, WithoutAWaveOutputDeviceTheModemSpeakerPlays) {
+  Deliver("nowave", 800);
+  CMessagePlayer::SetWaveOutCounter(NoWaveOutput);  // TearDown gives the machine's back
+  Open();
+  EXPECT_FALSE(inbox_->GetPlayer().DeviceAvailable(CMessagePlayer::devMultimedia));
+  EXPECT_EQ(inbox_->GetPlayer().GetDevice(), CMessagePlayer::devSpeaker);
+  inbox_->SendMessage(WM_INITMENUPOPUP, (WPARAM)inbox_->GetMenu()->m_hMenu, 0);
+  EXPECT_EQ(inbox_->GetMenu()->GetMenuState(ID_PLAYTO_MULTIMEDIA, MF_BYCOMMAND) & (MF_GRAYED | MF_CHECKED),
+            (UINT)MF_GRAYED);
+  EXPECT_EQ(inbox_->GetMenu()->GetMenuState(ID_PLAYTO_SPEAKER, MF_BYCOMMAND) & (MF_GRAYED | MF_CHECKED),
+            (UINT)MF_CHECKED);
+  {
+    vltest::MessageBoxRecorder boxes;
+    inbox_->SendMessage(WM_COMMAND, IDC_PLAY, 0);
+    EXPECT_TRUE(inbox_->GetPlayer().IsPlaying());
+    EXPECT_TRUE(vltest::PumpUntil([&] { return !inbox_->GetPlayer().IsPlaying(); }, 20000));
+    EXPECT_TRUE(boxes.Boxes().empty());
+  }
+  EXPECT_EQ(Count(DeviceCalls(), "VoxPlayFile("), 1) << ::testing::PrintToString(DeviceCalls());
+  EXPECT_EQ(Count(DeviceCalls(), "VoxOpenDevice(device=8"), 1) << ::testing::PrintToString(DeviceCalls());
 }
 
 // Closes the inbox when the player's "Greeting Error" box comes up, as a user closing it

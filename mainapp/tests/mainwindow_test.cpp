@@ -18,6 +18,7 @@
 #include "mainapp.h"
 #include "mainenv.h"
 #include "mainframe.h"
+#include "queuewait.h"
 #include "resource.h"
 #include "scratchdir.h"
 #include "simapi.h"
@@ -294,49 +295,12 @@ TEST_F(MainWindow, ManualReceiveWithoutALineStewardIsReportedAndStaysPending) {
 // painted and answers other threads, and a command given meanwhile runs once the lock is free.
 TEST_F(MainWindow, WaitingForALockedQueueKeepsTheWindowPaintedAndTheCommandsQueued) {
   ASSERT_NE(Open(), (CMainFrameDialog*)NULL);
-  const std::string log = root_ + "lockwait.log";
-  DeleteFileA(log.c_str());
-  HANDLE held = CreateEventA(NULL, TRUE, FALSE, NULL), release = CreateEventA(NULL, TRUE, FALSE, NULL);
-  // The engine's lock belongs to a thread: this one stands for the other program.
-  std::thread holder([&] {
-    uint32_t count = 0;
-    if (FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &count) != 0) return;
-    SetEvent(held);
-    WaitForSingleObject(release, INFINITE);
-    FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &count);
+  const queuewait::Seen seen = queuewait::WhileTheQueueIsHeld(root_ + "lockwait.log", hwnd_, ID_BAR_SENDLOG, [&] {
+    Command(ID_FILE_OUTBOX);  // its list is read under the lock
   });
-  ASSERT_EQ(WaitForSingleObject(held, 30000), WAIT_OBJECT_0);
-  SimSetLog(log.c_str());
-
-  bool answered = false, painted = false, waited = false;
-  HWND main = hwnd_;
-  std::thread observer([&] {
-    // The window thread waits once the engine has refused it the lock.
-    for (DWORD start = GetTickCount(); !waited && GetTickCount() - start < 60000; Sleep(10)) {
-      std::ifstream f(log);
-      for (std::string line; std::getline(f, line);)
-        if (line.find("FapiQueueLock(") != std::string::npos && line.find(") -> 0") == std::string::npos)
-          waited = true;
-    }
-    if (waited) {
-      DWORD_PTR result = 0;
-      answered = SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &result) != 0;
-      InvalidateRect(main, NULL, TRUE);
-      for (DWORD start = GetTickCount(); !painted && GetTickCount() - start < 20000; Sleep(10))
-        painted = !GetUpdateRect(main, NULL, FALSE);
-      PostMessageA(main, WM_COMMAND, ID_BAR_SENDLOG, 0);
-    }
-    SetEvent(release);
-  });
-  Command(ID_FILE_OUTBOX);  // its list is read under the lock
-  observer.join();
-  holder.join();
-  SimSetLog(NULL);
-  CloseHandle(held);
-  CloseHandle(release);
-  ASSERT_TRUE(waited);
-  EXPECT_TRUE(answered) << "a message sent to the waiting window was answered";
-  EXPECT_TRUE(painted) << "the waiting window was painted";
+  ASSERT_TRUE(seen.waited);
+  EXPECT_TRUE(seen.answered) << "a message sent to the waiting window was answered";
+  EXPECT_TRUE(seen.painted) << "the waiting window was painted";
   EXPECT_NE(frame_->GetPanel().GetListWindow(kOutBoxUIProperty), (CListWindow*)NULL);
   EXPECT_TRUE(vltest::PumpUntil([&] { return frame_->GetPanel().GetListWindow(kSendLogUIProperty) != NULL; }, 20000))
       << "the Send Log command given while waiting ran";

@@ -10,12 +10,14 @@
 
 #include "cfgids.h"
 #include "fapitask.h"
+#include "guitest.h"
 #include "mainapp.h"
 #include "wndtexts.h"
 #include "mainenv.h"
 #include "taskfixture.h"
 #include "outbox/outboxres.h"
 #include "outbox/outboxwnd.h"
+#include "queuewait.h"
 #include "recvstore.h"
 #include "scratchdir.h"
 #include "simapi.h"
@@ -308,6 +310,32 @@ TEST_F(OutboxTest, EditReplacesTheTaskOrReleasesIt) {
   ASSERT_EQ(outbox_->GetList().GetCount(), 1);
   EXPECT_TRUE(outbox_->GetList().IsSelected(0));
   EXPECT_NE(static_cast<CTaskItem*>(outbox_->GetList().GetItem(0))->GetHandle(), a);
+}
+
+// Edit holds the task under the queue lock: while another program holds that lock, the
+// outbox that waits for it is painted and answers other threads, and a command given
+// meanwhile stays queued until the edit has ended, then runs.
+TEST_F(OutboxTest, EditWaitingForALockedQueueKeepsTheWindowPaintedAndTheCommandsQueued) {
+  WriteFaxDocument("DOC00001.FAX", 1);
+  const int a = Submit(tasktest::TaskPlan());
+  DeleteFileA((work_ + "QX000001.SCH").c_str());  // the transaction comes from the record
+  ASSERT_TRUE(Open());
+  Select({a});
+  TransSetSendDialog([](CFaxTransaction* t, HWND, int, int) {
+    g_edited = t;
+    return 0;
+  });
+  g_edited = nullptr;
+  const queuewait::Seen seen =
+      queuewait::WhileTheQueueIsHeld(work_ + "lockwait.log", hwnd_, ID_OUTBOX_OFFLINE, [&] { outbox_->EditSelected(); });
+  ASSERT_TRUE(seen.waited);
+  EXPECT_TRUE(seen.answered) << "a message sent to the waiting window was answered";
+  EXPECT_TRUE(seen.painted) << "the waiting window was painted";
+  EXPECT_TRUE(g_edited) << "the edit went on once the lock was free";
+  EXPECT_EQ(Header(a).PageTotalAndLock & FAPI_TASK_LOCK_BIT, 0);
+  EXPECT_EQ(GetConfigOption(CFG_WORK_OFFLINE, 0), 0u) << "the command ran inside the edit";
+  EXPECT_TRUE(vltest::PumpUntil([] { return GetConfigOption(CFG_WORK_OFFLINE, 0) != 0; }, 20000))
+      << "the command given while waiting ran";
 }
 
 TEST_F(OutboxTest, EditRefusesForeignTasks) {
