@@ -434,18 +434,24 @@ void CStatusDlg::ShowTrayMenu()
         PostMessage(WM_COMMAND, id, 0);
 }
 
+namespace {
+
+// Tells one top-level window to pop when it is a tip window showing now.
+BOOL CALLBACK PopTipWindow(HWND w, LPARAM)
+{
+    char name[32] = {};
+    if (::IsWindowVisible(w) && ::GetClassNameA(w, name, sizeof name) && !lstrcmpiA(name, TOOLTIPS_CLASSA))
+        ::PostMessageA(w, TTM_POP, 0, 0);
+    return TRUE;
+}
+
+}  // namespace
+
 // The tray's tip stays over the menu unless it is taken down: every tip window showing now
 // (the tray's, under the cursor that clicked the icon) is told to pop.
 void CStatusDlg::DismissTips()
 {
-    ::EnumWindows(
-        [](HWND w, LPARAM) -> BOOL {
-            char name[32] = {};
-            if (::IsWindowVisible(w) && ::GetClassNameA(w, name, sizeof name) && !lstrcmpiA(name, TOOLTIPS_CLASSA))
-                ::PostMessageA(w, TTM_POP, 0, 0);
-            return TRUE;
-        },
-        0);
+    ::EnumWindows(PopTipWindow, 0);
 }
 
 LRESULT CStatusDlg::OnTrayNotify(WPARAM wParam, LPARAM lParam)
