@@ -166,9 +166,9 @@ class CFilterFileDialog : public CFileDialog {
     // The name typed so far takes the new type's extension.
     if (ext.IsEmpty() || m_hWnd == NULL) return;
     HWND dialog = ::GetParent(m_hWnd);
-    char spec[_MAX_PATH] = "";
-    if (::SendMessage(dialog, CDM_GETSPEC, sizeof(spec), (LPARAM)spec) <= 0) return;
-    CString name(spec);
+    char typed[_MAX_PATH] = "";
+    if (::SendMessage(dialog, CDM_GETSPEC, sizeof(typed), (LPARAM)typed) <= 0) return;
+    CString name(typed);
     if (name.IsEmpty()) return;
     SetControlText(FileNameFieldId(dialog), TypedNameWithExtension(name, ext));
   }
