@@ -2,8 +2,10 @@
 // retrieval of queued tasks, and the exported function interface.
 #include "transact.h"
 
+#include <stddef.h>
 #include <string.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -180,6 +182,127 @@ CString NewJobFileName()
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS &&
             !(error == ERROR_ACCESS_DENIED && GetFileAttributesA(candidate) != INVALID_FILE_ATTRIBUTES))
             return CString();   // the folder cannot be written: no name will do
+    }
+}
+
+// The names (upper case) of the work-folder files that the tasks of the engine's queue name,
+// in whatever state: their job files, cover documents, header documents and documents; false
+// when the queue could not be read whole (a queue file that cannot be loaded counts as
+// unreadable, not as empty).
+bool QueuedFileNames(std::set<std::string>& names)
+{
+    const int32_t queue = FAPI_QUEUE_SCHEDULED;
+    uint32_t count = 0;
+    while (FapiQueueLock(0, queue, &count) < 0)
+        FapiSleep(100);
+    std::vector<uint8_t> buffer(0x10000);
+    bool whole = true;
+    auto add = [&names](CString name) {
+        name = Trimmed(name);
+        name.MakeUpper();
+        if (!name.IsEmpty())
+            names.insert((const char*)name);
+    };
+    for (uint32_t i = 0; i < count && whole; ++i) {
+        std::fill(buffer.begin(), buffer.end(), 0);
+        if (FapiQueueRead(0, queue, FAPI_BY_INDEX, (int32_t)i, buffer.data(), (uint32_t)buffer.size()) < 0) {
+            whole = false;
+            break;
+        }
+        const FAPI_TASK* task = reinterpret_cast<const FAPI_TASK*>(buffer.data());
+        add(FixedText(task->UserFile, sizeof task->UserFile));
+        const size_t size = std::min<size_t>(task->TotalSize, buffer.size());
+        const size_t phoneSize = task->PhoneEntrySize ? task->PhoneEntrySize : sizeof(PHONEENTRY);
+        const size_t fileSize = task->FileEntrySize ? task->FileEntrySize : sizeof(FILEENTRY);
+        for (size_t n = 0; n < task->PhoneNumbersCount; ++n) {
+            const size_t at = task->HeaderSize + phoneSize * n;
+            if (phoneSize < offsetof(PHONEENTRY, CoverFile) + sizeof(PHONEENTRY::CoverFile) ||
+                at + offsetof(PHONEENTRY, CoverFile) + sizeof(PHONEENTRY::CoverFile) > size)
+                break;
+            const PHONEENTRY* e = reinterpret_cast<const PHONEENTRY*>(buffer.data() + at);
+            const CString cover = Trimmed(FixedText(e->CoverFile, sizeof e->CoverFile));
+            if (!cover.IsEmpty())
+                add(CPathString(cover).GetBaseName() + ".FAX");
+        }
+        const size_t filesAt = task->HeaderSize + phoneSize * task->PhoneNumbersCount;
+        for (size_t n = 0; n < task->FilesCount; ++n) {
+            const size_t at = filesAt + fileSize * n;
+            if (at + sizeof(FILEENTRY::Path) > size)
+                break;
+            const FILEENTRY* f = reinterpret_cast<const FILEENTRY*>(buffer.data() + at);
+            add(CPathString(FixedText(f->Path, sizeof f->Path)).GetFileName());
+            if (fileSize >= sizeof(FILEENTRY::Path) + sizeof(FILEENTRY::HeaderFile) &&
+                at + sizeof(FILEENTRY::Path) + sizeof(FILEENTRY::HeaderFile) <= size)
+                add(FixedText(f->HeaderFile, sizeof f->HeaderFile));
+        }
+    }
+    // The count comes back 0 for a queue file that cannot be loaded: only a read past the end
+    // that finds no record shows that every record was seen.
+    if (whole && FapiQueueRead(0, queue, FAPI_BY_INDEX, (int32_t)count, buffer.data(), (uint32_t)buffer.size()) !=
+                     FAPI_ERR_NOT_FOUND)
+        whole = false;
+    FapiQueueUnlock(0, queue, &count);
+    return whole;
+}
+
+// Whether a work-folder file name is one a submission makes: the prefix's letters, then
+// digits to eight characters in all, then the extension (CV000012.FAX, QX000003.SCH).
+bool IsSubmissionName(const char* name, const char* letters, const char* extension)
+{
+    const size_t n = strlen(letters);
+    if (strlen(name) != 8 + 1 + strlen(extension) || _strnicmp(name, letters, n) != 0 || name[8] != '.' ||
+        _stricmp(name + 9, extension) != 0)
+        return false;
+    for (size_t i = n; i < 8; ++i)
+        if (name[i] < '0' || name[i] > '9')
+            return false;
+    return true;
+}
+
+// Removes what submissions that were ended part-way (the process killed) left in the work
+// folder: job files, cover documents and header documents that no task of the queue names
+// (the log's finished entries own no files: a name is free again once its task is gone, as
+// the outbox has it). The caller holds the fax printer's turn, which every submission holds from
+// before it makes its first file until its task is queued, so no such file is being made;
+// a file another process still has open stays all the same, and nothing goes when a queue
+// cannot be read whole.
+void RemoveSubmissionLeftovers()
+{
+    const CString folder = WorkFolder();
+    if (folder.IsEmpty())
+        return;
+    std::set<std::string> named;
+    if (!QueuedFileNames(named))
+        return;
+    static const struct
+    {
+        const char* letters;
+        const char* extension;
+    } kinds[] = {{"QX", "SCH"}, {"CV", "FAX"}, {"PG", "FAX"}};
+    for (const auto& kind : kinds) {
+        std::vector<CString> found;
+        WIN32_FIND_DATAA fd;
+        HANDLE h = FindFirstFileA(folder + kind.letters + "*." + kind.extension, &fd);
+        if (h == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            if (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
+                continue;
+            if (!IsSubmissionName(fd.cFileName, kind.letters, kind.extension))
+                continue;
+            CString name = fd.cFileName;
+            name.MakeUpper();
+            if (!named.count((const char*)name))
+                found.push_back(folder + fd.cFileName);
+        } while (FindNextFileA(h, &fd));
+        FindClose(h);
+        for (const CString& path : found) {
+            HANDLE open = CreateFileA(path, GENERIC_READ, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+            if (open == INVALID_HANDLE_VALUE)
+                continue;   // open elsewhere, or gone already
+            CloseHandle(open);
+            DeleteFileA(path);
+        }
     }
 }
 
@@ -783,6 +906,10 @@ int CFaxTransaction::Submit(CWnd* parent)
                                          TransText(IDS_MANUAL_DIAL_CAPTION), MB_ICONWARNING | MB_OKCANCEL) != IDOK)
             ThrowErrorException(0);
         try {
+            CFaxPrinterTurn turn;
+            if (!turn.Held())
+                ThrowErrorException(0);
+            RemoveSubmissionLeftovers();
             return WriteAndSubmit();
         } catch (CException*) {
             if (!m_strJobPath.IsEmpty())
@@ -793,6 +920,12 @@ int CFaxTransaction::Submit(CWnd* parent)
     int queued = 0;
     try {
         CBuildStatus status(parent);
+        // The whole submission, from its first file to its queued task, holds the fax
+        // printer's turn: leftovers of a submission that was ended part-way go first.
+        CFaxPrinterTurn turn(status.Dialog() ? status.Dialog()->GetSafeHwnd() : NULL);
+        if (!turn.Held())
+            ThrowErrorException(0);   // the user cancelled the wait, or the program ends
+        RemoveSubmissionLeftovers();
         int result = 0;
         if (m_Recipients.CountEntries() > 1) {
             CRecipientList saved;

@@ -604,6 +604,95 @@ TEST_F(Transactions, RefusedTaskIsAFailureShownOnceAndLeavesNoJobFile)
     EXPECT_TRUE(WorkFiles("*.SCH").empty());
 }
 
+// A task record naming a job file, a cover document and a header document in the work folder.
+std::vector<uint8_t> TaskNaming(const char* job, const char* cover, const char* header, const std::string& doc,
+                                uint8_t status)
+{
+    std::vector<uint8_t> rec(54 + 151 + 296);
+    FAPI_TASK* task = reinterpret_cast<FAPI_TASK*>(rec.data());
+    task->TotalSize = (uint32_t)rec.size();
+    task->HeaderSize = 54;
+    task->PhoneNumbersCount = 1;
+    task->FilesCount = 1;
+    task->ResultCode = 255;
+    task->UserID = 1;
+    task->Status = status;
+    task->PhoneEntrySize = 151;
+    task->FileEntrySize = 296;
+    task->SendDate = FapiMakeDate(2027, 1, 2);
+    strncpy(task->UserFile, job, sizeof task->UserFile);
+    PHONEENTRY* p = reinterpret_cast<PHONEENTRY*>(rec.data() + 54);
+    strcpy(p->FaxNumber, "123");
+    strncpy(p->CoverFile, cover, sizeof p->CoverFile);
+    FILEENTRY* f = reinterpret_cast<FILEENTRY*>(rec.data() + 54 + 151);
+    strcpy(f->Path, doc.c_str());
+    strncpy(f->HeaderFile, header, sizeof f->HeaderFile);
+    return rec;
+}
+
+TEST_F(Transactions, LeftoversOfAKilledSubmissionGoWithTheNextOne)
+{
+    MakeFax(dir + "doc.fax", 1);
+    // What a submission killed part-way leaves: an empty cover document (killed as it was
+    // created), an empty job file beside a finished cover document, an empty header document.
+    const std::vector<std::string> leftovers = {"CV000000.FAX", "QX000000.SCH", "CV000001.FAX", "PG000000.FAX"};
+    for (const auto& name : leftovers)
+        std::ofstream(work + name, std::ios::binary);
+    MakeFax(work + "CV000001.FAX", 1);
+    // Files a queued task names, files of other kinds, a file still open.
+    std::vector<uint8_t> held =
+        TaskNaming("QX000005.SCH", "CV000005.001", "PG000005.FAX", work + "CV000007.FAX", FAPI_TASK_ON_HOLD);
+    std::vector<uint8_t> sent = TaskNaming("QX000006.SCH", "CV000006.001", "", dir + "doc.fax", FAPI_TASK_SENT);
+    ASSERT_GE(FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(held.data())), 0);
+    ASSERT_GE(FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(sent.data())), 0);
+    const std::vector<std::string> kept = {"QX000005.SCH", "CV000005.FAX", "PG000005.FAX", "CV000007.FAX",
+                                           "QX000006.SCH", "CV000006.FAX", "SCAN0000.FAX", "CVLETTER.FAX", "QX000001.TXT", "MEMO.SCH",
+                                           "CV000003.FAXX", "CV000002.FAX"};
+    for (const auto& name : kept)
+        std::ofstream(work + name, std::ios::binary) << "kept";
+    HANDLE open = CreateFileA((work + "CV000002.FAX").c_str(), GENERIC_WRITE, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    ASSERT_NE(open, INVALID_HANDLE_VALUE);
+
+    PFAXTRANSACTION t = TransCreate();
+    ASSERT_TRUE(TransAttachFile(t, (dir + "doc.fax").c_str(), 0, 0, 0));
+    ASSERT_TRUE(TransAddRecipient(t, "555"));
+    const int handle = TransSubmitTask(t, NULL);
+    CloseHandle(open);
+    ASSERT_GE(handle, 0);
+
+    std::vector<uint8_t> rec = QueuedTask(handle);
+    ASSERT_GE(rec.size(), sizeof(FAPI_TASK));
+    const std::string job(reinterpret_cast<FAPI_TASK*>(rec.data())->UserFile,
+                          strnlen(reinterpret_cast<FAPI_TASK*>(rec.data())->UserFile, 12));
+    EXPECT_TRUE(Exists(work + job)) << "the new task's own job file " << job;
+    for (const auto& name : leftovers) {
+        if (name != job)
+            EXPECT_FALSE(Exists(work + name)) << name;
+    }
+    for (const auto& name : kept)
+        EXPECT_EQ(ReadAll(work + name), "kept") << name;
+}
+
+TEST_F(Transactions, LeftoversStayWhileTheQueueCannotBeRead)
+{
+    MakeFax(dir + "doc.fax", 1);
+    std::ofstream(work + "CV000000.FAX", std::ios::binary);
+    FAPI_CONFIG config = {};
+    FapiGetConfig(&config, sizeof config);
+    const CString queue = UtilQueueLogPath(config, FAPI_QUEUE_SCHEDULED);
+    ASSERT_FALSE(queue.IsEmpty());
+    std::ofstream((const char*)queue, std::ios::binary | std::ios::trunc) << "damaged";
+    vltest::MessageBoxRecorder boxes;
+    PFAXTRANSACTION t = TransCreate();
+    ASSERT_TRUE(TransAttachFile(t, (dir + "doc.fax").c_str(), 0, 0, 0));
+    ASSERT_TRUE(TransAddRecipient(t, "555"));
+    EXPECT_EQ(TransSubmitTask(t, NULL), TRANS_SUBMIT_FAILED);
+    DeleteFileA(queue);
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(Exists(work + "CV000000.FAX"));
+}
+
 TEST_F(Transactions, NothingToSendFailsSilentlyUnlessPollingOnly)
 {
     for (int mode : {1, 2}) {
