@@ -119,6 +119,88 @@ private:
     unsigned m_fillers = 0;
 };
 
+// A volume that takes writes it cannot put on its device later, as a thinly provisioned disk
+// or a share whose store runs out does: a file system on an image file whose own store (a
+// small tmpfs beside it in the scratch folder) Exhaust fills. After that, writes still
+// succeed into the system's cache; only a flush to the device finds there is no room. Needs
+// the host's root as SmallVolume does; unmounted when the object goes.
+class OvercommittedVolume
+{
+public:
+    explicit OvercommittedVolume(const std::string& scratchFolder)
+        : m_host("vlovervol"), m_path(scratchFolder + "\\volume"), m_storePath(scratchFolder + "\\volume-store")
+    {
+        CreateDirectoryA(m_path.c_str(), NULL);
+        CreateDirectoryA(m_storePath.c_str(), NULL);
+        m_unix = HostPathOf(m_path);
+        m_store = HostPathOf(m_storePath);
+        if (m_unix.empty() || m_store.empty()) {
+            m_reason = "no host path for " + m_path + " (not under Wine)";
+            return;
+        }
+        std::string output;
+        if (RunHost(m_host, "test \"$(id -u)\" = 0", &output) != 0) {
+            m_reason = "mounting a volume needs the host's root; this test runs without it";
+            return;
+        }
+        // Blocks of a whole page, so that every block a new file takes is a page the store
+        // does not hold yet.
+        const std::string image = ShellWord(m_store + "/image");
+        if (RunHost(m_host, "mount -t tmpfs -o size=1024k vltest-store " + ShellWord(m_store), &output) != 0) {
+            m_reason = "the volume's store could not be mounted: " + output;
+            return;
+        }
+        m_storeMounted = true;
+        if (RunHost(m_host, "PATH=$PATH:/usr/sbin:/sbin; truncate -s 16M " + image + " && mkfs.ext2 -q -F -b 4096 " + image +
+                                " && mount -o loop,errors=continue " + image + " " + ShellWord(m_unix),
+                    &output) != 0) {
+            m_reason = "the volume could not be made: " + output;
+            return;
+        }
+        m_mounted = true;
+    }
+    ~OvercommittedVolume() { Unmount(); }
+    OvercommittedVolume(const OvercommittedVolume&) = delete;
+    OvercommittedVolume& operator=(const OvercommittedVolume&) = delete;
+
+    bool Mounted() const { return m_mounted; }
+    const std::string& Reason() const { return m_reason; }
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "\\" + name; }
+
+    // Puts what is written so far on the device, then fills the store: the volume still shows
+    // its room, but nothing written from now on can reach the device. True when the store is
+    // full.
+    bool Exhaust()
+    {
+        if (!m_mounted)
+            return false;
+        RunHost(m_host, "sync -f " + ShellWord(m_unix) + "; dd if=/dev/zero of=" + ShellWord(m_store + "/.filler") +
+                            " bs=4096 2>/dev/null; true");
+        std::string output;
+        return RunHost(m_host, "test \"$(stat -f -c %a " + ShellWord(m_store) + ")\" = 0", &output) == 0;
+    }
+
+    // Unmounts the volume and its store (lazily when a file is still open); the destructor
+    // does it.
+    void Unmount()
+    {
+        if (m_mounted) {
+            m_mounted = false;
+            RunHost(m_host, "umount " + ShellWord(m_unix) + " 2>/dev/null || umount -l " + ShellWord(m_unix));
+        }
+        if (m_storeMounted) {
+            m_storeMounted = false;
+            RunHost(m_host, "umount " + ShellWord(m_store) + " 2>/dev/null || umount -l " + ShellWord(m_store));
+        }
+    }
+
+private:
+    HostDir m_host;
+    std::string m_path, m_storePath, m_unix, m_store, m_reason;
+    bool m_mounted = false, m_storeMounted = false;
+};
+
 }  // namespace vltest
 
 // Skips the running test, saying why, when the volume could not be mounted.

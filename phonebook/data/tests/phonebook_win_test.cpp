@@ -87,6 +87,38 @@ TEST(PhoneBookWindows, SaveOntoAFullVolumeFailsAndKeepsTheBookByteForByte)
     }
 }
 
+// A volume that accepts the bytes into the system's cache and finds no room only when it
+// writes them back: the save asks for them on the device before the new file replaces the
+// old one, so the failure is seen there and the old book stays.
+TEST(PhoneBookWindows, SaveThatTheDeviceCannotTakeBackFailsAndKeepsTheBook)
+{
+    vltest::ScratchDir scratch("vlpext");
+    vltest::OvercommittedVolume volume(scratch.Path().string());
+    VL_SKIP_WITHOUT_SMALL_VOLUME(volume);
+    const std::string path = volume.File("late.pbk");
+    CPhoneFile pb;
+    ASSERT_EQ(1, pb.New(path.c_str()));
+    for (int i = 0; i < 5; ++i) {
+        auto* e = new CPhoneEntryItem;
+        e->SetFirstName(("Contact " + std::to_string(i)).c_str());
+        e->SetFaxNumber("555 0100");
+        pb.AddRecord(e);
+    }
+    ASSERT_EQ(1, pb.Save(nullptr));
+    const std::string before = vltest::ReadText(path);
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(volume.Exhaust());
+
+    auto* added = new CPhoneEntryItem;
+    added->SetFirstName("One more");
+    pb.AddRecord(added);
+    EXPECT_EQ(0, pb.Save(nullptr));
+    EXPECT_NE(0u, pb.GetLastError());
+    EXPECT_EQ(1, pb.IsEdited());
+    EXPECT_EQ(before, vltest::ReadText(path));
+    EXPECT_EQ(0, TemporaryFilesBeside(path));
+}
+
 TEST(PhoneBookWindows, GroupLabelComesFromTheLibraryItself)
 {
     // The program's own string 1 (if any) is not the label: the library reads its own table.
