@@ -22,6 +22,7 @@
 #include "modalscript.h"
 #include "recvstore.h"
 #include "simapi.h"
+#include "smallvolume.h"
 #include "stdprint.h"
 #include "testfiles.h"
 #include "testprinter.h"
@@ -237,6 +238,21 @@ TEST_F(InboxActions, AFailedSaveLeavesTheFileThatWasThere) {
   ASSERT_FALSE(boxes.Boxes().empty());
   // The failure is told by the error's text, never by its bare number.
   EXPECT_EQ(boxes.Boxes().back().text, dir_.W("keep.wav") + "\nCan't save as:  File not found.");
+}
+
+// A volume that takes the copy into the system's cache and finds no room only when it writes
+// it back: the copy is on the device before it replaces the file there, or the save fails.
+TEST_F(InboxActions, AVoiceCopyTheDeviceCannotTakeBackFailsAndKeepsTheFile) {
+  vltest::OvercommittedVolume volume(dir_.win);
+  VL_SKIP_WITHOUT_SMALL_VOLUME(volume);
+  const std::string wave = inboxtest::Wave(2000);
+  vltest::WriteText(dir_.W("message.wav"), wave);
+  vltest::WriteText(volume.File("kept.wav"), "precious");
+  ASSERT_TRUE(volume.Exhaust());
+  CGlbExc error;
+  EXPECT_EQ(inbox::SaveVoiceFile(dir_.W("message.wav").c_str(), volume.File("kept.wav").c_str(), error), 0);
+  EXPECT_TRUE(vltest::ReadText(volume.File("kept.wav")) == "precious");
+  EXPECT_NE(error.m_nKind, CGlbExc::none);
 }
 
 TEST_F(InboxActions, AFaxThatCannotBeOpenedIsToldByTheErrorsText) {

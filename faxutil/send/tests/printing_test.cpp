@@ -448,6 +448,60 @@ TEST_F(SendPrinting, TextDocumentIsPrintedByItsOwnProgramIntoTheTarget)
     EXPECT_EQ(page.InkBands(), 6);
 }
 
+// Two programs that convert a text document each through its own program at the same moment
+// (the list editor and the mailbox convert outside any submission) each get their own
+// document printed into their own target, and the default printer is the user's again.
+TEST_F(SendPrinting, TwoTextDocumentsConvertedAtOnceEachGetTheirOwnPages)
+{
+    PrintVerb verb(".vlnote", "notepad.exe /p \"%1\"");
+    const std::string event = "VlSendConvertAtOnce" + std::to_string(GetCurrentProcessId());
+    // One line, and three: the page shows notepad's header and footer besides.
+    const struct { const char* name; const char* text; int bands; } docs[] = {
+        {"uno.vlnote", "Una riga\r\n", 3},
+        {"tre.vlnote", "Prima riga\r\nSeconda riga\r\nTerza riga\r\n", 5},
+    };
+    HANDLE start = CreateEventA(NULL, TRUE, FALSE, event.c_str());
+    ASSERT_NE(start, (HANDLE)NULL);
+    vltest::Program programs[2];
+    for (int i = 0; i < 2; ++i) {
+        std::ofstream(dir.W(docs[i].name), std::ios::binary) << docs[i].text;
+        ASSERT_TRUE(programs[i].Start(ProgramFolder() + "vlsend_submitter.exe",
+                                      "--convert \"" + dir.W(docs[i].name) + "\" \"" +
+                                          dir.W(std::string(docs[i].name) + ".result") + "\" " + event));
+    }
+    SetEvent(start);
+    UINT_PTR timer = SetTimer(NULL, 0, 200, AnswerPrintDialog);
+    g_windowsAtGiveUp.clear();
+    UINT_PTR giveUp = SetTimer(NULL, 0, kCallWait, GiveUpOnThePrint);
+    while ((programs[0].Running() || programs[1].Running()) && g_windowsAtGiveUp.empty()) {
+        MSG msg;
+        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+            if (msg.message != WM_QUIT)
+                DispatchMessageA(&msg);
+        programs[0].WaitForEnd(50);
+    }
+    KillTimer(NULL, timer);
+    KillTimer(NULL, giveUp);
+    CloseHandle(start);
+    for (const auto& d : docs)
+        CloseNotepadsOf(d.name);
+    ASSERT_TRUE(g_windowsAtGiveUp.empty()) << "the prints did not come back; " << g_windowsAtGiveUp;
+    char device[256] = {};
+    GetProfileStringA("windows", "device", "", device, sizeof device);
+    EXPECT_EQ(std::string(device), savedDevice) << "the default printer is back";
+    EXPECT_EQ(UtilFindPrintToFileWindow(), (HWND)NULL);
+    std::vector<std::string> targets;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(docs[i].name);
+        EXPECT_EQ(programs[i].State(), "ended with 0x0");
+        const std::string target = vltest::ReadHostFile(dir.W(std::string(docs[i].name) + ".result"));
+        ASSERT_FALSE(target.empty());
+        targets.push_back(target);
+        EXPECT_EQ(Decoded(target, 1, 196).InkBands(), docs[i].bands) << target;
+    }
+    EXPECT_NE(targets[0], targets[1]);
+}
+
 // ---------------------------------------------------------------- submission and printing
 
 // What a program of another process shows in a message box: its text, and the box closed.

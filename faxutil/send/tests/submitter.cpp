@@ -11,11 +11,20 @@
 // into the output file, sets the ready event, and ends the job once the release event is set.
 //
 //   vlsend_submitter --hold PRINTER OUTPUT READY-EVENT RELEASE-EVENT
+//
+// With --convert it converts one attachment outside any submission, as the list editor and
+// the mailbox do, once the start event is set, and writes the converted file's path into the
+// result file. Exit code 0 when it was converted, 1 when the conversion failed.
+//
+//   vlsend_submitter --convert FILE RESULT START-EVENT
 #include <windows.h>
 
 #include <stdlib.h>
 #include <string.h>
 
+#include <fstream>
+
+#include "attach.h"
 #include "transact.h"
 
 namespace {
@@ -44,12 +53,32 @@ int Hold(const char* printer, const char* output, const char* ready, const char*
     return started ? 0 : 1;
 }
 
+int Convert(const char* file, const char* result, const char* startEvent)
+{
+    HANDLE start = OpenEventA(SYNCHRONIZE, FALSE, startEvent);
+    if (start == NULL)
+        return 2;
+    WaitForSingleObject(start, 60000);
+    CloseHandle(start);
+    CAttachmentItem item(file);
+    try {
+        item.Convert(nullptr);
+    } catch (CException* e) {
+        e->Delete();
+        return 1;
+    }
+    std::ofstream(result, std::ios::binary) << (const char*)item.GetPath();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc >= 6 && strcmp(argv[1], "--hold") == 0)
         return Hold(argv[2], argv[3], argv[4], argv[5]);
+    if (argc >= 5 && strcmp(argv[1], "--convert") == 0)
+        return Convert(argv[2], argv[3], argv[4]);
     if (argc < 3)
         return 2;
     PFAXTRANSACTION t = TransCreate();
