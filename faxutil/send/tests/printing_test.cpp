@@ -177,6 +177,36 @@ std::vector<std::string> Files(const std::string& pattern)
     return names;
 }
 
+// Counts the helper programs that have reached their wait for the start event (each releases
+// the semaphore "<event>Ready" once), so that the test starts them all at one moment.
+class StartGate
+{
+public:
+    explicit StartGate(const std::string& event)
+        : ready_(CreateSemaphoreA(NULL, 0, 16, (event + "Ready").c_str())) {}
+    ~StartGate() { if (ready_) CloseHandle(ready_); }
+    StartGate(const StartGate&) = delete;
+    StartGate& operator=(const StartGate&) = delete;
+
+    // True once COUNT programs are ready; false if one of them ended first.
+    bool WaitForReady(int count, std::initializer_list<const vltest::Program*> programs)
+    {
+        for (int got = 0; ready_ && got < count;) {
+            if (WaitForSingleObject(ready_, 100) == WAIT_OBJECT_0) {
+                ++got;
+                continue;
+            }
+            for (const vltest::Program* p : programs)
+                if (!p->Running())
+                    return false;
+        }
+        return ready_ != NULL;
+    }
+
+private:
+    HANDLE ready_;
+};
+
 class SendPrinting : public ::testing::Test
 {
 protected:
@@ -462,6 +492,7 @@ TEST_F(SendPrinting, TwoTextDocumentsConvertedAtOnceEachGetTheirOwnPages)
     };
     HANDLE start = CreateEventA(NULL, TRUE, FALSE, event.c_str());
     ASSERT_NE(start, (HANDLE)NULL);
+    StartGate gate(event);
     vltest::Program programs[2];
     for (int i = 0; i < 2; ++i) {
         std::ofstream(dir.W(docs[i].name), std::ios::binary) << docs[i].text;
@@ -469,6 +500,7 @@ TEST_F(SendPrinting, TwoTextDocumentsConvertedAtOnceEachGetTheirOwnPages)
                                       "--convert \"" + dir.W(docs[i].name) + "\" \"" +
                                           dir.W(std::string(docs[i].name) + ".result") + "\" " + event));
     }
+    ASSERT_TRUE(gate.WaitForReady(2, {&programs[0], &programs[1]})) << programs[0].State() << " / " << programs[1].State();
     SetEvent(start);
     UINT_PTR timer = SetTimer(NULL, 0, 200, AnswerPrintDialog);
     g_windowsAtGiveUp.clear();
@@ -559,10 +591,11 @@ TEST_F(SendPrinting, TwoSubmissionsAtOnceBothQueueTheirTasks)
         const int before = QueuedTasks();
         HANDLE start = CreateEventA(NULL, TRUE, FALSE, event.c_str());
         ASSERT_NE(start, (HANDLE)NULL);
+        StartGate gate(event);
         vltest::Program first, second;
         ASSERT_TRUE(first.Start(ProgramFolder() + "vlsend_submitter.exe", "5550201 " + event));
         ASSERT_TRUE(second.Start(ProgramFolder() + "vlsend_submitter.exe", "5550202 " + event));
-        Sleep(500);   // both wait on the event
+        ASSERT_TRUE(gate.WaitForReady(2, {&first, &second})) << first.State() << " / " << second.State();
         SetEvent(start);
         std::vector<std::string> shown;
         for (int i = 0; i < 1800 && (first.Running() || second.Running()); ++i) {

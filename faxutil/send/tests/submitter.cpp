@@ -23,6 +23,7 @@
 #include <string.h>
 
 #include <fstream>
+#include <string>
 
 #include "attach.h"
 #include "transact.h"
@@ -53,13 +54,27 @@ int Hold(const char* printer, const char* output, const char* ready, const char*
     return started ? 0 : 1;
 }
 
-int Convert(const char* file, const char* result, const char* startEvent)
+// Tells the test that this program is ready (one count of the semaphore NAME + "Ready"), then
+// waits for the start event NAME, so that the test starts every program at one moment.
+bool WaitForStart(const char* startEvent)
 {
     HANDLE start = OpenEventA(SYNCHRONIZE, FALSE, startEvent);
     if (start == NULL)
-        return 2;
+        return false;
+    HANDLE ready = OpenSemaphoreA(SEMAPHORE_MODIFY_STATE, FALSE, (std::string(startEvent) + "Ready").c_str());
+    if (ready != NULL) {
+        ReleaseSemaphore(ready, 1, NULL);
+        CloseHandle(ready);
+    }
     WaitForSingleObject(start, 60000);
     CloseHandle(start);
+    return true;
+}
+
+int Convert(const char* file, const char* result, const char* startEvent)
+{
+    if (!WaitForStart(startEvent))
+        return 2;
     CAttachmentItem item(file);
     try {
         item.Convert(nullptr);
@@ -88,10 +103,7 @@ int main(int argc, char** argv)
     TransSetString(t, 103, "Ufficio prove");
     TransSetString(t, 104, argv[1]);
     TransSetString(t, 101, "Due invii nello stesso momento");
-    HANDLE start = OpenEventA(SYNCHRONIZE, FALSE, argv[2]);
-    if (start == NULL)
+    if (!WaitForStart(argv[2]))
         return 2;
-    WaitForSingleObject(start, 60000);
-    CloseHandle(start);
     return TransSubmitTask(t, NULL) >= 0 ? 0 : 1;
 }
