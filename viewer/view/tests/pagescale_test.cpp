@@ -175,6 +175,35 @@ TEST(PageScaler, AntiAliasingGivesCoverageLevels) {
   }
 }
 
+TEST(PageScaler, AntiAliasingByPowersOfTwoInEveryRotation) {
+  // Reduced by 2, 4 and 8, from fine lines (an output row of 2, 4, 8 lines) and standard ones
+  // (a line is two rows: 1, 2, 4 lines a row), on a width whose last column is short of
+  // pels (those pels are dropped): each output pel has the share of black of its lines'
+  // pels in its column in three steps, rounded up, wherever the rotation puts it.
+  const Page pg = t4test::MakeLineArtPage(203, 64, true, 6);
+  for (int den : {2, 4, 8})
+    for (int lineHeight : {1, 2})
+      for (int rotation = 0; rotation < 4; ++rotation) {
+        PageSource src(pg, lineHeight);
+        auto f = Render(src, pg.height, 1, den, TRUE, rotation);
+        ASSERT_EQ(f->GetBitsPerPixel(), 4);
+        const int lines = den / lineHeight, columns = pg.width / den;
+        CPageGeometry geo;
+        geo.SetNaturalSize(columns, pg.height / lines);
+        geo.SetRotationValue(rotation);
+        for (int y = 0; y < pg.height / lines; ++y)
+          for (int x = 0; x < columns; ++x) {
+            int black = 0;
+            for (int l = y * lines; l < (y + 1) * lines; ++l)
+              for (int c = x * den; c < (x + 1) * den; ++c) black += pg.Get(c, l);
+            const int want = (3 * black + den * lines - 1) / (den * lines);
+            const CPoint d = geo.Rotate(CPoint(x, y));
+            ASSERT_EQ(f->GetPixel(d.x, d.y), want)
+                << "1/" << den << ", line height " << lineHeight << ", rotation " << rotation << ": " << x << "," << y;
+          }
+      }
+}
+
 TEST(PageScaler, AntiAliasingStaysInsideItsColumnsAtTheRightEdge) {
   // Zoom 3/10 of a 9-pel line: output width 2, but a run starting at pel 8 maps to column 2,
   // which has no coverage cell.
