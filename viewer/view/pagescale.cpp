@@ -114,7 +114,7 @@ BOOL CPageScaler::RenderTo(int target) {
   int reached;
   if (m_nNum / m_nDen >= 1)
     reached = Magnify(target);
-  else if (m_bAntiAlias)
+  else if (m_bAntiAlias && m_pDisplay->GetLevels() > 2)  // a one-bit bitmap has no grey
     reached = ReduceAntiAliased(target);
   else
     reached = Reduce(target);

@@ -18,7 +18,7 @@ class CPageScaler {
   CDataFilter* m_pSource;
   CDisplayFilter* m_pDisplay;
   int m_nNum, m_nDen;
-  BOOL m_bAntiAlias;
+  BOOL m_bAntiAlias;  // reductions in grey levels, when the display filter has them
   int m_nOutputWidth;  // columns of an output line: the zoomed width before rotation
   // What is still to be rendered; rows are output rows.
   RECT m_rcPending;

@@ -204,6 +204,31 @@ TEST(PageScaler, AntiAliasingByPowersOfTwoInEveryRotation) {
       }
 }
 
+TEST(PageScaler, AntiAliasingIntoATwoLevelBitmapReducesAsWithout) {
+  // A one-bit bitmap (as a page printed at the view's zoom gets) has no grey levels: with
+  // anti-aliasing asked for, the page is reduced as without it.
+  const Page pg = t4test::MakeHalftonePage(300, 60, true, 5);
+  std::vector<BYTE> bits[2];
+  for (BOOL aa : {FALSE, TRUE}) {
+    PageSource src(pg, 1);
+    std::unique_ptr<CDisplayFilter> f(NewDisplayFilter(FALSE, 0));
+    RECT r = {0, 0, 150, 30};
+    ASSERT_TRUE(f->CreateBits(&r));
+    src.BeginRead();
+    f->BeginWrite(src.m_nRunCapacity);
+    CPageScaler s;
+    s.m_pSource = &src;
+    s.m_pDisplay = f.get();
+    s.m_nDen = 2;
+    s.m_bAntiAlias = aa;
+    s.m_nOutputWidth = 150;
+    s.m_rcPending = CRect(0, 0, 150, 30);
+    EXPECT_TRUE(s.RenderTo(30));
+    bits[aa].assign(f->GetBits(), f->GetBits() + f->GetImageSize());
+  }
+  EXPECT_EQ(bits[TRUE], bits[FALSE]);
+}
+
 TEST(PageScaler, AntiAliasingStaysInsideItsColumnsAtTheRightEdge) {
   // Zoom 3/10 of a 9-pel line: output width 2, but a run starting at pel 8 maps to column 2,
   // which has no coverage cell.
