@@ -677,9 +677,10 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
   // reference, without a copy.
   int32_t* const cur = m_cur.data() + 1;
   m_cur[0] = 0;
-  int ncur = 0;
+  ptrdiff_t ncur = 0;  // indices the width of a pointer: no sign extension before each access
   bool damaged = false;
-  int a0 = -1, ib = 0;
+  int a0 = -1;
+  ptrdiff_t ib = 0;
   Stop s = kStopNone;
   m_in2D = true;
   uint64_t acc = m_acc;
@@ -749,30 +750,34 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
   };
 
   while (a0 < W) {
-    if (nbits < 16) T4_REFILL_LOCAL();
-    // Two vertical codes at once while each puts its change right of a0 and left of the
-    // line's end; anything else goes code by code below.
-    const t4::ModePair vp = t.modePair[acc & ((1u << t4::kModePairBits) - 1)];
-    if (vp.len2 && vp.len1 + vp.len2 <= nbits) {
-      int a1 = r[ib] + vp.offset1;
-      if (a1 > a0 && a1 < W) {
-        m_hadCode = true;
-        acc >>= vp.len1;
-        nbits -= vp.len1;
-        cur[ncur++] = a1;
-        a0 = a1;
-        T4_NEXT_B1();
-        a1 = r[ib] + vp.offset2;
-        if (a1 > a0 && a1 < W) {
-          acc >>= vp.len2;
-          nbits -= vp.len2;
-          cur[ncur++] = a1;
-          a0 = a1;
-          T4_NEXT_B1();
-        }
-        continue;
+    // Vertical codes, two at a time, while each puts its change right of a0 and left of the
+    // line's end and the data holds eight bytes more; anything else goes code by code below.
+    // A loop of its own, with few values live, so that they all stay in registers.
+    const ptrdiff_t before = ncur;
+    for (;;) {
+      if (nbits < 16) {
+        if (end - p < 8) break;
+        T4_LOAD8(acc, nbits, p);
       }
+      const t4::ModePair vp = t.modePair[acc & ((1u << t4::kModePairBits) - 1)];
+      if (!vp.len2) break;
+      int a1 = r[ib] + vp.offset1;
+      if (a1 <= a0 || a1 >= W) break;
+      acc >>= vp.len1;
+      nbits -= vp.len1;
+      cur[ncur++] = a1;
+      a0 = a1;
+      T4_NEXT_B1();
+      a1 = r[ib] + vp.offset2;
+      if (a1 <= a0 || a1 >= W) continue;
+      acc >>= vp.len2;
+      nbits -= vp.len2;
+      cur[ncur++] = a1;
+      a0 = a1;
+      T4_NEXT_B1();
     }
+    if (ncur != before) m_hadCode = true;
+    if (nbits < 16) T4_REFILL_LOCAL();
     const t4::Entry e = t.mode[acc & ((1u << t4::kModeBits) - 1)];
     // Looked up beside the mode, not after it: the change of a vertical code waits on one
     // load only.
@@ -883,7 +888,7 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
   m_acc = acc;
   m_nbits = nbits;
   m_p = p;
-  m_ncur = ncur;
+  m_ncur = static_cast<int>(ncur);
   if (damaged) m_damaged = true;
   m_in2D = false;
   if (s == kStopInvalid) {
@@ -1069,17 +1074,18 @@ void FillRuns(const int32_t* p, int count, int width, uint8_t* row) {
   }
 }
 
-// Lines of many short runs (halftones, dithered photographs): every colour change toggles
-// one bit of a 64-pel word, and a prefix XOR over each word turns the toggles into pels.
-// The toggles go in turn to four sets of words, so that changes close together do not wait
-// on each other's stores; the sets are joined before the prefix XOR. Changes at or past
+// Lines of many short runs (halftones, dithered photographs): every colour change flips
+// its pel and every pel after it in its 64-pel word, so that the flips of a word XORed
+// together are its pels, given the colour carried from the word before. The flips go in
+// turn to four sets of words, so that changes close together do not wait on each other's
+// stores; the sets are joined word by word. Changes at or past
 // the width change nothing and are left out; the word index is masked to the sets' size,
 // so that changes out of order (which the decoders never deliver) stay inside the sets.
 void FillDense(const int32_t* p, int count, int width, uint8_t* row) {
   constexpr int kMaxSetWords = 512;  // a power of two of at least (kMaxWidth + 63) / 64
   static_assert(kMaxSetWords * 64 >= kMaxWidth, "sets too small");
-  int toggles = count & ~1;  // the end of a last white run changes nothing
-  while (toggles > 0 && p[toggles] >= width) --toggles;
+  int flips = count & ~1;  // the end of a last white run changes nothing
+  while (flips > 0 && p[flips] >= width) --flips;
   const int nwords = (width + 63) >> 6;
   const int full = width >> 6;  // words of 64 pels inside the width
   unsigned setWords = 1;
@@ -1087,27 +1093,20 @@ void FillDense(const int32_t* p, int count, int width, uint8_t* row) {
   const unsigned mask = setWords - 1;
   uint64_t sets[4][kMaxSetWords];
   for (auto& set : sets) std::memset(set, 0, sizeof(uint64_t) * setWords);
-  auto toggle = [&](uint64_t* set, int x) {
-    set[(static_cast<unsigned>(x) >> 6) & mask] ^= (uint64_t(1) << 63) >> (x & 63);
+  auto flip = [&](uint64_t* set, int x) {
+    set[(static_cast<unsigned>(x) >> 6) & mask] ^= ~uint64_t(0) >> (x & 63);
   };
   int k = 1;
-  for (; k + 3 <= toggles; k += 4) {
-    toggle(sets[0], p[k]);
-    toggle(sets[1], p[k + 1]);
-    toggle(sets[2], p[k + 2]);
-    toggle(sets[3], p[k + 3]);
+  for (; k + 3 <= flips; k += 4) {
+    flip(sets[0], p[k]);
+    flip(sets[1], p[k + 1]);
+    flip(sets[2], p[k + 2]);
+    flip(sets[3], p[k + 3]);
   }
-  for (; k <= toggles; ++k) toggle(sets[k & 3], p[k]);
+  for (; k <= flips; ++k) flip(sets[k & 3], p[k]);
   uint64_t carry = 0;  // all ones when the pel before the word is black
   for (int i = 0; i < nwords; ++i) {
-    uint64_t w = sets[0][i] ^ sets[1][i] ^ sets[2][i] ^ sets[3][i];
-    w ^= w >> 1;
-    w ^= w >> 2;
-    w ^= w >> 4;
-    w ^= w >> 8;
-    w ^= w >> 16;
-    w ^= w >> 32;
-    w ^= carry;
+    uint64_t w = sets[0][i] ^ sets[1][i] ^ sets[2][i] ^ sets[3][i] ^ carry;
     carry = uint64_t(0) - (w & 1);
     uint8_t* q = row + i * 8;
     if (i < full) {
