@@ -538,7 +538,7 @@ CT4Decoder::Stop CT4Decoder::DecodeRun(int colour, int* run, int total) {
 #define T4_FAST_PAIR(COLOUR, SELF)                                        \
   do {                                                                    \
     T4_FAST_NEED(COLOUR);                                                 \
-    const t4::Pair pr_ = t.pair[COLOUR][acc & ((1u << t4::kPairBits) - 1)]; \
+    const t4::Pair& pr_ = t.pair[COLOUR][acc & ((1u << t4::kPairBits) - 1)]; \
     if (pr_.both && n + 2 <= capacity) {                                  \
       acc >>= pr_.len;                                                    \
       nbits -= pr_.len;                                                   \
@@ -563,7 +563,8 @@ CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
   const int W = m_width;
   const int capacity = W + 1;
   int32_t* const out = m_out.data();
-  int n = 0, pos = 0, colour = 0, total = 0;
+  ptrdiff_t n = 0;  // changes stored; pointer-wide, as it indexes the line
+  int pos = 0, colour = 0, total = 0;
   bool hadCode = false, damaged = false;
   out[0] = 0;
   uint64_t acc = m_acc;
@@ -643,7 +644,7 @@ CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
   // The fast path notes no codes: a line that stored a change or began a run had some.
   if (hadCode || n > 0 || total > 0) m_hadCode = true;
   if (damaged) m_damaged = true;
-  *count = n;
+  *count = static_cast<int>(n);
   return s;
 }
 
@@ -759,7 +760,7 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
         if (end - p < 8) break;
         T4_LOAD8(acc, nbits, p);
       }
-      const t4::ModePair vp = t.modePair[acc & ((1u << t4::kModePairBits) - 1)];
+      const t4::ModePair& vp = t.modePair[acc & ((1u << t4::kModePairBits) - 1)];
       if (!vp.len2) break;
       int a1 = r[ib] + vp.offset1;
       if (a1 <= a0 || a1 >= W) break;
@@ -841,7 +842,7 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
     } else {
       int run1 = 0, run2 = 0;
       if (nbits < 16) T4_REFILL_LOCAL();
-      const t4::Pair pr = t.pair[ncur & 1][acc & ((1u << t4::kPairBits) - 1)];
+      const t4::Pair& pr = t.pair[ncur & 1][acc & ((1u << t4::kPairBits) - 1)];
       if (pr.both && pr.len <= nbits) {
         // Two short runs, as a rule.
         acc >>= pr.len;
