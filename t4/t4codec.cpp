@@ -319,7 +319,7 @@ void CT4Decoder::ResetInput() {
   if (m_ref.size() < 4) return;
   m_out[0] = 0;
   m_line = m_out.data();
-  m_nref = ToChanges(nullptr, 0, m_width, m_ref.data() + 1);
+  m_nref = ToChanges(nullptr, 0, m_width, m_ref.data() + 2);
 }
 
 size_t CT4Decoder::ReleaseInput() {
@@ -344,11 +344,13 @@ void CT4Decoder::Begin(const uint8_t* data, size_t size, int coding, int width) 
   m_damaged = false;
   m_damagedLines = 0;
   m_out.assign(m_width + 3, 0);
-  m_cur.assign(m_width + 5, 0);
-  m_ref.assign(m_width + 5, 0);
+  // Two-dimensional lines: a 0 before the line (element -2 of a reference's changes, read
+  // with b1 at the first change), element 0, the changes, four sentinels.
+  m_cur.assign(m_width + 6, 0);
+  m_ref.assign(m_width + 6, 0);
   m_line = m_out.data();
   m_ncur = 0;
-  m_nref = ToChanges(nullptr, 0, m_width, m_ref.data() + 1);
+  m_nref = ToChanges(nullptr, 0, m_width, m_ref.data() + 2);
 }
 
 // Keeps at least 57 bits in the accumulator while the data lasts. Bits above m_nbits are
@@ -649,7 +651,7 @@ CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
 }
 
 // Two-dimensional decoding of one line against the reference line. The reference changes
-// are strictly increasing and followed by three sentinels of the width, so b1 and b2 are
+// are strictly increasing and followed by four sentinels of the width, so b1 and b2 are
 // found without bounds checks: ib indexes b1, and its parity is the colour of a0 (a change
 // at an even index turns the line black). A line decoded cleanly keeps a0 < a1 < W and
 // takes the fast paths; anything else (a change at or before a0, past the width, empty
@@ -670,14 +672,14 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
   const int W = m_width;
   // The reference's changes follow its element 0; the sentinels after them are set again,
   // as the stop of a short line delivered may have taken the first one's place.
-  int32_t* const r = m_ref.data() + 1;
-  r[-1] = 0;
-  r[m_nref] = r[m_nref + 1] = r[m_nref + 2] = W;
+  int32_t* const r = m_ref.data() + 2;
+  r[-2] = r[-1] = 0;
+  r[m_nref] = r[m_nref + 1] = r[m_nref + 2] = r[m_nref + 3] = W;
   const int nr = m_nref;
   // Decoded in place after the line's element 0: the line delivered, and the next line's
   // reference, without a copy.
-  int32_t* const cur = m_cur.data() + 1;
-  m_cur[0] = 0;
+  int32_t* const cur = m_cur.data() + 2;
+  cur[-1] = 0;
   ptrdiff_t ncur = 0;  // indices the width of a pointer: no sign extension before each access
   bool damaged = false;
   int a0 = -1;
@@ -754,30 +756,55 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
     // Vertical codes, two at a time, while each puts its change right of a0 and left of the
     // line's end and the data holds eight bytes more; anything else goes code by code below.
     // A loop of its own, with few values live, so that they all stay in registers.
-    const ptrdiff_t before = ncur;
+    // b1 and the changes beside it are kept at hand: after a vertical code the next b1 is
+    // as a rule the change before b1 or the one after it (T4_NEXT_B1), both known before
+    // the code's change is, so that the next code's change waits on a compare rather than
+    // on a load from the reference; the changes two before and two after b1 are loaded
+    // meanwhile for the step after. The loop works with pointers (to b1, and to the line's
+    // next change), which take a register each where an index and its array take two.
+    const int32_t* pb = r + ib;
+    int32_t* q = cur + ncur;
+    int bPrev = pb[-1], b1 = pb[0], bNext = pb[1];
+    // Takes a vertical code's change; false where it is not right of a0 and left of the end.
+    auto vertical = [&](int offset) __attribute__((always_inline)) -> bool {
+      const int a1 = b1 + offset;
+      if (a1 <= a0 || a1 >= W) return false;
+      *q++ = a1;
+      a0 = a1;
+      const int before2 = pb[-2], after2 = pb[2];
+      const bool back = bPrev > a1;
+      if (!back && bNext <= a1) {
+        // A VR code at or past the change after b1: on to the first right of a0.
+        pb += 3;
+        while (*pb <= a0) pb += 2;
+        bPrev = pb[-1];
+        b1 = pb[0];
+        bNext = pb[1];
+        return true;
+      }
+      const int next = back ? bPrev : bNext;
+      bPrev = back ? before2 : b1;
+      bNext = back ? b1 : after2;
+      b1 = next;
+      pb += back ? -1 : 1;
+      return true;
+    };
     for (;;) {
       if (nbits < 16) {
         if (end - p < 8) break;
         T4_LOAD8(acc, nbits, p);
       }
       const t4::ModePair& vp = t.modePair[acc & ((1u << t4::kModePairBits) - 1)];
-      if (!vp.len2) break;
-      int a1 = r[ib] + vp.offset1;
-      if (a1 <= a0 || a1 >= W) break;
+      if (!vp.len2 || !vertical(vp.offset1)) break;
       acc >>= vp.len1;
       nbits -= vp.len1;
-      cur[ncur++] = a1;
-      a0 = a1;
-      T4_NEXT_B1();
-      a1 = r[ib] + vp.offset2;
-      if (a1 <= a0 || a1 >= W) continue;
+      if (!vertical(vp.offset2)) continue;
       acc >>= vp.len2;
       nbits -= vp.len2;
-      cur[ncur++] = a1;
-      a0 = a1;
-      T4_NEXT_B1();
     }
-    if (ncur != before) m_hadCode = true;
+    ib = pb - r;
+    if (q != cur + ncur) m_hadCode = true;
+    ncur = q - cur;
     if (nbits < 16) T4_REFILL_LOCAL();
     const t4::Entry e = t.mode[acc & ((1u << t4::kModeBits) - 1)];
     // Looked up beside the mode, not after it: the change of a vertical code waits on one
@@ -897,7 +924,7 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
     s = SkipToEol(&seen) ? kStopEol : kStopEnd;
   }
 
-  int32_t* const out = m_cur.data();
+  int32_t* const out = m_cur.data() + 1;
   m_line = out;
   int n = m_ncur;
   const int last = n ? cur[n - 1] : 0;
@@ -940,10 +967,10 @@ void CT4Decoder::MakeReference(const int32_t* positions, int count) {
   if (n > 0 && positions[n] >= m_width) --n;
   const bool plain = n == 0 || (positions[n] < m_width && !HasEqualNeighbours(positions + 1, n));
   if (!plain) {
-    m_nref = ToChanges(positions, count, m_width, m_ref.data() + 1);
+    m_nref = ToChanges(positions, count, m_width, m_ref.data() + 2);
     return;
   }
-  int32_t* const r = m_ref.data() + 1;
+  int32_t* const r = m_ref.data() + 2;
   std::memcpy(r, positions + 1, sizeof(int32_t) * size_t(n));
   r[n] = r[n + 1] = r[n + 2] = m_width;
   m_nref = n;
