@@ -1119,22 +1119,25 @@ void FillDense(const int32_t* p, int count, int width, uint8_t* row) {
   unsigned setWords = 1;
   while (setWords < unsigned(nwords)) setWords <<= 1;
   const unsigned mask = setWords - 1;
-  uint64_t sets[4][kMaxSetWords];
-  for (auto& set : sets) std::memset(set, 0, sizeof(uint64_t) * setWords);
-  auto flip = [&](uint64_t* set, int x) {
-    set[(static_cast<unsigned>(x) >> 6) & mask] ^= ~uint64_t(0) >> (x & 63);
+  // Word i of the four sets side by side: the sets' words of one place lie apart by a few
+  // bytes, not by a multiple of 4 KB, which the processor would take for the same address
+  // and make each flip wait on the one before.
+  uint64_t sets[kMaxSetWords][4];
+  std::memset(sets, 0, sizeof sets[0] * setWords);
+  auto flip = [&](int set, int x) {
+    sets[(static_cast<unsigned>(x) >> 6) & mask][set] ^= ~uint64_t(0) >> (x & 63);
   };
   int k = 1;
   for (; k + 3 <= flips; k += 4) {
-    flip(sets[0], p[k]);
-    flip(sets[1], p[k + 1]);
-    flip(sets[2], p[k + 2]);
-    flip(sets[3], p[k + 3]);
+    flip(0, p[k]);
+    flip(1, p[k + 1]);
+    flip(2, p[k + 2]);
+    flip(3, p[k + 3]);
   }
-  for (; k <= flips; ++k) flip(sets[k & 3], p[k]);
+  for (; k <= flips; ++k) flip(k & 3, p[k]);
   uint64_t carry = 0;  // all ones when the pel before the word is black
   for (int i = 0; i < nwords; ++i) {
-    uint64_t w = sets[0][i] ^ sets[1][i] ^ sets[2][i] ^ sets[3][i] ^ carry;
+    uint64_t w = sets[i][0] ^ sets[i][1] ^ sets[i][2] ^ sets[i][3] ^ carry;
     carry = uint64_t(0) - (w & 1);
     uint8_t* q = row + i * 8;
     if (i < full) {
