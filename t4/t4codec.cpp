@@ -535,13 +535,15 @@ CT4Decoder::Stop CT4Decoder::DecodeRun(int colour, int* run, int total) {
     goto SELF;                                                            \
   } while (0)
 
-// Two short runs of the fast path at once: a run of COLOUR and one of the other colour, each
-// a terminating code, stored as two changes; then the run of COLOUR again.
-#define T4_FAST_PAIR(COLOUR, SELF)                                        \
+// Short runs of the fast path: one or two terminating codes at a time, a run of COLOUR and
+// one of the other colour, stored as two changes (the second, when the entry held one code
+// only, is overwritten by the next change); then the run of COLOUR again after two codes,
+// of the other colour after one. A single code found here saves the run's look-up below.
+#define T4_FAST_PAIR(COLOUR, SELF, OTHER)                                 \
   do {                                                                    \
     T4_FAST_NEED(COLOUR);                                                 \
     const t4::Pair& pr_ = t.pair[COLOUR][acc & ((1u << t4::kPairBits) - 1)]; \
-    if (pr_.both && n + 2 <= capacity) {                                  \
+    if (pr_.count && n + 2 <= capacity) {                                 \
       acc >>= pr_.len;                                                    \
       nbits -= pr_.len;                                                   \
       int x1_ = pos + total + pr_.run1;                                   \
@@ -554,9 +556,10 @@ CT4Decoder::Stop CT4Decoder::DecodeRun(int colour, int* run, int total) {
       }                                                                   \
       out[n + 1] = x1_;                                                   \
       out[n + 2] = x2_;                                                   \
-      n += 2;                                                             \
+      n += pr_.count;                                                     \
       pos = x2_;                                                          \
-      goto SELF;                                                          \
+      if (pr_.count == 2) goto SELF;                                      \
+      goto OTHER;                                                         \
     }                                                                     \
   } while (0)
 
@@ -583,10 +586,10 @@ CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
     // time, with the colour of the run.
     if (colour) goto blackRun;
   whiteRun:
-    T4_FAST_PAIR(0, whiteRun);
+    T4_FAST_PAIR(0, whiteRun, blackRun);
     T4_FAST_RUN(white, t4::kWhiteBits, 0, whiteRun, blackRun);
   blackRun:
-    T4_FAST_PAIR(1, blackRun);
+    T4_FAST_PAIR(1, blackRun, whiteRun);
     T4_FAST_RUN(black, t4::kBlackBits, 1, blackRun, whiteRun);
   general:
     if (nbits < 16) T4_REFILL_LOCAL();
@@ -870,7 +873,7 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
       int run1 = 0, run2 = 0;
       if (nbits < 16) T4_REFILL_LOCAL();
       const t4::Pair& pr = t.pair[ncur & 1][acc & ((1u << t4::kPairBits) - 1)];
-      if (pr.both && pr.len <= nbits) {
+      if (pr.count == 2 && pr.len <= nbits) {
         // Two short runs, as a rule.
         acc >>= pr.len;
         nbits -= pr.len;
