@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,41 @@ bool ClickToolbarButton(HWND window, UINT command)
     return true;
 }
 
+// The windows whose handler of a message sent by SendToAll has returned. Kept for the whole
+// run: a handler that opened a box of its own returns only once the box is gone, perhaps in
+// a later test.
+std::set<HWND>& Handled()
+{
+    static std::set<HWND> handled;
+    return handled;
+}
+
+void CALLBACK NoteHandled(HWND w, UINT, ULONG_PTR, LRESULT) { Handled().insert(w); }
+
+// Sends the message to each window without waiting on it, then pumps until each window's
+// handler has returned or the window has gone, or a window that was not there came up (a
+// box the handler asks with). False when that did not happen in kWait.
+bool SendToAll(const std::vector<HWND>& windows, UINT message, WPARAM wp)
+{
+    const std::vector<HWND> before = vltest::WindowsTitled("");
+    for (HWND w : windows) {
+        Handled().erase(w);
+        if (!SendMessageCallbackA(w, message, wp, 0, NoteHandled, 0))
+            Handled().insert(w);
+    }
+    return vltest::PumpUntil(
+        [&] {
+            for (HWND w : vltest::WindowsTitled(""))
+                if (std::find(before.begin(), before.end(), w) == before.end())
+                    return true;
+            for (HWND w : windows)
+                if (IsWindow(w) && !Handled().count(w))
+                    return false;
+            return true;
+        },
+        kWait);
+}
+
 class SuiteTest : public ::testing::Test {
  protected:
     void TearDown() override
@@ -297,26 +333,36 @@ class SuiteTest : public ::testing::Test {
         if (HasFailure())
             Shot(::testing::UnitTest::GetInstance()->current_test_info()->name());
         // The next test starts with the main window alone: what this one left open is
-        // cancelled, dialogs first, then the windows they belonged to.
+        // cancelled, dialogs first, then the windows they belonged to; each step waits until
+        // the windows have handled it.
         for (int round = 0; round < 20; ++round) {
-            std::vector<HWND> left;
-            for (HWND w : vltest::WindowsTitled(""))
-                if (w != main_ && GetAncestor(w, GA_ROOT) == w && !(GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)) {
-                    char cls[64] = "";
-                    GetClassNameA(w, cls, sizeof cls);
-                    if (lstrcmpA(cls, "Shell_TrayWnd") != 0 && lstrcmpA(cls, "Progman") != 0)
-                        left.push_back(w);
-                }
+            const std::vector<HWND> left = LeftOpen();
             if (left.empty())
                 break;
+            SendToAll(left, WM_COMMAND, IDCANCEL);
+            // A dialog that ended is hidden and its owner usable again; what is still shown
+            // and usable did not take the cancel and is closed.
+            std::vector<HWND> kept;
             for (HWND w : left)
-                PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
-            vltest::PumpFor(500);
-            for (HWND w : left)
-                if (IsWindow(w) && IsWindowEnabled(w))
-                    PostMessageA(w, WM_CLOSE, 0, 0);
-            vltest::PumpFor(500);
+                if (IsWindow(w) && IsWindowVisible(w) && IsWindowEnabled(w))
+                    kept.push_back(w);
+            if (!kept.empty())
+                SendToAll(kept, WM_CLOSE, 0);
         }
+    }
+
+    // The top-level windows other than the main window, the taskbar and the desktop.
+    std::vector<HWND> LeftOpen() const
+    {
+        std::vector<HWND> left;
+        for (HWND w : vltest::WindowsTitled(""))
+            if (w != main_ && GetAncestor(w, GA_ROOT) == w && !(GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)) {
+                char cls[64] = "";
+                GetClassNameA(w, cls, sizeof cls);
+                if (lstrcmpA(cls, "Shell_TrayWnd") != 0 && lstrcmpA(cls, "Progman") != 0)
+                    left.push_back(w);
+            }
+        return left;
     }
 
     void SetUp() override

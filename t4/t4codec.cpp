@@ -319,7 +319,7 @@ void CT4Decoder::ResetInput() {
   if (m_ref.size() < 4) return;
   m_out[0] = 0;
   m_line = m_out.data();
-  m_nref = ToChanges(nullptr, 0, m_width, m_ref.data() + 1);
+  m_nref = ToChanges(nullptr, 0, m_width, m_ref.data() + 2);
 }
 
 size_t CT4Decoder::ReleaseInput() {
@@ -344,11 +344,13 @@ void CT4Decoder::Begin(const uint8_t* data, size_t size, int coding, int width) 
   m_damaged = false;
   m_damagedLines = 0;
   m_out.assign(m_width + 3, 0);
-  m_cur.assign(m_width + 5, 0);
-  m_ref.assign(m_width + 5, 0);
+  // Two-dimensional lines: a 0 before the line (element -2 of a reference's changes, read
+  // with b1 at the first change), element 0, the changes, four sentinels.
+  m_cur.assign(m_width + 6, 0);
+  m_ref.assign(m_width + 6, 0);
   m_line = m_out.data();
   m_ncur = 0;
-  m_nref = ToChanges(nullptr, 0, m_width, m_ref.data() + 1);
+  m_nref = ToChanges(nullptr, 0, m_width, m_ref.data() + 2);
 }
 
 // Keeps at least 57 bits in the accumulator while the data lasts. Bits above m_nbits are
@@ -533,13 +535,15 @@ CT4Decoder::Stop CT4Decoder::DecodeRun(int colour, int* run, int total) {
     goto SELF;                                                            \
   } while (0)
 
-// Two short runs of the fast path at once: a run of COLOUR and one of the other colour, each
-// a terminating code, stored as two changes; then the run of COLOUR again.
-#define T4_FAST_PAIR(COLOUR, SELF)                                        \
+// Short runs of the fast path: one or two terminating codes at a time, a run of COLOUR and
+// one of the other colour, stored as two changes (the second, when the entry held one code
+// only, is overwritten by the next change); then the run of COLOUR again after two codes,
+// of the other colour after one. A single code found here saves the run's look-up below.
+#define T4_FAST_PAIR(COLOUR, SELF, OTHER)                                 \
   do {                                                                    \
     T4_FAST_NEED(COLOUR);                                                 \
-    const t4::Pair pr_ = t.pair[COLOUR][acc & ((1u << t4::kPairBits) - 1)]; \
-    if (pr_.both && n + 2 <= capacity) {                                  \
+    const t4::Pair& pr_ = t.pair[COLOUR][acc & ((1u << t4::kPairBits) - 1)]; \
+    if (pr_.count && n + 2 <= capacity) {                                 \
       acc >>= pr_.len;                                                    \
       nbits -= pr_.len;                                                   \
       int x1_ = pos + total + pr_.run1;                                   \
@@ -552,9 +556,10 @@ CT4Decoder::Stop CT4Decoder::DecodeRun(int colour, int* run, int total) {
       }                                                                   \
       out[n + 1] = x1_;                                                   \
       out[n + 2] = x2_;                                                   \
-      n += 2;                                                             \
+      n += pr_.count;                                                     \
       pos = x2_;                                                          \
-      goto SELF;                                                          \
+      if (pr_.count == 2) goto SELF;                                      \
+      goto OTHER;                                                         \
     }                                                                     \
   } while (0)
 
@@ -563,7 +568,8 @@ CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
   const int W = m_width;
   const int capacity = W + 1;
   int32_t* const out = m_out.data();
-  int n = 0, pos = 0, colour = 0, total = 0;
+  ptrdiff_t n = 0;  // changes stored; pointer-wide, as it indexes the line
+  int pos = 0, colour = 0, total = 0;
   bool hadCode = false, damaged = false;
   out[0] = 0;
   uint64_t acc = m_acc;
@@ -580,10 +586,10 @@ CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
     // time, with the colour of the run.
     if (colour) goto blackRun;
   whiteRun:
-    T4_FAST_PAIR(0, whiteRun);
+    T4_FAST_PAIR(0, whiteRun, blackRun);
     T4_FAST_RUN(white, t4::kWhiteBits, 0, whiteRun, blackRun);
   blackRun:
-    T4_FAST_PAIR(1, blackRun);
+    T4_FAST_PAIR(1, blackRun, whiteRun);
     T4_FAST_RUN(black, t4::kBlackBits, 1, blackRun, whiteRun);
   general:
     if (nbits < 16) T4_REFILL_LOCAL();
@@ -643,12 +649,12 @@ CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
   // The fast path notes no codes: a line that stored a change or began a run had some.
   if (hadCode || n > 0 || total > 0) m_hadCode = true;
   if (damaged) m_damaged = true;
-  *count = n;
+  *count = static_cast<int>(n);
   return s;
 }
 
 // Two-dimensional decoding of one line against the reference line. The reference changes
-// are strictly increasing and followed by three sentinels of the width, so b1 and b2 are
+// are strictly increasing and followed by four sentinels of the width, so b1 and b2 are
 // found without bounds checks: ib indexes b1, and its parity is the colour of a0 (a change
 // at an even index turns the line black). A line decoded cleanly keeps a0 < a1 < W and
 // takes the fast paths; anything else (a change at or before a0, past the width, empty
@@ -669,17 +675,18 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
   const int W = m_width;
   // The reference's changes follow its element 0; the sentinels after them are set again,
   // as the stop of a short line delivered may have taken the first one's place.
-  int32_t* const r = m_ref.data() + 1;
-  r[-1] = 0;
-  r[m_nref] = r[m_nref + 1] = r[m_nref + 2] = W;
+  int32_t* const r = m_ref.data() + 2;
+  r[-2] = r[-1] = 0;
+  r[m_nref] = r[m_nref + 1] = r[m_nref + 2] = r[m_nref + 3] = W;
   const int nr = m_nref;
   // Decoded in place after the line's element 0: the line delivered, and the next line's
   // reference, without a copy.
-  int32_t* const cur = m_cur.data() + 1;
-  m_cur[0] = 0;
-  int ncur = 0;
+  int32_t* const cur = m_cur.data() + 2;
+  cur[-1] = 0;
+  ptrdiff_t ncur = 0;  // indices the width of a pointer: no sign extension before each access
   bool damaged = false;
-  int a0 = -1, ib = 0;
+  int a0 = -1;
+  ptrdiff_t ib = 0;
   Stop s = kStopNone;
   m_in2D = true;
   uint64_t acc = m_acc;
@@ -749,30 +756,59 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
   };
 
   while (a0 < W) {
-    if (nbits < 16) T4_REFILL_LOCAL();
-    // Two vertical codes at once while each puts its change right of a0 and left of the
-    // line's end; anything else goes code by code below.
-    const t4::ModePair vp = t.modePair[acc & ((1u << t4::kModePairBits) - 1)];
-    if (vp.len2 && vp.len1 + vp.len2 <= nbits) {
-      int a1 = r[ib] + vp.offset1;
-      if (a1 > a0 && a1 < W) {
-        m_hadCode = true;
-        acc >>= vp.len1;
-        nbits -= vp.len1;
-        cur[ncur++] = a1;
-        a0 = a1;
-        T4_NEXT_B1();
-        a1 = r[ib] + vp.offset2;
-        if (a1 > a0 && a1 < W) {
-          acc >>= vp.len2;
-          nbits -= vp.len2;
-          cur[ncur++] = a1;
-          a0 = a1;
-          T4_NEXT_B1();
-        }
-        continue;
+    // Vertical codes, two at a time, while each puts its change right of a0 and left of the
+    // line's end and the data holds eight bytes more; anything else goes code by code below.
+    // A loop of its own, with few values live, so that they all stay in registers.
+    // b1 and the changes beside it are kept at hand: after a vertical code the next b1 is
+    // as a rule the change before b1 or the one after it (T4_NEXT_B1), both known before
+    // the code's change is, so that the next code's change waits on a compare rather than
+    // on a load from the reference; the changes two before and two after b1 are loaded
+    // meanwhile for the step after. The loop works with pointers (to b1, and to the line's
+    // next change), which take a register each where an index and its array take two.
+    const int32_t* pb = r + ib;
+    int32_t* q = cur + ncur;
+    int bPrev = pb[-1], b1 = pb[0], bNext = pb[1];
+    // Takes a vertical code's change; false where it is not right of a0 and left of the end.
+    auto vertical = [&](int offset) __attribute__((always_inline)) -> bool {
+      const int a1 = b1 + offset;
+      if (a1 <= a0 || a1 >= W) return false;
+      *q++ = a1;
+      a0 = a1;
+      const int before2 = pb[-2], after2 = pb[2];
+      const bool back = bPrev > a1;
+      if (!back && bNext <= a1) {
+        // A VR code at or past the change after b1: on to the first right of a0.
+        pb += 3;
+        while (*pb <= a0) pb += 2;
+        bPrev = pb[-1];
+        b1 = pb[0];
+        bNext = pb[1];
+        return true;
       }
+      const int next = back ? bPrev : bNext;
+      bPrev = back ? before2 : b1;
+      bNext = back ? b1 : after2;
+      b1 = next;
+      pb += back ? -1 : 1;
+      return true;
+    };
+    for (;;) {
+      if (nbits < 16) {
+        if (end - p < 8) break;
+        T4_LOAD8(acc, nbits, p);
+      }
+      const t4::ModePair& vp = t.modePair[acc & ((1u << t4::kModePairBits) - 1)];
+      if (!vp.len2 || !vertical(vp.offset1)) break;
+      acc >>= vp.len1;
+      nbits -= vp.len1;
+      if (!vertical(vp.offset2)) continue;
+      acc >>= vp.len2;
+      nbits -= vp.len2;
     }
+    ib = pb - r;
+    if (q != cur + ncur) m_hadCode = true;
+    ncur = q - cur;
+    if (nbits < 16) T4_REFILL_LOCAL();
     const t4::Entry e = t.mode[acc & ((1u << t4::kModeBits) - 1)];
     // Looked up beside the mode, not after it: the change of a vertical code waits on one
     // load only.
@@ -836,8 +872,8 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
     } else {
       int run1 = 0, run2 = 0;
       if (nbits < 16) T4_REFILL_LOCAL();
-      const t4::Pair pr = t.pair[ncur & 1][acc & ((1u << t4::kPairBits) - 1)];
-      if (pr.both && pr.len <= nbits) {
+      const t4::Pair& pr = t.pair[ncur & 1][acc & ((1u << t4::kPairBits) - 1)];
+      if (pr.count == 2 && pr.len <= nbits) {
         // Two short runs, as a rule.
         acc >>= pr.len;
         nbits -= pr.len;
@@ -883,7 +919,7 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
   m_acc = acc;
   m_nbits = nbits;
   m_p = p;
-  m_ncur = ncur;
+  m_ncur = static_cast<int>(ncur);
   if (damaged) m_damaged = true;
   m_in2D = false;
   if (s == kStopInvalid) {
@@ -891,7 +927,7 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
     s = SkipToEol(&seen) ? kStopEol : kStopEnd;
   }
 
-  int32_t* const out = m_cur.data();
+  int32_t* const out = m_cur.data() + 1;
   m_line = out;
   int n = m_ncur;
   const int last = n ? cur[n - 1] : 0;
@@ -934,10 +970,10 @@ void CT4Decoder::MakeReference(const int32_t* positions, int count) {
   if (n > 0 && positions[n] >= m_width) --n;
   const bool plain = n == 0 || (positions[n] < m_width && !HasEqualNeighbours(positions + 1, n));
   if (!plain) {
-    m_nref = ToChanges(positions, count, m_width, m_ref.data() + 1);
+    m_nref = ToChanges(positions, count, m_width, m_ref.data() + 2);
     return;
   }
-  int32_t* const r = m_ref.data() + 1;
+  int32_t* const r = m_ref.data() + 2;
   std::memcpy(r, positions + 1, sizeof(int32_t) * size_t(n));
   r[n] = r[n + 1] = r[n + 2] = m_width;
   m_nref = n;
@@ -1069,45 +1105,42 @@ void FillRuns(const int32_t* p, int count, int width, uint8_t* row) {
   }
 }
 
-// Lines of many short runs (halftones, dithered photographs): every colour change toggles
-// one bit of a 64-pel word, and a prefix XOR over each word turns the toggles into pels.
-// The toggles go in turn to four sets of words, so that changes close together do not wait
-// on each other's stores; the sets are joined before the prefix XOR. Changes at or past
+// Lines of many short runs (halftones, dithered photographs): every colour change flips
+// its pel and every pel after it in its 64-pel word, so that the flips of a word XORed
+// together are its pels, given the colour carried from the word before. The flips go in
+// turn to four sets of words, so that changes close together do not wait on each other's
+// stores; the sets are joined word by word. Changes at or past
 // the width change nothing and are left out; the word index is masked to the sets' size,
 // so that changes out of order (which the decoders never deliver) stay inside the sets.
 void FillDense(const int32_t* p, int count, int width, uint8_t* row) {
   constexpr int kMaxSetWords = 512;  // a power of two of at least (kMaxWidth + 63) / 64
   static_assert(kMaxSetWords * 64 >= kMaxWidth, "sets too small");
-  int toggles = count & ~1;  // the end of a last white run changes nothing
-  while (toggles > 0 && p[toggles] >= width) --toggles;
+  int flips = count & ~1;  // the end of a last white run changes nothing
+  while (flips > 0 && p[flips] >= width) --flips;
   const int nwords = (width + 63) >> 6;
   const int full = width >> 6;  // words of 64 pels inside the width
   unsigned setWords = 1;
   while (setWords < unsigned(nwords)) setWords <<= 1;
   const unsigned mask = setWords - 1;
-  uint64_t sets[4][kMaxSetWords];
-  for (auto& set : sets) std::memset(set, 0, sizeof(uint64_t) * setWords);
-  auto toggle = [&](uint64_t* set, int x) {
-    set[(static_cast<unsigned>(x) >> 6) & mask] ^= (uint64_t(1) << 63) >> (x & 63);
+  // Word i of the four sets side by side: the sets' words of one place lie apart by a few
+  // bytes, not by a multiple of 4 KB, which the processor would take for the same address
+  // and make each flip wait on the one before.
+  uint64_t sets[kMaxSetWords][4];
+  std::memset(sets, 0, sizeof sets[0] * setWords);
+  auto flip = [&](int set, int x) {
+    sets[(static_cast<unsigned>(x) >> 6) & mask][set] ^= ~uint64_t(0) >> (x & 63);
   };
   int k = 1;
-  for (; k + 3 <= toggles; k += 4) {
-    toggle(sets[0], p[k]);
-    toggle(sets[1], p[k + 1]);
-    toggle(sets[2], p[k + 2]);
-    toggle(sets[3], p[k + 3]);
+  for (; k + 3 <= flips; k += 4) {
+    flip(0, p[k]);
+    flip(1, p[k + 1]);
+    flip(2, p[k + 2]);
+    flip(3, p[k + 3]);
   }
-  for (; k <= toggles; ++k) toggle(sets[k & 3], p[k]);
+  for (; k <= flips; ++k) flip(k & 3, p[k]);
   uint64_t carry = 0;  // all ones when the pel before the word is black
   for (int i = 0; i < nwords; ++i) {
-    uint64_t w = sets[0][i] ^ sets[1][i] ^ sets[2][i] ^ sets[3][i];
-    w ^= w >> 1;
-    w ^= w >> 2;
-    w ^= w >> 4;
-    w ^= w >> 8;
-    w ^= w >> 16;
-    w ^= w >> 32;
-    w ^= carry;
+    uint64_t w = sets[i][0] ^ sets[i][1] ^ sets[i][2] ^ sets[i][3] ^ carry;
     carry = uint64_t(0) - (w & 1);
     uint8_t* q = row + i * 8;
     if (i < full) {

@@ -194,9 +194,9 @@ class CT4Decoder {
   bool m_damaged = false;
   int m_damagedLines = 0;
   std::vector<int32_t> m_out;   // one-dimensional line delivered
-  std::vector<int32_t> m_cur;   // two-dimensional line: 0, then the changes being decoded
+  std::vector<int32_t> m_cur;   // two-dimensional line: a 0, element 0, the changes decoded
   int m_ncur = 0;
-  std::vector<int32_t> m_ref;   // reference line: 0, its changes, then sentinels
+  std::vector<int32_t> m_ref;   // reference line: a 0, element 0, its changes, sentinels
   int32_t* m_line = nullptr;    // line delivered: m_out or the line in m_ref
   int m_nref = 0;
 };

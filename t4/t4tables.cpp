@@ -166,10 +166,11 @@ struct Builder {
         pr = Pair{0, 0, 0, 0};
         const Entry& a = first[i];
         if (a.kind != kEntryTerminating || a.len > kPairBits) continue;
+        pr = Pair{static_cast<uint8_t>(a.value), 0, a.len, 1};
         const Entry& b = second[i >> a.len];
         if (b.kind != kEntryTerminating || a.len + b.len > kPairBits) continue;
         pr = Pair{static_cast<uint8_t>(a.value), static_cast<uint8_t>(b.value),
-                  static_cast<uint8_t>(a.len + b.len), 1};
+                  static_cast<uint8_t>(a.len + b.len), 2};
       }
     }
 

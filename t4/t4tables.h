@@ -76,9 +76,10 @@ constexpr int kMaxTableRun = 2560 + 63;
 
 // Two terminating codes in a row, of one colour and then the other, read with one look-up
 // (the short runs of halftones and dithered pictures): the pair's runs and its length in
-// bits; `both` is 0 where the next bits do not begin two such codes.
+// bits, `count` 2. Where the next bits begin one terminating code of the colour only, within
+// the entry's bits, the entry holds that code: `count` 1, run2 0. Else `count` is 0.
 struct Pair {
-  uint8_t run1, run2, len, both;
+  uint8_t run1, run2, len, count;
 };
 constexpr int kPairBits = 10;
 

@@ -40,24 +40,61 @@ inline std::string ShellWord(const std::string& s)
     return q + "'";
 }
 
-class SmallVolume
+// What both kinds of volume share: the folder inside the test's scratch folder that the
+// volume is mounted on, the scripts that run the host's commands, and why it could not be.
+class ScratchMount
+{
+public:
+    ScratchMount(const ScratchMount&) = delete;
+    ScratchMount& operator=(const ScratchMount&) = delete;
+
+    bool Mounted() const { return m_mounted; }
+    const std::string& Reason() const { return m_reason; }
+    // The Windows path of the volume's root folder, and of a file in it.
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "\\" + name; }
+
+protected:
+    ScratchMount(const char* hostName, const std::string& path) : m_host(hostName), m_path(path) {}
+
+    // Makes the folder and gives its host path; empty, with the reason, when there is none or
+    // the host's root that mounting needs cannot be had.
+    std::string MountPoint(const std::string& folder)
+    {
+        CreateDirectoryA(folder.c_str(), NULL);
+        const std::string unix = HostPathOf(folder);
+        if (unix.empty()) {
+            m_reason = "no host path for " + folder + " (not under Wine)";
+            return std::string();
+        }
+        if (RunHost(m_host, "test \"$(id -u)\" = 0") != 0) {
+            m_reason = "mounting a small volume needs the host's root; this test runs without it";
+            return std::string();
+        }
+        return unix;
+    }
+    // Unmounts what is mounted on the folder, lazily when a file on it is still open.
+    void UnmountFolder(const std::string& unix)
+    {
+        RunHost(m_host, "umount " + ShellWord(unix) + " 2>/dev/null || umount -l " + ShellWord(unix));
+    }
+
+    HostDir m_host;   // the scripts that run the host's commands
+    std::string m_path, m_unix, m_reason;
+    bool m_mounted = false;
+};
+
+class SmallVolume : public ScratchMount
 {
 public:
     // Mounts a tmpfs of sizeKiB on the folder "volume" inside scratchFolder (a Windows path).
     explicit SmallVolume(const std::string& scratchFolder, unsigned sizeKiB = 256)
-        : m_host("vlsmallvol"), m_path(scratchFolder + "\\volume")
+        : ScratchMount("vlsmallvol", scratchFolder + "\\volume")
     {
-        CreateDirectoryA(m_path.c_str(), NULL);
-        m_unix = HostPathOf(m_path);
-        if (m_unix.empty()) {
-            m_reason = "no host path for " + m_path + " (not under Wine)";
+        m_unix = MountPoint(m_path);
+        if (m_unix.empty())
             return;
-        }
         std::string output;
-        if (RunHost(m_host, "test \"$(id -u)\" = 0", &output) != 0) {
-            m_reason = "mounting a small volume needs the host's root; this test runs without it";
-            return;
-        }
         const std::string mount = "mount -t tmpfs -o size=" + std::to_string(sizeKiB) + "k vltest-small " +
                                   ShellWord(m_unix);
         if (RunHost(m_host, mount, &output) != 0) {
@@ -67,14 +104,6 @@ public:
         m_mounted = true;
     }
     ~SmallVolume() { Unmount(); }
-    SmallVolume(const SmallVolume&) = delete;
-    SmallVolume& operator=(const SmallVolume&) = delete;
-
-    bool Mounted() const { return m_mounted; }
-    const std::string& Reason() const { return m_reason; }
-    // The Windows path of the volume's root folder, and of a file in it.
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "\\" + name; }
 
     // Takes every free page of the volume but leaveKiB (whole pages of 4 KiB) with a file of
     // its own; true when exactly that much room is left.
@@ -109,14 +138,75 @@ public:
         if (!m_mounted)
             return;
         m_mounted = false;
-        RunHost(m_host, "umount " + ShellWord(m_unix) + " 2>/dev/null || umount -l " + ShellWord(m_unix));
+        UnmountFolder(m_unix);
     }
 
 private:
-    HostDir m_host;   // the scripts that run the host's commands
-    std::string m_path, m_unix, m_reason;
-    bool m_mounted = false;
     unsigned m_fillers = 0;
+};
+
+// A volume that takes writes it cannot put on its device later, as a thinly provisioned disk
+// or a share whose store runs out does: a file system on an image file whose own store (a
+// small tmpfs beside it in the scratch folder) Exhaust fills. After that, writes still
+// succeed into the system's cache; only a flush to the device finds there is no room. Needs
+// the host's root as SmallVolume does; unmounted when the object goes.
+class OvercommittedVolume : public ScratchMount
+{
+public:
+    explicit OvercommittedVolume(const std::string& scratchFolder)
+        : ScratchMount("vlovervol", scratchFolder + "\\volume")
+    {
+        m_unix = MountPoint(m_path);
+        m_store = m_unix.empty() ? std::string() : MountPoint(scratchFolder + "\\volume-store");
+        if (m_store.empty())
+            return;
+        std::string output;
+        if (RunHost(m_host, "mount -t tmpfs -o size=1024k vltest-store " + ShellWord(m_store), &output) != 0) {
+            m_reason = "the volume's store could not be mounted: " + output;
+            return;
+        }
+        m_storeMounted = true;
+        // Blocks of a whole page, so that every block a new file takes is a page the store
+        // does not hold yet.
+        const std::string image = ShellWord(m_store + "/image");
+        if (RunHost(m_host, "PATH=$PATH:/usr/sbin:/sbin; truncate -s 16M " + image + " && mkfs.ext2 -q -F -b 4096 " +
+                                image + " && mount -o loop,errors=continue " + image + " " + ShellWord(m_unix),
+                    &output) != 0) {
+            m_reason = "the volume could not be made: " + output;
+            return;
+        }
+        m_mounted = true;
+    }
+    ~OvercommittedVolume() { Unmount(); }
+
+    // Puts what is written so far on the device, then fills the store: the volume still shows
+    // its room, but nothing written from now on can reach the device. True when the store is
+    // full.
+    bool Exhaust()
+    {
+        if (!m_mounted)
+            return false;
+        RunHost(m_host, "sync -f " + ShellWord(m_unix) + "; dd if=/dev/zero of=" + ShellWord(m_store + "/.filler") +
+                            " bs=4096 2>/dev/null; true");
+        return RunHost(m_host, "test \"$(stat -f -c %a " + ShellWord(m_store) + ")\" = 0") == 0;
+    }
+
+    // Unmounts the volume and its store; the destructor does it.
+    void Unmount()
+    {
+        if (m_mounted) {
+            m_mounted = false;
+            UnmountFolder(m_unix);
+        }
+        if (m_storeMounted) {
+            m_storeMounted = false;
+            UnmountFolder(m_store);
+        }
+    }
+
+private:
+    std::string m_store;
+    bool m_storeMounted = false;
 };
 
 }  // namespace vltest

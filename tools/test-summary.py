@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Adds up the GoogleTest XML reports of the test trees and prints 'N passed, N failed'.
 
-A test executable that ran under CTest but left no report (a crash, a time-out) counts as
-one failure, so nothing that failed is hidden by a missing file."""
+A test executable that ran under CTest but left no report (a crash, a time-out, or an exit
+with status 0 before its cases ran) counts as one failure, so nothing that failed is hidden by
+a missing file."""
 import os
+import re
 import sys
 import xml.etree.ElementTree as ET
 
@@ -88,6 +90,12 @@ for tree in args:
     running, tails = unfinished_cases(log) if os.path.exists(log) else ({}, {})
     if os.path.exists(log):
         for line in open(log, errors="replace"):
+            # "12/46 Test #40: name ....   Passed" with no report: the program ended without
+            # running its cases to the end (a silent exit), which is a failure of its own.
+            m = re.search(r"Test\s+#\d+: (\S+) \.+\s+Passed", line)
+            if m and m.group(1) not in reported:
+                failed += 1
+                print(f"FAILED {os.path.basename(tree)}: {m.group(1)} passed but left no report")
             # "  3 - name (Failed)" lines of CTest's summary
             parts = line.split()
             if len(parts) >= 4 and parts[1] == "-" and parts[0].isdigit() and parts[-1].startswith("("):

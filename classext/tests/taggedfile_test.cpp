@@ -476,6 +476,25 @@ TEST(TaggedFile, WritesThatAFullVolumeCannotTakeAreFailuresAtTheClose)
     EXPECT_FALSE(std::filesystem::exists(volume.File("copy.tag"))) << "no short copy is left";
     EXPECT_EQ(ReadBytes(source), small);
 }
+
+TEST(TaggedFile, WritesTheDeviceCannotTakeBackAreFailuresAtTheClose)
+{
+    // The volume takes the bytes into the system's cache; only putting them on the device
+    // finds the store full. The close asks for that and reports it.
+    ScratchDir dir;
+    const std::string scratch = dir.Path("x");
+    vltest::OvercommittedVolume volume(scratch.substr(0, scratch.size() - 2));
+    VL_SKIP_WITHOUT_SMALL_VOLUME(volume);
+    ASSERT_TRUE(volume.Exhaust());
+    CTaggedFile file;
+    ASSERT_EQ(file.Open(volume.File("new.tag").c_str(), 1), 1);
+    WriteNested(file);
+    EXPECT_EQ(file.Close(), 0);
+
+    // Reading what is there needs no flush and is no failure.
+    ASSERT_EQ(file.Open(volume.File("new.tag").c_str(), 0), 1);
+    EXPECT_EQ(file.Close(), 1);
+}
 #endif
 
 TEST(TaggedFile, RemoveAndRenameAnswerZeroOnSuccessElseTheErrno)

@@ -794,6 +794,9 @@ int CBftFile::CopyData(const char* target, uint32_t available)
                 break;
             }
         }
+        // On the device before it takes the file's name (a failed flush throws).
+        if (!shortRead && !cancelled)
+            out.Flush();
         out.Close();
         if (shortRead) {
             Fail(VLERR_END_OF_FILE);

@@ -13,6 +13,7 @@
 #include "faxfile.h"
 #include "faxprint.h"
 #include "filflt.h"
+#include "printerturn.h"
 #include "printjob.h"
 #include "sendres.h"
 #include "shellres.h"
@@ -653,6 +654,12 @@ struct CConversion
         // default printer (and the handshake open to any job) while it waits for the user.
         int error = -1;
         {
+            // The default printer and the handshake are one per machine: another process's
+            // conversion or print finishes first (a submission that converts holds the turn
+            // already, and takes it again here).
+            CFaxPrinterTurn turn(StatusWnd(status));
+            if (!turn.Held())
+                Fail(0);   // the user cancelled the wait, or the program ends
             CDefaultPrinterSwap swap;
             CHandshake handshake(target);
             // Ended before the handshake goes and the default printer comes back, whether

@@ -25,6 +25,36 @@ inline int StreamCause(int err) { return CFileException::ErrnoToException(err); 
 #endif
 }  // namespace
 
+// Asks the system to put what was written through the stream's descriptor on the device,
+// and waits until it is there. A file's bytes can be accepted by the system and then fail to
+// reach the device (a volume that runs out of room only when it writes back); only the flush
+// tells. 0 when they are there, else the errno value. Only disk files are flushed: pipes,
+// consoles and devices have nothing to put on a disk, and a descriptor that cannot write has
+// written nothing.
+int AFXAPI AfxCommitStream(FILE* pStream) {
+  if (pStream == NULL) return EINVAL;
+#if AFX_WINDOWS_TREE
+  HANDLE h = (HANDLE)_get_osfhandle(_fileno(pStream));
+  if (h == INVALID_HANDLE_VALUE) return EBADF;
+  if (::GetFileType(h) != FILE_TYPE_DISK) return 0;
+  if (::FlushFileBuffers(h)) return 0;
+  switch (::GetLastError()) {
+    case ERROR_ACCESS_DENIED: return 0;  // opened for reading
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    default: return EIO;
+  }
+#else
+  const int fd = fileno(pStream);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) return EBADF;
+  const int flags = fcntl(fd, F_GETFL);
+  if (!S_ISREG(st.st_mode) || flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return 0;
+  if (fsync(fd) == 0 || errno == EINVAL || errno == EROFS) return 0;
+  return errno ? errno : EIO;
+#endif
+}
+
 int AFXAPI AfxCloseWrittenStream(FILE* pStream) {
   if (pStream == NULL) return EINVAL;
   errno = 0;
@@ -33,6 +63,8 @@ int AFXAPI AfxCloseWrittenStream(FILE* pStream) {
     err = errno ? errno : EIO;
   else if (ferror(pStream))
     err = EIO;  // a write failed earlier; what it held is gone
+  else
+    err = AfxCommitStream(pStream);
   errno = 0;
   if (fclose(pStream) != 0 && err == 0) err = errno ? errno : EIO;
   return err;

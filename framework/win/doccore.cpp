@@ -178,6 +178,9 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName) {
     CWaitCursor wait;
     Serialize(ar);
     ar.Close();
+    // The bytes are on the device before the new file replaces the old one: a volume that
+    // took them into the system's cache may find no room only when it writes them back.
+    pFile->Flush();
     CFile* pWritten = pFile;
     pFile = NULL;
     ReleaseFile(pWritten, FALSE);

@@ -240,6 +240,11 @@ int SaveVoiceFile(const char* source, const char* target, CGlbExc& error) {
     ok = ::WriteFile(out, block, got, &put, NULL) && put == got;
   }
   if (!ok) SetOsError(error);
+  // The copy is on the device before it replaces the file there.
+  if (ok && !::FlushFileBuffers(out)) {
+    SetOsError(error);
+    ok = false;
+  }
   ::CloseHandle(in);
   if (!::CloseHandle(out) && ok) {
     SetOsError(error);

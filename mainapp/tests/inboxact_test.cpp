@@ -22,6 +22,7 @@
 #include "modalscript.h"
 #include "recvstore.h"
 #include "simapi.h"
+#include "smallvolume.h"
 #include "stdprint.h"
 #include "testfiles.h"
 #include "testprinter.h"
@@ -239,6 +240,21 @@ TEST_F(InboxActions, AFailedSaveLeavesTheFileThatWasThere) {
   EXPECT_EQ(boxes.Boxes().back().text, dir_.W("keep.wav") + "\nCan't save as:  File not found.");
 }
 
+// A volume that takes the copy into the system's cache and finds no room only when it writes
+// it back: the copy is on the device before it replaces the file there, or the save fails.
+TEST_F(InboxActions, AVoiceCopyTheDeviceCannotTakeBackFailsAndKeepsTheFile) {
+  vltest::OvercommittedVolume volume(dir_.win);
+  VL_SKIP_WITHOUT_SMALL_VOLUME(volume);
+  const std::string wave = inboxtest::Wave(2000);
+  vltest::WriteText(dir_.W("message.wav"), wave);
+  vltest::WriteText(volume.File("kept.wav"), "precious");
+  ASSERT_TRUE(volume.Exhaust());
+  CGlbExc error;
+  EXPECT_EQ(inbox::SaveVoiceFile(dir_.W("message.wav").c_str(), volume.File("kept.wav").c_str(), error), 0);
+  EXPECT_TRUE(vltest::ReadText(volume.File("kept.wav")) == "precious");
+  EXPECT_NE(error.m_nKind, CGlbExc::none);
+}
+
 TEST_F(InboxActions, AFaxThatCannotBeOpenedIsToldByTheErrorsText) {
   ASSERT_GT(DeliverFax("Damaged", 1), 0);
   ASSERT_TRUE(Open());
@@ -289,6 +305,19 @@ int PostScriptPages(const std::string& text) {
   return pages;
 }
 
+// The texts the print status window shows, by control, recorded by a call-window hook.
+std::vector<std::pair<int, std::string>>& PrintStatusTexts() {
+  static std::vector<std::pair<int, std::string>> shown;
+  return shown;
+}
+
+LRESULT CALLBACK RecordPrintStatusText(int code, WPARAM w, LPARAM l) {
+  const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(l);
+  if (code == HC_ACTION && m->message == WM_SETTEXT && m->lParam && GetParent(m->hwnd) != NULL)
+    PrintStatusTexts().push_back({GetDlgCtrlID(m->hwnd), reinterpret_cast<const char*>(m->lParam)});
+  return CallNextHookEx(NULL, code, w, l);
+}
+
 TEST_F(InboxActions, TwoSelectedFaxesPrintOneAfterTheOtherInOneJob) {
   const std::string port = vltest::TestPrinterPort();
   if (port.empty()) GTEST_SKIP() << "the tests' printer is not installed";
@@ -306,19 +335,13 @@ TEST_F(InboxActions, TwoSelectedFaxesPrintOneAfterTheOtherInOneJob) {
   vltest::ModalScript print;
   print.Then("Print", [&](HWND d) { PostMessageA(d, WM_COMMAND, IDOK, 0); });
   // The texts the print status window shows, by control.
-  static std::vector<std::pair<int, std::string>> shown;
-  shown.clear();
-  HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, [](int code, WPARAM w, LPARAM l) -> LRESULT {
-    const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(l);
-    if (code == HC_ACTION && m->message == WM_SETTEXT && m->lParam && GetParent(m->hwnd) != NULL)
-      shown.push_back({GetDlgCtrlID(m->hwnd), reinterpret_cast<const char*>(m->lParam)});
-    return CallNextHookEx(NULL, code, w, l);
-  }, NULL, GetCurrentThreadId());
+  PrintStatusTexts().clear();
+  HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, RecordPrintStatusText, NULL, GetCurrentThreadId());
   ASSERT_TRUE(print.Play([&] { inbox_->Print(); }));
   UnhookWindowsHookEx(hook);
   // The printer's line stays as it was put while the page lines change above it.
   std::vector<std::string> device, pages;
-  for (const auto& s : shown) {
+  for (const auto& s : PrintStatusTexts()) {
     if (s.first == IDC_PRINT_STATUS_DEVICE) device.push_back(s.second);
     if (s.first == IDC_PRINT_STATUS_TEXT) pages.push_back(s.second);
   }

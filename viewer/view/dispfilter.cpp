@@ -47,20 +47,16 @@ void FreeMem(HGLOBAL h) {
 #endif
 }
 
-// The grey runs of an unrotated line (boundaries b[0 ... n-1], levels v[0 ... n-2]) into a
-// row of four-bit pixels: as FillRow draws them run by run, in one loop.
-void FillGrayRuns(BYTE* row, int width, const int* b, const int* v, int n) {
-  for (int i = 0; i + 1 < n; ++i) {
-    const int value = v[i];
-    if (value <= 0) continue;
-    int c = std::max(b[i], 0);
-    const int c1 = std::min(b[i + 1], width);
-    if (c1 <= c) continue;
-    const BYTE f = BYTE(std::min(value, 15) * 17);
-    if (c & 1) row[c++ >> 1] |= BYTE(f & 0x0F);
-    for (; c + 1 < c1; c += 2) row[c >> 1] |= f;
-    if (c < c1) row[c >> 1] |= BYTE(f & 0xF0);
+// Grey levels (one a column, values 0 ... 15) of columns [c0, c1) into a row of four-bit
+// pixels, two to a byte.
+void FillGrayLevels(BYTE* row, const BYTE* level, int c0, int c1) {
+  int c = c0;
+  if ((c & 1) && c < c1) {
+    row[c >> 1] |= BYTE(level[c] & 0x0F);
+    ++c;
   }
+  for (; c + 1 < c1; c += 2) row[c >> 1] |= BYTE((level[c] << 4) | (level[c + 1] & 0x0F));
+  if (c < c1) row[c >> 1] |= BYTE(level[c] << 4);
 }
 
 // The black runs of an unrotated line (boundaries b[0 ... n-1], runs 1, 3, 5 ... black) into
@@ -258,6 +254,18 @@ void CDisplayFilter::FillRect(int r0, int r1, int c0, int c1, int value) {
   for (int r = r0; r < r1; ++r) FillRow(m_pBits + size_t(MemoryRow(r)) * m_nStride, c0, c1, value);
 }
 
+BYTE* CDisplayFilter::FirstLineRow(int* r0, int* r1) const {
+  const RECT rows = MapRun(m_nLine, std::max(m_nLineHeight, 1), 0, 0);
+  *r0 = std::max<int>(rows.top, 0);
+  *r1 = std::min<int>(rows.bottom, BitmapHeight());
+  return *r1 > *r0 ? m_pBits + size_t(MemoryRow(*r0)) * m_nStride : NULL;
+}
+
+void CDisplayFilter::CopyFirstLineRow(int r0, int r1) {
+  const BYTE* first = m_pBits + size_t(MemoryRow(r0)) * m_nStride;
+  for (int r = r0 + 1; r < r1; ++r) std::memcpy(m_pBits + size_t(MemoryRow(r)) * m_nStride, first, size_t(m_nStride));
+}
+
 BOOL CDisplayFilter::WriteLine() {
   if (m_pBits == NULL) return PaintLine();
   const int n = m_nRunCount;
@@ -266,13 +274,10 @@ BOOL CDisplayFilter::WriteLine() {
   const int step = m_nBits == 1 ? 2 : 1;
   if ((m_nRotation & 1) == 0) {
     // Every run lands on the line's first displayed row, which is then copied over the rest.
-    const RECT rows = MapRun(y, h, 0, 0);
-    const int r0 = std::max<int>(rows.top, 0), r1 = std::min<int>(rows.bottom, BitmapHeight());
-    if (r1 <= r0) return TRUE;
-    BYTE* first = m_pBits + size_t(MemoryRow(r0)) * m_nStride;
-    if (m_nRotation == 0 && m_nBits == 4) {
-      FillGrayRuns(first, BitmapWidth(), m_pBoundary, m_pValue, n);
-    } else if (m_nRotation == 0 && m_nBits == 1) {
+    int r0, r1;
+    BYTE* first = FirstLineRow(&r0, &r1);
+    if (first == NULL) return TRUE;
+    if (m_nRotation == 0 && m_nBits == 1) {
       FillBlackRuns(first, BitmapWidth(), m_pBoundary, n);
     } else {
       for (int i = m_nBits == 1 ? 1 : 0; i + 1 < n; i += step) {
@@ -281,7 +286,7 @@ BOOL CDisplayFilter::WriteLine() {
         FillRow(first, c.left, c.right, m_pValue[i]);
       }
     }
-    for (int r = r0 + 1; r < r1; ++r) std::memcpy(m_pBits + size_t(MemoryRow(r)) * m_nStride, first, size_t(m_nStride));
+    CopyFirstLineRow(r0, r1);
     return TRUE;
   }
   for (int i = m_nBits == 1 ? 1 : 0; i + 1 < n; i += step) {
@@ -290,6 +295,30 @@ BOOL CDisplayFilter::WriteLine() {
     FillRect(c.top, c.bottom, c.left, c.right, m_pValue[i]);
   }
   return TRUE;
+}
+
+BOOL CDisplayFilter::WriteLevels(const BYTE* level, int first, int last) {
+  if (m_pBits != NULL && m_nRotation == 0 && m_nBits == 4) {
+    int r0, r1;
+    BYTE* row = FirstLineRow(&r0, &r1);
+    if (row == NULL) return TRUE;
+    FillGrayLevels(row, level, std::max(first, 0), std::min(last, BitmapWidth()));
+    CopyFirstLineRow(r0, r1);
+    return TRUE;
+  }
+  const int cap = m_nRunCapacity;
+  if (m_pBoundary == NULL || cap < 2) return FALSE;
+  int k = 0;
+  m_pBoundary[0] = first;
+  for (int j = first; j < last && k + 1 < cap;) {
+    const int value = level[j];
+    m_pValue[k] = value;
+    while (++j < last && level[j] == value) {
+    }
+    m_pBoundary[++k] = j;
+  }
+  m_nRunCount = k + 1;
+  return WriteLine();
 }
 
 int CDisplayFilter::GetPixel(int x, int y) const {

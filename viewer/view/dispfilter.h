@@ -26,6 +26,10 @@ class CDisplayFilter : public CDataFilter {
   virtual int GetLevels() override;
   // Merges the current line into the locked bitmap; without one, PaintLine.
   virtual BOOL WriteLine() override;
+  // Merges the current line given as one level a column (values 0 ... 15) for columns
+  // [first, last): the unrotated grey bitmap takes them as pixels as they stand; otherwise
+  // they go through the line record as runs of equal level, and WriteLine.
+  virtual BOOL WriteLevels(const BYTE* level, int first, int last);
   // Output lines the bitmap holds: its rows, or its columns when the rotation is odd.
   virtual int GetLineCount() override;
 
@@ -81,6 +85,11 @@ class CDisplayFilter : public CDataFilter {
   void FillRow(BYTE* row, int c0, int c1, int value);
   // Runs that draw: black runs (odd indices) for mono, runs with a level above 0 for gray.
   BOOL RunDraws(int i) const;
+  // The displayed rows [*r0, *r1) of the current line when the rotation is even (clamped to
+  // the bitmap), and the memory of its first row; NULL when it shows no row.
+  BYTE* FirstLineRow(int* r0, int* r1) const;
+  // Copies the line's first row over its other rows.
+  void CopyFirstLineRow(int r0, int r1);
 
   int m_nBits;
   int m_nRotation;

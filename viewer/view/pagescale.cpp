@@ -1,8 +1,6 @@
 #include "pagescale.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -25,39 +23,45 @@ int ReduceShift(int num, int den) {
 
 inline int Scale(long long v, int num, int den) { return int(v * num / den); }
 
-// Adds the black pels of a line's runs (boundaries p[0 ... n-1], runs 1, 3, 5 ... black) to
-// the coverage cv of C columns of 1 << s pels each, and widens [*lo, *hi) to the columns it
-// touched. The first and the last run taken (0 <= start < end) give *runStart and *runEnd.
-// A start at the page's last pels can map to column C itself, which has no cell. Works in
-// locals: the stores into the coverage could otherwise alias them.
-void AddCoverage(const int* p, int n, int s, int C, int* cv, int* lo, int* hi, int* runStart, int* runEnd) {
-  int touchedLo = *lo, touchedHi = *hi, start = *runStart, end = *runEnd;
-  const int span = 1 << s;
+// The black pels of the lines of an output row are counted from the ends of their runs: a
+// line is black from a run's start on, one line fewer from its end. Each end adds +1 or -1
+// at its pel in `step`; the lines black at a pel are the sum of the steps up to it. The ends
+// of one line are all at different pels, so noting them never waits on a store just made to
+// the same place, as adding coverage column by column would.
+
+// Notes the black runs of a line (boundaries p[0 ... n-1], runs 1, 3, 5 ... black) in `step`,
+// their ends clamped to `limit` (the pels beyond the last column cover nothing), and widens
+// the pels [*lo, *hi] noted. Works in locals: the stores could otherwise alias them.
+void AddRunEnds(const int* p, int n, int limit, int* step, int* lo, int* hi) {
+  int noteLo = *lo, noteHi = *hi;
   for (int i = 1; i + 1 < n; i += 2) {
-    const int a = p[i], b = p[i + 1];
+    int a = p[i], b = p[i + 1];
     if (!(0 <= a && a < b)) continue;
-    if (start < 0) start = a;
-    end = b;
-    int j = a >> s;
-    if (j >= C) continue;
-    touchedLo = std::min(touchedLo, j);
-    const int jl = (b - 1) >> s;  // the column of the run's last pel
-    if (jl == j) {
-      cv[j] += b - a;
-      touchedHi = std::max(touchedHi, j + 1);
-      continue;
-    }
-    cv[j] += ((j + 1) << s) - a;
-    const int stop = std::min(jl, C);
-    for (++j; j < stop; ++j) cv[j] += span;
-    if (jl < C) {
-      cv[jl] += b - (jl << s);
-      touchedHi = std::max(touchedHi, jl + 1);
-    } else {
-      touchedHi = C;
-    }
+    a = std::min(a, limit);
+    b = std::min(b, limit);
+    step[a] += 1;
+    step[b] -= 1;
+    noteLo = std::min(noteLo, a);
+    noteHi = std::max(noteHi, b);
   }
-  *lo = touchedLo, *hi = touchedHi, *runStart = start, *runEnd = end;
+  *lo = noteLo, *hi = noteHi;
+}
+
+// The levels of the columns of `span` pels holding pels [lo, hi] of `step` into level[]
+// (coverage c has the level lt[min(c, top)]), clearing the steps for the next row. The span
+// is a constant for the reduction to a half, the most used, and else taken as given.
+template <int kSpan>
+void LevelsFromRunEnds(int* step, int lo, int hi, int s, const unsigned char* lt, int top, BYTE* level) {
+  const int span = kSpan > 0 ? kSpan : 1 << s;
+  const int j0 = lo >> s, j1 = (hi >> s) + 1;
+  int black = 0;  // lines black at the pel
+  for (int j = j0; j < j1; ++j) {
+    const int* x = step + size_t(j) * span;
+    int c = 0;
+    for (int k = 0; k < span; ++k) c += black += x[k];
+    level[j] = lt[c < top ? c : top];
+  }
+  std::fill(step + size_t(j0) * span, step + size_t(j1) * span, 0);
 }
 
 }  // namespace
@@ -76,12 +80,20 @@ int CPageScaler::LineEnd(int line) const {
   return Scale((long long)(line + 1) * m_pSource->m_nLineHeight, m_nNum, m_nDen);
 }
 
-BOOL CPageScaler::Emit(int y0, int y1, int target) {
+void CPageScaler::PlaceLine(int y0, int y1) {
   m_pDisplay->m_nLine = y0;
   m_pDisplay->m_nLineHeight = std::max(1, y1 - y0);
-  m_pDisplay->WriteLine();
+}
+
+BOOL CPageScaler::MustStop(int y0, int y1, int target) const {
   if (y1 >= target) return TRUE;
   return y1 > y0 && m_pfnShouldYield != NULL && m_pfnShouldYield();
+}
+
+BOOL CPageScaler::Emit(int y0, int y1, int target) {
+  PlaceLine(y0, y1);
+  m_pDisplay->WriteLine();
+  return MustStop(y0, y1, target);
 }
 
 BOOL CPageScaler::RenderTo(int target) {
@@ -102,7 +114,7 @@ BOOL CPageScaler::RenderTo(int target) {
   int reached;
   if (m_nNum / m_nDen >= 1)
     reached = Magnify(target);
-  else if (m_bAntiAlias)
+  else if (m_bAntiAlias && m_pDisplay->GetLevels() > 2)  // a one-bit bitmap has no grey
     reached = ReduceAntiAliased(target);
   else
     reached = Reduce(target);
@@ -177,47 +189,51 @@ int CPageScaler::ReduceAntiAliased(int target) {
   if (C <= 0) return target;
   const int levels = m_pDisplay->GetLevels() - 1;
   const int s = ReduceShift(m_nNum, m_nDen);
-  std::vector<int> edge(size_t(C) + 1);
-  for (int j = 0; j <= C; ++j) edge[size_t(j)] = int((long long)j * m_nDen / m_nNum);
-  std::vector<int> cover(static_cast<size_t>(C), 0);
+  // The level of every column of a row (and of column C, which the walk over the steps may
+  // reach), handed to the display filter for the columns the row's lines touched,
+  // [first, last).
+  std::vector<BYTE> level(size_t(C) + 1, 0);
   int first = C, last = 0, lines = 0;
-  // Columns whose coverage the lines of the current output row touched: only they are
-  // cleared for the next row.
-  int touchedLo = C, touchedHi = 0;
-  // A reduction by a power of two gives every column the same span, 1 << s pels: the level
-  // of a coverage then comes from a table, built again only when the row's line count
+
+  // A reduction by a power of two gives every column the same span, 1 << s pels: the black
+  // pels come from the runs' ends (a step for every pel of the columns and column C), and
+  // the level of a coverage from a table, built again only when the row's line count
   // changes it.
+  const int limit = s < 8 ? C << s : 0;
+  std::vector<int> step(s < 8 ? size_t(C + 1) << s : 0, 0);
+  int stepLo = limit, stepHi = -1;
   std::vector<unsigned char> levelTable;
   long long tableSpan = -1;
 
+  // Other reductions add the black pels of each column between the column edges, clearing
+  // only the columns a row touched for the next.
+  std::vector<int> edge, cover;
+  if (s == 8) {
+    edge.resize(size_t(C) + 1);
+    for (int j = 0; j <= C; ++j) edge[size_t(j)] = int((long long)j * m_nDen / m_nNum);
+    cover.assign(size_t(C), 0);
+  }
   auto accumulate = [&]() {
     ++lines;
     const int* p = m_pSource->m_pBoundary;
     const int n = m_pSource->m_nRunCount;
-    int runStart = -1, runEnd = -1;
     if (s < 8) {
-      AddCoverage(p, n, s, C, cover.data(), &touchedLo, &touchedHi, &runStart, &runEnd);
-    } else {
-      for (int i = 1; i + 1 < n; i += 2) {
-        int a = p[i];
-        const int b = p[i + 1];
-        if (!(0 <= a && a < b)) continue;
-        if (runStart < 0) runStart = a;
-        runEnd = b;
-        int j = Scale(a, m_nNum, m_nDen);
-        if (j >= C) continue;
-        touchedLo = std::min(touchedLo, j);
-        while (a < b && j < C) {
-          cover[size_t(j)] += std::min(b, edge[size_t(j) + 1]) - a;
-          a = edge[size_t(j) + 1];
-          ++j;
-        }
-        touchedHi = std::max(touchedHi, j);
-      }
+      AddRunEnds(p, n, limit, step.data(), &stepLo, &stepHi);
+      return;
     }
-    if (runStart >= 0) {
-      first = std::min(first, Scale(runStart, m_nNum, m_nDen));
-      last = std::max(last, Scale(runEnd, m_nNum, m_nDen) + 1);
+    for (int i = 1; i + 1 < n; i += 2) {
+      int a = p[i];
+      const int b = p[i + 1];
+      if (!(0 <= a && a < b)) continue;
+      int j = Scale(a, m_nNum, m_nDen);
+      if (j >= C) continue;
+      first = std::min(first, j);
+      while (a < b && j < C) {
+        cover[size_t(j)] += std::min(b, edge[size_t(j) + 1]) - a;
+        a = edge[size_t(j) + 1];
+        ++j;
+      }
+      last = std::max(last, j);
     }
   };
   auto levelOf = [&](int j) {
@@ -231,8 +247,6 @@ int CPageScaler::ReduceAntiAliased(int target) {
     if (!m_pSource->ReadLine()) return target;
     int line = m_pSource->m_nLine;
     const int y0 = LineStart(line);
-    if (touchedLo < touchedHi) std::fill(cover.begin() + touchedLo, cover.begin() + touchedHi, 0);
-    touchedLo = C, touchedHi = 0;
     first = C, last = 0, lines = 0;
     accumulate();
     int y1 = LineEnd(line);
@@ -241,56 +255,34 @@ int CPageScaler::ReduceAntiAliased(int target) {
       accumulate();
       y1 = LineEnd(line);
     }
-    first = std::max(first, 0);
-    last = std::min(last, C);
-    if (first < last) {
-      int* q = m_pDisplay->m_pBoundary;
-      int* v = m_pDisplay->m_pValue;
-      const int cap = m_pDisplay->m_nRunCapacity;
-      int k = 0;
-      if (cap > 0) q[0] = first;
-      int j = first;
-      if (s < 8) {
+    if (s < 8) {
+      if (stepLo <= stepHi) {
         const long long span = (long long)lines << s;
         if (span != tableSpan) {
-          // Coverage 0 ... span in levels as levelOf gives them.
+          // Coverage 0 ... span in levels of the share covered, rounded up.
           levelTable.assign(size_t(span) + 1, 0);
           for (long long c = 1; c <= span; ++c)
             levelTable[size_t(c)] = (unsigned char)std::min<long long>(levels, (levels * c + span - 1) / span);
           tableSpan = span;
         }
-        const unsigned char* lt = levelTable.data();
-        const int* cv = cover.data();
         // Overlapping runs of a line could cover a column more than fully: the full level.
-        const int top = int(span);
-        auto levelAt = [&](int c) { return lt[c < top ? c : top]; };
-        while (j < last && k + 1 < cap) {
-          const int level = levelAt(cv[j]);
-          v[k] = level;
-          ++j;
-          if (level == 0) {
-            // Level 0 is no coverage at all: white stretches go by eight columns at a time.
-            for (uint64_t w[4]; j + 8 <= last; j += 8) {
-              std::memcpy(w, cv + j, sizeof w);
-              if ((w[0] | w[1] | w[2] | w[3]) != 0) break;
-            }
-          }
-          while (j < last && levelAt(cv[j]) == level) ++j;
-          q[++k] = j;
-        }
-      } else {
-        while (j < last && k + 1 < cap) {
-          const int level = levelOf(j);
-          v[k] = level;
-          ++j;
-          while (j < last && levelOf(j) == level) ++j;
-          q[++k] = j;
-        }
+        if (s == 1)
+          LevelsFromRunEnds<2>(step.data(), stepLo, stepHi, s, levelTable.data(), int(span), level.data());
+        else
+          LevelsFromRunEnds<0>(step.data(), stepLo, stepHi, s, levelTable.data(), int(span), level.data());
+        // From the column of the first pel noted to that of the last black one.
+        first = stepLo >> s;
+        last = std::min(C, ((stepHi - 1) >> s) + 1);
       }
-      m_pDisplay->m_nRunCount = cap > 0 ? k + 1 : 0;
-      if (Emit(y0, y1, target)) return y1;
-    } else if (y1 >= target || (y1 > y0 && m_pfnShouldYield != NULL && m_pfnShouldYield())) {
-      return y1;
+      stepLo = limit, stepHi = -1;
+    } else if (first < last) {
+      for (int j = first; j < last; ++j) level[size_t(j)] = BYTE(levelOf(j));
+      std::fill(cover.begin() + first, cover.begin() + last, 0);
     }
+    if (first < last) {
+      PlaceLine(y0, y1);
+      m_pDisplay->WriteLevels(level.data(), first, last);
+    }
+    if (MustStop(y0, y1, target)) return y1;
   }
 }

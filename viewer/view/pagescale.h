@@ -18,7 +18,7 @@ class CPageScaler {
   CDataFilter* m_pSource;
   CDisplayFilter* m_pDisplay;
   int m_nNum, m_nDen;
-  BOOL m_bAntiAlias;
+  BOOL m_bAntiAlias;  // reductions in grey levels, when the display filter has them
   int m_nOutputWidth;  // columns of an output line: the zoomed width before rotation
   // What is still to be rendered; rows are output rows.
   RECT m_rcPending;
@@ -42,6 +42,11 @@ class CPageScaler {
   int LineEnd(int line) const;
 
  private:
+  // Places the display filter's line at output rows y0..y1.
+  void PlaceLine(int y0, int y1);
+  // TRUE when the loop must stop after output rows y0..y1: the target is reached, or
+  // rendering must give way.
+  BOOL MustStop(int y0, int y1, int target) const;
   // Writes the display filter's record as output line y0..y1; TRUE when the loop must stop.
   BOOL Emit(int y0, int y1, int target);
   int Height() const;

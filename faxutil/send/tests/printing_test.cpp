@@ -177,6 +177,36 @@ std::vector<std::string> Files(const std::string& pattern)
     return names;
 }
 
+// Counts the helper programs that have reached their wait for the start event (each releases
+// the semaphore "<event>Ready" once), so that the test starts them all at one moment.
+class StartGate
+{
+public:
+    explicit StartGate(const std::string& event)
+        : ready_(CreateSemaphoreA(NULL, 0, 16, (event + "Ready").c_str())) {}
+    ~StartGate() { if (ready_) CloseHandle(ready_); }
+    StartGate(const StartGate&) = delete;
+    StartGate& operator=(const StartGate&) = delete;
+
+    // True once COUNT programs are ready; false if one of them ended first.
+    bool WaitForReady(int count, std::initializer_list<const vltest::Program*> programs)
+    {
+        for (int got = 0; ready_ && got < count;) {
+            if (WaitForSingleObject(ready_, 100) == WAIT_OBJECT_0) {
+                ++got;
+                continue;
+            }
+            for (const vltest::Program* p : programs)
+                if (!p->Running())
+                    return false;
+        }
+        return ready_ != NULL;
+    }
+
+private:
+    HANDLE ready_;
+};
+
 class SendPrinting : public ::testing::Test
 {
 protected:
@@ -448,6 +478,62 @@ TEST_F(SendPrinting, TextDocumentIsPrintedByItsOwnProgramIntoTheTarget)
     EXPECT_EQ(page.InkBands(), 6);
 }
 
+// Two programs that convert a text document each through its own program at the same moment
+// (the list editor and the mailbox convert outside any submission) each get their own
+// document printed into their own target, and the default printer is the user's again.
+TEST_F(SendPrinting, TwoTextDocumentsConvertedAtOnceEachGetTheirOwnPages)
+{
+    PrintVerb verb(".vlnote", "notepad.exe /p \"%1\"");
+    const std::string event = "VlSendConvertAtOnce" + std::to_string(GetCurrentProcessId());
+    // One line, and three: the page shows notepad's header and footer besides.
+    const struct { const char* name; const char* text; int bands; } docs[] = {
+        {"uno.vlnote", "Una riga\r\n", 3},
+        {"tre.vlnote", "Prima riga\r\nSeconda riga\r\nTerza riga\r\n", 5},
+    };
+    HANDLE start = CreateEventA(NULL, TRUE, FALSE, event.c_str());
+    ASSERT_NE(start, (HANDLE)NULL);
+    StartGate gate(event);
+    vltest::Program programs[2];
+    for (int i = 0; i < 2; ++i) {
+        std::ofstream(dir.W(docs[i].name), std::ios::binary) << docs[i].text;
+        ASSERT_TRUE(programs[i].Start(ProgramFolder() + "vlsend_submitter.exe",
+                                      "--convert \"" + dir.W(docs[i].name) + "\" \"" +
+                                          dir.W(std::string(docs[i].name) + ".result") + "\" " + event));
+    }
+    ASSERT_TRUE(gate.WaitForReady(2, {&programs[0], &programs[1]})) << programs[0].State() << " / " << programs[1].State();
+    SetEvent(start);
+    UINT_PTR timer = SetTimer(NULL, 0, 200, AnswerPrintDialog);
+    g_windowsAtGiveUp.clear();
+    UINT_PTR giveUp = SetTimer(NULL, 0, kCallWait, GiveUpOnThePrint);
+    while ((programs[0].Running() || programs[1].Running()) && g_windowsAtGiveUp.empty()) {
+        MSG msg;
+        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+            if (msg.message != WM_QUIT)
+                DispatchMessageA(&msg);
+        programs[0].WaitForEnd(50);
+    }
+    KillTimer(NULL, timer);
+    KillTimer(NULL, giveUp);
+    CloseHandle(start);
+    for (const auto& d : docs)
+        CloseNotepadsOf(d.name);
+    ASSERT_TRUE(g_windowsAtGiveUp.empty()) << "the prints did not come back; " << g_windowsAtGiveUp;
+    char device[256] = {};
+    GetProfileStringA("windows", "device", "", device, sizeof device);
+    EXPECT_EQ(std::string(device), savedDevice) << "the default printer is back";
+    EXPECT_EQ(UtilFindPrintToFileWindow(), (HWND)NULL);
+    std::vector<std::string> targets;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(docs[i].name);
+        EXPECT_EQ(programs[i].State(), "ended with 0x0");
+        const std::string target = vltest::ReadHostFile(dir.W(std::string(docs[i].name) + ".result"));
+        ASSERT_FALSE(target.empty());
+        targets.push_back(target);
+        EXPECT_EQ(Decoded(target, 1, 196).InkBands(), docs[i].bands) << target;
+    }
+    EXPECT_NE(targets[0], targets[1]);
+}
+
 // ---------------------------------------------------------------- submission and printing
 
 // What a program of another process shows in a message box: its text, and the box closed.
@@ -505,10 +591,11 @@ TEST_F(SendPrinting, TwoSubmissionsAtOnceBothQueueTheirTasks)
         const int before = QueuedTasks();
         HANDLE start = CreateEventA(NULL, TRUE, FALSE, event.c_str());
         ASSERT_NE(start, (HANDLE)NULL);
+        StartGate gate(event);
         vltest::Program first, second;
         ASSERT_TRUE(first.Start(ProgramFolder() + "vlsend_submitter.exe", "5550201 " + event));
         ASSERT_TRUE(second.Start(ProgramFolder() + "vlsend_submitter.exe", "5550202 " + event));
-        Sleep(500);   // both wait on the event
+        ASSERT_TRUE(gate.WaitForReady(2, {&first, &second})) << first.State() << " / " << second.State();
         SetEvent(start);
         std::vector<std::string> shown;
         for (int i = 0; i < 1800 && (first.Running() || second.Running()); ++i) {

@@ -11,11 +11,21 @@
 // into the output file, sets the ready event, and ends the job once the release event is set.
 //
 //   vlsend_submitter --hold PRINTER OUTPUT READY-EVENT RELEASE-EVENT
+//
+// With --convert it converts one attachment outside any submission, as the list editor and
+// the mailbox do, once the start event is set, and writes the converted file's path into the
+// result file. Exit code 0 when it was converted, 1 when the conversion failed.
+//
+//   vlsend_submitter --convert FILE RESULT START-EVENT
 #include <windows.h>
 
 #include <stdlib.h>
 #include <string.h>
 
+#include <fstream>
+#include <string>
+
+#include "attach.h"
 #include "transact.h"
 
 namespace {
@@ -44,12 +54,46 @@ int Hold(const char* printer, const char* output, const char* ready, const char*
     return started ? 0 : 1;
 }
 
+// Tells the test that this program is ready (one count of the semaphore NAME + "Ready"), then
+// waits for the start event NAME, so that the test starts every program at one moment.
+bool WaitForStart(const char* startEvent)
+{
+    HANDLE start = OpenEventA(SYNCHRONIZE, FALSE, startEvent);
+    if (start == NULL)
+        return false;
+    HANDLE ready = OpenSemaphoreA(SEMAPHORE_MODIFY_STATE, FALSE, (std::string(startEvent) + "Ready").c_str());
+    if (ready != NULL) {
+        ReleaseSemaphore(ready, 1, NULL);
+        CloseHandle(ready);
+    }
+    WaitForSingleObject(start, 60000);
+    CloseHandle(start);
+    return true;
+}
+
+int Convert(const char* file, const char* result, const char* startEvent)
+{
+    if (!WaitForStart(startEvent))
+        return 2;
+    CAttachmentItem item(file);
+    try {
+        item.Convert(nullptr);
+    } catch (CException* e) {
+        e->Delete();
+        return 1;
+    }
+    std::ofstream(result, std::ios::binary) << (const char*)item.GetPath();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc >= 6 && strcmp(argv[1], "--hold") == 0)
         return Hold(argv[2], argv[3], argv[4], argv[5]);
+    if (argc >= 5 && strcmp(argv[1], "--convert") == 0)
+        return Convert(argv[2], argv[3], argv[4]);
     if (argc < 3)
         return 2;
     PFAXTRANSACTION t = TransCreate();
@@ -59,10 +103,7 @@ int main(int argc, char** argv)
     TransSetString(t, 103, "Ufficio prove");
     TransSetString(t, 104, argv[1]);
     TransSetString(t, 101, "Due invii nello stesso momento");
-    HANDLE start = OpenEventA(SYNCHRONIZE, FALSE, argv[2]);
-    if (start == NULL)
+    if (!WaitForStart(argv[2]))
         return 2;
-    WaitForSingleObject(start, 60000);
-    CloseHandle(start);
     return TransSubmitTask(t, NULL) >= 0 ? 0 : 1;
 }

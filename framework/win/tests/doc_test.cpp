@@ -6,6 +6,7 @@
 #include "afxext.h"
 #include "guitest.h"
 #include "scratchdir.h"
+#include "smallvolume.h"
 #include "test_resource.h"
 #include "testprinter.h"
 
@@ -283,6 +284,28 @@ TEST_F(DocViewTest, FailedSaveLeavesTheOldFileAndNoLitter) {
     ::FindClose(h);
   }
   EXPECT_EQ(1, nFiles);
+  pDoc->SetModifiedFlag(FALSE);
+}
+
+// A volume that takes the bytes into the system's cache and finds no room only when it
+// writes them back: the save asks for them on the device before the new file replaces the
+// old one, and says the disk is full.
+TEST_F(DocViewTest, SaveTheDeviceCannotTakeBackLeavesTheOldFile) {
+  vltest::OvercommittedVolume volume(dir_);
+  VL_SKIP_WITHOUT_SMALL_VOLUME(volume);
+  CMemoDoc* pDoc = NewDoc();
+  ASSERT_NE(nullptr, pDoc);
+  const std::string path = volume.File("d.memo");
+  WriteFile(path, "the old memo");
+  ASSERT_TRUE(volume.Exhaust());
+  pDoc->m_strText = "a new memo";
+  pDoc->SetModifiedFlag();
+  vltest::MessageBoxRecorder boxes;
+  EXPECT_FALSE(pDoc->DoSave(path.c_str()));
+  EXPECT_EQ("the old memo", ReadFile(path));
+  EXPECT_TRUE(pDoc->IsModified());
+  ASSERT_EQ(1u, boxes.Boxes().size());
+  EXPECT_NE(std::string::npos, boxes.Boxes()[0].text.find("disk")) << boxes.Boxes()[0].text;
   pDoc->SetModifiedFlag(FALSE);
 }
 

@@ -41,6 +41,32 @@ int TemporaryFilesBeside(const std::string& path)
     return n;
 }
 
+void AddContacts(CPhoneFile& pb, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        auto* e = new CPhoneEntryItem;
+        e->SetFirstName(("Contact " + std::to_string(i)).c_str());
+        e->SetLastName("Lastname");
+        e->SetFaxNumber("555 0100");
+        e->SetComments("A comment long enough to make the book a few pages");
+        pb.AddRecord(e);
+    }
+}
+
+// A contact more, whose save fails: told, the book still edited, the file as it was and no
+// temporary file left.
+void ExpectSaveOfOneMoreFails(CPhoneFile& pb, const std::string& path, const std::string& before)
+{
+    auto* added = new CPhoneEntryItem;
+    added->SetFirstName("One more");
+    pb.AddRecord(added);
+    EXPECT_EQ(0, pb.Save(nullptr));
+    EXPECT_NE(0u, pb.GetLastError());
+    EXPECT_EQ(1, pb.IsEdited());
+    EXPECT_EQ(before, vltest::ReadText(path));
+    EXPECT_EQ(0, TemporaryFilesBeside(path));
+}
+
 }  // namespace
 
 TEST(PhoneBookWindows, SaveOntoAFullVolumeFailsAndKeepsTheBookByteForByte)
@@ -56,27 +82,12 @@ TEST(PhoneBookWindows, SaveOntoAFullVolumeFailsAndKeepsTheBookByteForByte)
         const std::string path = volume.File("full.pbk");
         CPhoneFile pb;
         ASSERT_EQ(1, pb.New(path.c_str()));
-        for (int i = 0; i < c.contacts; ++i) {
-            auto* e = new CPhoneEntryItem;
-            e->SetFirstName(("Contact " + std::to_string(i)).c_str());
-            e->SetLastName("Lastname");
-            e->SetFaxNumber("555 0100");
-            e->SetComments("A comment long enough to make the book a few pages");
-            pb.AddRecord(e);
-        }
+        AddContacts(pb, c.contacts);
         ASSERT_EQ(1, pb.Save(nullptr));
         const std::string before = vltest::ReadText(path);
         ASSERT_FALSE(before.empty());
         ASSERT_TRUE(volume.Fill(c.leaveKiB)) << volume.FreeBytes();
-
-        auto* added = new CPhoneEntryItem;
-        added->SetFirstName("One more");
-        pb.AddRecord(added);
-        EXPECT_EQ(0, pb.Save(nullptr));
-        EXPECT_NE(0u, pb.GetLastError());
-        EXPECT_EQ(1, pb.IsEdited());
-        EXPECT_EQ(before, vltest::ReadText(path));
-        EXPECT_EQ(0, TemporaryFilesBeside(path));
+        ExpectSaveOfOneMoreFails(pb, path, before);
 
         // With room again the same book is saved whole.
         volume.Unfill();
@@ -85,6 +96,25 @@ TEST(PhoneBookWindows, SaveOntoAFullVolumeFailsAndKeepsTheBookByteForByte)
         ASSERT_EQ(1, back.Open(path.c_str()));
         EXPECT_EQ(c.contacts + 1, back.GetBuffer()->GetRecordList().GetCount());
     }
+}
+
+// A volume that accepts the bytes into the system's cache and finds no room only when it
+// writes them back: the save asks for them on the device before the new file replaces the
+// old one, so the failure is seen there and the old book stays.
+TEST(PhoneBookWindows, SaveThatTheDeviceCannotTakeBackFailsAndKeepsTheBook)
+{
+    vltest::ScratchDir scratch("vlpext");
+    vltest::OvercommittedVolume volume(scratch.Path().string());
+    VL_SKIP_WITHOUT_SMALL_VOLUME(volume);
+    const std::string path = volume.File("late.pbk");
+    CPhoneFile pb;
+    ASSERT_EQ(1, pb.New(path.c_str()));
+    AddContacts(pb, 5);
+    ASSERT_EQ(1, pb.Save(nullptr));
+    const std::string before = vltest::ReadText(path);
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(volume.Exhaust());
+    ExpectSaveOfOneMoreFails(pb, path, before);
 }
 
 TEST(PhoneBookWindows, GroupLabelComesFromTheLibraryItself)

@@ -111,6 +111,28 @@ TEST(DisplayFilter, GrayLevelsByNibbleAndAtMostTwoColumnsWhenTurned) {
   EXPECT_EQ(Picture(*t), (std::vector<std::string>{"....", "....", "22.."}));
 }
 
+TEST(DisplayFilter, ColumnLevelsLandAsTheirRunsWouldInEveryRotation) {
+  // One level a column, from an odd first column to beyond the bitmap's width, merged over
+  // a line already drawn: the same picture as the runs of equal level, in each rotation (the
+  // unrotated bitmap takes the levels as pixels, the others through runs).
+  const BYTE level[] = {0, 0, 0, 2, 2, 0, 3, 1, 1, 2, 3, 3};
+  for (int rotation = 0; rotation < 4; ++rotation) {
+    const int w = (rotation & 1) ? 3 : 11, h = (rotation & 1) ? 11 : 3;
+    auto byLevels = MakeFilter(TRUE, rotation, w, h), byRuns = MakeFilter(TRUE, rotation, w, h);
+    for (CDisplayFilter* f : {byLevels.get(), byRuns.get()}) EXPECT_TRUE(WriteRuns(*f, 1, 1, {0, 4, 8}, {0, 1}));
+    byLevels->m_nLine = 1;
+    byLevels->m_nLineHeight = 1;
+    EXPECT_TRUE(byLevels->WriteLevels(level, 3, 12));
+    EXPECT_TRUE(WriteRuns(*byRuns, 1, 1, {3, 5, 6, 7, 9, 10, 12}, {2, 0, 3, 1, 2, 3}));
+    EXPECT_EQ(Picture(*byLevels), Picture(*byRuns)) << "rotation " << rotation;
+  }
+  auto f = MakeFilter(TRUE, 0, 11, 3);
+  f->m_nLine = 1;
+  f->m_nLineHeight = 1;
+  EXPECT_TRUE(f->WriteLevels(level, 3, 12));
+  EXPECT_EQ(Picture(*f)[1], "...22.31123");
+}
+
 TEST(DisplayFilter, ReverseVideoChangesOnlyThePalette) {
   for (BOOL gray : {FALSE, TRUE}) {
     auto f = MakeFilter(gray, 0, 16, 2);

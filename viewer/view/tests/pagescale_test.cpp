@@ -175,6 +175,60 @@ TEST(PageScaler, AntiAliasingGivesCoverageLevels) {
   }
 }
 
+TEST(PageScaler, AntiAliasingByPowersOfTwoInEveryRotation) {
+  // Reduced by 2, 4 and 8, from fine lines (an output row of 2, 4, 8 lines) and standard ones
+  // (a line is two rows: 1, 2, 4 lines a row), on a width whose last column is short of
+  // pels (those pels are dropped): each output pel has the share of black of its lines'
+  // pels in its column in three steps, rounded up, wherever the rotation puts it.
+  const Page pg = t4test::MakeLineArtPage(203, 64, true, 6);
+  for (int den : {2, 4, 8})
+    for (int lineHeight : {1, 2})
+      for (int rotation = 0; rotation < 4; ++rotation) {
+        PageSource src(pg, lineHeight);
+        auto f = Render(src, pg.height, 1, den, TRUE, rotation);
+        ASSERT_EQ(f->GetBitsPerPixel(), 4);
+        const int lines = den / lineHeight, columns = pg.width / den;
+        CPageGeometry geo;
+        geo.SetNaturalSize(columns, pg.height / lines);
+        geo.SetRotationValue(rotation);
+        for (int y = 0; y < pg.height / lines; ++y)
+          for (int x = 0; x < columns; ++x) {
+            int black = 0;
+            for (int l = y * lines; l < (y + 1) * lines; ++l)
+              for (int c = x * den; c < (x + 1) * den; ++c) black += pg.Get(c, l);
+            const int want = (3 * black + den * lines - 1) / (den * lines);
+            const CPoint d = geo.Rotate(CPoint(x, y));
+            ASSERT_EQ(f->GetPixel(d.x, d.y), want)
+                << "1/" << den << ", line height " << lineHeight << ", rotation " << rotation << ": " << x << "," << y;
+          }
+      }
+}
+
+TEST(PageScaler, AntiAliasingIntoATwoLevelBitmapReducesAsWithout) {
+  // A one-bit bitmap (as a page printed at the view's zoom gets) has no grey levels: with
+  // anti-aliasing asked for, the page is reduced as without it.
+  const Page pg = t4test::MakeHalftonePage(300, 60, true, 5);
+  std::vector<BYTE> bits[2];
+  for (BOOL aa : {FALSE, TRUE}) {
+    PageSource src(pg, 1);
+    std::unique_ptr<CDisplayFilter> f(NewDisplayFilter(FALSE, 0));
+    RECT r = {0, 0, 150, 30};
+    ASSERT_TRUE(f->CreateBits(&r));
+    src.BeginRead();
+    f->BeginWrite(src.m_nRunCapacity);
+    CPageScaler s;
+    s.m_pSource = &src;
+    s.m_pDisplay = f.get();
+    s.m_nDen = 2;
+    s.m_bAntiAlias = aa;
+    s.m_nOutputWidth = 150;
+    s.m_rcPending = CRect(0, 0, 150, 30);
+    EXPECT_TRUE(s.RenderTo(30));
+    bits[aa].assign(f->GetBits(), f->GetBits() + f->GetImageSize());
+  }
+  EXPECT_EQ(bits[TRUE], bits[FALSE]);
+}
+
 TEST(PageScaler, AntiAliasingStaysInsideItsColumnsAtTheRightEdge) {
   // Zoom 3/10 of a 9-pel line: output width 2, but a run starting at pel 8 maps to column 2,
   // which has no coverage cell.
