@@ -11,34 +11,10 @@
 
 #include <string>
 
+#include "hostpath.h"
 #include "hostrun.h"
 
 namespace vltest {
-
-// The host's name of a Windows path (Wine's own export); empty where there is none.
-inline std::string HostPathOf(const std::string& windowsPath)
-{
-    typedef char*(CDECL * UnixNameFn)(LPCWSTR);
-    UnixNameFn toUnix = (UnixNameFn)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
-    WCHAR wide[MAX_PATH * 2];
-    if (toUnix == NULL || !MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH * 2))
-        return std::string();
-    char* name = toUnix(wide);
-    if (name == NULL)
-        return std::string();
-    std::string result = name;
-    HeapFree(GetProcessHeap(), 0, name);
-    return result;
-}
-
-// A shell word for the host.
-inline std::string ShellWord(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 class SmallVolume
 {
@@ -48,7 +24,7 @@ public:
         : m_host("vlsmallvol"), m_path(scratchFolder + "\\volume")
     {
         CreateDirectoryA(m_path.c_str(), NULL);
-        m_unix = HostPathOf(m_path);
+        m_unix = vlhost::HostPath(m_path);
         if (m_unix.empty()) {
             m_reason = "no host path for " + m_path + " (not under Wine)";
             return;
@@ -59,7 +35,7 @@ public:
             return;
         }
         const std::string mount = "mount -t tmpfs -o size=" + std::to_string(sizeKiB) + "k vltest-small " +
-                                  ShellWord(m_unix);
+                                  vlhost::ShellWord(m_unix);
         if (RunHost(m_host, mount, &output) != 0) {
             m_reason = "the small volume could not be mounted: " + output;
             return;
@@ -82,7 +58,7 @@ public:
     {
         if (!m_mounted)
             return false;
-        const std::string filler = ShellWord(m_unix + "/.filler-" + std::to_string(++m_fillers));
+        const std::string filler = vlhost::ShellWord(m_unix + "/.filler-" + std::to_string(++m_fillers));
         std::string command = "dd if=/dev/zero of=" + filler + " bs=4096 2>/dev/null; true";
         if (leaveKiB > 0)
             command += "; truncate -s -" + std::to_string(leaveKiB) + "K " + filler;
@@ -93,7 +69,7 @@ public:
     void Unfill()
     {
         if (m_mounted)
-            RunHost(m_host, "rm -f " + ShellWord(m_unix) + "/.filler-*");
+            RunHost(m_host, "rm -f " + vlhost::ShellWord(m_unix) + "/.filler-*");
     }
     unsigned long long FreeBytes() const
     {
@@ -109,7 +85,7 @@ public:
         if (!m_mounted)
             return;
         m_mounted = false;
-        RunHost(m_host, "umount " + ShellWord(m_unix) + " 2>/dev/null || umount -l " + ShellWord(m_unix));
+        RunHost(m_host, "umount " + vlhost::ShellWord(m_unix) + " 2>/dev/null || umount -l " + vlhost::ShellWord(m_unix));
     }
 
 private:
