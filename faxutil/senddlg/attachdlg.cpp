@@ -473,18 +473,23 @@ void CAttachmentDialog::OnOptions()
     }
 }
 
+void SendRemoveSelectedAttachments(CFileListCtrl& rows, CAttachmentList& list)
+{
+    for (int row = rows.GetItemCount() - 1; row >= 0; --row) {
+        if (!(rows.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED))
+            continue;
+        CAttachmentItem* item = reinterpret_cast<CAttachmentItem*>(rows.GetItemData(row));
+        rows.DeleteRow(row);
+        list.Remove(item);
+    }
+}
+
 void CAttachmentDialog::RemoveSelected(BOOL fromKey)
 {
     int first = m_ListCtrl.NextSelected(-1);
     if (first < 0)
         return;
-    for (int row = m_ListCtrl.GetItemCount() - 1; row >= 0; --row) {
-        if (!(m_ListCtrl.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED))
-            continue;
-        CAttachmentItem* item = reinterpret_cast<CAttachmentItem*>(m_ListCtrl.GetItemData(row));
-        m_ListCtrl.DeleteRow(row);
-        m_List.Remove(item);
-    }
+    SendRemoveSelectedAttachments(m_ListCtrl, m_List);
     m_List.SetModified(1);
     int count = m_ListCtrl.GetItemCount();
     if (count > 0) {
