@@ -191,7 +191,7 @@ BOOL CAttachmentDialog::OnInitDialog()
         m_ListCtrl.SetCurrentFileName(item->GetItemText(0));
         int row = m_ListCtrl.AddAttachment(item, TRUE);
         if (row >= 0)
-            m_ListCtrl.SetItemText(row, 3, UtilLoadString(item->GetKind() == CAttachmentItem::kindData ? IDS_SD_DATA_FILE : IDS_SD_FACSIMILE));
+            m_ListCtrl.SetSendAs(row, item);
     }
     if (m_ListCtrl.GetItemCount() > 0)
         m_ListCtrl.SelectOne(0);
@@ -343,7 +343,7 @@ void CAttachmentDialog::AttachFile(const char* path)
         m_ListCtrl.SetCurrentFileName(SendNameOf(path));
         int row = m_ListCtrl.AddAttachment(item, TRUE);
         if (row >= 0)
-            m_ListCtrl.SetItemText(row, 3, UtilLoadString(item->GetKind() == CAttachmentItem::kindData ? IDS_SD_DATA_FILE : IDS_SD_FACSIMILE));
+            m_ListCtrl.SetSendAs(row, item);
         m_List.Append(item);
         if (wasEmpty)
             m_ListCtrl.SelectOne(0);
@@ -468,7 +468,7 @@ void CAttachmentDialog::OnOptions()
         if (dialog.DoModal() != IDOK)
             return;
         dialog.ApplyTo(*item);
-        m_ListCtrl.SetItemText(row, 3, UtilLoadString(item->GetKind() == CAttachmentItem::kindData ? IDS_SD_DATA_FILE : IDS_SD_FACSIMILE));
+        m_ListCtrl.SetSendAs(row, item);
         m_List.SetModified(1);
     }
 }
