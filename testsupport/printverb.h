@@ -32,24 +32,28 @@ private:
     std::string ext_, class_;
 };
 
+struct NotepadFind { const char* name; int count; };
+
+// Counts a Notepad window whose title names the file (lParam: the NotepadFind).
+inline BOOL CALLBACK CountNotepadShowing(HWND w, LPARAM lp)
+{
+    NotepadFind* f = reinterpret_cast<NotepadFind*>(lp);
+    char cls[32] = {}, text[256] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    GetWindowTextA(w, text, sizeof text);
+    CharLowerA(text);
+    if (lstrcmpiA(cls, "Notepad") == 0 && strstr(text, f->name) != nullptr)
+        ++f->count;
+    return TRUE;
+}
+
 // The Notepad windows whose title names the file: the programs that still show it.
 inline int NotepadsShowing(const std::string& fileName)
 {
     std::string lower = fileName;
     CharLowerA(&lower[0]);
-    struct Find { const char* name; int count; } find = {lower.c_str(), 0};
-    EnumWindows(
-        [](HWND w, LPARAM lp) -> BOOL {
-            Find* f = reinterpret_cast<Find*>(lp);
-            char cls[32] = {}, text[256] = {};
-            GetClassNameA(w, cls, sizeof cls);
-            GetWindowTextA(w, text, sizeof text);
-            CharLowerA(text);
-            if (lstrcmpiA(cls, "Notepad") == 0 && strstr(text, f->name) != nullptr)
-                ++f->count;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&find));
+    NotepadFind find = {lower.c_str(), 0};
+    EnumWindows(CountNotepadShowing, reinterpret_cast<LPARAM>(&find));
     return find.count;
 }
 

@@ -74,7 +74,10 @@ PortDelivery DeliverOutputToPort(const char* printer, const char* output, WORD f
         return portNotPostScript;   // written by the printer's own driver, or not at all
 
     // The command runs on the host, where this process cannot wait for it: a script runs it
-    // and leaves its exit code in a file of its own, renamed into place at the end.
+    // and leaves its exit code in a file of its own, renamed into place at the end. The job's
+    // PostScript is first moved to the host's temporary folder, so that the fax document the
+    // command writes in its place has the room the PostScript took (a nearly full folder that
+    // holds the one holds the other).
     char temp[MAX_PATH], base[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
     if (!GetTempFileNameA(temp, "vlp", 0, base))
@@ -86,10 +89,11 @@ PortDelivery DeliverOutputToPort(const char* printer, const char* output, WORD f
     if (f && !doneUnix.empty() && !scriptUnix.empty()) {
         char numbers[64];
         snprintf(numbers, sizeof numbers, "VL_FAX_FORMATS=%u VL_FAX_RESOLUTION=%u", formats, resolution);
-        const std::string doneWord = vlhost::ShellWord(doneUnix);
+        const std::string inputWord = vlhost::ShellWord(input), doneWord = vlhost::ShellWord(doneUnix);
         fprintf(f, "VL_FAX_OUTPUT=%s %s; export VL_FAX_OUTPUT VL_FAX_FORMATS VL_FAX_RESOLUTION\n"
-                   "( %s ) <%s\necho $? >%s.tmp\nmv %s.tmp %s\n",
-                vlhost::ShellWord(output).c_str(), numbers, command.c_str(), vlhost::ShellWord(input).c_str(),
+                   "ps=$(mktemp \"${TMPDIR:-/tmp}/vlfaxout.XXXXXX\") && cat <%s >\"$ps\" && rm -f %s &&\n"
+                   "  ( %s ) <\"$ps\"\necho $? >%s.tmp\n[ -n \"$ps\" ] && rm -f \"$ps\"\nmv %s.tmp %s\n",
+                vlhost::ShellWord(output).c_str(), numbers, inputWord.c_str(), inputWord.c_str(), command.c_str(),
                 doneWord.c_str(), doneWord.c_str(), doneWord.c_str());
         const bool written = AfxCloseWrittenStream(f) == 0;   // a script cut short is not run
         f = NULL;

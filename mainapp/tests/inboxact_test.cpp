@@ -289,6 +289,19 @@ int PostScriptPages(const std::string& text) {
   return pages;
 }
 
+// The texts the print status window shows, by control, recorded by a call-window hook.
+std::vector<std::pair<int, std::string>>& PrintStatusTexts() {
+  static std::vector<std::pair<int, std::string>> shown;
+  return shown;
+}
+
+LRESULT CALLBACK RecordPrintStatusText(int code, WPARAM w, LPARAM l) {
+  const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(l);
+  if (code == HC_ACTION && m->message == WM_SETTEXT && m->lParam && GetParent(m->hwnd) != NULL)
+    PrintStatusTexts().push_back({GetDlgCtrlID(m->hwnd), reinterpret_cast<const char*>(m->lParam)});
+  return CallNextHookEx(NULL, code, w, l);
+}
+
 TEST_F(InboxActions, TwoSelectedFaxesPrintOneAfterTheOtherInOneJob) {
   const std::string port = vltest::TestPrinterPort();
   if (port.empty()) GTEST_SKIP() << "the tests' printer is not installed";
@@ -306,19 +319,13 @@ TEST_F(InboxActions, TwoSelectedFaxesPrintOneAfterTheOtherInOneJob) {
   vltest::ModalScript print;
   print.Then("Print", [&](HWND d) { PostMessageA(d, WM_COMMAND, IDOK, 0); });
   // The texts the print status window shows, by control.
-  static std::vector<std::pair<int, std::string>> shown;
-  shown.clear();
-  HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, [](int code, WPARAM w, LPARAM l) -> LRESULT {
-    const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(l);
-    if (code == HC_ACTION && m->message == WM_SETTEXT && m->lParam && GetParent(m->hwnd) != NULL)
-      shown.push_back({GetDlgCtrlID(m->hwnd), reinterpret_cast<const char*>(m->lParam)});
-    return CallNextHookEx(NULL, code, w, l);
-  }, NULL, GetCurrentThreadId());
+  PrintStatusTexts().clear();
+  HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, RecordPrintStatusText, NULL, GetCurrentThreadId());
   ASSERT_TRUE(print.Play([&] { inbox_->Print(); }));
   UnhookWindowsHookEx(hook);
   // The printer's line stays as it was put while the page lines change above it.
   std::vector<std::string> device, pages;
-  for (const auto& s : shown) {
+  for (const auto& s : PrintStatusTexts()) {
     if (s.first == IDC_PRINT_STATUS_DEVICE) device.push_back(s.second);
     if (s.first == IDC_PRINT_STATUS_TEXT) pages.push_back(s.second);
   }

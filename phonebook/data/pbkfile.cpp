@@ -11,7 +11,6 @@
 #include <string.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -277,10 +276,10 @@ const char* TempSuffix(unsigned n, char* buffer)
 }
 
 // A save that was ended before it was done (the program killed) leaves its temporary file
-// behind, empty. Those of path are removed before the next save makes its own once they are
-// a minute old: a younger one may belong to a save of another program that is under way. A
-// file of that name with something in it is left alone (it may be a user's, or a whole
-// phone book that a killed save had written).
+// behind, empty. Those of path are removed before the next save makes its own: every save of
+// one file runs in its turn (CPhoneFileLock), which the caller holds, so no other save can be
+// under way with one of them. A file of that name with something in it is left alone (it may
+// be a user's, or a whole phone book that a killed save had written).
 void RemoveLeftoverTemps(const char* path)
 {
     namespace fs = std::filesystem;
@@ -288,17 +287,14 @@ void RemoveLeftoverTemps(const char* path)
     const fs::path target(path);
     const std::string prefix = target.filename().string() + ".~";
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const auto cutoff = fs::file_time_type::clock::now() - std::chrono::minutes(1);
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
             name.compare(name.size() - 4, 4, ".tmp") != 0 ||
             name.find_first_not_of("0123456789", prefix.size()) != name.size() - 4)
             continue;
-        std::error_code timeError;
-        const auto written = fs::last_write_time(it->path(), timeError);
-        if (!timeError && written < cutoff && it->is_regular_file(timeError) && !timeError &&
-            it->file_size(timeError) == 0 && !timeError)
+        std::error_code sizeError;
+        if (it->is_regular_file(sizeError) && !sizeError && it->file_size(sizeError) == 0 && !sizeError)
             CTaggedFile::Remove(it->path().string().c_str());
     }
 }
@@ -757,7 +753,15 @@ int CPhoneFile::Restart(const char* path, CPathString& normalized)
 int CPhoneFile::New(const char* path)
 {
     CPathString normalized;
-    if (!Restart(path, normalized) || !WriteBuffer(normalized, false))
+    if (!Restart(path, normalized))
+        return 0;
+    // A new phone book is written in the file's turn, as every save of it is.
+    CPhoneFileLock lock(normalized);
+    if (!lock.Held()) {
+        m_nLastError = VLERR_ACCESS_DENIED;
+        return 0;
+    }
+    if (!WriteBuffer(normalized, false))
         return 0;
     m_strPath = normalized;
     m_pBuffer->SetValid(1);

@@ -432,9 +432,7 @@ CString CMainFrame::CurrentZoomText() const {
 }
 
 void CMainFrame::ResetZoomBox() {
-  if (m_wndZoomBox.m_hWnd == NULL) return;
-  m_wndZoomBox.SetWindowText(CurrentZoomText());
-  m_wndZoomBox.SetEditSel(0, -1);
+  if (CFaxView* pView = GetFaxView()) pView->ResetZoomBox();
 }
 
 void CMainFrame::TakeZoomText(const CString& text) {
@@ -483,9 +481,7 @@ void CMainFrame::OnZoomBoxEnter() {
 }
 
 void CMainFrame::OnZoomBoxCancel() {
-  if (CFaxView* pView = GetFaxView())
-    if (::GetActiveWindow() == m_hWnd) pView->SetFocus();
-  ResetZoomBox();
+  if (CFaxView* pView = GetFaxView()) pView->CancelZoomBox();
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {

@@ -205,6 +205,19 @@ TEST_F(Print, ConversionWithoutTheFaxPrinterFails)
     EXPECT_EQ(e.m_nValue, VLERR_DRIVER);
 }
 
+// Every error the library reports has a text of its own in the library's table (a message
+// that says "Error 21" tells a user nothing of a full disk).
+TEST(LibraryErrorTexts, EveryNumberTheLibraryReportsHasItsText)
+{
+    const HMODULE library = GetModuleHandleA("VLUTIL32.dll");
+    ASSERT_NE(library, nullptr);
+    const unsigned numbers[] = {1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 30, 40};
+    for (unsigned n : numbers) {
+        char text[256] = {};
+        EXPECT_GT(LoadStringA(library, n, text, sizeof text), 0) << "no text for error " << n;
+    }
+}
+
 TEST(PrintLayout, LongPagesSplitOverSheets)
 {
     // An A4 sheet at 300 dpi: 2400 x 3300 printable dots.

@@ -619,7 +619,9 @@ TEST_F(SendPrinting, CoverAndHeaderPagesThatAFullWorkFolderCannotTakeFailTheSubm
     vltest::SmallVolume volume(dir.win);
     VL_SKIP_WITHOUT_SMALL_VOLUME(volume);
     SetConfigString(CFGSTR_WORK_DIR, (volume.Path() + "\\").c_str(), 0);
-    const std::string diskFull = (const char*)CErrorException::GetErrorString(VLERR_DISK_FULL);
+    // The library's own text for a full disk, which its message shows.
+    char diskFull[256] = {};
+    ASSERT_GT(LoadStringA(GetModuleHandleA("VLUTIL32.dll"), VLERR_DISK_FULL, diskFull, sizeof diskFull), 0);
     const int before = QueuedTasks();
 
     // No room at all, and room for the start of the printer's output but not for all of it.
@@ -643,6 +645,58 @@ TEST_F(SendPrinting, CoverAndHeaderPagesThatAFullWorkFolderCannotTakeFailTheSubm
         for (const std::string& f : Files(volume.File("*.*")))
             EXPECT_TRUE(f == "." || f == ".." || f.rfind(".filler", 0) == 0) << f << " was left behind";
     }
+}
+
+TEST_F(SendPrinting, ACoverPageOnANearlyFullWorkFolderGoesOutWholeOrIsRefusedAsAFullDisk)
+{
+    // A work folder with less and less room, in steps finer than the printer's output of a
+    // cover page: its PostScript first, then the fax document that takes its place. Each
+    // submission either queues a task whose cover document is whole, or is refused as a full
+    // disk with nothing queued and nothing left; never another failure.
+    vltest::SmallVolume volume(dir.win, 2048);
+    VL_SKIP_WITHOUT_SMALL_VOLUME(volume);
+    SetConfigString(CFGSTR_WORK_DIR, (volume.Path() + "\\").c_str(), 0);
+    char diskFull[256] = {};
+    ASSERT_GT(LoadStringA(GetModuleHandleA("VLUTIL32.dll"), VLERR_DISK_FULL, diskFull, sizeof diskFull), 0);
+    int queued = 0, refused = 0;
+    for (unsigned leaveKiB = 384; leaveKiB >= 16; leaveKiB -= 16) {
+        SCOPED_TRACE(std::to_string(leaveKiB) + " KiB free");
+        volume.Unfill();
+        ASSERT_TRUE(volume.Fill(leaveKiB)) << volume.FreeBytes();
+        const std::vector<std::string> covers = Files(volume.File("CV*.FAX"));
+        const int before = QueuedTasks();
+        PFAXTRANSACTION t = TransCreate();
+        ASSERT_TRUE(TransAddRecipient(t, "5550152"));
+        TransSetOption(t, 1, 1);
+        vltest::MessageBoxRecorder boxes;
+        const int result = TransSubmitTask(t, NULL);
+        std::string shown;
+        for (const auto& b : boxes.Boxes())
+            shown += b.text + "\n";
+        if (result >= 0) {
+            ++queued;
+            EXPECT_TRUE(boxes.Boxes().empty()) << shown;
+            EXPECT_EQ(QueuedTasks(), before + 1);
+            std::vector<std::string> added;
+            for (const std::string& f : Files(volume.File("CV*.FAX")))
+                if (std::find(covers.begin(), covers.end(), f) == covers.end())
+                    added.push_back(f);
+            ASSERT_EQ(added.size(), 1u) << "the queued task's cover document";
+            CFaxFile cover;
+            ASSERT_TRUE(cover.Open(volume.File(added[0]).c_str(), 0)) << added[0];
+            EXPECT_EQ(cover.GetPageCount(), 1) << added[0];
+            cover.Close();
+        } else {
+            ++refused;
+            ASSERT_EQ(boxes.Boxes().size(), 1u) << shown;
+            EXPECT_NE(shown.find(diskFull), std::string::npos) << "the full disk is told: " << shown;
+            EXPECT_EQ(QueuedTasks(), before) << "nothing is submitted";
+            EXPECT_EQ(Files(volume.File("CV*.FAX")), covers) << "no cover document is left";
+            EXPECT_TRUE(Files(volume.File("CV*.0*")).size() == covers.size()) << "no page file is left";
+        }
+    }
+    EXPECT_GT(queued, 0);
+    EXPECT_GT(refused, 0);
 }
 
 TEST_F(SendPrinting, DocumentPrintedFromNotepadGoesThroughTheSendPromptToTheLine)

@@ -791,9 +791,9 @@ TEST_F(PhoneBookFileTest, SavingLeavesFilesOfTheSameNameAlone)
 
 TEST_F(PhoneBookFileTest, EmptyTemporaryFilesOfKilledSavesGoWithTheNextSave)
 {
-    // What saves ended by a kill left: empty temporary files, one of them still young (a save
-    // of another program may be under way with it), one with a phone book in it, and one of
-    // another phone book.
+    // What saves ended by a kill left: empty temporary files, old ones and one the kill left
+    // just now (saves of one file take turns, so none of them is another save's under way),
+    // one with a phone book in it, and one of another phone book.
     const std::string path = Path("book.pbk");
     CPhoneFile pb;
     ASSERT_EQ(1, pb.New(path.c_str()));
@@ -806,12 +806,17 @@ TEST_F(PhoneBookFileTest, EmptyTemporaryFilesOfKilledSavesGoWithTheNextSave)
     }
     pb.AddRecord(Entry("Al", ""));
     ASSERT_EQ(1, pb.Save(nullptr));
-    EXPECT_EQ((std::vector<std::string>{"book.pbk", "book.pbk.~3.tmp", "book.pbk.~4.tmp", "other.pbk.~1.tmp"}),
-              DirNames());
+    EXPECT_EQ((std::vector<std::string>{"book.pbk", "book.pbk.~4.tmp", "other.pbk.~1.tmp"}), DirNames());
     EXPECT_EQ(Text("whole"), ReadBytes(path + ".~4.tmp"));
     CPhoneFile back;
     ASSERT_EQ(1, back.Open(path.c_str()));
     EXPECT_EQ(1, back.GetBuffer()->GetRecordList().GetCount());
+
+    // A new phone book written over the name goes the same way.
+    WriteBytes(Path("book.pbk.~5.tmp"), Bytes());
+    CPhoneFile fresh;
+    ASSERT_EQ(1, fresh.New(path.c_str()));
+    EXPECT_EQ((std::vector<std::string>{"book.pbk", "book.pbk.~4.tmp", "other.pbk.~1.tmp"}), DirNames());
 }
 
 TEST_F(PhoneBookFileTest, FailedSaveLeavesTheOldFileAndThePath)

@@ -2096,6 +2096,11 @@ TEST_F(ViewerApp, PrintThroughThePrintDialogPutsThePagesWithTheirMarkupOnPaper) 
   vltest::PumpFor(300);
   Shot(print, "vlview-print");
   EXPECT_EQ(vltest::TestPrinterName(), ControlText(GetDlgItem(print, 0x473)));
+  RECT rcFrame, rcPrint;  // centred on the frame
+  GetWindowRect(frame, &rcFrame);
+  GetWindowRect(print, &rcPrint);
+  EXPECT_NEAR((rcFrame.left + rcFrame.right) / 2, (rcPrint.left + rcPrint.right) / 2, 2);
+  EXPECT_NEAR((rcFrame.top + rcFrame.bottom) / 2, (rcPrint.top + rcPrint.bottom) / 2, 2);
   Key(VK_RETURN);
   ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(print); }, 5000));
   std::string ps;
@@ -2126,6 +2131,36 @@ TEST_F(ViewerApp, PrintThroughThePrintDialogPutsThePagesWithTheirMarkupOnPaper) 
   EXPECT_TRUE(viewer.Exited(10000));
 }
 
+// The printer chosen in File > Print Setup is the one the Print dialog offers.
+TEST_F(ViewerApp, ThePrintDialogOffersThePrinterChosenInPrintSetup) {
+  Viewer viewer("/s " + fax_);
+  HWND frame = MarkupViewer(viewer, "two pages.fax");
+  ASSERT_NE(nullptr, frame);
+  Key('F', VK_MENU);
+  Key('T');  // "Prin&t Setup..."
+  HWND setup = WaitForDialog("Print Setup");
+  ASSERT_NE(nullptr, setup);
+  // The printer list: the dialog's combo box that lists the fax printer.
+  HWND list = nullptr;
+  for (HWND c = FindWindowExA(setup, nullptr, "ComboBox", nullptr); c != nullptr && list == nullptr;
+       c = FindWindowExA(setup, c, "ComboBox", nullptr))
+    if (SendMessageA(c, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "Vellora Fax") >= 0) list = c;
+  ASSERT_NE(nullptr, list);
+  SendMessageA(list, CB_SELECTSTRING, (WPARAM)-1, (LPARAM) "Vellora Fax");
+  SendMessageA(setup, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE), (LPARAM)list);
+  Key(VK_RETURN);
+  ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(setup); }, 5000));
+  vltest::PumpUntil([&] { return GetForegroundWindow() == frame; });
+  Key('P', VK_CONTROL);
+  HWND print = WaitForDialog("Print");
+  ASSERT_NE(nullptr, print);
+  EXPECT_EQ("Vellora Fax", ControlText(GetDlgItem(print, 0x473)));
+  Key(VK_ESCAPE);
+  ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(print); }, 5000));
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(viewer.Exited(10000));
+}
+
 TEST_F(ViewerApp, PrintModePrintsEveryPageWithItsMarkupAfterThePrintDialog) {
   const std::string port = vltest::TestPrinterPort();
   ASSERT_FALSE(port.empty()) << "the tests' printer is not installed";
@@ -2136,15 +2171,23 @@ TEST_F(ViewerApp, PrintModePrintsEveryPageWithItsMarkupAfterThePrintDialog) {
   ShowMarkupLayer();
   Viewer viewer("/p " + fax_);
   ASSERT_TRUE(viewer.started_);
-  // The print dialog comes, over no window of the viewer's own; OK prints.
+  // The print dialog comes, over no window of the viewer's own: in front, active, in the
+  // middle of the work area, and Enter on the keyboard prints.
   HWND print = nullptr;
   ASSERT_TRUE(vltest::PumpUntil([&] {
     print = FindWindowA("#32770", "Print");
     return print != nullptr && IsWindowVisible(print);
   }, 20000));
-  vltest::PumpFor(300);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return GetForegroundWindow() == print; }, 10000));
+  EXPECT_TRUE(vltest::PumpUntil([&] { return vltest::CaptionDrawnActive(print); }, 10000));
+  RECT work, rc;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  GetWindowRect(print, &rc);
+  EXPECT_NEAR((work.left + work.right) / 2, (rc.left + rc.right) / 2, 2);
+  EXPECT_NEAR((work.top + work.bottom) / 2, (rc.top + rc.bottom) / 2, 2);
+  vltest::PumpFor(300);  // (for the picture only: the dialog's controls painted)
   Shot(print, "vlview-printmode");
-  PostMessageA(print, WM_COMMAND, IDOK, 0);
+  vltest::PressChord({VK_RETURN});
   const std::vector<vltest::Bitmap> sheets = PrintedSheets(port, sheet.dpi);
   EXPECT_TRUE(viewer.Exited(20000));
   ASSERT_EQ(2u, sheets.size());
