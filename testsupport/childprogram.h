@@ -61,6 +61,71 @@ class Program {
   PROCESS_INFORMATION pi_ = {};
 };
 
+// The folder of this program's file, with its trailing backslash (where a test's helper
+// programs are built beside it).
+inline std::string ProgramFolder()
+{
+    char buf[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, buf, MAX_PATH);
+    const std::string path(buf, n);
+    return path.substr(0, path.find_last_of("\\/") + 1);
+}
+
+// Starts a program with the arguments, each one quoted; its process handle, which the caller
+// closes (EndProcess waits for it and does), or null, with a failure added that names the
+// command line and the system's error code, when it did not start.
+//
+// Under Wine a program that ends while it is being started, before any code of its own has
+// run, makes CreateProcess fail with ERROR_INTERNAL_ERROR; on a loaded machine that happens
+// now and then to a program that is fine. The program has then done nothing, so it is
+// started again; any other failure, or that one persisting, is reported.
+inline HANDLE StartProcess(const std::string& path, const std::vector<std::string>& arguments)
+{
+    std::string command = "\"" + path + "\"";
+    for (const std::string& a : arguments)
+        command += " \"" + a + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    BOOL started = FALSE;
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        std::vector<char> line(command.begin(), command.end());
+        line.push_back('\0');
+        started = CreateProcessA(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+        error = started ? 0 : GetLastError();
+        if (!started && error != ERROR_INTERNAL_ERROR)
+            break;
+    }
+    if (!started) {
+        ADD_FAILURE() << "CreateProcess(" << command << ") failed, error " << error;
+        return nullptr;
+    }
+    CloseHandle(pi.hThread);
+    return pi.hProcess;
+}
+
+// Waits for a process StartProcess started to end, however long a slow machine takes (the
+// test runner bounds the whole run), and closes its handle; its exit code, -1 when it has
+// none (or the handle is null).
+inline int EndProcess(HANDLE process)
+{
+    if (process == nullptr)
+        return -1;
+    WaitForSingleObject(process, INFINITE);
+    DWORD code = (DWORD)-1;
+    if (!GetExitCodeProcess(process, &code))
+        ADD_FAILURE() << "no exit code of the process (error " << GetLastError() << ")";
+    CloseHandle(process);
+    return (int)code;
+}
+
+// Runs a program with the arguments to its end; its exit code, -1 when it did not start.
+inline int RunProcess(const std::string& path, const std::vector<std::string>& arguments)
+{
+    return EndProcess(StartProcess(path, arguments));
+}
+
 // The process id of a running program of that file name (such as "notepad.exe"), 0 when
 // none runs.
 inline DWORD RunningProcess(const char* exeName)

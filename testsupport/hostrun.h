@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "hostpath.h"
+
 namespace vltest {
 
 inline std::string ReadHostFile(const std::string& path)
@@ -36,14 +38,7 @@ struct HostDir
     }
     ~HostDir()
     {
-        std::string command = "/bin/rm -rf " + unix;
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi;
-        if (CreateProcessA("Z:\\bin\\rm", &command[5], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) {
-            CloseHandle(pi.hThread);
-            CloseHandle(pi.hProcess);
-        }
+        vlhost::StartHostShell("-c \"rm -rf " + unix + "\"");
     }
     std::string W(const std::string& file) const { return win + "\\" + file; }
     std::string U(const std::string& file) const { return unix + "/" + file; }
@@ -65,14 +60,8 @@ inline int RunHost(const HostDir& dir, const std::string& command, std::string* 
         script << "PATH=/usr/local/bin:/usr/bin:/bin\nexport OMP_THREAD_LIMIT=1 MAGICK_THREAD_LIMIT=1\n(" << command << ") >" << dir.U("out" + tag) << " 2>&1\necho $? >"
                << dir.U("rc" + tag + ".tmp") << "\nmv " << dir.U("rc" + tag + ".tmp") << " " << dir.U("rc" + tag) << "\n";
     }
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi;
-    std::string line = "sh " + dir.U("run" + tag + ".sh");
-    if (!CreateProcessA("Z:\\bin\\sh", &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+    if (!vlhost::StartHostShell(dir.U("run" + tag + ".sh")))
         return -1;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
     for (const DWORD start = GetTickCount();
          GetFileAttributesA(rc.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount() - start < 600000;)
         Sleep(20);

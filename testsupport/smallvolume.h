@@ -11,34 +11,10 @@
 
 #include <string>
 
+#include "hostpath.h"
 #include "hostrun.h"
 
 namespace vltest {
-
-// The host's name of a Windows path (Wine's own export); empty where there is none.
-inline std::string HostPathOf(const std::string& windowsPath)
-{
-    typedef char*(CDECL * UnixNameFn)(LPCWSTR);
-    UnixNameFn toUnix = (UnixNameFn)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
-    WCHAR wide[MAX_PATH * 2];
-    if (toUnix == NULL || !MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH * 2))
-        return std::string();
-    char* name = toUnix(wide);
-    if (name == NULL)
-        return std::string();
-    std::string result = name;
-    HeapFree(GetProcessHeap(), 0, name);
-    return result;
-}
-
-// A shell word for the host.
-inline std::string ShellWord(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 // What both kinds of volume share: the folder inside the test's scratch folder that the
 // volume is mounted on, the scripts that run the host's commands, and why it could not be.
@@ -62,7 +38,7 @@ protected:
     std::string MountPoint(const std::string& folder)
     {
         CreateDirectoryA(folder.c_str(), NULL);
-        const std::string unix = HostPathOf(folder);
+        const std::string unix = vlhost::HostPath(folder);
         if (unix.empty()) {
             m_reason = "no host path for " + folder + " (not under Wine)";
             return std::string();
@@ -76,7 +52,7 @@ protected:
     // Unmounts what is mounted on the folder, lazily when a file on it is still open.
     void UnmountFolder(const std::string& unix)
     {
-        RunHost(m_host, "umount " + ShellWord(unix) + " 2>/dev/null || umount -l " + ShellWord(unix));
+        RunHost(m_host, "umount " + vlhost::ShellWord(unix) + " 2>/dev/null || umount -l " + vlhost::ShellWord(unix));
     }
 
     HostDir m_host;   // the scripts that run the host's commands
@@ -96,7 +72,7 @@ public:
             return;
         std::string output;
         const std::string mount = "mount -t tmpfs -o size=" + std::to_string(sizeKiB) + "k vltest-small " +
-                                  ShellWord(m_unix);
+                                  vlhost::ShellWord(m_unix);
         if (RunHost(m_host, mount, &output) != 0) {
             m_reason = "the small volume could not be mounted: " + output;
             return;
@@ -111,7 +87,7 @@ public:
     {
         if (!m_mounted)
             return false;
-        const std::string filler = ShellWord(m_unix + "/.filler-" + std::to_string(++m_fillers));
+        const std::string filler = vlhost::ShellWord(m_unix + "/.filler-" + std::to_string(++m_fillers));
         std::string command = "dd if=/dev/zero of=" + filler + " bs=4096 2>/dev/null; true";
         if (leaveKiB > 0)
             command += "; truncate -s -" + std::to_string(leaveKiB) + "K " + filler;
@@ -122,7 +98,7 @@ public:
     void Unfill()
     {
         if (m_mounted)
-            RunHost(m_host, "rm -f " + ShellWord(m_unix) + "/.filler-*");
+            RunHost(m_host, "rm -f " + vlhost::ShellWord(m_unix) + "/.filler-*");
     }
     unsigned long long FreeBytes() const
     {
@@ -161,16 +137,16 @@ public:
         if (m_store.empty())
             return;
         std::string output;
-        if (RunHost(m_host, "mount -t tmpfs -o size=1024k vltest-store " + ShellWord(m_store), &output) != 0) {
+        if (RunHost(m_host, "mount -t tmpfs -o size=1024k vltest-store " + vlhost::ShellWord(m_store), &output) != 0) {
             m_reason = "the volume's store could not be mounted: " + output;
             return;
         }
         m_storeMounted = true;
         // Blocks of a whole page, so that every block a new file takes is a page the store
         // does not hold yet.
-        const std::string image = ShellWord(m_store + "/image");
+        const std::string image = vlhost::ShellWord(m_store + "/image");
         if (RunHost(m_host, "PATH=$PATH:/usr/sbin:/sbin; truncate -s 16M " + image + " && mkfs.ext2 -q -F -b 4096 " +
-                                image + " && mount -o loop,errors=continue " + image + " " + ShellWord(m_unix),
+                                image + " && mount -o loop,errors=continue " + image + " " + vlhost::ShellWord(m_unix),
                     &output) != 0) {
             m_reason = "the volume could not be made: " + output;
             return;
@@ -186,9 +162,9 @@ public:
     {
         if (!m_mounted)
             return false;
-        RunHost(m_host, "sync -f " + ShellWord(m_unix) + "; dd if=/dev/zero of=" + ShellWord(m_store + "/.filler") +
+        RunHost(m_host, "sync -f " + vlhost::ShellWord(m_unix) + "; dd if=/dev/zero of=" + vlhost::ShellWord(m_store + "/.filler") +
                             " bs=4096 2>/dev/null; true");
-        return RunHost(m_host, "test \"$(stat -f -c %a " + ShellWord(m_store) + ")\" = 0") == 0;
+        return RunHost(m_host, "test \"$(stat -f -c %a " + vlhost::ShellWord(m_store) + ")\" = 0") == 0;
     }
 
     // Unmounts the volume and its store; the destructor does it.

@@ -2,63 +2,9 @@
 
 #include <stdio.h>
 
+#include "hostpath.h"
+
 namespace limngr {
-
-namespace {
-
-bool StartShell(const std::string& arguments)
-{
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi;
-    std::string line = "/bin/sh " + arguments;
-    if (!CreateProcessA("Z:\\bin\\sh", &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
-        return false;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return true;
-}
-
-std::string ReadSmall(const std::string& path)
-{
-    char text[32] = {};
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, NULL,
-                              OPEN_EXISTING, 0, NULL);
-    if (file == INVALID_HANDLE_VALUE)
-        return std::string();
-    DWORD got = 0;
-    ReadFile(file, text, sizeof text - 1, &got, NULL);
-    CloseHandle(file);
-    return std::string(text, got);
-}
-
-}  // namespace
-
-std::string HostName(const std::string& path)
-{
-    typedef char*(CDECL * UnixNameFn)(LPCWSTR);
-    static UnixNameFn toUnix =
-        (UnixNameFn)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
-    if (toUnix == NULL)
-        return std::string();
-    WCHAR wide[MAX_PATH * 2];
-    if (!MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH * 2))
-        return std::string();
-    char* name = toUnix(wide);
-    if (name == NULL)
-        return std::string();
-    std::string result = name;
-    HeapFree(GetProcessHeap(), 0, name);
-    return result;
-}
-
-std::string ShellQuoted(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 HostCommand::~HostCommand()
 {
@@ -75,9 +21,11 @@ bool HostCommand::Start(const std::string& command)
     m_script = m_base + ".sh";
     m_rcFile = m_base + ".rc";
     m_pidFile = m_base + ".pid";
-    const std::string rc = HostName(m_rcFile), pid = HostName(m_pidFile), script = HostName(m_script);
-    if (rc.empty() || pid.empty() || script.empty())
+    const std::string rcHost = vlhost::HostPath(m_rcFile), pidHost = vlhost::HostPath(m_pidFile),
+                      script = vlhost::HostPath(m_script);
+    if (rcHost.empty() || pidHost.empty() || script.empty())
         return false;
+    const std::string rc = vlhost::ShellWord(rcHost), pid = vlhost::ShellWord(pidHost);
     FILE* f = fopen(m_script.c_str(), "wb");
     if (f == NULL)
         return false;
@@ -89,8 +37,7 @@ bool HostCommand::Start(const std::string& command)
             "echo $! >%s.tmp; mv %s.tmp %s\n"
             "wait $! 2>/dev/null\n"
             "echo $? >%s.tmp; mv %s.tmp %s\n",
-            command.c_str(), ShellQuoted(pid).c_str(), ShellQuoted(pid).c_str(), ShellQuoted(pid).c_str(),
-            ShellQuoted(rc).c_str(), ShellQuoted(rc).c_str(), ShellQuoted(rc).c_str());
+            command.c_str(), pid.c_str(), pid.c_str(), pid.c_str(), rc.c_str(), rc.c_str(), rc.c_str());
     // A script cut short by a full disk is not run (fclose alone may not tell).
     const bool written = fflush(f) == 0 && !ferror(f);
     if (fclose(f) != 0 || !written) {
@@ -98,7 +45,7 @@ bool HostCommand::Start(const std::string& command)
         return false;
     }
     // The command line is split into words by the Windows rules: double quotes.
-    if (!StartShell("\"" + script + "\"")) {
+    if (!vlhost::StartHostShell("\"" + script + "\"")) {
         Cleanup();
         return false;
     }
@@ -123,7 +70,7 @@ int HostCommand::Wait(const std::function<bool(DWORD)>& tick, DWORD limitMs)
             return -1;  // the script itself is gone
         Sleep(50);
     }
-    const std::string text = ReadSmall(m_rcFile);
+    const std::string text = vlhost::ReadSmallFile(m_rcFile);
     if (killed || text.empty())
         return -1;
     return atoi(text.c_str());
@@ -134,11 +81,11 @@ void HostCommand::Kill()
     // The process number appears as soon as the command has started.
     for (int i = 0; i < 100 && GetFileAttributesA(m_pidFile.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
         Sleep(20);
-    const int pid = atoi(ReadSmall(m_pidFile).c_str());
+    const int pid = atoi(vlhost::ReadSmallFile(m_pidFile).c_str());
     if (pid > 1) {
         char arguments[64];
         snprintf(arguments, sizeof arguments, "-c \"kill %d\"", pid);
-        StartShell(arguments);
+        vlhost::StartHostShell(arguments);
     }
 }
 

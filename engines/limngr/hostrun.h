@@ -8,12 +8,9 @@
 #include <functional>
 #include <string>
 
-namespace limngr {
+#include "hostpath.h"
 
-// The host's name of a Windows path (Wine's own conversion); empty where there is none.
-std::string HostName(const std::string& path);
-// A text as one word of the shell.
-std::string ShellQuoted(const std::string& s);
+namespace limngr {
 
 class HostCommand {
  public:

@@ -215,12 +215,12 @@ int32_t Recognise(LI_CALL_BLOCK* call)
     // Phase 2: recognition; the percentage follows the time a page usually takes.
     if (Report(progress, 0))
         return Stopped(b);
-    const std::string hostImage = limngr::HostName(image), hostOutput = limngr::HostName(output);
+    const std::string hostImage = vlhost::HostPath(image), hostOutput = vlhost::HostPath(output);
     if (hostImage.empty() || hostOutput.empty())
         return Fail(b, kErrTempFile, "The page could not be handed to the recognition program.");
     limngr::HostCommand command;
-    const std::string line = "env OMP_THREAD_LIMIT=1 " + limngr::ShellQuoted(recogniser) + " " +
-                             limngr::ShellQuoted(hostImage) + " " + limngr::ShellQuoted(hostOutput) +
+    const std::string line = "env OMP_THREAD_LIMIT=1 " + vlhost::ShellWord(recogniser) + " " +
+                             vlhost::ShellWord(hostImage) + " " + vlhost::ShellWord(hostOutput) +
                              " --dpi 200 -l eng";
     if (!command.Start(line))
         return Fail(b, kErrRecognition, "The recognition program could not be started.");

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "hostpath.h"
+
 namespace {
 
 bool HoldsPostScript(const char* path)
@@ -58,45 +60,6 @@ std::string PortCommand(const std::string& port)
     return value + 1;
 }
 
-// The host's name of a file (Wine's own export; absent elsewhere).
-std::string UnixName(const char* path)
-{
-    typedef char*(CDECL * UnixNameFn)(LPCWSTR);
-    static UnixNameFn toUnix = (UnixNameFn)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
-    if (toUnix == NULL)
-        return std::string();
-    WCHAR wide[MAX_PATH * 2];
-    if (!MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH * 2))
-        return std::string();
-    char* name = toUnix(wide);
-    if (name == NULL)
-        return std::string();
-    std::string result = name;
-    HeapFree(GetProcessHeap(), 0, name);
-    return result;
-}
-
-// A text as one word of the shell.
-std::string Quoted(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string ReadSmallFile(const char* path)
-{
-    char text[32] = {};
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    if (file == INVALID_HANDLE_VALUE)
-        return std::string();
-    DWORD got = 0;
-    ReadFile(file, text, sizeof text - 1, &got, NULL);
-    CloseHandle(file);
-    return std::string(text, got);
-}
-
 }  // namespace
 
 PortDelivery DeliverOutputToPort(const char* printer, const char* output, WORD formats, WORD resolution)
@@ -104,7 +67,7 @@ PortDelivery DeliverOutputToPort(const char* printer, const char* output, WORD f
     if (printer == NULL || output == NULL)
         return portNothingToDo;
     const std::string command = PortCommand(PrinterPort(printer));
-    const std::string input = UnixName(output);
+    const std::string input = vlhost::HostPath(output);
     if (command.empty() || input.empty())
         return portNothingToDo;
     if (!HoldsPostScript(output))
@@ -120,31 +83,26 @@ PortDelivery DeliverOutputToPort(const char* printer, const char* output, WORD f
     if (!GetTempFileNameA(temp, "vlp", 0, base))
         return portFailed;
     const std::string script = std::string(base) + ".sh", done = std::string(base) + ".rc";
-    const std::string doneUnix = UnixName(done.c_str()), scriptUnix = UnixName(script.c_str());
+    const std::string doneUnix = vlhost::HostPath(done), scriptUnix = vlhost::HostPath(script);
     bool ok = false;
     FILE* f = fopen(script.c_str(), "wb");
     if (f && !doneUnix.empty() && !scriptUnix.empty()) {
         char numbers[64];
         snprintf(numbers, sizeof numbers, "VL_FAX_FORMATS=%u VL_FAX_RESOLUTION=%u", formats, resolution);
+        const std::string inputWord = vlhost::ShellWord(input), doneWord = vlhost::ShellWord(doneUnix);
         fprintf(f, "VL_FAX_OUTPUT=%s %s; export VL_FAX_OUTPUT VL_FAX_FORMATS VL_FAX_RESOLUTION\n"
                    "ps=$(mktemp \"${TMPDIR:-/tmp}/vlfaxout.XXXXXX\") && cat <%s >\"$ps\" && rm -f %s &&\n"
                    "  ( %s ) <\"$ps\"\necho $? >%s.tmp\n[ -n \"$ps\" ] && rm -f \"$ps\"\nmv %s.tmp %s\n",
-                Quoted(output).c_str(), numbers, Quoted(input).c_str(), Quoted(input).c_str(), command.c_str(),
-                Quoted(doneUnix).c_str(), Quoted(doneUnix).c_str(), Quoted(doneUnix).c_str());
+                vlhost::ShellWord(output).c_str(), numbers, inputWord.c_str(), inputWord.c_str(), command.c_str(),
+                doneWord.c_str(), doneWord.c_str(), doneWord.c_str());
         const bool written = AfxCloseWrittenStream(f) == 0;   // a script cut short is not run
         f = NULL;
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi;
-        std::string line = "/bin/sh " + scriptUnix;
-        if (written && CreateProcessA("Z:\\bin\\sh", &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) {
-            CloseHandle(pi.hThread);
-            CloseHandle(pi.hProcess);
+        if (written && vlhost::StartHostShell(scriptUnix)) {
             // Rendering a long job takes a while; a port that never ends is given up on.
             for (int i = 0; i < 6000 && GetFileAttributesA(done.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
                 Sleep(20);
-            ok = ReadSmallFile(done.c_str()).compare(0, 1, "0") == 0 &&
-                 ReadSmallFile(done.c_str()).size() <= 2;
+            ok = vlhost::ReadSmallFile(done).compare(0, 1, "0") == 0 &&
+                 vlhost::ReadSmallFile(done).size() <= 2;
         }
     }
     if (f)

@@ -191,7 +191,7 @@ BOOL CAttachmentDialog::OnInitDialog()
         m_ListCtrl.SetCurrentFileName(item->GetItemText(0));
         int row = m_ListCtrl.AddAttachment(item, TRUE);
         if (row >= 0)
-            m_ListCtrl.SetItemText(row, 3, UtilLoadString(item->GetKind() == CAttachmentItem::kindData ? IDS_SD_DATA_FILE : IDS_SD_FACSIMILE));
+            m_ListCtrl.SetSendAs(row, item);
     }
     if (m_ListCtrl.GetItemCount() > 0)
         m_ListCtrl.SelectOne(0);
@@ -343,7 +343,7 @@ void CAttachmentDialog::AttachFile(const char* path)
         m_ListCtrl.SetCurrentFileName(SendNameOf(path));
         int row = m_ListCtrl.AddAttachment(item, TRUE);
         if (row >= 0)
-            m_ListCtrl.SetItemText(row, 3, UtilLoadString(item->GetKind() == CAttachmentItem::kindData ? IDS_SD_DATA_FILE : IDS_SD_FACSIMILE));
+            m_ListCtrl.SetSendAs(row, item);
         m_List.Append(item);
         if (wasEmpty)
             m_ListCtrl.SelectOne(0);
@@ -468,8 +468,19 @@ void CAttachmentDialog::OnOptions()
         if (dialog.DoModal() != IDOK)
             return;
         dialog.ApplyTo(*item);
-        m_ListCtrl.SetItemText(row, 3, UtilLoadString(item->GetKind() == CAttachmentItem::kindData ? IDS_SD_DATA_FILE : IDS_SD_FACSIMILE));
+        m_ListCtrl.SetSendAs(row, item);
         m_List.SetModified(1);
+    }
+}
+
+void SendRemoveSelectedAttachments(CFileListCtrl& rows, CAttachmentList& list)
+{
+    for (int row = rows.GetItemCount() - 1; row >= 0; --row) {
+        if (!(rows.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED))
+            continue;
+        CAttachmentItem* item = reinterpret_cast<CAttachmentItem*>(rows.GetItemData(row));
+        rows.DeleteRow(row);
+        list.Remove(item);
     }
 }
 
@@ -478,13 +489,7 @@ void CAttachmentDialog::RemoveSelected(BOOL fromKey)
     int first = m_ListCtrl.NextSelected(-1);
     if (first < 0)
         return;
-    for (int row = m_ListCtrl.GetItemCount() - 1; row >= 0; --row) {
-        if (!(m_ListCtrl.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED))
-            continue;
-        CAttachmentItem* item = reinterpret_cast<CAttachmentItem*>(m_ListCtrl.GetItemData(row));
-        m_ListCtrl.DeleteRow(row);
-        m_List.Remove(item);
-    }
+    SendRemoveSelectedAttachments(m_ListCtrl, m_List);
     m_List.SetModified(1);
     int count = m_ListCtrl.GetItemCount();
     if (count > 0) {

@@ -33,6 +33,10 @@ protected:
 // is shown), a data package not at all, any other file by the shell.
 void SendOpenAttachment(CWnd* owner, CAttachmentItem* item);
 
+// Takes the selected rows out of an attachment list's control, and their attachments out of
+// the list, as the dialogs' Remove does.
+void SendRemoveSelectedAttachments(CFileListCtrl& rows, CAttachmentList& list);
+
 class CAttachmentDialog : public CFileDialog
 {
 public:

@@ -157,6 +157,11 @@ int CFileListCtrl::AddAttachment(CAttachmentItem* item, BOOL withIcon)
     return row;
 }
 
+void CFileListCtrl::SetSendAs(int row, const CAttachmentItem* item)
+{
+    SetItemText(row, 3, UtilLoadString(item->GetKind() == CAttachmentItem::kindData ? IDS_SD_DATA_FILE : IDS_SD_FACSIMILE));
+}
+
 int CFileListCtrl::AddRecipient(CRecipientItem* item, BOOL withIcon, int index)
 {
     int image = -1;

@@ -27,6 +27,9 @@ public:
     void SetCurrentFileName(const char* name) { m_strFileName = name ? name : ""; }
     // A row for an attachment (folder and file name set before). The row's index.
     int AddAttachment(CAttachmentItem* item, BOOL withIcon);
+    // Shows in an attachment row's fourth column how the attachment is sent, in the texts of
+    // the attachments dialog: as a facsimile or as a data file.
+    void SetSendAs(int row, const CAttachmentItem* item);
     // A row for a recipient, at index (-1: the end). The row's index.
     int AddRecipient(CRecipientItem* item, BOOL withIcon, int index = -1);
     void RefreshRecipient(int row);

@@ -662,13 +662,7 @@ void CWizardAttachingFilePage::OnRemove()
 {
     if (m_ListCtrl.CountSelected() == 0)
         return;
-    for (int row = m_ListCtrl.GetItemCount() - 1; row >= 0; --row) {
-        if (!(m_ListCtrl.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED))
-            continue;
-        CAttachmentItem* item = reinterpret_cast<CAttachmentItem*>(m_ListCtrl.GetItemData(row));
-        m_ListCtrl.DeleteRow(row);
-        m_List.Remove(item);
-    }
+    SendRemoveSelectedAttachments(m_ListCtrl, m_List);
     Sheet()->m_pTransaction->m_Attachments.CopyFrom(m_List);
     if (m_ListCtrl.GetItemCount() > 0)
         m_ListCtrl.SelectOne(m_ListCtrl.GetTopIndex());

@@ -2,6 +2,7 @@
 #include "afx.h"
 
 #include "arcimpl.h"
+#include "lineread.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -321,26 +322,7 @@ LPTSTR CArchive::ReadString(LPTSTR lpsz, UINT nMax) {
   return bAny ? lpsz : NULL;
 }
 
-BOOL CArchive::ReadString(CString& rString) {
-  rString.Empty();
-  bool bAny = false;
-  char buf[256];
-  int nBuf = 0;
-  for (;;) {
-    char ch;
-    if (Read(&ch, 1) != 1) break;
-    bAny = true;
-    if (ch == '\n') break;
-    buf[nBuf++] = ch;
-    if (nBuf == (int)sizeof(buf)) {
-      rString += CString(buf, nBuf);
-      nBuf = 0;
-    }
-  }
-  if (nBuf) rString += CString(buf, nBuf);
-  if (rString.Right(1) == "\r") rString = rString.Left(rString.GetLength() - 1);
-  return bAny ? TRUE : FALSE;
-}
+BOOL CArchive::ReadString(CString& rString) { return afxline::ReadLine(*this, rString); }
 
 // The string length prefix.
 namespace {

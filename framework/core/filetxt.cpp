@@ -2,6 +2,7 @@
 // tree (the Windows run-time translates itself, the native tree translates here).
 #include "afx.h"
 #include "afxstrm.h"
+#include "lineread.h"
 
 #include <errno.h>
 #include <string.h>
@@ -200,24 +201,8 @@ LPTSTR CStdioFile::ReadString(LPTSTR lpsz, UINT nMax) {
 BOOL CStdioFile::ReadString(CString& rString) {
   rString.Empty();
   if (m_pStream == NULL) ThrowCause(CFileException::invalidFile);
-  bool bAny = false;
-  char buf[256];
-  int nBuf = 0;
-  for (;;) {
-    char ch;
-    if (Read(&ch, 1) != 1) break;
-    bAny = true;
-    if (ch == '\n') break;
-    buf[nBuf++] = ch;
-    if (nBuf == (int)sizeof(buf)) {
-      rString += CString(buf, nBuf);
-      nBuf = 0;
-    }
-  }
-  if (nBuf) rString += CString(buf, nBuf);
   // A binary stream keeps "\r\n"; the line is still given without its break.
-  if (rString.Right(1) == "\r") rString = rString.Left(rString.GetLength() - 1);
-  return bAny ? TRUE : FALSE;
+  return afxline::ReadLine(*this, rString);
 }
 
 LONG CStdioFile::Seek(LONG lOff, UINT nFrom) {

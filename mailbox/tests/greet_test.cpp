@@ -22,6 +22,7 @@
 #include "greetres.h"
 #include "guitest.h"
 #include "handsetprompt.h"
+#include "hostpath.h"
 #include "mbxcfgsheet.h"
 #include "mbxstore.h"
 #include "mbxtestdb.h"
@@ -74,44 +75,21 @@ std::string ReadFile(const std::string& path)
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::string UnixPath(const std::string& path)
-{
-    typedef char*(CDECL * ToUnix)(const WCHAR*);
-    ToUnix toUnix = reinterpret_cast<ToUnix>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
-    if (!toUnix)
-        return std::string();
-    WCHAR wide[MAX_PATH];
-    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
-    char* unix = toUnix(wide);
-    std::string result = unix ? unix : "";
-    if (unix)
-        HeapFree(GetProcessHeap(), 0, unix);
-    return result;
-}
-
 // What soxi says of a wave file: "-D" duration in seconds, "-r" rate, "-c" channels, "-b"
 // bits; empty when soxi cannot read it.
 std::string Soxi(const std::string& path, const char* option)
 {
     std::string out = path + ".soxi";
     DeleteFileA(out.c_str());
-    std::string in = UnixPath(path), target = UnixPath(out);
+    std::string in = vlhost::HostPath(path), target = vlhost::HostPath(out);
     if (in.empty() || target.empty())
         return std::string();
     // A host process is not waited for through its handle: the answer takes its name once
     // soxi has written it whole.
-    std::string command = "/bin/sh -c \"/usr/bin/soxi " + std::string(option) + " '" + in + "' > '" +
-                          target + ".part' 2>/dev/null; mv '" + target + ".part' '" + target + "'\"";
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA("/bin/sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    const std::string arguments = "-c \"/usr/bin/soxi " + std::string(option) + " '" + in + "' > '" +
+                            target + ".part' 2>/dev/null; mv '" + target + ".part' '" + target + "'\"";
+    if (!vlhost::StartHostShell(arguments))
         return std::string();
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
     for (int i = 0; i < 500 && !Exists(out); ++i)
         Sleep(20);
     std::string text = ReadFile(out);

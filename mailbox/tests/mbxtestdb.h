@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "childprogram.h"
 #include "guitest.h"
 #include "testenv.h"
 #include "vlpcfg.h"
@@ -116,60 +117,15 @@ inline bool Within(const std::vector<size_t>& offsets, std::vector<std::pair<siz
 
 // ---- The peer process -------------------------------------------------------------------
 
-inline std::string ExeFolder()
-{
-    char buf[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, buf, MAX_PATH);
-    std::string path(buf, n);
-    return path.substr(0, path.find_last_of("\\/") + 1);
-}
+// The peer, built beside this program.
+inline std::string PeerPath() { return vltest::ProgramFolder() + "mbxpeer.exe"; }
 
-inline HANDLE StartPeer(const std::vector<std::string>& args)
-{
-    std::string exe = ExeFolder() + "mbxpeer.exe";
-    std::string cmd = "\"" + exe + "\"";
-    for (const auto& a : args)
-        cmd += " \"" + a + "\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    // Under Wine a program that ends while it is being started, before any code of its own
-    // has run, makes CreateProcess fail with ERROR_INTERNAL_ERROR; on a loaded machine that
-    // happens now and then to a program that is fine. The peer has then done nothing, so it
-    // is started again; any other failure, or that one persisting, is reported.
-    BOOL started = FALSE;
-    DWORD error = 0;
-    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-        std::vector<char> line(cmd.begin(), cmd.end());
-        line.push_back('\0');
-        started = CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                 nullptr, &si, &pi);
-        error = started ? 0 : GetLastError();
-        if (!started && error != ERROR_INTERNAL_ERROR)
-            break;
-    }
-    if (!started) {
-        ADD_FAILURE() << "mbxpeer did not start (error " << error << "): " << cmd;
-        return nullptr;
-    }
-    CloseHandle(pi.hThread);
-    return pi.hProcess;
-}
+// Starts the peer; its process handle (null when it did not start).
+inline HANDLE StartPeer(const std::vector<std::string>& args) { return vltest::StartProcess(PeerPath(), args); }
 
 // Runs the peer to its end, however long a slow machine takes (the test runner bounds the
 // whole run); its exit code, -1 when it did not start.
-inline int Peer(const std::vector<std::string>& args)
-{
-    HANDLE process = StartPeer(args);
-    if (!process)
-        return -1;
-    WaitForSingleObject(process, INFINITE);
-    DWORD code = (DWORD)-1;
-    if (!GetExitCodeProcess(process, &code))
-        ADD_FAILURE() << "no exit code of mbxpeer (error " << GetLastError() << ")";
-    CloseHandle(process);
-    return (int)code;
-}
+inline int Peer(const std::vector<std::string>& args) { return vltest::RunProcess(PeerPath(), args); }
 
 // Waits until a held database is open (its event), or until the holder ended without
 // opening it; true when it is open.

@@ -124,14 +124,6 @@ TEST_F(ReportFile, ANoticeNotHandedOverByTheEngineIsIgnored) {
   EXPECT_EQ(r.doc->GetRecordCount(), count);
 }
 
-std::string HostPath(const std::string& windows) {
-  std::string s = windows;
-  if (s.size() > 2 && s[1] == ':') s = s.substr(2);
-  for (char& c : s)
-    if (c == '\\') c = '/';
-  return s;
-}
-
 TEST_F(ReportFile, IsSavedReopenedAndReadByAnIndependentReader) {
   vltest::HostDir dir("vllnmed-save");
   const std::string path = dir.W("report.lmr");

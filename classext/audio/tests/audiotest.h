@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "hostpath.h"
 #include "testfiles.h"
 
 namespace audiotest {
@@ -165,23 +166,6 @@ inline size_t EngineLogMark()
     return vltest::ReadText(EngineLogPath()).size();
 }
 
-// The file's path on the host, for host tools.
-inline std::string UnixPath(const std::string& path)
-{
-    typedef char*(CDECL * ToUnix)(const WCHAR*);
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    ToUnix toUnix = kernel ? reinterpret_cast<ToUnix>(GetProcAddress(kernel, "wine_get_unix_file_name")) : nullptr;
-    if (!toUnix)
-        return std::string();
-    WCHAR wide[MAX_PATH];
-    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
-    char* unix = toUnix(wide);
-    std::string result = unix ? unix : "";
-    if (unix)
-        HeapFree(GetProcessHeap(), 0, unix);
-    return result;
-}
-
 // What sox reads in a wave file: sample rate, channels and sample frames, from its text dump
 // of the samples. Empty when sox is not on the host or cannot read the file.
 struct SoxView
@@ -195,25 +179,18 @@ struct SoxView
 inline SoxView ReadWithSox(const std::string& wavePath)
 {
     SoxView view;
-    std::string in = UnixPath(wavePath);
+    std::string in = vlhost::HostPath(wavePath);
     std::string dumpPath = wavePath + ".dat";
-    std::string out = UnixPath(dumpPath);
+    std::string out = vlhost::HostPath(dumpPath);
     if (in.empty() || out.empty() || GetFileAttributesA("Z:\\usr\\bin\\sox") == INVALID_FILE_ATTRIBUTES)
         return view;
     DeleteFileA(dumpPath.c_str());
     // A host process is not waited for through its handle: the dump takes its name only once
     // sox has written it whole.
-    std::string command = "/bin/sh -c \"/usr/bin/sox '" + in + "' -t dat '" + out + ".part' && mv '" + out +
-                          ".part' '" + out + "'\"";
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA("/bin/sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    const std::string arguments = "-c \"/usr/bin/sox '" + in + "' -t dat '" + out + ".part' && mv '" + out +
+                            ".part' '" + out + "'\"";
+    if (!vlhost::StartHostShell(arguments))
         return view;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
     for (int i = 0; i < 300 && GetFileAttributesA(dumpPath.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
         Sleep(20);
     std::string dump = vltest::ReadText(dumpPath);

@@ -18,6 +18,7 @@
 
 #include "dib.h"
 #include "guitest.h"
+#include "hostpath.h"
 #include "printjob.h"
 #include "stdprint.h"
 #include "stdwinapp.h"
@@ -61,17 +62,8 @@ std::string WindowsPath(const std::string& hostPath)
 bool RunHost(const std::string& script, const std::string& doneHostPath)
 {
   DeleteFileA(WindowsPath(doneHostPath).c_str());
-  std::string command = "Z:\\bin\\sh -c \"" + script + "; echo done > '" + doneHostPath + "'\"";
-  STARTUPINFOA si;
-  memset(&si, 0, sizeof si);
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi;
-  std::vector<char> line(command.begin(), command.end());
-  line.push_back('\0');
-  if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+  if (!vlhost::StartHostShell("-c \"" + script + "; echo done > '" + doneHostPath + "'\""))
     return false;
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
   const std::string done = WindowsPath(doneHostPath);
   return vltest::PumpUntil([&] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, 30000);
 }

@@ -10,6 +10,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -40,7 +41,9 @@ bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) !
 // Starts this program with the arguments; the child inherits the engine's spool folder.
 struct Child {
     PROCESS_INFORMATION pi{};
-    explicit Child(const std::string& args)
+    Child() = default;
+    explicit Child(const std::string& args) { Start(args); }
+    void Start(const std::string& args)
     {
         STARTUPINFOA si{};
         si.cb = sizeof(si);
@@ -55,6 +58,12 @@ struct Child {
         if (pi.hProcess && WaitForSingleObject(pi.hProcess, ms) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
         return code;
     }
+    // Ends the child as a crash would, with this exit code, and waits for it.
+    void Kill(UINT code)
+    {
+        TerminateProcess(pi.hProcess, code);
+        Wait();
+    }
     ~Child()
     {
         if (pi.hProcess) {
@@ -65,15 +74,17 @@ struct Child {
     }
 };
 
+// The flag that tells a worker child to close the engine.
+std::string StopFlag() { return g_root + "stop.flag"; }
+
 // Tells a worker child to close the engine and waits for it. The test removes the flag itself
 // once the child is gone: the child cannot, as the flag may still be open for writing here
 // when it sees it, and a flag left behind would stop the next worker at once.
 DWORD StopWorker(Child& worker)
 {
-    std::string stop = g_root + "stop.flag";
-    WriteText(stop, "stop");
+    WriteText(StopFlag(), "stop");
     DWORD code = worker.Wait();
-    DeleteFileA(stop.c_str());
+    DeleteFileA(StopFlag().c_str());
     return code;
 }
 
@@ -86,6 +97,39 @@ bool WaitFor(F cond, DWORD ms = 60000)
         Sleep(2);
     }
     return cond();
+}
+
+// Starts a child as the line steward: it opens the engine and runs its worker. True once the
+// engine is ready; this thread's messages are pumped meanwhile (a monitor window of the test
+// may be sent notices).
+bool StartWorker(Child& worker)
+{
+    worker.Start("--child worker");
+    return vltest::PumpUntil([] { return FapiGetState(nullptr, 0, 0) == FAPI_STATE_READY; }, 60000);
+}
+
+// The folders of the calls the simulated line carried out ("CALL00001\" ...), each with the
+// line's outgoing folder in front, in the order they were made.
+std::vector<std::string> Calls()
+{
+    char out[MAX_PATH];
+    if (SimGetFolder(0, out, sizeof(out)) != 0) return {};
+    std::vector<std::string> calls;
+    for (int i = 1; i < 1000; ++i) {
+        char n[32];
+        snprintf(n, sizeof(n), "CALL%05d", i);
+        if (Exists(std::string(out) + n)) calls.push_back(std::string(out) + n + "\\");
+    }
+    return calls;
+}
+
+// The calls made since `before` (what Calls() answered then).
+std::vector<std::string> CallsSince(const std::vector<std::string>& before)
+{
+    std::vector<std::string> since;
+    for (const std::string& call : Calls())
+        if (std::find(before.begin(), before.end(), call) == before.end()) since.push_back(call);
+    return since;
 }
 
 // A fax document with n page files, as the fax utility library leaves it for the engine.
@@ -129,6 +173,8 @@ std::vector<uint8_t> MakeTask(const char* number, const std::vector<std::string>
     return rec;
 }
 
+int Submit(std::vector<uint8_t>& rec) { return FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data())); }
+
 // Locks as the suite's readers do: retried after FapiSleep(100) while another holds it.
 void Lock(uint32_t access, int queue, uint32_t& n)
 {
@@ -149,6 +195,18 @@ bool ReadTask(int handle, FAPI_TASK& out)
     return r == 0;
 }
 
+// Whether the task, read into t, is no longer waiting or being sent.
+bool Finished(int handle, FAPI_TASK& t)
+{
+    return ReadTask(handle, t) && t.Status != FAPI_TASK_READY && t.Status != FAPI_TASK_SENDING;
+}
+
+// Waits until the task is finished; false when it is not after a minute.
+bool WaitUntilDone(int handle, FAPI_TASK& t)
+{
+    return WaitFor([&] { return Finished(handle, t); });
+}
+
 DWORD WINAPI TryLockScheduled(void*)
 {
     uint32_t c = 0;
@@ -160,6 +218,7 @@ protected:
     void SetUp() override
     {
         for (const char* f : {"TRANS.LOG", "RECV.LOG", "SCHD.LOG"}) DeleteFileA((g_root + f).c_str());
+        DeleteFileA(StopFlag().c_str());
         SimPushOutcome(-1);
         SimSetState(0, 0);
         SimHoldSteps(0);
@@ -193,12 +252,12 @@ TEST_F(Engine, SubmitChecksTheRecord)
     for (const auto& c : cases) {
         std::vector<uint8_t> bad = good;
         c.spoil(bad);
-        EXPECT_EQ(FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(bad.data())), FAPI_ERR_BAD_RECORD) << c.what;
+        EXPECT_EQ(Submit(bad), FAPI_ERR_BAD_RECORD) << c.what;
     }
     EXPECT_EQ(FapiSubmitTask(nullptr), FAPI_ERR_BAD_ARGUMENT);
 
-    int h1 = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(good.data()));
-    int h2 = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(good.data()));
+    int h1 = Submit(good);
+    int h2 = Submit(good);
     ASSERT_GE(h1, 1);
     ASSERT_GE(h2, 1);
     EXPECT_NE(h1, h2);
@@ -222,7 +281,7 @@ TEST_F(Engine, HeaderWriteKeepsTheEntriesAndTheHandle)
 {
     std::string doc = MakeDocument("HDR", 1);
     std::vector<uint8_t> rec = MakeTask("200", {doc});
-    int h = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
+    int h = Submit(rec);
     ASSERT_GE(h, 1);
     uint32_t n = 0;
     ASSERT_EQ(FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &n), 0);
@@ -347,26 +406,17 @@ TEST_F(Engine, CrashedHolderDoesNotLeaveTheQueueLocked)
 
 TEST_F(Engine, TaskSubmittedHereIsSentByTheWorkerOfAnotherProcess)
 {
-    std::string stop = g_root + "stop.flag";
-    DeleteFileA(stop.c_str());
-    char out[MAX_PATH];
-    ASSERT_EQ(SimGetFolder(0, out, sizeof(out)), 0);
-    int before = 0;
-    for (int i = 1; i < 1000; ++i) {
-        char n[32];
-        snprintf(n, sizeof(n), "CALL%05d", i);
-        if (Exists(std::string(out) + n)) before = i;
-    }
+    const std::vector<std::string> before = Calls();
     EXPECT_LT(FapiGetState(nullptr, 0, 0), 0) << "nobody has opened the engine yet";
-    Child steward("--child worker");
-    ASSERT_TRUE(WaitFor([] { return FapiGetState(nullptr, 0, 0) == FAPI_STATE_READY; }));
+    Child steward;
+    ASSERT_TRUE(StartWorker(steward));
 
     // Each step of the call stays until this test has read it: the steps last 40 ms, and a
     // test descheduled on a loaded machine for longer would miss one.
     SimHoldSteps(1);
     std::string doc = MakeDocument("REPORT", 2);
     std::vector<uint8_t> rec = MakeTask("555-0100", {doc});
-    int h = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
+    int h = Submit(rec);
     ASSERT_GE(h, 1);
 
     std::set<int> activities;
@@ -388,7 +438,7 @@ TEST_F(Engine, TaskSubmittedHereIsSentByTheWorkerOfAnotherProcess)
             }
         }
         if (++polls % 20) return false;  // the status is watched closely, the queue now and then
-        return ReadTask(h, t) && t.Status != FAPI_TASK_READY && t.Status != FAPI_TASK_SENDING;
+        return Finished(h, t);
     }));
     SimHoldSteps(0);
     (void)lastProgress;
@@ -405,9 +455,9 @@ TEST_F(Engine, TaskSubmittedHereIsSentByTheWorkerOfAnotherProcess)
     ASSERT_TRUE(WaitFor([&] { FapiGetStatus(&idle, sizeof(idle)); return idle.LineState == FAPI_LINE_IDLE; }));
 
     // The far end got both pages and a record of the call.
-    char name[32];
-    snprintf(name, sizeof(name), "CALL%05d\\", before + 1);
-    std::string call = std::string(out) + name;
+    const std::vector<std::string> calls = CallsSince(before);
+    ASSERT_EQ(calls.size(), 1u);
+    const std::string& call = calls[0];
     EXPECT_EQ(ReadText(call + "REPORT.001"), "page 1 of REPORT");
     EXPECT_EQ(ReadText(call + "REPORT.002"), "page 2 of REPORT");
     std::string record = ReadText(call + "CALL.TXT");
@@ -431,14 +481,12 @@ TEST_F(Engine, TaskSubmittedHereIsSentByTheWorkerOfAnotherProcess)
 
 TEST_F(Engine, BusyIsRetriedThenFailsWithTheBusyResult)
 {
-    std::string stop = g_root + "stop.flag";
-    DeleteFileA(stop.c_str());
     for (int i = 0; i < 3; ++i) ASSERT_EQ(SimPushOutcome(1), 0);
-    Child steward("--child worker");
-    ASSERT_TRUE(WaitFor([] { return FapiGetState(nullptr, 0, 0) == FAPI_STATE_READY; }));
+    Child steward;
+    ASSERT_TRUE(StartWorker(steward));
     std::string doc = MakeDocument("BUSY", 1);
     std::vector<uint8_t> rec = MakeTask("555-0199", {doc});
-    int h = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
+    int h = Submit(rec);
     ASSERT_GE(h, 1);
     FAPI_TASK t{};
     std::set<int> attemptsSeenWaiting;
@@ -453,7 +501,7 @@ TEST_F(Engine, BusyIsRetriedThenFailsWithTheBusyResult)
     EXPECT_EQ(t.PageCount, 0);
 
     // The script is used up: the next call goes through.
-    int h2 = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
+    int h2 = Submit(rec);
     ASSERT_TRUE(WaitFor([&] { return ReadTask(h2, t) && t.Status == FAPI_TASK_SENT; }));
     EXPECT_EQ(StopWorker(steward), 0u);
 }
@@ -463,17 +511,15 @@ TEST_F(Engine, BusyIsRetriedThenFailsWithTheBusyResult)
 // is cleared, and then it is sent.
 TEST_F(Engine, WorkingOfflineHoldsTasksInTheQueueUntilTheOptionIsCleared)
 {
-    std::string stop = g_root + "stop.flag";
-    DeleteFileA(stop.c_str());
     ASSERT_TRUE(vlcfg::SetOption(CFG_WORK_OFFLINE, 1));
     struct Online {
         ~Online() { vlcfg::SetOption(CFG_WORK_OFFLINE, 0); }
     } online;
-    Child steward("--child worker");
-    ASSERT_TRUE(WaitFor([] { return FapiGetState(nullptr, 0, 0) == FAPI_STATE_READY; }));
+    Child steward;
+    ASSERT_TRUE(StartWorker(steward));
     std::string doc = MakeDocument("OFFLINE", 1);
     std::vector<uint8_t> rec = MakeTask("555-0140", {doc});
-    int h = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
+    int h = Submit(rec);
     ASSERT_GE(h, 1);
     // Two passes of the worker from now: one of them began after the task was queued.
     const int32_t passes = SimWorkerPasses();
@@ -488,7 +534,7 @@ TEST_F(Engine, WorkingOfflineHoldsTasksInTheQueueUntilTheOptionIsCleared)
     EXPECT_EQ(s.LineState, FAPI_LINE_IDLE);
 
     ASSERT_TRUE(vlcfg::SetOption(CFG_WORK_OFFLINE, 0));
-    ASSERT_TRUE(WaitFor([&] { return ReadTask(h, t) && t.Status != FAPI_TASK_READY && t.Status != FAPI_TASK_SENDING; }));
+    ASSERT_TRUE(WaitUntilDone(h, t));
     EXPECT_EQ(t.Status, FAPI_TASK_SENT);
     EXPECT_EQ(t.AttemptsCount, 1);
     EXPECT_EQ(StopWorker(steward), 0u);
@@ -542,8 +588,6 @@ std::string CodedData(const std::string& page)
 // fax2tiff, holds the page's own ink and the header's, on the page's own height.
 TEST_F(Engine, HeaderLinesAreStampedOnTheDocumentsPages)
 {
-    std::string stop = g_root + "stop.flag";
-    DeleteFileA(stop.c_str());
     const std::string work = g_root + "HEADWORK\\";
     CreateDirectoryA(work.c_str(), nullptr);
     ASSERT_TRUE(vlcfg::SetString(CFGSTR_WORK_DIR, work.c_str()));
@@ -564,29 +608,18 @@ TEST_F(Engine, HeaderLinesAreStampedOnTheDocumentsPages)
     auto* fe = reinterpret_cast<FILEENTRY*>(rec.data() + 54 + sizeof(PHONEENTRY));
     memcpy(fe->HeaderFile, "PG000001.FAX", 12);  // fills the field: no terminator
 
-    char out[MAX_PATH];
-    ASSERT_EQ(SimGetFolder(0, out, sizeof(out)), 0);
-    std::set<std::string> before;
-    for (int i = 1; i < 1000; ++i) {
-        char n[32];
-        snprintf(n, sizeof(n), "CALL%05d", i);
-        if (Exists(std::string(out) + n)) before.insert(n);
-    }
-    Child steward("--child worker");
-    ASSERT_TRUE(WaitFor([] { return FapiGetState(nullptr, 0, 0) == FAPI_STATE_READY; }));
-    int h = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
+    const std::vector<std::string> before = Calls();
+    Child steward;
+    ASSERT_TRUE(StartWorker(steward));
+    int h = Submit(rec);
     ASSERT_GE(h, 1);
     FAPI_TASK t{};
-    ASSERT_TRUE(WaitFor([&] { return ReadTask(h, t) && t.Status != FAPI_TASK_READY && t.Status != FAPI_TASK_SENDING; }));
+    ASSERT_TRUE(WaitUntilDone(h, t));
     EXPECT_EQ(t.Status, FAPI_TASK_SENT);
     EXPECT_EQ(StopWorker(steward), 0u);
-    std::string call;
-    for (int i = 1; i < 1000 && call.empty(); ++i) {
-        char n[32];
-        snprintf(n, sizeof(n), "CALL%05d", i);
-        if (Exists(std::string(out) + n) && !before.count(n)) call = std::string(out) + n + "\\";
-    }
-    ASSERT_FALSE(call.empty()) << "no call went out";
+    const std::vector<std::string> calls = CallsSince(before);
+    ASSERT_FALSE(calls.empty()) << "no call went out";
+    const std::string& call = calls[0];
 
     vltest::HostDir dir("vlfapi32-stamp");
     const struct {
@@ -631,8 +664,6 @@ TEST_F(Engine, HeaderLinesAreStampedOnTheDocumentsPages)
 // after the one that made the call keeps to it, and a task that is due goes first.
 TEST_F(Engine, RetryDelayOutlivesTheLineStewardThatMadeTheCall)
 {
-    std::string stop = g_root + "stop.flag";
-    DeleteFileA(stop.c_str());
     FAPI_CONFIG c{};
     FapiGetConfig(&c, sizeof(c));
     c.RetryDelaySeconds = 3600;
@@ -640,14 +671,13 @@ TEST_F(Engine, RetryDelayOutlivesTheLineStewardThatMadeTheCall)
     ASSERT_EQ(SimPushOutcome(1), 0);
     std::string doc = MakeDocument("LATER", 1);
     std::vector<uint8_t> rec = MakeTask("555-0177", {doc});
-    int busy = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
+    int busy = Submit(rec);
     ASSERT_GE(busy, 1);
     FAPI_TASK t{};
     {
         Child first("--child worker");
         ASSERT_TRUE(WaitFor([&] { return ReadTask(busy, t) && t.Status == FAPI_TASK_READY && t.AttemptsCount == 1; }));
-        TerminateProcess(first.pi.hProcess, 5);
-        first.Wait();
+        first.Kill(5);
     }
     FILETIME ft;
     GetSystemTimeAsFileTime(&ft);
@@ -656,9 +686,9 @@ TEST_F(Engine, RetryDelayOutlivesTheLineStewardThatMadeTheCall)
     EXPECT_GE(t.NextTry, now + 3500);
     EXPECT_LE(t.NextTry, now + 3600);
 
-    Child second("--child worker");
-    ASSERT_TRUE(WaitFor([] { return FapiGetState(nullptr, 0, 0) == FAPI_STATE_READY; }));
-    int due = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
+    Child second;
+    ASSERT_TRUE(StartWorker(second));
+    int due = Submit(rec);
     ASSERT_GE(due, 1);
     FAPI_TASK d{};
     ASSERT_TRUE(WaitFor([&] { return ReadTask(due, d) && d.Status == FAPI_TASK_SENT; }));
@@ -683,8 +713,6 @@ TEST_F(Engine, RetryDelayOutlivesTheLineStewardThatMadeTheCall)
 // recipient the cover page that is theirs.
 TEST_F(Engine, BareCoverFilesAreTheWorkFoldersPagesOneForEachRecipient)
 {
-    std::string stop = g_root + "stop.flag";
-    DeleteFileA(stop.c_str());
     const std::string work = g_root + "SUITEWORK\\";
     CreateDirectoryA(work.c_str(), nullptr);
     ASSERT_TRUE(vlcfg::SetString(CFGSTR_WORK_DIR, work.c_str()));
@@ -705,30 +733,18 @@ TEST_F(Engine, BareCoverFilesAreTheWorkFoldersPagesOneForEachRecipient)
     memcpy(who[0].CoverFile, "CV000007.001", 12);  // fills the field: no terminator
     memcpy(who[1].CoverFile, "CV000007.002", 12);
 
-    char out[MAX_PATH];
-    ASSERT_EQ(SimGetFolder(0, out, sizeof(out)), 0);
-    std::set<std::string> before;
-    for (int i = 1; i < 1000; ++i) {
-        char n[32];
-        snprintf(n, sizeof(n), "CALL%05d", i);
-        if (Exists(std::string(out) + n)) before.insert(n);
-    }
-    Child steward("--child worker");
-    ASSERT_TRUE(WaitFor([] { return FapiGetState(nullptr, 0, 0) == FAPI_STATE_READY; }));
+    const std::vector<std::string> before = Calls();
+    Child steward;
+    ASSERT_TRUE(StartWorker(steward));
     int h = FapiSubmitTask(t);
     ASSERT_GE(h, 1);
     FAPI_TASK done{};
-    ASSERT_TRUE(WaitFor([&] { return ReadTask(h, done) && done.Status != FAPI_TASK_READY && done.Status != FAPI_TASK_SENDING; }));
+    ASSERT_TRUE(WaitUntilDone(h, done));
     EXPECT_EQ(done.ResultCode, FAPI_RESULT_SENT) << "a cover file is found in the work folder";
     EXPECT_EQ(done.Status, FAPI_TASK_SENT);
     EXPECT_EQ(done.PageCount, 6);
 
-    std::vector<std::string> calls;
-    for (int i = 1; i < 1000; ++i) {
-        char n[32];
-        snprintf(n, sizeof(n), "CALL%05d", i);
-        if (Exists(std::string(out) + n) && !before.count(n)) calls.push_back(std::string(out) + n + "\\");
-    }
+    const std::vector<std::string> calls = CallsSince(before);
     ASSERT_EQ(calls.size(), 2u);
     for (int r = 0; r < 2; ++r) {
         const std::string& call = calls[r];
@@ -747,7 +763,7 @@ TEST_F(Engine, DamagedQueueFileIsAnEngineErrorAndLosesNothingElse)
 {
     std::string doc = MakeDocument("KEEP", 1);
     std::vector<uint8_t> rec = MakeTask("300", {doc});
-    int h = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
+    int h = Submit(rec);
     ASSERT_GE(h, 1);
     FAPI_MESSAGE_ENTRY e{};
     memcpy(e.BaseName, "ITEM    ", 8);
@@ -792,7 +808,7 @@ TEST_F(Engine, DamagedQueueFileIsAnEngineErrorAndLosesNothingElse)
     std::string sched = g_root + "SCHD.LOG";
     std::string tasks = ReadText(sched);
     WriteText(sched, tasks.substr(0, tasks.size() - 1));
-    EXPECT_EQ(FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data())), FAPI_ERR_STORE);
+    EXPECT_EQ(Submit(rec), FAPI_ERR_STORE);
     EXPECT_EQ(ReadText(sched), tasks.substr(0, tasks.size() - 1));
 }
 
@@ -1139,12 +1155,10 @@ TEST_F(Engine, TrafficOfOtherProcessesReachesTheMonitorWindowInOrder)
     ASSERT_EQ(FapiStartMonitor(w, FAPI_NOTICE_MESSAGE, FAPI_NOTICE_TRAFFIC), 0);
 
     // A task sent by the worker of the line steward's process.
-    std::string stop = g_root + "stop.flag";
-    DeleteFileA(stop.c_str());
-    Child steward("--child worker");
-    ASSERT_TRUE(vltest::PumpUntil([] { return FapiGetState(nullptr, 0, 0) == FAPI_STATE_READY; }, 60000));
+    Child steward;
+    ASSERT_TRUE(StartWorker(steward));
     std::vector<uint8_t> rec = MakeTask("555-0100", {MakeDocument("WATCHED", 2)});
-    int h = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
+    int h = Submit(rec);
     ASSERT_GE(h, 1);
     FAPI_TASK t{};
     ASSERT_TRUE(vltest::PumpUntil([&] { return ReadTask(h, t) && t.Status == FAPI_TASK_SENT; }, 60000));
@@ -1183,8 +1197,7 @@ TEST_F(Engine, MonitorsThatVanishedWithoutStoppingAreDropped)
     {
         Child crashed("--child monitor");
         ASSERT_TRUE(WaitFor([&] { return Exists(flag); }, 30000));
-        TerminateProcess(crashed.pi.hProcess, 7);
-        crashed.Wait();
+        crashed.Kill(7);
     }
 
     // Traffic of another process still reaches the live window, and nobody waits for the others.
@@ -1213,17 +1226,15 @@ TEST_F(Engine, MonitorsThatVanishedWithoutStoppingAreDropped)
 
 TEST_F(Engine, TaskInProgressCanBeAborted)
 {
-    std::string stop = g_root + "stop.flag";
-    DeleteFileA(stop.c_str());
     FAPI_CONFIG c{};
     FapiGetConfig(&c, sizeof(c));
     c.PageTimeMs = 400;
     FapiSetConfig(&c);
-    Child steward("--child worker");
-    ASSERT_TRUE(WaitFor([] { return FapiGetState(nullptr, 0, 0) == FAPI_STATE_READY; }));
+    Child steward;
+    ASSERT_TRUE(StartWorker(steward));
     std::string doc = MakeDocument("LONG", 5);
     std::vector<uint8_t> rec = MakeTask("555-0142", {doc});
-    int h = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
+    int h = Submit(rec);
     ASSERT_GE(h, 1);
     FAPI_STATUS s{};
     ASSERT_TRUE(WaitFor([&] { FapiGetStatus(&s, sizeof(s)); return s.Activity == FAPI_ACT_PAGE; }));
@@ -1238,7 +1249,7 @@ TEST_F(Engine, TaskInProgressCanBeAborted)
     // A line steward that dies while sending ends its call: whoever looks next, at the line's
     // status (the display) or at the queue (the outbox), finds the line idle and the task
     // ready again, long before another line steward starts.
-    int h2 = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data()));
+    int h2 = Submit(rec);
     ASSERT_GE(h2, 1);
     for (bool statusFirst : {true, false}) {
         {
@@ -1247,8 +1258,7 @@ TEST_F(Engine, TaskInProgressCanBeAborted)
                 FapiGetStatus(&s, sizeof(s));
                 return s.LineState == FAPI_LINE_SENDING && s.TaskHandle == h2;
             }));
-            TerminateProcess(dying.pi.hProcess, 5);
-            dying.Wait();
+            dying.Kill(5);
         }
         FAPI_STATUS after{};
         if (statusFirst) ASSERT_EQ(FapiGetStatus(&after, sizeof(after)), 0);
@@ -1270,13 +1280,11 @@ TEST_F(Engine, TaskInProgressCanBeAborted)
 
 TEST_F(Engine, PollingTasks)
 {
-    std::string stop = g_root + "stop.flag";
-    DeleteFileA(stop.c_str());
     char pollFolder[MAX_PATH], out[MAX_PATH];
     ASSERT_EQ(SimGetFolder(3, pollFolder, sizeof(pollFolder)), 0);
     ASSERT_EQ(SimGetFolder(0, out, sizeof(out)), 0);
-    Child steward("--child worker");
-    ASSERT_TRUE(WaitFor([] { return FapiGetState(nullptr, 0, 0) == FAPI_STATE_READY; }));
+    Child steward;
+    ASSERT_TRUE(StartWorker(steward));
 
     // The list handed out when polled (event type 3) stays queued and is never dialled.
     std::string offered = MakeDocument("OFFER", 2);
@@ -1289,9 +1297,9 @@ TEST_F(Engine, PollingTasks)
     // Poll only, the remote offers nothing: "no documents available to poll".
     std::vector<uint8_t> poll = MakeTask("555-0177", {});
     reinterpret_cast<FAPI_TASK*>(poll.data())->EventType = FAPI_EVENT_POLL_ONLY;
-    int hp = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(poll.data()));
+    int hp = Submit(poll);
     FAPI_TASK t{};
-    ASSERT_TRUE(WaitFor([&] { return ReadTask(hp, t) && t.Status != FAPI_TASK_READY && t.Status != FAPI_TASK_SENDING; }));
+    ASSERT_TRUE(WaitUntilDone(hp, t));
     EXPECT_EQ(t.ResultCode, FAPI_RESULT_NOTHING_TO_POLL);
     EXPECT_EQ(t.Status, FAPI_TASK_FAILED);
 
@@ -1301,8 +1309,8 @@ TEST_F(Engine, PollingTasks)
     CopyFileA((g_root + "WORK\\REMOTE.001").c_str(), (std::string(pollFolder) + "REMOTE.001").c_str(), FALSE);
     uint32_t stamp = 0;
     FapiCounterChanged(FAPI_COUNTER_RECEIVED, &stamp);
-    hp = FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(poll.data()));
-    ASSERT_TRUE(WaitFor([&] { return ReadTask(hp, t) && t.Status != FAPI_TASK_READY && t.Status != FAPI_TASK_SENDING; }));
+    hp = Submit(poll);
+    ASSERT_TRUE(WaitUntilDone(hp, t));
     EXPECT_EQ(t.Status, FAPI_TASK_SENT);
     EXPECT_EQ(t.ResultCode, FAPI_RESULT_SENT);
     EXPECT_NE(FapiCounterChanged(FAPI_COUNTER_RECEIVED, &stamp), 0);
@@ -1339,7 +1347,7 @@ int ChildMain(int argc, char** argv)
         if (FapiOpen("/e") < 0) return 1;
         // Works until the test tells it to stop, or its test program has ended (a test that
         // failed midway), however long that takes on a loaded machine.
-        std::string stop = g_root + "stop.flag";
+        const std::string stop = StopFlag();
         char parent[16] = "";
         GetEnvironmentVariableA("VLFAPI32_TEST_PARENT", parent, sizeof(parent));
         HANDLE test = OpenProcess(SYNCHRONIZE, FALSE, DWORD(strtoul(parent, nullptr, 10)));

@@ -986,6 +986,50 @@ TEST_F(SendDialogs, WizardHandsTheTypedRecipientToTheSendFaxDialog)
     EXPECT_EQ(row, "Paolo Verdi|333");
 }
 
+// The wizard's attachments page takes out the selected rows only: the first two of three,
+// next to each other, leaving the last.
+TEST_F(SendDialogs, WizardRemovesOnlyTheSelectedAttachments)
+{
+    PFAXTRANSACTION t = TransCreate();
+    for (const char* name : {"prima", "seconda", "terza"}) {
+        MakeFax(docs + name + ".fax", 1);
+        ASSERT_TRUE(TransAttachFile(t, (docs + name + ".fax").c_str(), 0, 0, 0));
+    }
+    EnableFaxWizard(t, 1);
+    std::vector<std::string> before, after;
+    ModalScript script;
+    script.Then(kWizardTitle, [&](HWND sheet) {
+        HWND page = GetParent(vltest::Control(sheet, IDC_FIRST_NAME));
+        Type(page, IDC_FIRST_NAME, "Anna");
+        Type(page, IDC_FAX_NUMBER, "111");
+        PressWizard(sheet, PSBTN_NEXT);
+    });
+    script.Then(kWizardTitle, [&](HWND sheet) { PressWizard(sheet, PSBTN_NEXT); });
+    script.Then(kWizardTitle, [&](HWND sheet) {
+        HWND page = GetParent(vltest::Control(sheet, IDC_ATTACH_LIST));
+        HWND list = GetDlgItem(page, IDC_ATTACH_LIST);
+        for (int row = 0; row < Rows(page, IDC_ATTACH_LIST); ++row)
+            before.push_back(Cell(page, IDC_ATTACH_LIST, row, 0));
+        LVITEMA item = {};
+        item.stateMask = LVIS_SELECTED;
+        item.state = LVIS_SELECTED;
+        for (int row : {0, 1})
+            SendMessageA(list, LVM_SETITEMSTATE, (WPARAM)row, (LPARAM)&item);
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_REMOVE, BN_CLICKED), (LPARAM)GetDlgItem(page, IDC_REMOVE));
+        for (int row = 0; row < Rows(page, IDC_ATTACH_LIST); ++row)
+            after.push_back(Cell(page, IDC_ATTACH_LIST, row, 0));
+        Shot(sheet, "wizard-attachments-removed");
+        PressWizard(sheet, PSBTN_CANCEL);
+    });
+    vltest::MessageBoxRecorder boxes;
+    PFAXTRANSACTION left = t;
+    ASSERT_TRUE(script.Play([&] { left = TransSendPrompt(t, NULL, nullptr, nullptr, -1); }));
+    if (left)
+        TransDelete(left);
+    EXPECT_EQ(before, (std::vector<std::string>{"prima", "seconda", "terza"}));
+    EXPECT_EQ(after, (std::vector<std::string>{"terza"}));
+}
+
 // ---------------------------------------------------------------- phone-book pane
 
 // Runs the pane tests' other program and waits for it, answering the messages sent to this

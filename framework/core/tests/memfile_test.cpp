@@ -4,6 +4,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "testutil.h"
 
 namespace {
@@ -111,6 +115,39 @@ TEST(StdioFileTest, BinaryModeKeepsBytes) {
   CFileException e;
   EXPECT_FALSE(missing.Open(dir.Path("none.txt"), CFile::modeRead, &e));
   EXPECT_EQ(e.m_cause, CFileException::fileNotFound);
+}
+
+// A file and an archive read lines alike: longer than the reading's own buffer, with "\r\n"
+// or "\n", an empty one, a last one without a break, then nothing.
+TEST(ReadStringTest, FileAndArchiveReadTheSameLines) {
+  const std::string longLine(600, 'L');
+  const std::string text = "first\r\n" + longLine + "\n\r\n" + std::string(255, 'e') + "\r\nlast";
+  const std::vector<std::string> lines = {"first", longLine, "", std::string(255, 'e'), "last"};
+  TempDir dir;
+  CString path = dir.Path("lines.txt");
+  {
+    CStdioFile f(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
+    f.Write(text.data(), (UINT)text.size());
+  }
+  CStdioFile file(path, CFile::modeRead | CFile::typeBinary);
+  CMemFile memory;
+  memory.Write(text.data(), (UINT)text.size());
+  memory.SeekToBegin();
+  CArchive archive(&memory, CArchive::load);
+  const std::function<BOOL(CString&)> readers[] = {
+      [&](CString& s) { return file.ReadString(s); },
+      [&](CString& s) { return archive.ReadString(s); },
+  };
+  for (size_t r = 0; r < 2; ++r) {
+    SCOPED_TRACE(r == 0 ? "file" : "archive");
+    CString line = "left over";
+    for (const std::string& want : lines) {
+      ASSERT_TRUE(readers[r](line));
+      EXPECT_EQ(std::string((LPCTSTR)line), want);
+    }
+    EXPECT_FALSE(readers[r](line));
+    EXPECT_TRUE(line.IsEmpty());
+  }
 }
 
 #if AFX_WINDOWS_TREE

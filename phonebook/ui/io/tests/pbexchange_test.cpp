@@ -17,7 +17,9 @@
 #include <stdprint.h>
 #include <vlpcfg.h>
 
+#include "childprogram.h"
 #include "guitest.h"
+#include "hostpath.h"
 #include "pbabout.h"
 #include "pbclipblock.h"
 #include "pbiohost.h"
@@ -45,20 +47,7 @@ void WriteFile(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// The host path of a Windows path (Wine's own translation, any drive).
-std::string HostPath(const std::string& path)
-{
-    typedef char*(CDECL * ToUnix)(const WCHAR*);
-    static ToUnix toUnix =
-        reinterpret_cast<ToUnix>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
-    std::wstring wide(path.begin(), path.end());
-    char* unix = toUnix != nullptr ? toUnix(wide.c_str()) : nullptr;
-    if (unix == nullptr)
-        return path;
-    std::string host = unix;
-    HeapFree(GetProcessHeap(), 0, unix);
-    return host;
-}
+using vlhost::HostPath;
 
 // Starts a program with this command line; its process handle (the caller closes it), or
 // null when it did not start.
@@ -76,36 +65,20 @@ HANDLE Start(const std::string& command)
 }
 
 // Runs a host shell command (Wine starts host programs) and waits for the file it writes
-// last, since the end of a host process cannot be waited for from here. What CreateProcess
-// hands back for a host program is not a pair of handles of this process: closing them
-// would close whatever handles of this process carry those values.
+// last, since the end of a host process cannot be waited for from here.
 bool RunHost(const std::string& script, const std::string& donePath)
 {
     DeleteFileA(donePath.c_str());
-    std::string command = "Z:\\bin\\sh -c \"" + script + "; echo done > '" + HostPath(donePath) + "'\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+    if (!vlhost::StartHostShell("-c \"" + script + "; echo done > '" + HostPath(donePath) + "'\""))
         return false;
     return vltest::PumpUntil([&] { return GetFileAttributesA(donePath.c_str()) != INVALID_FILE_ATTRIBUTES; },
                              60000);
 }
 
-std::string ExeFolder()
-{
-    char exe[MAX_PATH];
-    GetModuleFileNameA(NULL, exe, MAX_PATH);
-    std::string dir(exe);
-    return dir.substr(0, dir.find_last_of('\\') + 1);
-}
-
 // Starts the second process; the caller waits for it and closes the handle.
 HANDLE StartPeer(const std::string& arguments)
 {
-    return Start("\"" + ExeFolder() + "pbiopeer.exe\" " + arguments);
+    return Start("\"" + vltest::ProgramFolder() + "pbiopeer.exe\" " + arguments);
 }
 
 // Pumps this thread's messages (the peer may ask this window to render) until it ends.
