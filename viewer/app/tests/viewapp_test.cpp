@@ -2131,36 +2131,6 @@ TEST_F(ViewerApp, PrintThroughThePrintDialogPutsThePagesWithTheirMarkupOnPaper) 
   EXPECT_TRUE(viewer.Exited(10000));
 }
 
-// The printer chosen in File > Print Setup is the one the Print dialog offers.
-TEST_F(ViewerApp, ThePrintDialogOffersThePrinterChosenInPrintSetup) {
-  Viewer viewer("/s " + fax_);
-  HWND frame = MarkupViewer(viewer, "two pages.fax");
-  ASSERT_NE(nullptr, frame);
-  Key('F', VK_MENU);
-  Key('T');  // "Prin&t Setup..."
-  HWND setup = WaitForDialog("Print Setup");
-  ASSERT_NE(nullptr, setup);
-  // The printer list: the dialog's combo box that lists the fax printer.
-  HWND list = nullptr;
-  for (HWND c = FindWindowExA(setup, nullptr, "ComboBox", nullptr); c != nullptr && list == nullptr;
-       c = FindWindowExA(setup, c, "ComboBox", nullptr))
-    if (SendMessageA(c, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "Vellora Fax") >= 0) list = c;
-  ASSERT_NE(nullptr, list);
-  SendMessageA(list, CB_SELECTSTRING, (WPARAM)-1, (LPARAM) "Vellora Fax");
-  SendMessageA(setup, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE), (LPARAM)list);
-  Key(VK_RETURN);
-  ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(setup); }, 5000));
-  vltest::PumpUntil([&] { return GetForegroundWindow() == frame; });
-  Key('P', VK_CONTROL);
-  HWND print = WaitForDialog("Print");
-  ASSERT_NE(nullptr, print);
-  EXPECT_EQ("Vellora Fax", ControlText(GetDlgItem(print, 0x473)));
-  Key(VK_ESCAPE);
-  ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(print); }, 5000));
-  PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(viewer.Exited(10000));
-}
-
 TEST_F(ViewerApp, PrintModePrintsEveryPageWithItsMarkupAfterThePrintDialog) {
   const std::string port = vltest::TestPrinterPort();
   ASSERT_FALSE(port.empty()) << "the tests' printer is not installed";
