@@ -432,7 +432,9 @@ CString CMainFrame::CurrentZoomText() const {
 }
 
 void CMainFrame::ResetZoomBox() {
-  if (CFaxView* pView = GetFaxView()) pView->ResetZoomBox();
+  if (m_wndZoomBox.m_hWnd == NULL) return;
+  m_wndZoomBox.SetWindowText(CurrentZoomText());
+  m_wndZoomBox.SetEditSel(0, -1);
 }
 
 void CMainFrame::TakeZoomText(const CString& text) {
@@ -481,7 +483,9 @@ void CMainFrame::OnZoomBoxEnter() {
 }
 
 void CMainFrame::OnZoomBoxCancel() {
-  if (CFaxView* pView = GetFaxView()) pView->CancelZoomBox();
+  if (CFaxView* pView = GetFaxView())
+    if (::GetActiveWindow() == m_hWnd) pView->SetFocus();
+  ResetZoomBox();
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "markclip.h"
-#include "viewdlgs.h"
 #include "viewlayout.h"
 
 IMPLEMENT_DYNCREATE(CFaxView, CScrollView)
@@ -610,51 +609,7 @@ void CFaxView::UpdateStatus() {
 
 void CFaxView::FocusView() {
   EndInPlaceEdit();
-  if (m_hWnd == NULL) return;
-  HWND focus = ::GetFocus();
-  if (focus == m_hWnd) return;
-  // With the focus on another window (the zoom box above all) this is a cancelled zoom-box
-  // choice: the text typed there is dropped.
-  if (focus != NULL) {
-    CancelZoomBox();
-    return;
-  }
-  if (::IsWindowVisible(m_hWnd)) SetFocus();
-}
-
-namespace {
-
-BOOL CALLBACK FindToolBar(HWND wnd, LPARAM found) {
-  if (::GetDlgCtrlID(wnd) != AFX_IDW_TOOLBAR) return TRUE;
-  *(HWND*)found = wnd;
-  return FALSE;
-}
-
-}  // namespace
-
-CWnd* CFaxView::GetZoomBox() const {
-  CFrameWnd* frame = m_hWnd != NULL ? GetParentFrame() : NULL;
-  if (frame == NULL) return NULL;
-  // The main toolbar: a child of the frame, or of a bar it is docked in.
-  HWND bar = ::GetDlgItem(frame->m_hWnd, AFX_IDW_TOOLBAR);
-  if (bar == NULL) ::EnumChildWindows(frame->m_hWnd, FindToolBar, (LPARAM)&bar);
-  HWND box = bar != NULL ? ::GetDlgItem(bar, kZoomBoxId) : NULL;
-  return box != NULL ? CWnd::FromHandle(box) : NULL;
-}
-
-void CFaxView::ResetZoomBox() {
-  CWnd* box = GetZoomBox();
-  if (box == NULL) return;
-  box->SetWindowText(FormatZoom(m_nZoomNum, m_nZoomDen));
-  box->SendMessage(CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
-}
-
-void CFaxView::CancelZoomBox() {
-  // The view takes the focus only from a window of its own frame: never from a dialog of the
-  // viewer's or while another program is at work.
-  CWnd* top = GetTopLevelParent();
-  if (top != NULL && ::GetActiveWindow() == top->m_hWnd && ::IsWindowVisible(m_hWnd)) SetFocus();
-  ResetZoomBox();
+  if (m_hWnd != NULL && ::GetFocus() != m_hWnd && ::IsWindowVisible(m_hWnd)) SetFocus();
 }
 
 void CFaxView::HideToolFeedback(const RECT* client) {

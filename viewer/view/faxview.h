@@ -72,17 +72,7 @@ class CFaxView : public CScrollView, public CPageViewHost {
   void EndUpdate();
   void RealizePalettesNow();
   void UpdateStatus();
-  // Ends in-place editing and gives the view the focus; a focus elsewhere is taken as a
-  // cancelled zoom-box choice (CancelZoomBox).
   void FocusView();
-  // The frame's zoom box: control kZoomBoxId of the frame's toolbar; null without one.
-  enum { kZoomBoxId = 104 };
-  CWnd* GetZoomBox() const;
-  // The zoom box shows the current zoom, all of it selected.
-  void ResetZoomBox();
-  // A zoom-box choice cancelled: the view gets the focus when its frame is the active window,
-  // and the box shows the current zoom again.
-  void CancelZoomBox();
   // The status pane text for the page indicator.
   CString PageIndicatorText();
   // Whether a relayout is needed and was done; the number of rounds the last one took.

@@ -7,9 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "faxview.h"
-#include "guitest.h"
-#include "viewcmds.h"
-#include "viewdlgs.h"
 #include "viewwin.h"
 
 using t4test::Page;
@@ -104,66 +101,6 @@ TEST_F(FaxViewTest, RowsNavigationAndRotation) {
   view->SendMessage(WM_COMMAND, ID_VIEW_ROTATERIGHT);
   EXPECT_EQ(doc.doc.GetPage(0)->GetRotation(), 1);
   EXPECT_EQ(view->GetPageView(0)->GetDisplayedSize(), CSize(200, 250));
-}
-
-// Escape, or a command that gives the view the focus, while a zoom is being typed in the
-// frame's zoom box drops the typed text; the view takes the focus only from a window of its
-// own frame, never from another window of the program that is active.
-TEST_F(FaxViewTest, GivingTheViewTheFocusCancelsTheZoomBoxsTypedText) {
-  ASSERT_TRUE(vltest::WaitForDesktop());
-  Open(2);
-  // The frame's toolbar (by its identifier) with the zoom box, as the viewer's frame has them.
-  CWnd bar;
-  ASSERT_TRUE(bar.CreateEx(0, AfxRegisterWndClass(0), _T(""), WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 30), frame,
-                           AFX_IDW_TOOLBAR));
-  CComboBox box;
-  ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN, CRect(4, 2, 120, 200), &bar,
-                         CFaxView::kZoomBoxId));
-  ASSERT_EQ(view->GetZoomBox()->GetSafeHwnd(), box.m_hWnd);
-  frame->ShowWindow(SW_SHOW);
-  ::SetForegroundWindow(frame->m_hWnd);
-  ASSERT_TRUE(vltest::PumpUntil([&] { return ::GetActiveWindow() == frame->m_hWnd; }));
-  int n, d;
-  view->GetZoom(&n, &d);
-  const CString zoom = FormatZoom(n, d);
-  auto boxText = [&] {
-    CString text;
-    box.GetWindowText(text);
-    return text;
-  };
-
-  const struct {
-    const char* what;
-    UINT command;
-  } commands[] = {{"Escape", ID_VIEW_ESCAPE}, {"Rotate", ID_VIEW_ROTATERIGHT}};
-  for (const auto& c : commands) {
-    SCOPED_TRACE(c.what);
-    box.SetFocus();
-    ASSERT_TRUE(::IsChild(box.m_hWnd, ::GetFocus()));
-    box.SetWindowText(_T("57"));
-    box.SetEditSel(1, 1);
-    view->SendMessage(WM_COMMAND, c.command);
-    EXPECT_EQ(::GetFocus(), view->m_hWnd);
-    EXPECT_EQ(boxText(), zoom);
-    EXPECT_EQ(box.GetEditSel(), (DWORD)MAKELONG(0, zoom.GetLength()));  // all of it selected
-  }
-
-  // Another window of the program is active (a modeless one over the frame): its focus stays.
-  box.SetFocus();
-  box.SetWindowText(_T("57"));
-  CWnd other;
-  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), _T("other window"), WS_POPUP | WS_CAPTION | WS_VISIBLE,
-                             CRect(50, 50, 300, 200), frame, 0));
-  CEdit edit;
-  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 200, 30), &other, 1));
-  ::SetForegroundWindow(other.m_hWnd);
-  ASSERT_TRUE(vltest::PumpUntil([&] { return ::GetActiveWindow() == other.m_hWnd; }));
-  edit.SetFocus();
-  view->SendMessage(WM_COMMAND, ID_VIEW_ESCAPE);
-  EXPECT_EQ(::GetFocus(), edit.m_hWnd);
-  EXPECT_EQ(::GetActiveWindow(), other.m_hWnd);
-  EXPECT_EQ(boxText(), zoom);
-  other.DestroyWindow();
 }
 
 TEST_F(FaxViewTest, LayoutsBeyondTheScrollRangeDoubleTheScrollUnit) {
