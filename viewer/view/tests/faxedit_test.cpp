@@ -87,6 +87,7 @@ struct ViewFrame {
     if (view->GetCurrentTool() != id) view->SendMessage(WM_COMMAND, id);
   }
   CAnnotationObject* Object(int page, int i) {
+    if (i < 0 || i >= Count(page)) return nullptr;
     return dynamic_cast<CAnnotationObject*>(doc.doc.GetPage(page)->GetObject(i));
   }
   int Count(int page = 0) { return doc.doc.GetPage(page)->GetObjectCount(); }
