@@ -318,9 +318,10 @@ public:
 
     CPhoneRecordItem* GetNextRecord(POSITION& position) const;
     CPhoneRecordItem* GetRecord(unsigned short id) const;
-    // Numbers a record of ID 0 with the smallest free ID (none free: it keeps 0 and is not
-    // stored) and stores it under its ID. A different record stored under that ID before is
-    // deleted. Returns record.
+    // Numbers a record of ID 0 with the smallest free ID and stores it under its ID; a
+    // different record stored under that ID before is deleted. Returns record once the list
+    // holds it (and owns it). When every ID is taken the record is not stored: it keeps ID 0,
+    // stays the caller's, and null is returned (as for a null record).
     CPhoneRecordItem* AddRecord(CPhoneRecordItem* record);
     // Takes the record out of the list (a person also out of every group) without deleting it.
     CPhoneRecordItem* RemoveRecord(CPhoneRecordItem* record);
@@ -367,6 +368,8 @@ public:
     POSITION GetStartPosition() const { return m_RecordList.GetStartPosition(); }
     CPhoneRecordItem* GetNextRecord(POSITION& position) const { return m_RecordList.GetNextRecord(position); }
     CPhoneRecordItem* GetRecord(unsigned short id) const { return m_RecordList.GetRecord(id); }
+    // As the list's AddRecord (null when the record was not stored); a stored record sets the
+    // edited flag.
     CPhoneRecordItem* AddRecord(CPhoneRecordItem* record);
     CPhoneRecordItem* RemoveRecord(CPhoneRecordItem* record);
     CPhoneRecordItem* EditRecord(CPhoneRecordItem* record);
@@ -466,6 +469,8 @@ public:
     POSITION GetStartPosition() const { return m_pBuffer ? m_pBuffer->GetStartPosition() : nullptr; }
     CPhoneRecordItem* GetNextRecord(POSITION& position) const;
     CPhoneRecordItem* GetRecord(unsigned short id) const;
+    // As the buffer's AddRecord; null also when the file holds no buffer. A record that is
+    // not stored stays the caller's.
     CPhoneRecordItem* AddRecord(CPhoneRecordItem* record);
     CPhoneRecordItem* RemoveRecord(CPhoneRecordItem* record);
     CPhoneRecordItem* EditRecord(CPhoneRecordItem* record);

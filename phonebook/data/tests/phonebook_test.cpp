@@ -426,18 +426,52 @@ TEST(PhoneRecordList, NumberingTakesTheSmallestFreeIdAfterEveryKindOfChange)
     EXPECT_EQ(direct, list.GetRecord(301));
 }
 
-TEST(PhoneRecordList, FullIdSpaceLeavesTheRecordUnnumbered)
+// With every ID taken, adding a record of ID 0 reports the failure: nothing is handed back,
+// the record keeps ID 0 and stays the caller's, and the book is not marked edited. A record
+// of ID 0 read from a file into a full book is dropped (the sanitizers' leak check sees it
+// freed).
+TEST_F(PhoneBookFileTest, AddingToAFullBookFailsAndLeavesTheRecordToTheCaller)
 {
-    CPhoneRecordList list;
+    CPhoneFile file;
     for (unsigned id = 1; id <= 0xFFFF; ++id) {
         auto* e = new CPhoneEntryItem;
         e->SetRecordID((unsigned short)id);
-        list.AddRecord(e);
+        ASSERT_EQ(e, file.AddRecord(e));
     }
+    file.GetBuffer()->SetEdited(0);
     CPhoneEntryItem extra;
-    EXPECT_EQ(&extra, list.AddRecord(&extra));
+    CPhoneGroupItem group;
+    EXPECT_EQ(nullptr, file.GetBuffer()->GetRecordList().AddRecord(&extra));
+    EXPECT_EQ(nullptr, file.AddRecord(&extra));
+    EXPECT_EQ(nullptr, file.AddRecord(&group));
     EXPECT_EQ(0, extra.GetRecordID());
-    EXPECT_EQ(0xFFFF, list.GetCount());
+    EXPECT_EQ(0, group.GetRecordID());
+    EXPECT_EQ(0xFFFF, file.GetBuffer()->GetRecordList().GetCount());
+    EXPECT_EQ(0, file.IsEdited());
+    EXPECT_EQ(nullptr, file.GetRecord(0));
+
+    // A record with an ID of its own still takes that place in a full book.
+    auto* again = Entry("Again", "");
+    again->SetRecordID(7);
+    EXPECT_EQ(again, file.AddRecord(again));
+    EXPECT_EQ(again, file.GetRecord(7));
+    EXPECT_EQ(1, file.IsEdited());
+
+    const std::string path = Path("full.pbk");
+    ASSERT_EQ(1, file.Save(path.c_str()));
+    // One more record, of ID 0, at the end of the record list, the phone book's only field.
+    Bytes grown = ReadBytes(path);
+    ASSERT_TRUE(std::equal(grown.begin() + 24, grown.begin() + 28, U32(0xF0000001).begin()));
+    Append(grown, Field(0xF0000000, Field(0x10000000, Text("Late"))));
+    const auto put = [&](size_t at, uint32_t v) { std::copy_n(U32(v).begin(), 4, grown.begin() + (long)at); };
+    put(20, (uint32_t)(grown.size() - 24));
+    put(28, (uint32_t)(grown.size() - 32));
+    WriteBytes(path, grown);
+    CPhoneFile read;
+    ASSERT_EQ(1, read.Open(path.c_str()));
+    EXPECT_EQ(0, read.IsDamaged());
+    EXPECT_EQ(0xFFFF, read.GetBuffer()->GetRecordList().GetCount());
+    EXPECT_STREQ("Again", AsEntry(read.GetRecord(7))->GetFirstName());
 }
 
 // ---------------------------------------------------------------- the file

@@ -78,8 +78,7 @@ int CPhoneEntryBatch::MergeInto(CPhoneBuffer& book, Answer answer)
         // replaces goes (so it never takes that one's ID): the groups that held the old
         // entry lose it, as when it is deleted, and never name a person they were not given.
         entry->SetRecordID(0);
-        book.AddRecord(entry);
-        if (entry->GetRecordID() == 0 || book.GetRecord(entry->GetRecordID()) != entry) {
+        if (book.AddRecord(entry) == nullptr) {
             delete entry;   // every record ID is taken: the old entry stays
             continue;
         }
