@@ -434,8 +434,16 @@ CAnsiString CDelimString::GetField()
         }
         field.ReleaseBuffer(size);
     }
-    CString rest = end < length ? Mid(end + 1) : CString();
-    CString::operator=(rest);
+    // What follows the comma moves to the front of this string's own buffer: no new string
+    // for every field taken.
+    if (end + 1 < length) {
+        const int left = length - end - 1;
+        char* own = GetBuffer(length);
+        memmove(own, own + end + 1, (size_t)left);
+        ReleaseBuffer(left);
+    } else {
+        Empty();
+    }
     return field;
 }
 

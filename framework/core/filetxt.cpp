@@ -23,6 +23,15 @@ inline int StreamCause(int err) { return CFileException::ErrnoToException(err); 
 #else
 inline int StreamCause(int err) { return CFileException::ErrnoToException(err); }
 #endif
+
+// One character of a stream that only this object reads.
+inline int StreamGetc(FILE* f) {
+#if AFX_WINDOWS_TREE
+  return getc(f);
+#else
+  return getc_unlocked(f);
+#endif
+}
 }  // namespace
 
 int AFXAPI AfxCloseWrittenStream(FILE* pStream) {
@@ -168,23 +177,42 @@ LPTSTR CStdioFile::ReadString(LPTSTR lpsz, UINT nMax) {
 BOOL CStdioFile::ReadString(CString& rString) {
   rString.Empty();
   if (m_pStream == NULL) ThrowCause(CFileException::invalidFile);
+  // The characters are taken from the stream here, as Read takes them ("\r\n" as "\n" in
+  // text mode), without a call of Read for each: a text import reads megabytes this way.
   bool bAny = false;
   char buf[256];
   int nBuf = 0;
   for (;;) {
-    char ch;
-    if (Read(&ch, 1) != 1) break;
+    int ch = StreamGetc(m_pStream);
+    if (ch == EOF) {
+      if (ferror(m_pStream)) {
+        int err = errno;
+        clearerr(m_pStream);
+        AfxThrowFileException(StreamCause(err), err, m_strFileName);
+      }
+      break;
+    }
+    if (m_bText && ch == '\r') {
+      int next = StreamGetc(m_pStream);
+      if (next == '\n') ch = '\n';
+      else if (next != EOF) ungetc(next, m_pStream);
+    }
     bAny = true;
     if (ch == '\n') break;
-    buf[nBuf++] = ch;
+    buf[nBuf++] = (char)ch;
     if (nBuf == (int)sizeof(buf)) {
       rString += CString(buf, nBuf);
       nBuf = 0;
     }
   }
-  if (nBuf) rString += CString(buf, nBuf);
   // A binary stream keeps "\r\n"; the line is still given without its break.
-  if (rString.Right(1) == "\r") rString = rString.Left(rString.GetLength() - 1);
+  if (nBuf > 0) {
+    if (buf[nBuf - 1] == '\r') --nBuf;
+    if (rString.IsEmpty()) rString = CString(buf, nBuf);
+    else rString += CString(buf, nBuf);
+  } else if (rString.GetLength() > 0 && rString[rString.GetLength() - 1] == '\r') {
+    rString = rString.Left(rString.GetLength() - 1);
+  }
   return bAny ? TRUE : FALSE;
 }
 

@@ -99,6 +99,15 @@ public:
 protected:
     explicit CPhoneRecordItem(int type) : m_nRecordType(type), m_wRecordID(0), m_dwParentGroupID(0) {}
 
+    // A person keeps the sort text a list sorts by (CPhoneEntryItem::SortField): which text
+    // it is (the field, 0 for the names, with the name order bit; -1 none) and its first
+    // bytes up to its end, then zeros. They stand here, beside the record's type, so that a
+    // comparison of two persons mostly reads one line of memory of each: a list of 50,000
+    // compares each about thirty times, scattered over the heap.
+    enum { kSortHead = 24 };
+    int32_t m_nSortKey = -1;
+    unsigned char m_SortHead[kSortHead] = {};
+
 private:
     CPhoneRecordItem(const CPhoneRecordItem&) = delete;
     CPhoneRecordItem& operator=(const CPhoneRecordItem&) = delete;
@@ -153,6 +162,17 @@ public:
     // Empty, then the texts and flags of source (when not null); ID, type and parent stay.
     void Copy(CPhoneEntryItem* source);
 
+    // 1 when every field of other (texts, flags) is the same as this one's.
+    int IsSameAs(const CPhoneEntryItem& other) const;
+
+    // The sort text of the key a list sorts by, without its placing digit (see
+    // CPhoneRecordItem::OnSortItem): made at the first comparison and kept until a field
+    // changes or another key is asked for; its first bytes in head (kSortHead of them, or
+    // up to its end and zeros after it).
+    const char* SortField(int sortKey, int format, const unsigned char*& head);
+
+private:
+    // The texts are changed through the members above, which drop the kept sort text.
     CString m_strFirstName;
     CString m_strLastName;
     CString m_strCompany;
@@ -161,9 +181,16 @@ public:
     CString m_strComments;
     CString m_strCoversheet;
     CString m_strPollingPassword;
+
+public:
     int32_t m_nUsePollingPassword;
     uint8_t m_bPolling;     // 0 or 1; stored with the reserved byte after it as one word
     uint8_t m_bReserved;
+
+private:
+    void ForgetSortText() { m_nSortKey = -1; }
+
+    CString m_SortText;     // the kept sort text (its head is in the base)
 };
 
 // A named set of persons, by record ID. A slot holding 0 is a member that was removed: the
