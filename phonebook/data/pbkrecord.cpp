@@ -2,17 +2,26 @@
 #include "phonebook.h"
 #include "pbkio.h"
 
+#include <limits.h>
 #include <new>
 #include <typeinfo>
 #include <string.h>
 
 namespace {
 
+// The text without leading and trailing spaces, in one string made for it.
 CString Trimmed(const char* text)
 {
-    CAnsiString s(text ? text : "");
-    s.TrimSpaces();
-    return s;
+    if (text == nullptr)
+        return CString();
+    size_t end = strlen(text), start = 0;
+    while (end > 0 && text[end - 1] == ' ')
+        --end;
+    while (start < end && text[start] == ' ')
+        ++start;
+    if (end - start > (size_t)INT_MAX / 2)
+        AfxThrowMemoryException();
+    return CString(text + start, (int)(end - start));
 }
 
 CString FirstLine(const CString& text)
@@ -289,7 +298,7 @@ CString CPhoneEntryItem::GetItemText(int format)
     return name.IsEmpty() ? m_strFaxNumber : name;
 }
 
-const char* CPhoneEntryItem::SortField(int sortKey, int format, const unsigned char*& head)
+const CString& CPhoneEntryItem::SortField(int sortKey, int format, const unsigned char*& head)
 {
     head = m_SortHead;
     const int key = SortCacheKey(sortKey, format);

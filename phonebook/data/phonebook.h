@@ -169,7 +169,7 @@ public:
     // CPhoneRecordItem::OnSortItem): made at the first comparison and kept until a field
     // changes or another key is asked for; its first bytes in head (kSortHead of them, or
     // up to its end and zeros after it).
-    const char* SortField(int sortKey, int format, const unsigned char*& head);
+    const CString& SortField(int sortKey, int format, const unsigned char*& head);
 
 private:
     // The texts are changed through the members above, which drop the kept sort text.

@@ -7,6 +7,12 @@
 
 std::string CPhoneEntryBatch::NameKey(CPhoneRecordItem& record)
 {
+    // A person's item text is its sort text by name, which it keeps (a list sorts by it too).
+    if (record.IsEntry()) {
+        const unsigned char* head;
+        const CString& text = static_cast<CPhoneEntryItem&>(record).SortField(0, 1, head);
+        return std::string((const char*)text, (size_t)text.GetLength());
+    }
     const CString text = record.GetItemText(1);
     return std::string((const char*)text, (size_t)text.GetLength());
 }
