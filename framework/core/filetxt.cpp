@@ -4,6 +4,7 @@
 #include "afxstrm.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <string.h>
 
 #if AFX_WINDOWS_TREE
@@ -177,6 +178,32 @@ LPTSTR CStdioFile::ReadString(LPTSTR lpsz, UINT nMax) {
 BOOL CStdioFile::ReadString(CString& rString) {
   rString.Empty();
   if (m_pStream == NULL) ThrowCause(CFileException::invalidFile);
+#if !AFX_WINDOWS_TREE
+  // The run-time's getline finds the line break in the stream's buffer; a line keeps every
+  // byte read, NULs too. Text mode takes "\r\n" as "\n", as Read does.
+  static thread_local char* tLine = NULL;
+  static thread_local size_t tSize = 0;
+  errno = 0;
+  ssize_t n = getline(&tLine, &tSize, m_pStream);
+  if (n < 0) {
+    if (ferror(m_pStream)) {
+      int err = errno;
+      clearerr(m_pStream);
+      AfxThrowFileException(StreamCause(err), err, m_strFileName);
+    }
+    return FALSE;
+  }
+  size_t len = (size_t)n;
+  if (len > 0 && tLine[len - 1] == '\n') {
+    --len;
+    if (m_bText && len > 0 && tLine[len - 1] == '\r') --len;
+  }
+  // A binary stream keeps "\r\n"; the line is still given without its break.
+  if (len > 0 && tLine[len - 1] == '\r') --len;
+  if (len > (size_t)INT_MAX / 2) AfxThrowMemoryException();
+  rString = CString(tLine, (int)len);
+  return TRUE;
+#else
   // The characters are taken from the stream here, as Read takes them ("\r\n" as "\n" in
   // text mode), without a call of Read for each: a text import reads megabytes this way.
   bool bAny = false;
@@ -214,6 +241,7 @@ BOOL CStdioFile::ReadString(CString& rString) {
     rString = rString.Left(rString.GetLength() - 1);
   }
   return bAny ? TRUE : FALSE;
+#endif
 }
 
 LONG CStdioFile::Seek(LONG lOff, UINT nFrom) {

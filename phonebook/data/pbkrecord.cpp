@@ -231,9 +231,19 @@ CString CPhoneEntryItem::GetName(int format) const
         return m_strLastName;
     if (m_strLastName.IsEmpty())
         return m_strFirstName;
-    if (format & PBK_FORMAT_LAST_NAME_FIRST)
-        return m_strLastName + ", " + m_strFirstName;
-    return m_strFirstName + " " + m_strLastName;
+    const bool lastFirst = (format & PBK_FORMAT_LAST_NAME_FIRST) != 0;
+    const CString& a = lastFirst ? m_strLastName : m_strFirstName;
+    const CString& b = lastFirst ? m_strFirstName : m_strLastName;
+    const char* between = lastFirst ? ", " : " ";
+    // Made in one string of its length (an import makes one for every arriving person).
+    const int na = a.GetLength(), nm = (int)strlen(between), nb = b.GetLength();
+    CString name;
+    char* p = name.GetBuffer(na + nm + nb);
+    memcpy(p, (const char*)a, (size_t)na);
+    memcpy(p + na, between, (size_t)nm);
+    memcpy(p + na + nm, (const char*)b, (size_t)nb);
+    name.ReleaseBuffer(na + nm + nb);
+    return name;
 }
 
 void CPhoneEntryItem::Empty()
