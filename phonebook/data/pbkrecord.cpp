@@ -176,53 +176,20 @@ CPhoneEntryItem::CPhoneEntryItem()
 
 CPhoneEntryItem::~CPhoneEntryItem() {}
 
-void CPhoneEntryItem::SetFirstName(const char* text)
+void CPhoneEntryItem::StoreText(CString& field, const char* text)
 {
-    m_strFirstName = Trimmed(text);
+    field = Trimmed(text);
     ForgetSortText();
 }
 
-void CPhoneEntryItem::SetLastName(const char* text)
-{
-    m_strLastName = Trimmed(text);
-    ForgetSortText();
-}
-
-void CPhoneEntryItem::SetCompany(const char* text)
-{
-    m_strCompany = Trimmed(text);
-    ForgetSortText();
-}
-
-void CPhoneEntryItem::SetFaxNumber(const char* text)
-{
-    m_strFaxNumber = Trimmed(text);
-    ForgetSortText();
-}
-
-void CPhoneEntryItem::SetVoiceNumber(const char* text)
-{
-    m_strVoiceNumber = Trimmed(text);
-    ForgetSortText();
-}
-
-void CPhoneEntryItem::SetComments(const char* text)
-{
-    m_strComments = Trimmed(text);
-    ForgetSortText();
-}
-
-void CPhoneEntryItem::SetCoversheet(const char* text)
-{
-    m_strCoversheet = Trimmed(text);
-    ForgetSortText();
-}
-
-void CPhoneEntryItem::SetPollingPassword(const char* text)
-{
-    m_strPollingPassword = Trimmed(text);
-    ForgetSortText();
-}
+void CPhoneEntryItem::SetFirstName(const char* text) { StoreText(m_strFirstName, text); }
+void CPhoneEntryItem::SetLastName(const char* text) { StoreText(m_strLastName, text); }
+void CPhoneEntryItem::SetCompany(const char* text) { StoreText(m_strCompany, text); }
+void CPhoneEntryItem::SetFaxNumber(const char* text) { StoreText(m_strFaxNumber, text); }
+void CPhoneEntryItem::SetVoiceNumber(const char* text) { StoreText(m_strVoiceNumber, text); }
+void CPhoneEntryItem::SetComments(const char* text) { StoreText(m_strComments, text); }
+void CPhoneEntryItem::SetCoversheet(const char* text) { StoreText(m_strCoversheet, text); }
+void CPhoneEntryItem::SetPollingPassword(const char* text) { StoreText(m_strPollingPassword, text); }
 
 
 CString CPhoneEntryItem::GetName(int format) const

@@ -189,6 +189,8 @@ public:
 
 private:
     void ForgetSortText() { m_nSortKey = -1; }
+    // Stores a text without its leading and trailing spaces (the setters).
+    void StoreText(CString& field, const char* text);
 
     CString m_SortText;     // the kept sort text (its head is in the base)
 };
