@@ -105,6 +105,11 @@ public:
     const CAnsiString& PutField(const char* text);
     // Removes and returns the first field; the text keeps what follows its comma.
     CAnsiString GetField();
+    // The field of text (length characters) that starts at pos, read as GetField reads the
+    // first one, into field (in its own buffer when that is large enough); pos moves past
+    // the field's comma (to length after the last field). A caller that takes every field of
+    // a line this way leaves the line as it is and may make one buffer serve for them all.
+    static void TakeField(const char* text, int length, int& pos, CString& field);
 };
 
 class CEXT_API CResString : public CAnsiString

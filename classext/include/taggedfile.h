@@ -106,8 +106,16 @@ private:
     size_t RawRead(void* buffer, size_t count);
     size_t RawWrite(const void* data, size_t count);
     void FreeMemory();
+    // A field record from the spare ones, or a new one (null when memory is short); one that
+    // is done with goes back to the spares. A phone book of 50,000 records walks half a
+    // million fields, which would otherwise each cost an allocation and a release.
+    Field* TakeField();
+    void GiveBack(Field* field);
+    // Bytes of the innermost field (or of the image) from the position of a memory image.
+    uint32_t MemoryLeft() const;
 
     Field* m_fields;
+    Field* m_spare;   // fields done with, kept for the next ones
     unsigned m_lastError;
     FILE* m_stream;
     uint32_t m_dataOffset;

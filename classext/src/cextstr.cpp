@@ -394,17 +394,22 @@ const CAnsiString& CDelimString::PutField(const char* text)
     return *this;
 }
 
-CAnsiString CDelimString::GetField()
+void CDelimString::TakeField(const char* text, int length, int& pos, CString& field)
 {
-    const char* p = *this;
-    const int length = GetLength();
-    // One pass finds where the field ends and how long it is unquoted, the second writes it
-    // into a buffer of just that length.
-    int end = 0, size = 0;
-    for (bool quoted = false; end < length; ++end) {
+    if (text == nullptr || pos < 0 || pos >= length) {
+        pos = length > 0 ? length : 0;
+        field.Empty();
+        return;
+    }
+    const char* p = text + pos;
+    const int left = length - pos;
+    // One pass finds where the field ends and how long it is unquoted, the second writes it.
+    int end = 0, size = 0, quotes = 0;
+    for (bool quoted = false; end < left; ++end) {
         const char c = p[end];
         if (c == '"') {
-            if (quoted && end + 1 < length && p[end + 1] == '"') {
+            ++quotes;
+            if (quoted && end + 1 < left && p[end + 1] == '"') {
                 ++size;
                 ++end;
             } else {
@@ -416,13 +421,24 @@ CAnsiString CDelimString::GetField()
             ++size;
         }
     }
-    CAnsiString field;
-    if (size != 0) {
-        char* out = field.GetBuffer(size);
+    pos = end < left ? pos + end + 1 : length;
+    if (size == 0) {
+        if (!field.IsEmpty()) {
+            field.GetBuffer(0);
+            field.ReleaseBuffer(0);
+        }
+        return;
+    }
+    char* out = field.GetBuffer(size);
+    if (quotes == 0) {
+        memcpy(out, p, (size_t)size);
+    } else if (quotes == 2 && p[0] == '"' && p[end - 1] == '"') {
+        memcpy(out, p + 1, (size_t)size);   // the usual field: quoted, no quote inside
+    } else {
         bool quoted = false;
         for (int i = 0; i < end; ++i) {
             if (p[i] == '"') {
-                if (quoted && i + 1 < length && p[i + 1] == '"') {
+                if (quoted && i + 1 < left && p[i + 1] == '"') {
                     *out++ = '"';
                     ++i;
                 } else {
@@ -432,10 +448,26 @@ CAnsiString CDelimString::GetField()
                 *out++ = p[i];
             }
         }
-        field.ReleaseBuffer(size);
     }
-    CString rest = end < length ? Mid(end + 1) : CString();
-    CString::operator=(rest);
+    field.ReleaseBuffer(size);
+}
+
+CAnsiString CDelimString::GetField()
+{
+    const int length = GetLength();
+    int pos = 0;
+    CAnsiString field;
+    TakeField(*this, length, pos, field);
+    // What follows the comma moves to the front of this string's own buffer: no new string
+    // for every field taken.
+    if (pos < length) {
+        const int left = length - pos;
+        char* own = GetBuffer(length);
+        memmove(own, own + pos, (size_t)left);
+        ReleaseBuffer(left);
+    } else {
+        Empty();
+    }
     return field;
 }
 

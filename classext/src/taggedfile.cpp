@@ -49,7 +49,7 @@ int64_t StreamTell(FILE* f)
 }  // namespace
 
 CTaggedFile::CTaggedFile()
-    : m_fields(nullptr), m_lastError(0), m_stream(nullptr), m_dataOffset(0), m_lastOp(0),
+    : m_fields(nullptr), m_spare(nullptr), m_lastError(0), m_stream(nullptr), m_dataOffset(0), m_lastOp(0),
       m_writeFailed(false), m_mem(nullptr), m_memLength(0), m_memCapacity(0), m_memPos(0),
       m_memOpen(false), m_memOwned(false)
 {
@@ -59,6 +59,40 @@ CTaggedFile::~CTaggedFile()
 {
     Close();
     FreeMemory();
+    while (m_spare != nullptr) {
+        Field* next = m_spare->outer;
+        delete m_spare;
+        m_spare = next;
+    }
+}
+
+CTaggedFile::Field* CTaggedFile::TakeField()
+{
+    Field* field = m_spare;
+    if (field == nullptr)
+        return new (std::nothrow) Field;
+    m_spare = field->outer;
+    return field;
+}
+
+void CTaggedFile::GiveBack(Field* field)
+{
+    field->outer = m_spare;
+    m_spare = field;
+}
+
+uint32_t CTaggedFile::MemoryLeft() const
+{
+    // What GetLength and GetPosition give for an image in memory, taken one from the other.
+    uint32_t length, pos;
+    if (m_fields != nullptr) {
+        length = m_fields->size;
+        pos = m_memPos > m_fields->dataStart ? (uint32_t)(m_memPos - m_fields->dataStart) : 0;
+    } else {
+        length = m_memLength;
+        pos = m_memPos > kMaxPos ? (uint32_t)kMaxPos : (uint32_t)m_memPos;
+    }
+    return length > pos ? length - pos : 0;
 }
 
 void CTaggedFile::FreeMemory()
@@ -306,14 +340,14 @@ int CTaggedFile::CreateField(uint32_t tag, uint32_t size)
     int64_t pos;
     if (!IsOpen() || !Tell(pos) || pos + 8 > kMaxPos)
         return 0;
-    Field* field = new (std::nothrow) Field;
+    Field* field = TakeField();
     if (field == nullptr)
         return 0;
     unsigned char header[8];
     PutU32(header, tag);
     PutU32(header + 4, size);
     if (Write(header, 8) != 8) {
-        delete field;
+        GiveBack(field);
         return 0;
     }
     field->outer = m_fields;
@@ -330,23 +364,33 @@ int CTaggedFile::DescendField(uint32_t* tag, uint32_t* size)
     int64_t pos;
     if (!IsOpen() || !Tell(pos))
         return 0;
-    Field* field = new (std::nothrow) Field;
+    Field* field = TakeField();
     if (field == nullptr)
         return 0;
-    unsigned char header[8];
-    if (Read(header, 8) != 8) {
-        delete field;
-        return 0;
+    uint32_t left;
+    if (m_memOpen && MemoryLeft() >= 8 && m_memPos + 8 <= (int64_t)m_memLength) {
+        // An image in memory: the header is taken where it stands.
+        const unsigned char* header = m_mem + m_memPos;
+        field->tag = GetU32(header);
+        field->size = GetU32(header + 4);
+        m_memPos += 8;
+        left = MemoryLeft();
+    } else {
+        unsigned char header[8];
+        if (Read(header, 8) != 8) {
+            GiveBack(field);
+            return 0;
+        }
+        field->tag = GetU32(header);
+        field->size = GetU32(header + 4);
+        uint32_t length = GetLength();
+        uint32_t here = GetPosition();
+        left = length > here ? length - here : 0;
     }
-    field->tag = GetU32(header);
-    field->size = GetU32(header + 4);
     // A field never reaches past what its parent (or the file) has left: such a size comes
     // from a damaged file, and following it would walk outside the parent.
-    uint32_t length = GetLength();
-    uint32_t here = GetPosition();
-    uint32_t left = length > here ? length - here : 0;
     if (field->size > left) {
-        delete field;
+        GiveBack(field);
         m_lastError = errInvalidFormat;
         return 0;
     }
@@ -396,13 +440,21 @@ int CTaggedFile::AscendField()
             }
         }
     }
-    delete field;
+    GiveBack(field);
     return ok;
 }
 
 unsigned CTaggedFile::Read(void* buffer, unsigned count)
 {
-    if (!IsOpen() || buffer == nullptr)
+    if (buffer == nullptr)
+        return 0;
+    if (m_memOpen) {
+        const uint32_t left = MemoryLeft();
+        if (count > left)
+            count = left;
+        return count == 0 ? 0 : (unsigned)RawRead(buffer, count);
+    }
+    if (!IsOpen())
         return 0;
     uint32_t length = GetLength();
     uint32_t pos = GetPosition();

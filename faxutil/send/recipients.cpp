@@ -257,14 +257,13 @@ CRecipientItem* CRecipientList::AddTo(CRecipientBuffer* buffer, uint16_t key,
         CPhoneRecordItem* copy = CopyRecord(record);
         if (copy == nullptr)
             return nullptr;
-        buffer->AddRecord(copy);
-        id = copy->GetRecordID();
-        if (id == 0 || buffer->GetRecord(id) != copy) {   // no free ID left
+        if (buffer->AddRecord(copy) == nullptr) {   // no free ID left
             delete copy;
             if (buffer->IsEmpty())
                 DropBuffer(key, buffer);
             return nullptr;
         }
+        id = copy->GetRecordID();
         buffer->SetUseCount(id, 1);
     }
     std::vector<uint16_t> raised;

@@ -204,10 +204,9 @@ static bool PaneStoreNewRecord(CPhoneFile& file, CPhoneRecordItem* record, CWnd*
         e->Delete();
         added = nullptr;
     }
-    if (added != nullptr && record->GetRecordID() != 0)
+    if (added != nullptr)
         return true;
-    if (added == nullptr || file.GetRecord(record->GetRecordID()) != record)
-        delete record;
+    delete record;   // not stored: still ours
     owner->MessageBox(UtilLoadString(IDS_SD_PB_CANNOT_SAVE), UtilLoadString(IDS_SD_PB_ERROR), MB_OK | MB_ICONEXCLAMATION);
     return false;
 }

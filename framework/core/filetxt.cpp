@@ -2,9 +2,9 @@
 // tree (the Windows run-time translates itself, the native tree translates here).
 #include "afx.h"
 #include "afxstrm.h"
-#include "lineread.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <string.h>
 
 #if AFX_WINDOWS_TREE
@@ -24,6 +24,15 @@ inline int StreamCause(int err) { return CFileException::ErrnoToException(err); 
 #else
 inline int StreamCause(int err) { return CFileException::ErrnoToException(err); }
 #endif
+
+// One character of a stream that only this object reads.
+inline int StreamGetc(FILE* f) {
+#if AFX_WINDOWS_TREE
+  return getc(f);
+#else
+  return getc_unlocked(f);
+#endif
+}
 }  // namespace
 
 // Asks the system to put what was written through the stream's descriptor on the device,
@@ -201,8 +210,70 @@ LPTSTR CStdioFile::ReadString(LPTSTR lpsz, UINT nMax) {
 BOOL CStdioFile::ReadString(CString& rString) {
   rString.Empty();
   if (m_pStream == NULL) ThrowCause(CFileException::invalidFile);
+#if !AFX_WINDOWS_TREE
+  // The run-time's getline finds the line break in the stream's buffer; a line keeps every
+  // byte read, NULs too. Text mode takes "\r\n" as "\n", as Read does.
+  static thread_local char* tLine = NULL;
+  static thread_local size_t tSize = 0;
+  errno = 0;
+  ssize_t n = getline(&tLine, &tSize, m_pStream);
+  if (n < 0) {
+    if (ferror(m_pStream)) {
+      int err = errno;
+      clearerr(m_pStream);
+      AfxThrowFileException(StreamCause(err), err, m_strFileName);
+    }
+    return FALSE;
+  }
+  size_t len = (size_t)n;
+  if (len > 0 && tLine[len - 1] == '\n') {
+    --len;
+    if (m_bText && len > 0 && tLine[len - 1] == '\r') --len;
+  }
   // A binary stream keeps "\r\n"; the line is still given without its break.
-  return afxline::ReadLine(*this, rString);
+  if (len > 0 && tLine[len - 1] == '\r') --len;
+  if (len > (size_t)INT_MAX / 2) AfxThrowMemoryException();
+  rString = CString(tLine, (int)len);
+  return TRUE;
+#else
+  // The characters are taken from the stream here, as Read takes them ("\r\n" as "\n" in
+  // text mode), without a call of Read for each: a text import reads megabytes this way.
+  bool bAny = false;
+  char buf[256];
+  int nBuf = 0;
+  for (;;) {
+    int ch = StreamGetc(m_pStream);
+    if (ch == EOF) {
+      if (ferror(m_pStream)) {
+        int err = errno;
+        clearerr(m_pStream);
+        AfxThrowFileException(StreamCause(err), err, m_strFileName);
+      }
+      break;
+    }
+    if (m_bText && ch == '\r') {
+      int next = StreamGetc(m_pStream);
+      if (next == '\n') ch = '\n';
+      else if (next != EOF) ungetc(next, m_pStream);
+    }
+    bAny = true;
+    if (ch == '\n') break;
+    buf[nBuf++] = (char)ch;
+    if (nBuf == (int)sizeof(buf)) {
+      rString += CString(buf, nBuf);
+      nBuf = 0;
+    }
+  }
+  // A binary stream keeps "\r\n"; the line is still given without its break.
+  if (nBuf > 0) {
+    if (buf[nBuf - 1] == '\r') --nBuf;
+    if (rString.IsEmpty()) rString = CString(buf, nBuf);
+    else rString += CString(buf, nBuf);
+  } else if (rString.GetLength() > 0 && rString[rString.GetLength() - 1] == '\r') {
+    rString = rString.Left(rString.GetLength() - 1);
+  }
+  return bAny ? TRUE : FALSE;
+#endif
 }
 
 LONG CStdioFile::Seek(LONG lOff, UINT nFrom) {

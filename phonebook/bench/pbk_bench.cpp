@@ -1,8 +1,8 @@
 // Speed of the phone book at scale: books of 1,000, 10,000 and 50,000 contacts with 200
 // groups of 5 to 100 members each. Measured: opening the file, saving it, sorting the
-// records by each sort key as the lists do (through OnSortItem), 1,000 look-ups by ID,
-// importing the whole book's entries from a text file of record lines, and adding 100
-// contacts that AddRecord numbers.
+// records by each sort key as the lists do (through OnSortItem: again and again, and once
+// just after reading), 1,000 look-ups by ID, importing the whole book's entries from a text
+// file of record lines, and adding 100 contacts that AddRecord numbers.
 #include <benchmark/benchmark.h>
 
 #include "phonebook.h"
@@ -159,6 +159,29 @@ void BM_Sort(benchmark::State& state)
     }
 }
 
+// The first sort of a book just read: every person makes the sort text it then keeps.
+void BM_SortFirst(benchmark::State& state)
+{
+    const int key = (int)state.range(1) | PBK_SORT_GROUPS_FIRST;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto book = std::make_unique<CPhoneFile>();
+        Open(*book, (int)state.range(0));
+        std::vector<CPhoneRecordItem*> list;
+        POSITION position = book->GetStartPosition();
+        while (position != nullptr)
+            list.push_back(book->GetNextRecord(position));
+        state.ResumeTiming();
+        std::sort(list.begin(), list.end(), [key](CPhoneRecordItem* a, CPhoneRecordItem* b) {
+            return a->OnSortItem(b, key, 0) < 0;
+        });
+        benchmark::DoNotOptimize(list.data());
+        state.PauseTiming();
+        book.reset();
+        state.ResumeTiming();
+    }
+}
+
 void BM_Lookup1000(benchmark::State& state)
 {
     const int contacts = (int)state.range(0);
@@ -260,6 +283,7 @@ void SortSizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_Load)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort)->Apply(SortSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortFirst)->ArgNames({"contacts", "key"})->ArgsProduct({{50000}, {0, 3}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportText)
     ->ArgNames({"contacts", "into_itself"})
     ->ArgsProduct({{1000, 10000, 50000}, {0, 1}})

@@ -427,7 +427,7 @@ CPhoneRecordItem* CPhoneRecordList::AddRecord(CPhoneRecordItem* record)
     if (record->GetRecordID() == 0) {
         const unsigned id = m_IDs.Lowest(*this);
         if (id == 0)
-            return record;   // every ID is taken: not stored
+            return nullptr;   // every ID is taken: not stored, still the caller's
         record->SetRecordID((unsigned short)id);
     }
     // One walk of the chain finds the slot and what was in it.
@@ -533,7 +533,7 @@ int CPhoneRecordList::Fill(CTaggedFile& file)
     }
     while (!unnumbered.IsEmpty()) {
         CPhoneRecordItem* record = static_cast<CPhoneRecordItem*>(unnumbered.RemoveHead());
-        if (AddRecord(record)->GetRecordID() == 0)
+        if (AddRecord(record) == nullptr)
             delete record;   // no ID left for it
     }
     return 1;
@@ -564,8 +564,10 @@ int CPhoneBuffer::Detach()
 
 CPhoneRecordItem* CPhoneBuffer::AddRecord(CPhoneRecordItem* record)
 {
-    m_bEdited = 1;
-    return m_RecordList.AddRecord(record);
+    CPhoneRecordItem* stored = m_RecordList.AddRecord(record);
+    if (stored != nullptr)
+        m_bEdited = 1;
+    return stored;
 }
 
 CPhoneRecordItem* CPhoneBuffer::RemoveRecord(CPhoneRecordItem* record)

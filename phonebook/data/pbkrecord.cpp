@@ -2,17 +2,26 @@
 #include "phonebook.h"
 #include "pbkio.h"
 
+#include <limits.h>
 #include <new>
 #include <typeinfo>
 #include <string.h>
 
 namespace {
 
+// The text without leading and trailing spaces, in one string made for it.
 CString Trimmed(const char* text)
 {
-    CAnsiString s(text ? text : "");
-    s.TrimSpaces();
-    return s;
+    if (text == nullptr)
+        return CString();
+    size_t end = strlen(text), start = 0;
+    while (end > 0 && text[end - 1] == ' ')
+        --end;
+    while (start < end && text[start] == ' ')
+        ++start;
+    if (end - start > (size_t)INT_MAX / 2)
+        AfxThrowMemoryException();
+    return CString(text + start, (int)(end - start));
 }
 
 CString FirstLine(const CString& text)
@@ -33,59 +42,58 @@ const char* GroupPrefix(int sortKey)
     return "1";
 }
 
-// A record's sort text without its placing digit: the record's own field where the text is
-// one field, else made here (in a buffer of its own when it fits).
+// A record's sort text without its placing digit: a person's kept one, another record's made
+// here.
 class CSortField
 {
 public:
     CSortField(CPhoneRecordItem* record, int sortKey, int format)
     {
-        if (!record->IsEntry()) {
-            m_made = record->GetSortText(sortKey, format);
-            m_text = m_made.IsEmpty() ? "" : (const char*)m_made + 1;
+        if (record->IsEntry()) {
+            const unsigned char* head;
+            m_text = static_cast<CPhoneEntryItem*>(record)->SortField(sortKey, format, head);
             return;
         }
-        CPhoneEntryItem* entry = static_cast<CPhoneEntryItem*>(record);
-        switch (sortKey & PBK_SORT_FIELD_MASK) {
-        case 0:
-        case 1:
-            if (entry->m_strFirstName.IsEmpty())
-                m_text = entry->m_strLastName.IsEmpty() ? entry->m_strFaxNumber : entry->m_strLastName;
-            else if (entry->m_strLastName.IsEmpty())
-                m_text = entry->m_strFirstName;
-            else if (format & PBK_FORMAT_LAST_NAME_FIRST)
-                Join(entry->m_strLastName, ", ", entry->m_strFirstName);
-            else
-                Join(entry->m_strFirstName, " ", entry->m_strLastName);
-            break;
-        case 2: m_text = entry->m_strCompany; break;
-        case 3: m_text = entry->m_strFaxNumber; break;
-        case 4: m_text = entry->m_strVoiceNumber; break;
-        case 5: m_text = entry->m_strComments; break;
-        default: m_text = ""; break;
-        }
+        m_made = record->GetSortText(sortKey, format);
+        m_text = m_made.IsEmpty() ? "" : (const char*)m_made + 1;
     }
     const char* Text() const { return m_text; }
 
 private:
-    void Join(const CString& a, const char* between, const CString& b)
-    {
-        const size_t na = (size_t)a.GetLength(), nm = strlen(between), nb = (size_t)b.GetLength();
-        if (na + nm + nb < sizeof m_buffer) {
-            memcpy(m_buffer, (const char*)a, na);
-            memcpy(m_buffer + na, between, nm);
-            memcpy(m_buffer + na + nm, (const char*)b, nb + 1);
-            m_text = m_buffer;
-        } else {
-            m_made = a + between + b;
-            m_text = m_made;
-        }
-    }
-
     const char* m_text = "";
     CString m_made;
-    char m_buffer[128];
 };
+
+// What a person's sort text is for a key and format: the field, names as one (0 and 1),
+// with the name order bit where it matters.
+int SortCacheKey(int sortKey, int format)
+{
+    const int field = sortKey & PBK_SORT_FIELD_MASK;
+    if (field > 1)
+        return field;
+    return format & PBK_FORMAT_LAST_NAME_FIRST;
+}
+
+#if !defined(_WIN32)
+// The order of two kept beginnings of sort texts as the order of their bytes, eight at a
+// time; 0 when they are the same.
+int CompareHeads(const unsigned char* a, const unsigned char* b)
+{
+    for (int i = 0; i < 24; i += 8) {
+        uint64_t x, y;
+        memcpy(&x, a + i, 8);
+        memcpy(&y, b + i, 8);
+        if (x != y) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            x = __builtin_bswap64(x);
+            y = __builtin_bswap64(y);
+#endif
+            return x < y ? -1 : 1;
+        }
+    }
+    return 0;
+}
+#endif
 
 // The digit a record's sort text starts with (see GroupPrefix).
 char PlacingDigit(CPhoneRecordItem* record, int sortKey, int format)
@@ -118,15 +126,37 @@ int CPhoneRecordItem::OnSortItem(CDataListItem* other, int sortKey, int format)
     }
     if (record == nullptr)
         return CDataListItem::OnSortItem(other, sortKey, format);
-    // The texts start with one digit each: when the digits differ they decide, else the rest.
-    const char mine = PlacingDigit(this, sortKey, format), theirs = PlacingDigit(record, sortKey, format);
     int result;
-    if (mine != theirs) {
-        const char a[2] = {mine, '\0'}, b[2] = {theirs, '\0'};
-        result = PbkCompareSortTexts(a, b);
+    if (IsEntry() && record->IsEntry()) {
+        // Two persons (the same placing digit): their kept sort texts decide. Only where
+        // the kept beginnings cannot tell are the texts themselves compared.
+        CPhoneEntryItem* a = static_cast<CPhoneEntryItem*>(this);
+        CPhoneEntryItem* b = static_cast<CPhoneEntryItem*>(record);
+        const int key = SortCacheKey(sortKey, format);
+        const unsigned char* head;
+        if (m_nSortKey != key)
+            a->SortField(sortKey, format, head);
+        if (record->m_nSortKey != key)
+            b->SortField(sortKey, format, head);
+#if defined(_WIN32)
+        result = PbkCompareSortTexts(a->SortField(sortKey, format, head), b->SortField(sortKey, format, head));
+#else
+        // The native order is the order of the bytes (PbkCompareSortTexts).
+        static_assert(kSortHead == 24, "CompareHeads compares 24 bytes");
+        result = CompareHeads(m_SortHead, record->m_SortHead);
+        if (result == 0 && m_SortHead[kSortHead - 1] != 0)
+            result = PbkCompareSortTexts(a->SortField(sortKey, format, head), b->SortField(sortKey, format, head));
+#endif
     } else {
-        const CSortField a(this, sortKey, format), b(record, sortKey, format);
-        result = PbkCompareSortTexts(a.Text(), b.Text());
+        // The texts start with one digit each: when the digits differ they decide, else the rest.
+        const char mine = PlacingDigit(this, sortKey, format), theirs = PlacingDigit(record, sortKey, format);
+        if (mine != theirs) {
+            const char a[2] = {mine, '\0'}, b[2] = {theirs, '\0'};
+            result = PbkCompareSortTexts(a, b);
+        } else {
+            const CSortField a(this, sortKey, format), b(record, sortKey, format);
+            result = PbkCompareSortTexts(a.Text(), b.Text());
+        }
     }
     return (sortKey & PBK_SORT_DESCENDING) ? -result : result;
 }
@@ -146,14 +176,21 @@ CPhoneEntryItem::CPhoneEntryItem()
 
 CPhoneEntryItem::~CPhoneEntryItem() {}
 
-void CPhoneEntryItem::SetFirstName(const char* text) { m_strFirstName = Trimmed(text); }
-void CPhoneEntryItem::SetLastName(const char* text) { m_strLastName = Trimmed(text); }
-void CPhoneEntryItem::SetCompany(const char* text) { m_strCompany = Trimmed(text); }
-void CPhoneEntryItem::SetFaxNumber(const char* text) { m_strFaxNumber = Trimmed(text); }
-void CPhoneEntryItem::SetVoiceNumber(const char* text) { m_strVoiceNumber = Trimmed(text); }
-void CPhoneEntryItem::SetComments(const char* text) { m_strComments = Trimmed(text); }
-void CPhoneEntryItem::SetCoversheet(const char* text) { m_strCoversheet = Trimmed(text); }
-void CPhoneEntryItem::SetPollingPassword(const char* text) { m_strPollingPassword = Trimmed(text); }
+void CPhoneEntryItem::StoreText(CString& field, const char* text)
+{
+    field = Trimmed(text);
+    ForgetSortText();
+}
+
+void CPhoneEntryItem::SetFirstName(const char* text) { StoreText(m_strFirstName, text); }
+void CPhoneEntryItem::SetLastName(const char* text) { StoreText(m_strLastName, text); }
+void CPhoneEntryItem::SetCompany(const char* text) { StoreText(m_strCompany, text); }
+void CPhoneEntryItem::SetFaxNumber(const char* text) { StoreText(m_strFaxNumber, text); }
+void CPhoneEntryItem::SetVoiceNumber(const char* text) { StoreText(m_strVoiceNumber, text); }
+void CPhoneEntryItem::SetComments(const char* text) { StoreText(m_strComments, text); }
+void CPhoneEntryItem::SetCoversheet(const char* text) { StoreText(m_strCoversheet, text); }
+void CPhoneEntryItem::SetPollingPassword(const char* text) { StoreText(m_strPollingPassword, text); }
+
 
 CString CPhoneEntryItem::GetName(int format) const
 {
@@ -161,13 +198,24 @@ CString CPhoneEntryItem::GetName(int format) const
         return m_strLastName;
     if (m_strLastName.IsEmpty())
         return m_strFirstName;
-    if (format & PBK_FORMAT_LAST_NAME_FIRST)
-        return m_strLastName + ", " + m_strFirstName;
-    return m_strFirstName + " " + m_strLastName;
+    const bool lastFirst = (format & PBK_FORMAT_LAST_NAME_FIRST) != 0;
+    const CString& a = lastFirst ? m_strLastName : m_strFirstName;
+    const CString& b = lastFirst ? m_strFirstName : m_strLastName;
+    const char* between = lastFirst ? ", " : " ";
+    // Made in one string of its length (an import makes one for every arriving person).
+    const int na = a.GetLength(), nm = (int)strlen(between), nb = b.GetLength();
+    CString name;
+    char* p = name.GetBuffer(na + nm + nb);
+    memcpy(p, (const char*)a, (size_t)na);
+    memcpy(p + na, between, (size_t)nm);
+    memcpy(p + na + nm, (const char*)b, (size_t)nb);
+    name.ReleaseBuffer(na + nm + nb);
+    return name;
 }
 
 void CPhoneEntryItem::Empty()
 {
+    ForgetSortText();
     m_strFirstName.Empty();
     m_strLastName.Empty();
     m_strCompany.Empty();
@@ -200,6 +248,15 @@ void CPhoneEntryItem::Copy(CPhoneEntryItem* source)
     m_bPolling = source->m_bPolling;
 }
 
+int CPhoneEntryItem::IsSameAs(const CPhoneEntryItem& other) const
+{
+    return m_strFirstName == other.m_strFirstName && m_strLastName == other.m_strLastName &&
+           m_strCompany == other.m_strCompany && m_strFaxNumber == other.m_strFaxNumber &&
+           m_strVoiceNumber == other.m_strVoiceNumber && m_strComments == other.m_strComments &&
+           m_strCoversheet == other.m_strCoversheet && m_strPollingPassword == other.m_strPollingPassword &&
+           m_nUsePollingPassword == other.m_nUsePollingPassword && m_bPolling == other.m_bPolling;
+}
+
 CString CPhoneEntryItem::GetColumnText(int column, int format) const
 {
     switch (column) {
@@ -216,6 +273,29 @@ CString CPhoneEntryItem::GetItemText(int format)
 {
     CString name = GetName(format);
     return name.IsEmpty() ? m_strFaxNumber : name;
+}
+
+const CString& CPhoneEntryItem::SortField(int sortKey, int format, const unsigned char*& head)
+{
+    head = m_SortHead;
+    const int key = SortCacheKey(sortKey, format);
+    if (key == m_nSortKey)
+        return m_SortText;
+    switch (key & PBK_SORT_FIELD_MASK) {
+    case 0: m_SortText = GetItemText(format); break;
+    case 2: m_SortText = m_strCompany; break;
+    case 3: m_SortText = m_strFaxNumber; break;
+    case 4: m_SortText = m_strVoiceNumber; break;
+    case 5: m_SortText = m_strComments; break;
+    default: m_SortText.Empty(); break;
+    }
+    const char* text = m_SortText;
+    int n = 0;
+    for (; n < kSortHead && text[n] != '\0'; ++n)
+        m_SortHead[n] = (unsigned char)text[n];
+    memset(m_SortHead + n, 0, (size_t)(kSortHead - n));
+    m_nSortKey = key;
+    return m_SortText;
 }
 
 CString CPhoneEntryItem::GetSortText(int sortKey, int format)
@@ -261,6 +341,7 @@ int CPhoneEntryItem::Flush(CTaggedFile& file)
 
 int CPhoneEntryItem::Fill(CTaggedFile& file)
 {
+    ForgetSortText();
     // The scramble version applies to the next password of the same record only.
     uint8_t pendingVersion[2] = {0, 0};
     uint32_t tag, size;

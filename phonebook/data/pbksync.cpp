@@ -105,11 +105,7 @@ bool SameRecord(CPhoneRecordItem* a, CPhoneRecordItem* b)
     if (a->IsEntry()) {
         CPhoneEntryItem* x = static_cast<CPhoneEntryItem*>(a);
         CPhoneEntryItem* y = static_cast<CPhoneEntryItem*>(b);
-        return x->m_strFirstName == y->m_strFirstName && x->m_strLastName == y->m_strLastName &&
-               x->m_strCompany == y->m_strCompany && x->m_strFaxNumber == y->m_strFaxNumber &&
-               x->m_strVoiceNumber == y->m_strVoiceNumber && x->m_strComments == y->m_strComments &&
-               x->m_strCoversheet == y->m_strCoversheet && x->m_strPollingPassword == y->m_strPollingPassword &&
-               x->m_nUsePollingPassword == y->m_nUsePollingPassword && x->m_bPolling == y->m_bPolling;
+        return x->IsSameAs(*y) != 0;
     }
     if (a->IsGroup()) {
         CPhoneGroupItem* x = static_cast<CPhoneGroupItem*>(a);

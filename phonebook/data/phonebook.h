@@ -99,6 +99,15 @@ public:
 protected:
     explicit CPhoneRecordItem(int type) : m_nRecordType(type), m_wRecordID(0), m_dwParentGroupID(0) {}
 
+    // A person keeps the sort text a list sorts by (CPhoneEntryItem::SortField): which text
+    // it is (the field, 0 for the names, with the name order bit; -1 none) and its first
+    // bytes up to its end, then zeros. They stand here, beside the record's type, so that a
+    // comparison of two persons mostly reads one line of memory of each: a list of 50,000
+    // compares each about thirty times, scattered over the heap.
+    enum { kSortHead = 24 };
+    int32_t m_nSortKey = -1;
+    unsigned char m_SortHead[kSortHead] = {};
+
 private:
     CPhoneRecordItem(const CPhoneRecordItem&) = delete;
     CPhoneRecordItem& operator=(const CPhoneRecordItem&) = delete;
@@ -153,6 +162,17 @@ public:
     // Empty, then the texts and flags of source (when not null); ID, type and parent stay.
     void Copy(CPhoneEntryItem* source);
 
+    // 1 when every field of other (texts, flags) is the same as this one's.
+    int IsSameAs(const CPhoneEntryItem& other) const;
+
+    // The sort text of the key a list sorts by, without its placing digit (see
+    // CPhoneRecordItem::OnSortItem): made at the first comparison and kept until a field
+    // changes or another key is asked for; its first bytes in head (kSortHead of them, or
+    // up to its end and zeros after it).
+    const CString& SortField(int sortKey, int format, const unsigned char*& head);
+
+private:
+    // The texts are changed through the members above, which drop the kept sort text.
     CString m_strFirstName;
     CString m_strLastName;
     CString m_strCompany;
@@ -161,9 +181,18 @@ public:
     CString m_strComments;
     CString m_strCoversheet;
     CString m_strPollingPassword;
+
+public:
     int32_t m_nUsePollingPassword;
     uint8_t m_bPolling;     // 0 or 1; stored with the reserved byte after it as one word
     uint8_t m_bReserved;
+
+private:
+    void ForgetSortText() { m_nSortKey = -1; }
+    // Stores a text without its leading and trailing spaces (the setters).
+    void StoreText(CString& field, const char* text);
+
+    CString m_SortText;     // the kept sort text (its head is in the base)
 };
 
 // A named set of persons, by record ID. A slot holding 0 is a member that was removed: the
@@ -318,9 +347,10 @@ public:
 
     CPhoneRecordItem* GetNextRecord(POSITION& position) const;
     CPhoneRecordItem* GetRecord(unsigned short id) const;
-    // Numbers a record of ID 0 with the smallest free ID (none free: it keeps 0 and is not
-    // stored) and stores it under its ID. A different record stored under that ID before is
-    // deleted. Returns record.
+    // Numbers a record of ID 0 with the smallest free ID and stores it under its ID; a
+    // different record stored under that ID before is deleted. Returns record once the list
+    // holds it (and owns it). When every ID is taken the record is not stored: it keeps ID 0,
+    // stays the caller's, and null is returned (as for a null record).
     CPhoneRecordItem* AddRecord(CPhoneRecordItem* record);
     // Takes the record out of the list (a person also out of every group) without deleting it.
     CPhoneRecordItem* RemoveRecord(CPhoneRecordItem* record);
@@ -367,6 +397,8 @@ public:
     POSITION GetStartPosition() const { return m_RecordList.GetStartPosition(); }
     CPhoneRecordItem* GetNextRecord(POSITION& position) const { return m_RecordList.GetNextRecord(position); }
     CPhoneRecordItem* GetRecord(unsigned short id) const { return m_RecordList.GetRecord(id); }
+    // As the list's AddRecord (null when the record was not stored); a stored record sets the
+    // edited flag.
     CPhoneRecordItem* AddRecord(CPhoneRecordItem* record);
     CPhoneRecordItem* RemoveRecord(CPhoneRecordItem* record);
     CPhoneRecordItem* EditRecord(CPhoneRecordItem* record);
@@ -466,6 +498,8 @@ public:
     POSITION GetStartPosition() const { return m_pBuffer ? m_pBuffer->GetStartPosition() : nullptr; }
     CPhoneRecordItem* GetNextRecord(POSITION& position) const;
     CPhoneRecordItem* GetRecord(unsigned short id) const;
+    // As the buffer's AddRecord; null also when the file holds no buffer. A record that is
+    // not stored stays the caller's.
     CPhoneRecordItem* AddRecord(CPhoneRecordItem* record);
     CPhoneRecordItem* RemoveRecord(CPhoneRecordItem* record);
     CPhoneRecordItem* EditRecord(CPhoneRecordItem* record);

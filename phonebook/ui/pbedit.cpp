@@ -102,8 +102,7 @@ LRESULT CPhoneBookDialog::OnStoreContact(WPARAM mode, LPARAM dialog)
     } else {
         CPhoneEntryItem* entry = new CPhoneEntryItem;
         entry->Copy(&fresh);
-        BOOL stored = m_pPhoneFile->AddRecord(entry) != NULL && entry->GetRecordID() != 0 &&
-                      m_pPhoneFile->GetRecord(entry->GetRecordID()) == entry;
+        BOOL stored = m_pPhoneFile->AddRecord(entry) != NULL;
         BOOL cancelled = FALSE;
         if (stored && SaveQuietly(&cancelled)) {
             // (A first save under a new name has refilled the list already.)
@@ -211,8 +210,7 @@ LRESULT CPhoneBookDialog::OnStoreGroup(WPARAM mode, LPARAM dialog)
     } else {
         group = new CPhoneGroupItem;
         group->Copy(&fresh);
-        if (m_pPhoneFile->AddRecord(group) == NULL || group->GetRecordID() == 0 ||
-            m_pPhoneFile->GetRecord(group->GetRecordID()) != group) {
+        if (m_pPhoneFile->AddRecord(group) == NULL) {
             delete group;
             Message(IDS_SAVE_FAILED, IDS_PB_ERROR, MB_OK | MB_ICONEXCLAMATION);
             return 0;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -337,6 +338,92 @@ TEST(PhoneRecords, OrderIsTheOrderOfTheirSortTexts)
                     }
 }
 
+namespace {
+
+int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+
+// Every pair of records compares as their sort texts compare in the system's order (the
+// list items' own comparison of GetSortText), for the key and format.
+void ExpectOrderOfSortTexts(const std::vector<CPhoneRecordItem*>& records, int key, int format, const char* when)
+{
+    for (CPhoneRecordItem* a : records)
+        for (CPhoneRecordItem* b : records)
+            EXPECT_EQ(Sign(a->CDataListItem::OnSortItem(b, key, format)), Sign(a->OnSortItem(b, key, format)))
+                << when << ": " << (const char*)a->GetSortText(key, format) << " / "
+                << (const char*)b->GetSortText(key, format) << " key " << std::hex << key << " format " << format;
+}
+
+}  // namespace
+
+// Persons sort in the system's order of their sort texts (the locale's on Windows): a table
+// of names with ties, case and accents (ANSI), hyphens and apostrophes, texts that end inside
+// the kept beginning, at its end and past it, sharing it and differing after it. A person
+// whose fields change afterwards sorts by the new texts, whichever way they changed.
+TEST(PhoneRecords, PersonsSortInTheSystemsOrderOfTheirTextsAndFollowChanges)
+{
+    struct Person { const char* first; const char* last; const char* company; const char* fax; };
+    const Person people[] = {
+        {"Anna", "Berger", "Acme", "+49 30 1234567"},
+        {"Anna", "Berger", "Acme", "+49 30 1234567"},          // a tie in every field
+        {"anna", "berger", "ACME", "+49 30 1234568"},
+        {"\xC4nne", "Berger", "\xC4pfel GmbH", "+49 30 1234566"},   // Ä
+        {"Anne", "B\xFC" "rger", "Apfel GmbH", "+4930 1234567"},     // ü
+        {"Anna", "Berger-Loewe", "Co-op", "+49-30-1234567"},
+        {"Anna", "Bergerloewe", "Coop", "+49 30 12345678"},
+        {"Anna", "O'Neil", "co op", "(030) 1234567"},
+        {"Anna", "ONeil", "", "030 1234567"},
+        {"Bartholomew-Alexander", "Featherstonehaugh 00001", "Long Name Company Limited 1", "+49 30 1234567 00000001"},
+        {"Bartholomew-Alexander", "Featherstonehaugh 00002", "Long Name Company Limited 2", "+49 30 1234567 00000002"},
+        {"Bartholomew-Alexander", "Featherstonehaugh 0000", "Long Name Company Limite", "+49 30 1234567 0000000"},
+        {"Bartholomew-Alexander", "Featherstonehaugh 00001", "Long Name Company Limited 1", "+49 30 1234567 00000001"},
+        {"", "", "Nameless", "555"},
+        {"", "Solo", "", ""},
+        {"Solo", "", "", ""},
+        {"", "", "", ""},
+    };
+    std::vector<std::unique_ptr<CPhoneEntryItem>> owned;
+    std::vector<CPhoneRecordItem*> records;
+    for (const Person& p : people) {
+        owned.emplace_back(Entry(p.first, p.last, p.fax));
+        owned.back()->SetCompany(p.company);
+        owned.back()->SetVoiceNumber(p.fax);
+        owned.back()->SetComments(p.last);
+        records.push_back(owned.back().get());
+    }
+    std::unique_ptr<CPhoneGroupItem> group(Group("Anna", {}));
+    records.push_back(group.get());
+    for (int field = 0; field < 8; ++field)
+        for (int flags : {0, 0x100, 0x8000, 0x8200})
+            for (int format : {0, 0x800, 0x802})
+                ExpectOrderOfSortTexts(records, field | flags, format, "table");
+
+    // Sorted once (the texts are kept), then changed.
+    CPhoneEntryItem& first = *owned[0];
+    CPhoneEntryItem& other = *owned[9];
+    CPhoneEntryItem copy;
+    struct Change { const char* what; int key; std::function<void()> make; };
+    const Change changes[] = {
+        {"first name", 0, [&] { first.SetFirstName("Zoe"); }},
+        {"last name, names last first", 0, [&] { first.SetLastName("Aaron"); }},
+        {"company", 2, [&] { first.SetCompany("Zenith"); }},
+        {"fax number", 3, [&] { first.SetFaxNumber("+00"); }},
+        {"voice number", 4, [&] { first.SetVoiceNumber("+99"); }},
+        {"comments", 5, [&] { first.SetComments("Aa"); }},
+        {"emptied", 0, [&] { first.Empty(); }},
+        {"copied from another", 0, [&] { first.Copy(&other); }},
+        {"copied from a new one", 3, [&] { copy.SetFaxNumber("+49 30 0"); first.Copy(&copy); }},
+    };
+    for (const Change& c : changes) {
+        const int format = strstr(c.what, "last first") ? 0x800 : 0;
+        std::vector<CPhoneRecordItem*> sorted = records;
+        std::sort(sorted.begin(), sorted.end(), [&](CPhoneRecordItem* a, CPhoneRecordItem* b) {
+            return a->OnSortItem(b, c.key, format) < 0;
+        });
+        c.make();
+        ExpectOrderOfSortTexts(records, c.key, format, c.what);
+    }
+}
+
 TEST(PhoneRecordList, NumberingReplacingAndRemoving)
 {
     CPhoneRecordList list;
@@ -426,18 +513,52 @@ TEST(PhoneRecordList, NumberingTakesTheSmallestFreeIdAfterEveryKindOfChange)
     EXPECT_EQ(direct, list.GetRecord(301));
 }
 
-TEST(PhoneRecordList, FullIdSpaceLeavesTheRecordUnnumbered)
+// With every ID taken, adding a record of ID 0 reports the failure: nothing is handed back,
+// the record keeps ID 0 and stays the caller's, and the book is not marked edited. A record
+// of ID 0 read from a file into a full book is dropped (the sanitizers' leak check sees it
+// freed).
+TEST_F(PhoneBookFileTest, AddingToAFullBookFailsAndLeavesTheRecordToTheCaller)
 {
-    CPhoneRecordList list;
+    CPhoneFile file;
     for (unsigned id = 1; id <= 0xFFFF; ++id) {
         auto* e = new CPhoneEntryItem;
         e->SetRecordID((unsigned short)id);
-        list.AddRecord(e);
+        ASSERT_EQ(e, file.AddRecord(e));
     }
+    file.GetBuffer()->SetEdited(0);
     CPhoneEntryItem extra;
-    EXPECT_EQ(&extra, list.AddRecord(&extra));
+    CPhoneGroupItem group;
+    EXPECT_EQ(nullptr, file.GetBuffer()->GetRecordList().AddRecord(&extra));
+    EXPECT_EQ(nullptr, file.AddRecord(&extra));
+    EXPECT_EQ(nullptr, file.AddRecord(&group));
     EXPECT_EQ(0, extra.GetRecordID());
-    EXPECT_EQ(0xFFFF, list.GetCount());
+    EXPECT_EQ(0, group.GetRecordID());
+    EXPECT_EQ(0xFFFF, file.GetBuffer()->GetRecordList().GetCount());
+    EXPECT_EQ(0, file.IsEdited());
+    EXPECT_EQ(nullptr, file.GetRecord(0));
+
+    // A record with an ID of its own still takes that place in a full book.
+    auto* again = Entry("Again", "");
+    again->SetRecordID(7);
+    EXPECT_EQ(again, file.AddRecord(again));
+    EXPECT_EQ(again, file.GetRecord(7));
+    EXPECT_EQ(1, file.IsEdited());
+
+    const std::string path = Path("full.pbk");
+    ASSERT_EQ(1, file.Save(path.c_str()));
+    // One more record, of ID 0, at the end of the record list, the phone book's only field.
+    Bytes grown = ReadBytes(path);
+    ASSERT_TRUE(std::equal(grown.begin() + 24, grown.begin() + 28, U32(0xF0000001).begin()));
+    Append(grown, Field(0xF0000000, Field(0x10000000, Text("Late"))));
+    const auto put = [&](size_t at, uint32_t v) { std::copy_n(U32(v).begin(), 4, grown.begin() + (long)at); };
+    put(20, (uint32_t)(grown.size() - 24));
+    put(28, (uint32_t)(grown.size() - 32));
+    WriteBytes(path, grown);
+    CPhoneFile read;
+    ASSERT_EQ(1, read.Open(path.c_str()));
+    EXPECT_EQ(0, read.IsDamaged());
+    EXPECT_EQ(0xFFFF, read.GetBuffer()->GetRecordList().GetCount());
+    EXPECT_STREQ("Again", AsEntry(read.GetRecord(7))->GetFirstName());
 }
 
 // ---------------------------------------------------------------- the file

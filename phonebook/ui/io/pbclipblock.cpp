@@ -1,6 +1,7 @@
 // The record line and the private clipboard block of the phone book.
 #include "pbclipblock.h"
 
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -39,14 +40,26 @@ CString CPhoneRecordLine::Build(CPhoneEntryItem& entry)
 void CPhoneRecordLine::Read(const char* line, CPhoneEntryItem& entry)
 {
     entry.Empty();
-    CDelimString rest(line ? line : "");
-    entry.SetFirstName(rest.GetField());
-    entry.SetLastName(rest.GetField());
-    entry.SetCompany(rest.GetField());
-    entry.SetFaxNumber(rest.GetField());
-    entry.SetVoiceNumber(rest.GetField());
-    entry.SetComments(rest.GetField());
-    entry.SetPolling(atoi(rest.GetField()) != 0);
+    // The fields are taken where they stand in the line, one after the other.
+    const char* text = line ? line : "";
+    const size_t size = strlen(text);
+    if (size > (size_t)INT_MAX / 2)
+        AfxThrowMemoryException();
+    const int length = (int)size;
+    int pos = 0;
+    // One buffer, as long as the line, holds each field in turn.
+    CString field;
+    field.GetBuffer(length);
+    field.ReleaseBuffer(0);
+    void (CPhoneEntryItem::*const setters[])(const char*) = {
+        &CPhoneEntryItem::SetFirstName, &CPhoneEntryItem::SetLastName, &CPhoneEntryItem::SetCompany,
+        &CPhoneEntryItem::SetFaxNumber, &CPhoneEntryItem::SetVoiceNumber, &CPhoneEntryItem::SetComments};
+    for (auto setter : setters) {
+        CDelimString::TakeField(text, length, pos, field);
+        (entry.*setter)(field);
+    }
+    CDelimString::TakeField(text, length, pos, field);
+    entry.SetPolling(atoi(field) != 0);
 }
 
 CPhoneEntryItem* CPhoneRecordLine::NewEntry(const char* line)

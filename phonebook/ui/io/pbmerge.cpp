@@ -7,6 +7,12 @@
 
 std::string CPhoneEntryBatch::NameKey(CPhoneRecordItem& record)
 {
+    // A person's item text is its sort text by name, which it keeps (a list sorts by it too).
+    if (record.IsEntry()) {
+        const unsigned char* head;
+        const CString& text = static_cast<CPhoneEntryItem&>(record).SortField(0, 1, head);
+        return std::string((const char*)text, (size_t)text.GetLength());
+    }
     const CString text = record.GetItemText(1);
     return std::string((const char*)text, (size_t)text.GetLength());
 }
@@ -78,8 +84,7 @@ int CPhoneEntryBatch::MergeInto(CPhoneBuffer& book, Answer answer)
         // replaces goes (so it never takes that one's ID): the groups that held the old
         // entry lose it, as when it is deleted, and never name a person they were not given.
         entry->SetRecordID(0);
-        book.AddRecord(entry);
-        if (entry->GetRecordID() == 0 || book.GetRecord(entry->GetRecordID()) != entry) {
+        if (book.AddRecord(entry) == nullptr) {
             delete entry;   // every record ID is taken: the old entry stays
             continue;
         }

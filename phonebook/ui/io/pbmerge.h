@@ -25,7 +25,8 @@ public:
         answerKeep,       // "No": the arriving entry is dropped
     };
 
-    CPhoneEntryBatch() {}
+    // The array of entries grows by thousands: a text file may hold a whole phone book.
+    CPhoneEntryBatch() { m_entries.SetSize(0, 8192); }
     // Destroys the entries that were not merged.
     ~CPhoneEntryBatch() { DeleteAll(); }
 
