@@ -147,8 +147,12 @@ void CSplashDlg::ShowSplash(BOOL allowed)
         delete splash;
         return;
     }
+    // Shown above the other windows without taking the activation: the window the user works
+    // in keeps the keyboard, and no window has to take the activation over when the splash
+    // goes (the next window in line could be one the user does not work in, such as the
+    // taskbar).
+    ::SetWindowPos(splash->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     splash->UpdateWindow();
-    splash->ShowWindow(SW_SHOW);
 }
 
 BOOL CSplashDlg::OnInitDialog()
@@ -159,7 +163,7 @@ BOOL CSplashDlg::OnInitDialog()
     ::SendDlgItemMessageA(m_hWnd, IDC_SPLASH_BOTTOM, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)m_hBottom);
     ArrangePictures();
     SetTimer(timerId, timerPeriod);
-    return TRUE;
+    return FALSE;  // no control takes the focus: that would activate the splash
 }
 
 // The pictures one below the other from the top left corner, the text below them, and the

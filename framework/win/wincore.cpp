@@ -46,6 +46,17 @@ void ReportForeignException(UINT nIDP, LPCTSTR lpszDefault) {
   AfxMessageBox(strMessage, MB_ICONSTOP);
 }
 
+// A top-level window that took the activation while its program was not yet in front (its
+// dialog set the focus on a control before it was shown) and then came to the front by being
+// shown is told so: the system sends it no further activation, and it would keep the caption
+// drawn for an inactive window until another window had been active in its place.
+void DrawActiveWhenShownInFront(HWND hWnd, const WINDOWPOS* pos) {
+  if (pos == NULL || !(pos->flags & SWP_SHOWWINDOW) || (pos->flags & SWP_NOACTIVATE)) return;
+  if (::GetWindowLongPtr(hWnd, GWL_STYLE) & WS_CHILD) return;
+  if (::GetForegroundWindow() != hWnd || !::IsWindowVisible(hWnd)) return;
+  ::SendMessage(hWnd, WM_NCACTIVATE, TRUE, 0);
+}
+
 }  // namespace
 
 /////////////////////////////////////////////////////////////////////////////
@@ -88,6 +99,7 @@ LRESULT AFXAPI AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, L
   // No exception may unwind into the system's code that called the window procedure.
   try {
     lResult = pWnd->WindowProc(nMsg, wParam, lParam);
+    if (nMsg == WM_WINDOWPOSCHANGED) DrawActiveWhenShownInFront(hWnd, (const WINDOWPOS*)lParam);
   } catch (CException* e) {
     lResult = AfxProcessWndProcException(e, &pState->m_lastSentMsg);
     e->Delete();

@@ -104,4 +104,35 @@ TEST(Splash, ShownOnlyWithBothPictures)
     EXPECT_EQ(CSplashDlg::Current(), nullptr);
 }
 
+// The splash shows above the window the user works in without taking the activation from
+// it, and that window still has it when the splash has gone.
+TEST(Splash, LeavesTheActivationWithTheWindowInFront)
+{
+    HWND front = ::CreateWindowExA(0, "STATIC", "Window in front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 30, 30, 400, 300,
+                                   nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(front, nullptr);
+    ::SetForegroundWindow(front);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return ::GetForegroundWindow() == front; }, 30000));
+
+    CSplashDlg::ShowSplash(TRUE);
+    ASSERT_NE(CSplashDlg::Current(), nullptr);
+    HWND w = CSplashDlg::Current()->m_hWnd;
+    vltest::Pump();
+    EXPECT_TRUE(::IsWindowVisible(w));
+    EXPECT_EQ(::GetForegroundWindow(), front);
+    EXPECT_EQ(::GetActiveWindow(), front);
+    EXPECT_TRUE(vltest::CaptionDrawnActive(front));
+    // Above the window in front, where it is seen.
+    RECT r;
+    ::GetWindowRect(w, &r);
+    EXPECT_EQ(::WindowFromPoint(POINT{(r.left + r.right) / 2, r.top + 2}), w);
+
+    ::SendMessageA(w, WM_TIMER, CSplashDlg::timerId, 0);
+    vltest::Pump();
+    EXPECT_EQ(CSplashDlg::Current(), nullptr);
+    EXPECT_EQ(::GetForegroundWindow(), front);
+    EXPECT_TRUE(vltest::CaptionDrawnActive(front));
+    ::DestroyWindow(front);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The application object: command lines, settings in the registry and in an INI file,
 // message boxes and formatted strings, threads, and the sample program's whole run.
 #include "afxwin.h"
+#include "childprogram.h"
 #include "guitest.h"
 #include "sampledll.h"
 #include "test_resource.h"
@@ -208,6 +209,40 @@ TEST(SampleProgram, RunsIdlesShowsTheDllDialogAndEndsWithItsMainWindow) {
   ::CloseHandle(pi.hProcess);
   ASSERT_EQ(WAIT_OBJECT_0, dwWait);
   EXPECT_EQ(0u, dwExit) << "failed checks (bits): " << dwExit;
+}
+
+// A program started while another program's window is in front opens its first window in
+// front, with the keyboard, and drawn as the active window (its dialog took the activation
+// before it was shown, while the other program was still in front).
+TEST(SampleProgram, FirstDialogOpensActiveInFrontOfAnotherProgram) {
+  ASSERT_TRUE(vltest::WaitForDesktop());
+  HWND front = ::CreateWindowExA(0, "STATIC", "Program in front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200,
+                                 NULL, NULL, NULL, NULL);
+  ASSERT_NE(nullptr, front);
+  ::SetForegroundWindow(front);
+  ASSERT_TRUE(vltest::PumpUntil([&] { return ::GetForegroundWindow() == front; }, 30000));
+
+  char szPath[MAX_PATH];
+  ::GetModuleFileNameA(NULL, szPath, MAX_PATH);
+  strcpy(strrchr(szPath, '\\') + 1, "vlsampleapp.exe");
+  vltest::Program sample;
+  ASSERT_TRUE(sample.Start(szPath, "/front"));
+  HWND dialog = NULL;
+  ASSERT_TRUE(vltest::PumpUntil([&] {
+    dialog = ::FindWindowA(NULL, "Sample Program Dialog");
+    return dialog != NULL && ::IsWindowVisible(dialog);
+  }, 60000)) << sample.State();
+  EXPECT_TRUE(vltest::PumpUntil([&] { return ::GetForegroundWindow() == dialog; }, 30000));
+  GUITHREADINFO info = {sizeof info};
+  ASSERT_TRUE(::GetGUIThreadInfo(::GetWindowThreadProcessId(dialog, NULL), &info));
+  EXPECT_EQ(dialog, info.hwndActive);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return vltest::CaptionDrawnActive(dialog); }, 30000))
+      << "the dialog's caption is drawn as an inactive window's";
+  EXPECT_FALSE(vltest::CaptionDrawnActive(front));
+
+  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  EXPECT_TRUE(sample.WaitForEnd(60000)) << sample.State();
+  ::DestroyWindow(front);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // answers the failed checks as its exit code (0: all passed): the application object's
 // start-up, the idle loop with command-UI updates, a modal dialog run from the sample DLL
 // (template and strings from the DLL), and the end of the program when its main window is
-// destroyed.
+// destroyed. Started with "/front" it shows its own dialog as its first window, until the
+// dialog is closed.
 #include "afxwin.h"
 #include "sample_resource.h"
 #include "sampledll.h"
@@ -103,6 +104,12 @@ END_MESSAGE_MAP()
 BOOL CSampleApp::InitInstance() {
   CCommandLineInfo cmdInfo;
   ParseCommandLine(cmdInfo);
+  // "/front": the program's own dialog as its first window, until it is closed.
+  if (strstr(m_lpCmdLine, "/front") != NULL) {
+    CDialog dialog(IDD_SAMPLE);
+    dialog.DoModal();
+    return FALSE;
+  }
   if (strstr(m_lpCmdLine, "/auto") == NULL) m_nFailed |= kFailNoAuto;
   CMainWindow* pWnd = new CMainWindow;
   if (!pWnd->CreateEx(0, AfxRegisterWndClass(0), "Sample Program", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, NULL, NULL)) {
