@@ -519,9 +519,10 @@ TEST_F(Transactions, JobFileNamesStayWithTheirTasks)
     TransDelete(other);
 }
 
-TEST_F(Transactions, TaskFromAnotherProgramIsRebuiltFromItsRecord)
+// A task record of one recipient and one document, laid out as the engine keeps it: the
+// header, then the phone entry, then the file entry.
+std::vector<uint8_t> OneRecipientOneFileTask(uint32_t userId)
 {
-    MakeFax(dir + "other.fax", 2);
     std::vector<uint8_t> rec(54 + 151 + 296);
     FAPI_TASK* task = reinterpret_cast<FAPI_TASK*>(rec.data());
     task->TotalSize = (uint32_t)rec.size();
@@ -529,9 +530,17 @@ TEST_F(Transactions, TaskFromAnotherProgramIsRebuiltFromItsRecord)
     task->PhoneNumbersCount = 1;
     task->FilesCount = 1;
     task->ResultCode = 255;
-    task->UserID = 7;
+    task->UserID = userId;
     task->PhoneEntrySize = 151;
     task->FileEntrySize = 296;
+    return rec;
+}
+
+TEST_F(Transactions, TaskFromAnotherProgramIsRebuiltFromItsRecord)
+{
+    MakeFax(dir + "other.fax", 2);
+    std::vector<uint8_t> rec = OneRecipientOneFileTask(7);
+    FAPI_TASK* task = reinterpret_cast<FAPI_TASK*>(rec.data());
     task->SendDate = (19 << 9) | (5 << 5) | 6;
     task->SendTime = FapiMakeTime(7, 8);
     task->PageTotalAndLock = 0x8000 | 2;
@@ -608,17 +617,9 @@ TEST_F(Transactions, RefusedTaskIsAFailureShownOnceAndLeavesNoJobFile)
 std::vector<uint8_t> TaskNaming(const char* job, const char* cover, const char* header, const std::string& doc,
                                 uint8_t status)
 {
-    std::vector<uint8_t> rec(54 + 151 + 296);
+    std::vector<uint8_t> rec = OneRecipientOneFileTask(1);
     FAPI_TASK* task = reinterpret_cast<FAPI_TASK*>(rec.data());
-    task->TotalSize = (uint32_t)rec.size();
-    task->HeaderSize = 54;
-    task->PhoneNumbersCount = 1;
-    task->FilesCount = 1;
-    task->ResultCode = 255;
-    task->UserID = 1;
     task->Status = status;
-    task->PhoneEntrySize = 151;
-    task->FileEntrySize = 296;
     task->SendDate = FapiMakeDate(2027, 1, 2);
     strncpy(task->UserFile, job, sizeof task->UserFile);
     PHONEENTRY* p = reinterpret_cast<PHONEENTRY*>(rec.data() + 54);
