@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <shellapi.h>
 #include <shlwapi.h>
 
 #include <functional>
@@ -18,6 +19,7 @@
 #include "guitest.h"
 #include "hostrun.h"
 #include "modalscript.h"
+#include "otherprocess.h"
 #include "pcuitest.h"
 #include "playlistdlg.h"
 #include "prodids.h"
@@ -1007,6 +1009,13 @@ struct Host {
             GetExitCodeProcess(pi.hProcess, &code);
         return code;
     }
+    bool Ended() const { return pi.hProcess != NULL && WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }
+    // The same, while this thread's windows go on answering their messages.
+    DWORD WaitPumping(DWORD ms)
+    {
+        vltest::PumpUntil([&] { return Ended(); }, ms);
+        return Wait(0);
+    }
     ~Host()
     {
         if (pi.hProcess == NULL)
@@ -1075,6 +1084,231 @@ TEST_F(ConfigSheet, HostWarnsWhenTheLineStewardCannotBeStarted)
     if (host != NULL)
         SendMessageA(host, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
     EXPECT_EQ(program.Wait(20000), (DWORD)IDCANCEL);
+}
+
+
+// ---- The host's sheet among other windows -------------------------------------------------------
+
+// A window of another program that the user works in, such as the main window the sheet was
+// opened from: this test program's own, in front when the host starts.
+struct OtherWindow {
+    HWND wnd = NULL;
+    OtherWindow()
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(NULL);
+        wc.hCursor = LoadCursor(NULL, IDC_ARROW);
+        wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+        wc.lpszClassName = "VlConfigTestOther";
+        RegisterClassA(&wc);
+        wnd = CreateWindowExA(0, wc.lpszClassName, "Program in front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300,
+                              200, NULL, NULL, wc.hInstance, NULL);
+        SetForegroundWindow(wnd);
+    }
+    ~OtherWindow()
+    {
+        if (wnd != NULL)
+            DestroyWindow(wnd);
+    }
+    // Laid over `rect` (on the screen), below the window in front.
+    void Cover(const RECT& rect)
+    {
+        SetWindowPos(wnd, NULL, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        vltest::Pump();
+    }
+    // The user clicks into it, near its lower left corner (a part that Cover leaves free of
+    // the window it was laid over).
+    void Click()
+    {
+        RECT client;
+        GetClientRect(wnd, &client);
+        const POINT at = vltest::ClientPoint(wnd, 6, client.bottom - 6);
+        vltest::Drag(at, at);
+    }
+};
+
+bool InFront(HWND wnd) { return GetForegroundWindow() == wnd; }
+
+// An icon in the notification area, as the running line steward keeps there: the desktop
+// shows its taskbar, with the windows' buttons, only while the notification area holds one.
+struct NotificationIcon {
+    NOTIFYICONDATAA data = {};
+    explicit NotificationIcon(HWND owner)
+    {
+        data.cbSize = sizeof data;
+        data.hWnd = owner;
+        data.uID = 1;
+        data.uFlags = NIF_ICON | NIF_TIP;
+        data.hIcon = LoadIcon(NULL, IDI_APPLICATION);
+        lstrcpyA(data.szTip, "Line steward");
+        Shell_NotifyIconA(NIM_ADD, &data);
+    }
+    ~NotificationIcon() { Shell_NotifyIconA(NIM_DELETE, &data); }
+    bool Shown() const
+    {
+        HWND tray = FindWindowA("Shell_TrayWnd", NULL);
+        return tray != NULL && IsWindowVisible(tray);
+    }
+};
+
+// Whether `upper` lies above `lower` on the screen.
+bool Above(HWND upper, HWND lower)
+{
+    for (HWND w = GetTopWindow(NULL); w != NULL; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (w == upper)
+            return true;
+        if (w == lower)
+            return false;
+    }
+    return false;
+}
+
+struct TaskbarFind {
+    HWND window;
+    HWND button;
+};
+
+BOOL CALLBACK FindTaskbarButton(HWND child, LPARAM lp)
+{
+    TaskbarFind* find = reinterpret_cast<TaskbarFind*>(lp);
+    if ((HWND)GetWindowLongPtrA(child, GWLP_ID) == find->window && IsWindowVisible(child)) {
+        find->button = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The window's button on the taskbar (the desktop's taskbar gives each of its buttons the
+// handle of its window as control ID); null when it has none.
+HWND TaskbarButton(HWND window)
+{
+    HWND tray = FindWindowA("Shell_TrayWnd", NULL);
+    TaskbarFind find = {window, NULL};
+    if (tray != NULL)
+        EnumChildWindows(tray, FindTaskbarButton, reinterpret_cast<LPARAM>(&find));
+    return find.button;
+}
+
+// The host's sheet, once it is shown in front of the window the user worked in.
+HWND SheetInFront(const Host& program)
+{
+    HWND sheet = NULL;
+    vltest::PumpUntil([&] { return (sheet = HostSheet(program.pi.dwProcessId)) != NULL && InFront(sheet); }, 30000);
+    return sheet;
+}
+
+// A sheet that the user's click into another window put behind it is on the taskbar, and
+// its button brings it back in front, active; once it closes, the window the user worked in
+// has the keyboard again.
+TEST_F(ConfigSheet, HostSheetCoveredByAnotherWindowComesBackFromTheTaskbar)
+{
+    ASSERT_TRUE(vltest::WaitForDesktop());
+    OtherWindow other;
+    NotificationIcon icon(other.wnd);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return icon.Shown(); }, 30000)) << "no taskbar";
+    ASSERT_TRUE(vltest::PumpUntil([&] { return InFront(other.wnd); }, 30000));
+    Host program;
+    ASSERT_TRUE(program.Start(""));
+    HWND sheet = SheetInFront(program);
+    ASSERT_NE(sheet, (HWND)NULL) << "the sheet opens in front";
+    RECT place;
+    GetWindowRect(sheet, &place);
+    InflateRect(&place, 20, 20);
+    other.Cover(place);
+    other.Click();
+    ASSERT_TRUE(vltest::PumpUntil([&] { return InFront(other.wnd) && Above(other.wnd, sheet); }, 30000));
+
+    HWND button = NULL;
+    EXPECT_TRUE(vltest::PumpUntil([&] { return (button = TaskbarButton(sheet)) != NULL; }, 30000))
+        << "the sheet has no button on the taskbar: nothing brings it back";
+    if (button != NULL) {
+        vltest::ClickMiddle(button);
+        EXPECT_TRUE(vltest::PumpUntil([&] { return InFront(sheet) && Above(sheet, other.wnd); }, 30000));
+        EXPECT_TRUE(vltest::PumpUntil([&] { return vltest::CaptionDrawnActive(sheet); }, 30000));
+        Shot(sheet, "config-host-from-taskbar");
+        vltest::Key(VK_ESCAPE);
+        EXPECT_EQ(program.WaitPumping(30000), (DWORD)IDCANCEL);
+        EXPECT_TRUE(vltest::PumpUntil([&] { return InFront(other.wnd); }, 30000))
+            << "the window in front after the sheet closed: " << GetForegroundWindow();
+    }
+}
+
+// The user clicks into another window and then back into the sheet and closes it: the
+// activation goes back to the window the user worked in, not to a window nobody sees or to
+// the taskbar.
+TEST_F(ConfigSheet, ClosingTheHostSheetActivatesTheWindowUnderIt)
+{
+    ASSERT_TRUE(vltest::WaitForDesktop());
+    OtherWindow other;
+    ASSERT_TRUE(vltest::PumpUntil([&] { return InFront(other.wnd); }, 30000));
+    Host program;
+    ASSERT_TRUE(program.Start(""));
+    HWND sheet = SheetInFront(program);
+    ASSERT_NE(sheet, (HWND)NULL);
+    RECT place;
+    GetWindowRect(sheet, &place);
+    // Over the sheet's left half, so that the sheet's caption shows on the right.
+    other.Cover({place.left - 20, place.top - 20, (place.left + place.right) / 2, place.bottom + 20});
+    other.Click();
+    ASSERT_TRUE(vltest::PumpUntil([&] { return InFront(other.wnd); }, 30000));
+
+    const POINT caption = {place.right - 80, place.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2};
+    vltest::Drag(caption, caption);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return InFront(sheet); }, 30000)) << "a click on the sheet's caption";
+    vltest::Key(VK_ESCAPE);
+    EXPECT_EQ(program.WaitPumping(30000), (DWORD)IDCANCEL);
+    EXPECT_TRUE(vltest::PumpUntil([&] { return InFront(other.wnd); }, 30000))
+        << "the window in front after the sheet closed: " << GetForegroundWindow();
+    EXPECT_TRUE(vltest::PumpUntil([&] { return vltest::CaptionDrawnActive(other.wnd); }, 30000));
+}
+
+// One sheet over the settings at a time: a host started while a sheet is open, or together
+// with another host, brings the one sheet in front and ends with IDCANCEL.
+TEST_F(ConfigSheet, SecondHostBringsTheOpenSheetForwardInsteadOfOpeningAnother)
+{
+    ASSERT_TRUE(vltest::WaitForDesktop());
+    for (bool together : {false, true}) {
+        SCOPED_TRACE(together ? "both hosts started at once" : "the second host started while the sheet is open");
+        OtherWindow other;
+        ASSERT_TRUE(vltest::PumpUntil([&] { return InFront(other.wnd); }, 30000));
+        Host first, second;
+        ASSERT_TRUE(first.Start(""));
+        if (together) {
+            ASSERT_TRUE(second.Start(""));
+        }
+        HWND sheet = NULL;
+        Host* holder = NULL;
+        ASSERT_TRUE(vltest::PumpUntil([&] {
+            for (Host* h : {&first, &second})
+                if (h->pi.hProcess != NULL && (sheet = HostSheet(h->pi.dwProcessId)) != NULL) {
+                    holder = h;
+                    return true;
+                }
+            return false;
+        }, 30000));
+        Host* waiting = holder == &first ? &second : &first;
+        if (!together) {
+            RECT place;
+            GetWindowRect(sheet, &place);
+            InflateRect(&place, 20, 20);
+            other.Cover(place);
+            other.Click();
+            ASSERT_TRUE(vltest::PumpUntil([&] { return InFront(other.wnd); }, 30000));
+            ASSERT_TRUE(second.Start(""));
+        }
+        bool secondSheet = false;
+        vltest::PumpUntil([&] {
+            secondSheet = secondSheet || HostSheet(waiting->pi.dwProcessId) != NULL;
+            return waiting->Ended();
+        }, 30000);
+        EXPECT_FALSE(secondSheet) << "a second sheet opened";
+        EXPECT_EQ(waiting->Wait(0), (DWORD)IDCANCEL);
+        EXPECT_TRUE(vltest::PumpUntil([&] { return InFront(sheet) && Above(sheet, other.wnd); }, 30000));
+        SendMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+        EXPECT_EQ(holder->WaitPumping(30000), (DWORD)IDCANCEL);
+    }
 }
 
 }  // namespace
