@@ -62,11 +62,13 @@ class InboxPlayer : public ::testing::Test {
     SimSetState(0, 0);
     inboxtest::EmptyStore();
   }
-  void Deliver(const char* name, unsigned ms) {
+  void Deliver(const char* name, unsigned ms) { DeliverFile(name, inboxtest::Wave(ms)); }
+  // A voice message whose file holds these bytes ("" for a message of no bytes).
+  void DeliverFile(const char* name, const std::string& bytes) {
     char tmp[MAX_PATH];
     GetTempPathA(sizeof tmp, tmp);
     const std::string path = std::string(tmp) + "vlplay-" + name + ".wav";
-    vltest::WriteText(path, inboxtest::Wave(ms));
+    vltest::WriteText(path, bytes);
     ASSERT_GT(SimDeliver(FAPI_KIND_VOICE, path.c_str(), 20, name, "1", "", 0), 0);
   }
   void Open() {
@@ -259,11 +261,7 @@ TEST_F(InboxPlayer, MovingThePositionToTheEndGoesOnWithTheNextMessage) {
 // A voice message of no bytes is a message of length 0: Play says plainly that there is
 // nothing to play, and a sequence goes on with the next message.
 TEST_F(InboxPlayer, AnEmptyMessageIsSaidToHaveNothingToPlay) {
-  char tmp[MAX_PATH];
-  GetTempPathA(sizeof tmp, tmp);
-  const std::string empty = std::string(tmp) + "vlplay-empty.wav";
-  vltest::WriteText(empty, "");
-  ASSERT_GT(SimDeliver(FAPI_KIND_VOICE, empty.c_str(), 20, "empty", "1", "", 0), 0);
+  DeliverFile("empty", "");
   Deliver("after", 800);
   Open();
   for (UINT device : {ID_PLAYTO_MULTIMEDIA, ID_PLAYTO_SPEAKER}) {
@@ -342,11 +340,7 @@ TEST_F(InboxPlayer, WithoutAWaveOutputDeviceTheModemSpeakerPlays) {
 // grayed and Play stays enabled: it says once that nothing can play, and nothing is opened or
 // played. A message of no bytes is still said to be empty: it has nothing to play anywhere.
 TEST_F(InboxPlayer, WithNoDeviceAtAllPlayToIsGrayedAndPlaySaysSo) {
-  char tmp[MAX_PATH];
-  GetTempPathA(sizeof tmp, tmp);
-  const std::string empty = std::string(tmp) + "vlplay-nodevice-empty.wav";
-  vltest::WriteText(empty, "");
-  ASSERT_GT(SimDeliver(FAPI_KIND_VOICE, empty.c_str(), 20, "empty", "1", "", 0), 0);
+  DeliverFile("empty", "");
   Deliver("nodevice", 800);
   CMessagePlayer::SetWaveOutCounter(NoWaveOutput);  // TearDown gives the machine's back
   ASSERT_EQ(SimSetModem(SIM_MODEM_PLAY_DEVICES, 0), 0);
