@@ -83,6 +83,9 @@ public:
 
     // The output name a document title gives in folder (empty when no name is free).
     static CString OutputNameFromTitle(const char* title, const char* folder);
+    // A new job file in the work folder, made empty, under a name no queued task names; empty
+    // when the folder cannot be written or the queue cannot be read whole.
+    static CString NewJobFileName();
 
     int m_nTaskHandle;
     int m_bModified;

@@ -42,11 +42,11 @@ END_MESSAGE_MAP()
 CConfigPageAnnounce::CConfigPageAnnounce()
     : CConfigSoundPage(IDD, kMiddlePage), m_Sound(CFGSTR_NEW_ITEM_SOUND, 256), m_Repeat(CFG_NEW_ITEM_SOUND_REPEAT, 1, 10)
 {
-    m_bFlashTrayIcon = ReadFlag(CFG_FLASH_TRAY_ICON);
-    m_bFlashScrollLock = ReadFlag(CFG_FLASH_SCROLL_LOCK);
-    m_bSoundOn = ReadFlag(CFG_NEW_ITEM_SOUND_ON);
-    m_bStatusPopup = ReadFlag(CFG_FAX_STATUS_POPUP);
-    m_bAutoPrint = ReadFlag(CFG_AUTO_PRINT_RECEIVED);
+    m_bFlashTrayIcon = m_Opened.Flag(CFG_FLASH_TRAY_ICON);
+    m_bFlashScrollLock = m_Opened.Flag(CFG_FLASH_SCROLL_LOCK);
+    m_bSoundOn = m_Opened.Flag(CFG_NEW_ITEM_SOUND_ON);
+    m_bStatusPopup = m_Opened.Flag(CFG_FAX_STATUS_POPUP);
+    m_bAutoPrint = m_Opened.Flag(CFG_AUTO_PRINT_RECEIVED);
 }
 
 void CConfigPageAnnounce::DoDataExchange(CDataExchange* pDX)
@@ -88,13 +88,13 @@ void CConfigPageAnnounce::OnPrinter()
 
 void CConfigPageAnnounce::OnOK()
 {
-    WriteFlag(CFG_FLASH_TRAY_ICON, m_bFlashTrayIcon);
-    WriteFlag(CFG_FAX_STATUS_POPUP, m_bStatusPopup);
-    WriteFlag(CFG_FLASH_SCROLL_LOCK, m_bFlashScrollLock);
-    WriteFlag(CFG_NEW_ITEM_SOUND_ON, m_bSoundOn);
+    m_Opened.WriteFlag(CFG_FLASH_TRAY_ICON, m_bFlashTrayIcon);
+    m_Opened.WriteFlag(CFG_FAX_STATUS_POPUP, m_bStatusPopup);
+    m_Opened.WriteFlag(CFG_FLASH_SCROLL_LOCK, m_bFlashScrollLock);
+    m_Opened.WriteFlag(CFG_NEW_ITEM_SOUND_ON, m_bSoundOn);
     m_Sound.Write();
     m_Repeat.Write();
-    WriteFlag(CFG_AUTO_PRINT_RECEIVED, m_bAutoPrint);
+    m_Opened.WriteFlag(CFG_AUTO_PRINT_RECEIVED, m_bAutoPrint);
     FaxUpdateStatus(2);
     CConfigSoundPage::OnOK();
 }

@@ -34,11 +34,11 @@ END_MESSAGE_MAP()
 CConfigPageAnswer::CConfigPageAnswer()
     : CConfigSoundPage(IDD, kFirstPage), m_Rings(CFG_RINGS_TO_ANSWER, 1, 8), m_RingSound(CFGSTR_RING_SOUND, 256)
 {
-    m_bAutoAnswer = ReadFlag(CFG_AUTO_ANSWER);
-    m_bTollSaver = ReadFlag(CFG_TOLL_SAVER);
-    m_bScreenCalls = ReadFlag(CFG_SCREEN_CALLS);
-    m_bRingPopup = ReadFlag(CFG_RING_POPUP);
-    m_bRingSoundOn = ReadFlag(CFG_RING_SOUND_ON);
+    m_bAutoAnswer = m_Opened.Flag(CFG_AUTO_ANSWER);
+    m_bTollSaver = m_Opened.Flag(CFG_TOLL_SAVER);
+    m_bScreenCalls = m_Opened.Flag(CFG_SCREEN_CALLS);
+    m_bRingPopup = m_Opened.Flag(CFG_RING_POPUP);
+    m_bRingSoundOn = m_Opened.Flag(CFG_RING_SOUND_ON);
     m_bStartAtLogon = ReadStartAtLogon();
     m_nVoiceFeatures = (int)GetConfigOption(CFG_VOICE_FEATURES, 0);
 }
@@ -86,17 +86,17 @@ void CConfigPageAnswer::InitPage()
 
 void CConfigPageAnswer::OnOK()
 {
-    WriteFlag(CFG_AUTO_ANSWER, m_bAutoAnswer);
+    m_Opened.WriteFlag(CFG_AUTO_ANSWER, m_bAutoAnswer);
     m_Rings.Write();
     // Without the voice features the two are not shown: their stored values stay.
     if (m_nVoiceFeatures != 0) {
-        WriteFlag(CFG_TOLL_SAVER, m_bTollSaver);
-        WriteFlag(CFG_SCREEN_CALLS, m_bScreenCalls);
+        m_Opened.WriteFlag(CFG_TOLL_SAVER, m_bTollSaver);
+        m_Opened.WriteFlag(CFG_SCREEN_CALLS, m_bScreenCalls);
     }
-    WriteFlag(CFG_RING_POPUP, m_bRingPopup);
-    WriteFlag(CFG_RING_SOUND_ON, m_bRingSoundOn);
+    m_Opened.WriteFlag(CFG_RING_POPUP, m_bRingPopup);
+    m_Opened.WriteFlag(CFG_RING_SOUND_ON, m_bRingSoundOn);
     m_RingSound.Write();
-    WriteFlag(CFG_START_AT_LOGON, m_bStartAtLogon);
+    m_Opened.WriteFlag(CFG_START_AT_LOGON, m_bStartAtLogon);
     WriteStartAtLogon();
     UpdateConfig();
     FaxUpdateStatus(2);

@@ -56,21 +56,26 @@ CString FirstPattern(UINT filterId)
 
 CRangedOption::CRangedOption(int id, int first, int last) : m_nId(id)
 {
-    const long stored = (long)GetConfigOption(id, 0);
+    const long stored = (long)m_Opened.Option(id);
     m_bStoredInRange = stored >= first && stored <= last;
     m_nValue = m_bStoredInRange ? (int)stored : (int)CfgOptionDefault(id);
     m_nOpened = m_nValue;
+    m_Opened.Shows(id, (unsigned long)(long)m_nValue);
 }
 
-void CRangedOption::Write() const
+void CRangedOption::Write()
 {
-    if (m_bStoredInRange || m_nValue != m_nOpened)
-        SetConfigOption(m_nId, (unsigned long)(long)m_nValue, 0);
+    if (!m_bStoredInRange && m_nValue == m_nOpened)
+        return;
+    if (m_Opened.WriteOption(m_nId, (unsigned long)(long)m_nValue)) {
+        m_bStoredInRange = TRUE;
+        m_nOpened = m_nValue;
+    }
 }
 
 CLimitedString::CLimitedString(int id, int limit) : m_nId(id), m_nLimit(limit)
 {
-    const CString stored = GetConfigString(id, 0);
+    const CString stored = m_Opened.String(id);
     m_bStoredInLimit = stored.GetLength() <= limit;
     if (m_bStoredInLimit) {
         m_strValue = stored;
@@ -79,17 +84,18 @@ CLimitedString::CLimitedString(int id, int limit) : m_nId(id), m_nLimit(limit)
         m_strValue = row != NULL && row->rule == CFG_DEFAULT_AS_IS ? row->text : "";
     }
     m_strOpened = m_strValue;
+    m_Opened.ShowsText(id, m_strValue);
 }
 
-void CLimitedString::Write() const
+void CLimitedString::Write()
 {
-    if (m_bStoredInLimit || m_strValue != m_strOpened)
-        SetConfigString(m_nId, m_strValue, 0);
+    if (!m_bStoredInLimit && m_strValue == m_strOpened)
+        return;
+    if (m_Opened.WriteString(m_nId, m_strValue)) {
+        m_bStoredInLimit = TRUE;
+        m_strOpened = m_strValue;
+    }
 }
-
-int ReadFlag(int id) { return GetConfigOption(id, 0) != 0 ? 1 : 0; }
-
-void WriteFlag(int id, int value) { SetConfigOption(id, value ? 1 : 0, 0); }
 
 // ---- CLanguageFileDialog ---------------------------------------------------------------------
 

@@ -9,46 +9,47 @@
 
 #include <string>
 
+#include "cfgopened.h"
 #include "configres.h"
 #include "dropopen.h"
 #include "stdfiledlg.h"
 
 // A numbered option that must lie within a range. A stored value outside it opens as the
 // store's default and is written back only once the user changed what the page shows, so a
-// value the page cannot show is never replaced behind the user's back.
+// value the page cannot show is never replaced behind the user's back; nor is a value another
+// program stored while the page was open, unless the user changed it on the page.
 class CRangedOption
 {
 public:
     CRangedOption(int id, int first, int last);
     int m_nValue;
-    void Write() const;
+    void Write();
 
 private:
     int m_nId;
     int m_nOpened;
     BOOL m_bStoredInRange;
+    CConfigOpened m_Opened;
 };
 
 // A numbered string with a longest length; a longer stored text opens as the default and is
-// written back only once the user changed it.
+// written back only once the user changed it (a text stored meanwhile by another program
+// stays the same way).
 class CLimitedString
 {
 public:
     CLimitedString(int id, int limit);
     CString m_strValue;
     int Limit() const { return m_nLimit; }
-    void Write() const;
+    void Write();
 
 private:
     int m_nId;
     int m_nLimit;
     CString m_strOpened;
     BOOL m_bStoredInLimit;
+    CConfigOpened m_Opened;
 };
-
-// An on/off option: any nonzero stored value is on.
-int ReadFlag(int id);
-void WriteFlag(int id, int value);
 
 // The open-file dialog with its title and the names of its file types in the library's
 // language (the framework's file dialog passes texts through the ANSI code page).
@@ -118,6 +119,8 @@ protected:
 
     int m_nKind;
     int m_nLoading;
+    // The page's settings as they were read, for its OK.
+    CConfigOpened m_Opened;
 };
 
 // A page with a sound list: its browse request and its test.

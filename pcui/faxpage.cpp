@@ -23,11 +23,11 @@ CConfigPageFaxVoice::CConfigPageFaxVoice()
     : CConfigPage(IDD, kMiddlePage), m_Retries(CFG_SEND_RETRIES, 0, 8), m_Delay(CFG_RETRY_DELAY, 1, 60),
       m_PageSize(CFG_PAGE_SIZE, 0, 2)
 {
-    m_nResolution = ReadFlag(CFG_RESOLUTION);
-    m_nOrientation = ReadFlag(CFG_ORIENTATION);
-    m_b2DCoding = ReadFlag(CFG_FAX_2D_CODING);
-    m_bEcm = ReadFlag(CFG_FAX_ECM);
-    m_bUseWizard = ReadFlag(CFG_USE_SEND_WIZARD);
+    m_nResolution = m_Opened.Flag(CFG_RESOLUTION);
+    m_nOrientation = m_Opened.Flag(CFG_ORIENTATION);
+    m_b2DCoding = m_Opened.Flag(CFG_FAX_2D_CODING);
+    m_bEcm = m_Opened.Flag(CFG_FAX_ECM);
+    m_bUseWizard = m_Opened.Flag(CFG_USE_SEND_WIZARD);
 }
 
 void CConfigPageFaxVoice::DoDataExchange(CDataExchange* pDX)
@@ -83,14 +83,14 @@ void CConfigPageFaxVoice::OnOrientation()
 
 void CConfigPageFaxVoice::OnOK()
 {
-    WriteFlag(CFG_ORIENTATION, m_nOrientation);
-    WriteFlag(CFG_RESOLUTION, m_nResolution);
-    WriteFlag(CFG_FAX_2D_CODING, m_b2DCoding);
-    WriteFlag(CFG_FAX_ECM, m_bEcm);
+    m_Opened.WriteFlag(CFG_ORIENTATION, m_nOrientation);
+    m_Opened.WriteFlag(CFG_RESOLUTION, m_nResolution);
+    m_Opened.WriteFlag(CFG_FAX_2D_CODING, m_b2DCoding);
+    m_Opened.WriteFlag(CFG_FAX_ECM, m_bEcm);
     m_Retries.Write();
     m_Delay.Write();
     m_PageSize.Write();
-    WriteFlag(CFG_USE_SEND_WIZARD, m_bUseWizard);
+    m_Opened.WriteFlag(CFG_USE_SEND_WIZARD, m_bUseWizard);
     UpdateConfig();
     FaxUpdateStatus(2);
     CConfigPage::OnOK();

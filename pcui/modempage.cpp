@@ -181,11 +181,26 @@ CConfigPageModem::CConfigPageModem()
     : CPropertyPage(IDD), m_ModemList(TRUE, (WORD)(::GetSystemMetrics(SM_CXSMICON) + 1)), m_nCurrent(-1),
       m_bProfileChanged(FALSE), m_bScratchHeld(FALSE), m_hShownIcon(NULL)
 {
-    m_nSpeaker = OptionInRange(CFG_SPEAKER_MODE, 0, 2);
-    m_nVolume = OptionInRange(CFG_SPEAKER_VOLUME, 0, 2);
-    m_nReceiveEntry = SpeedEntryOf((long)GetConfigOption(CFG_RECEIVE_SPEED, 0));
-    m_nSendEntry = SpeedEntryOf((long)GetConfigOption(CFG_SEND_SPEED, 0));
-    m_bDialAsTyped = GetConfigOption(CFG_DIAL_AS_TYPED, 0) != 0;
+    // What the page makes of each setting is kept with what it read, so that OK leaves a
+    // value another program stored meanwhile unless the user changed it here.
+    const struct {
+        int id;
+        int* member;
+    } ranged[] = {{CFG_SPEAKER_MODE, &m_nSpeaker}, {CFG_SPEAKER_VOLUME, &m_nVolume}};
+    for (const auto& option : ranged) {
+        const long value = (long)m_Opened.Option(option.id);
+        *option.member = value >= 0 && value <= 2 ? (int)value : (int)CfgOptionDefault(option.id);
+        m_Opened.Shows(option.id, (unsigned long)*option.member);
+    }
+    const struct {
+        int id;
+        int* entry;
+    } speeds[] = {{CFG_RECEIVE_SPEED, &m_nReceiveEntry}, {CFG_SEND_SPEED, &m_nSendEntry}};
+    for (const auto& speed : speeds) {
+        *speed.entry = SpeedEntryOf((long)m_Opened.Option(speed.id));
+        m_Opened.Shows(speed.id, (unsigned long)SpeedValueOf(*speed.entry));
+    }
+    m_bDialAsTyped = m_Opened.Flag(CFG_DIAL_AS_TYPED);
     memset(&m_Record, 0, sizeof m_Record);
     m_Record.SilenceLevel = SilenceOption();
     m_hStatusIcon = (HICON)::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_MODEM_STATUS), IMAGE_ICON, 16, 16, 0);
@@ -254,7 +269,7 @@ BOOL CConfigPageModem::OnInitDialog()
     ::SendMessageW(Item(this, IDC_MODEM_VOLUME), TBM_SETPOS, TRUE, m_nVolume);
 
     FillModemList();
-    const int found = m_ModemList.FindString(-1, GetConfigString(CFGSTR_MODEM_NAME, 0));
+    const int found = m_ModemList.FindString(-1, m_Opened.String(CFGSTR_MODEM_NAME));
     if (found >= 0) {
         m_nCurrent = found;
         m_strModemName = m_ModemList.GetItem(found)->GetItemText(0);
@@ -262,6 +277,7 @@ BOOL CConfigPageModem::OnInitDialog()
     } else {
         m_ModemList.SetCurSel(-1);
     }
+    m_Opened.ShowsText(CFGSTR_MODEM_NAME, m_strModemName);
     FAPI_MODEM_PROFILE active = {};
     ShowStatusIcon(FapiReadProfile(kActiveSlot, 0, &active, sizeof active) == 0 && active.StatusIcon != 0 ? m_hStatusIcon
                                                                                                        : NULL);
@@ -541,11 +557,11 @@ BOOL CConfigPageModem::OnKillActive()
 
 void CConfigPageModem::OnOK()
 {
-    SetConfigString(CFGSTR_MODEM_NAME, m_strModemName, 0);
-    SetConfigOption(CFG_SPEAKER_MODE, (unsigned long)m_nSpeaker, 0);
-    SetConfigOption(CFG_SPEAKER_VOLUME, (unsigned long)m_nVolume, 0);
-    SetConfigOption(CFG_RECEIVE_SPEED, (unsigned long)SpeedValueOf(m_nReceiveEntry), 0);
-    SetConfigOption(CFG_SEND_SPEED, (unsigned long)SpeedValueOf(m_nSendEntry), 0);
+    m_Opened.WriteString(CFGSTR_MODEM_NAME, m_strModemName);
+    m_Opened.WriteOption(CFG_SPEAKER_MODE, (unsigned long)m_nSpeaker);
+    m_Opened.WriteOption(CFG_SPEAKER_VOLUME, (unsigned long)m_nVolume);
+    m_Opened.WriteOption(CFG_RECEIVE_SPEED, (unsigned long)SpeedValueOf(m_nReceiveEntry));
+    m_Opened.WriteOption(CFG_SEND_SPEED, (unsigned long)SpeedValueOf(m_nSendEntry));
     if (m_bProfileChanged) {
         const FAPI_MODEM_PROFILE& p = m_Record.Profile;
         SetConfigString(CFGSTR_FAX_DRIVER, modem::FieldText(p.FaxDriver, sizeof p.FaxDriver), 0);
@@ -555,11 +571,16 @@ void CConfigPageModem::OnOK()
         UpdateConfig();
         FaxUpdateStatus(2);
     }
-    SetConfigOption(CFG_DIAL_AS_TYPED, m_bDialAsTyped ? 1 : 0, 0);
+    m_Opened.WriteFlag(CFG_DIAL_AS_TYPED, m_bDialAsTyped);
+    // The engine's copy of option 411 follows the store. Its configuration is read right
+    // before it is written and only that field changes, so whatever else another program set
+    // there meanwhile (a retry delay, a folder) stays; nothing is written when the engine
+    // holds the value already.
+    const uint16_t dialAsTyped = (uint16_t)(GetConfigOption(CFG_DIAL_AS_TYPED, 0) != 0 ? 1 : 0);
     FAPI_CONFIG config;
     memset(&config, 0, sizeof config);
-    if (FapiGetConfig(&config, sizeof config) == 0) {
-        config.DialAsTyped = (uint16_t)(m_bDialAsTyped ? 1 : 0);
+    if (FapiGetConfig(&config, sizeof config) == 0 && config.DialAsTyped != dialAsTyped) {
+        config.DialAsTyped = dialAsTyped;
         FapiSetConfig(&config);
     }
     CPropertyPage::OnOK();

@@ -12,6 +12,7 @@
 #include <stddef.h>
 
 #include "advmodem.h"
+#include "cfgopened.h"
 #include "bitmaplist.h"
 
 // An entry of the modem list: the device's name and two bitmaps drawn from its icon.
@@ -99,6 +100,7 @@ protected:
     CString m_strInitialLocation;
     HICON m_hStatusIcon;   // icon 134, the page's own
     HICON m_hShownIcon;    // what the status picture shows (null for none)
+    CConfigOpened m_Opened;   // the page's settings as they were read, for its OK
 };
 
 // The page as the configuration sheet creates it.

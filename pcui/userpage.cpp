@@ -32,13 +32,13 @@ CConfigPageUser::CConfigPageUser()
     : CConfigPage(IDD, kMiddlePage), m_StationId(CFGSTR_STATION_ID, 20), m_FaxNumber(CFGSTR_FAX_NUMBER, 20),
       m_Sender(CFGSTR_SENDER_NAME, 60), m_ReplyNumber(CFGSTR_REPLY_NUMBER, 40)
 {
-    m_bAutoCover = ReadFlag(CFG_AUTO_COVER_PAGE);
-    m_strLogo = GetConfigString(CFGSTR_COVER_LOGO, 0);
-    m_bSendHeader = ReadFlag(CFG_SEND_HEADER);
-    m_bHeaderStationId = ReadFlag(CFG_HEADER_STATION_ID);
-    m_bHeaderDateTime = ReadFlag(CFG_HEADER_DATE_TIME);
-    m_bHeaderFaxNumber = ReadFlag(CFG_HEADER_FAX_NUMBER);
-    m_bHeaderPageNumber = ReadFlag(CFG_HEADER_PAGE_NUMBER);
+    m_bAutoCover = m_Opened.Flag(CFG_AUTO_COVER_PAGE);
+    m_strLogo = m_Opened.String(CFGSTR_COVER_LOGO);
+    m_bSendHeader = m_Opened.Flag(CFG_SEND_HEADER);
+    m_bHeaderStationId = m_Opened.Flag(CFG_HEADER_STATION_ID);
+    m_bHeaderDateTime = m_Opened.Flag(CFG_HEADER_DATE_TIME);
+    m_bHeaderFaxNumber = m_Opened.Flag(CFG_HEADER_FAX_NUMBER);
+    m_bHeaderPageNumber = m_Opened.Flag(CFG_HEADER_PAGE_NUMBER);
 }
 
 void CConfigPageUser::DoDataExchange(CDataExchange* pDX)
@@ -114,15 +114,15 @@ void CConfigPageUser::OnOK()
 {
     m_StationId.Write();
     m_FaxNumber.Write();
-    WriteFlag(CFG_AUTO_COVER_PAGE, m_bAutoCover);
-    SetConfigString(CFGSTR_COVER_LOGO, m_strLogo, 0);
+    m_Opened.WriteFlag(CFG_AUTO_COVER_PAGE, m_bAutoCover);
+    m_Opened.WriteString(CFGSTR_COVER_LOGO, m_strLogo);
     m_Sender.Write();
     m_ReplyNumber.Write();
-    WriteFlag(CFG_SEND_HEADER, m_bSendHeader);
-    WriteFlag(CFG_HEADER_STATION_ID, m_bHeaderStationId);
-    WriteFlag(CFG_HEADER_DATE_TIME, m_bHeaderDateTime);
-    WriteFlag(CFG_HEADER_FAX_NUMBER, m_bHeaderFaxNumber);
-    WriteFlag(CFG_HEADER_PAGE_NUMBER, m_bHeaderPageNumber);
+    m_Opened.WriteFlag(CFG_SEND_HEADER, m_bSendHeader);
+    m_Opened.WriteFlag(CFG_HEADER_STATION_ID, m_bHeaderStationId);
+    m_Opened.WriteFlag(CFG_HEADER_DATE_TIME, m_bHeaderDateTime);
+    m_Opened.WriteFlag(CFG_HEADER_FAX_NUMBER, m_bHeaderFaxNumber);
+    m_Opened.WriteFlag(CFG_HEADER_PAGE_NUMBER, m_bHeaderPageNumber);
     FaxUpdateStatus(2);
     CConfigPage::OnOK();
 }

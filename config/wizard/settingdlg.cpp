@@ -171,11 +171,12 @@ END_MESSAGE_MAP()
 CAnswerSettings::CAnswerSettings(UINT templateId)
     : CSettingsPage(templateId, PSWIZB_BACK | PSWIZB_NEXT), m_nTemplate(templateId)
 {
-    m_bAutoAnswer = GetConfigOption(CFG_AUTO_ANSWER, 0) != 0;
-    const unsigned long rings = GetConfigOption(CFG_RINGS_TO_ANSWER, 0);
+    m_bAutoAnswer = m_Opened.Flag(CFG_AUTO_ANSWER);
+    const unsigned long rings = m_Opened.Option(CFG_RINGS_TO_ANSWER);
     m_nRings = rings >= 1 && rings <= 8 ? (int)rings : (int)CfgOptionDefault(CFG_RINGS_TO_ANSWER);
-    m_bTollSaver = GetConfigOption(CFG_TOLL_SAVER, 0) != 0;
-    m_bScreenCalls = GetConfigOption(CFG_SCREEN_CALLS, 0) != 0;
+    m_Opened.Shows(CFG_RINGS_TO_ANSWER, (unsigned long)m_nRings);
+    m_bTollSaver = m_Opened.Flag(CFG_TOLL_SAVER);
+    m_bScreenCalls = m_Opened.Flag(CFG_SCREEN_CALLS);
 }
 
 BOOL CAnswerSettings::OnInitDialog()
@@ -204,11 +205,11 @@ LRESULT CAnswerSettings::OnWizardBack() { return Wizard()->m_nQueryPath == 1 ? I
 
 void CAnswerSettings::OnOK()
 {
-    SetConfigOption(CFG_AUTO_ANSWER, m_bAutoAnswer ? 1 : 0, 0);
-    SetConfigOption(CFG_RINGS_TO_ANSWER, (unsigned long)m_nRings, 0);
+    m_Opened.WriteFlag(CFG_AUTO_ANSWER, m_bAutoAnswer);
+    m_Opened.WriteOption(CFG_RINGS_TO_ANSWER, (unsigned long)m_nRings);
     if (HasVoiceOptions()) {
-        SetConfigOption(CFG_TOLL_SAVER, m_bTollSaver ? 1 : 0, 0);
-        SetConfigOption(CFG_SCREEN_CALLS, m_bScreenCalls ? 1 : 0, 0);
+        m_Opened.WriteFlag(CFG_TOLL_SAVER, m_bTollSaver);
+        m_Opened.WriteFlag(CFG_SCREEN_CALLS, m_bScreenCalls);
     }
     UpdateConfig();
 }
@@ -222,8 +223,8 @@ END_MESSAGE_MAP()
 
 CFaxSettings::CFaxSettings() : CSettingsPage(IDD_FAX_SETTINGS, PSWIZB_BACK | PSWIZB_FINISH)
 {
-    m_strStationId = GetConfigString(CFGSTR_STATION_ID, 0);
-    m_strFaxNumber = GetConfigString(CFGSTR_FAX_NUMBER, 0);
+    m_strStationId = m_Opened.String(CFGSTR_STATION_ID);
+    m_strFaxNumber = m_Opened.String(CFGSTR_FAX_NUMBER);
 }
 
 void CFaxSettings::DoDataExchange(CDataExchange* pDX)
@@ -255,8 +256,8 @@ BOOL CFaxSettings::OnWizardFinish() { return UpdateData(TRUE); }
 
 void CFaxSettings::OnOK()
 {
-    SetConfigString(CFGSTR_STATION_ID, m_strStationId, 0);
-    SetConfigString(CFGSTR_FAX_NUMBER, m_strFaxNumber, 0);
+    m_Opened.WriteString(CFGSTR_STATION_ID, m_strStationId);
+    m_Opened.WriteString(CFGSTR_FAX_NUMBER, m_strFaxNumber);
     UpdateConfig();
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cfgopened.h"
 #include "fapirec.h"
 #include "resource.h"
 
@@ -139,6 +140,7 @@ protected:
     int m_nRings;
     BOOL m_bTollSaver;
     BOOL m_bScreenCalls;
+    CConfigOpened m_Opened;   // the settings as they were read, for OK
 };
 
 class CAnswerSettings2 : public CAnswerSettings
@@ -162,6 +164,7 @@ protected:
     DECLARE_MESSAGE_MAP()
     CString m_strStationId;
     CString m_strFaxNumber;
+    CConfigOpened m_Opened;   // the settings as they were read, for OK
 };
 
 class CSettingDlg : public CPropertySheet

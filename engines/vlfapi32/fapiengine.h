@@ -68,6 +68,10 @@ struct SharedState {
     volatile LONG playFormats;
     // Passes over the scheduled queue the worker has finished (SimWorkerPasses).
     volatile LONG workerPasses;
+    // The voice devices the simulated modem reports able to play (SimSetModem); while
+    // playDevicesSet is 0 every device it has can play.
+    volatile LONG playDevicesSet;
+    volatile LONG playDevices;
 };
 
 class Engine {

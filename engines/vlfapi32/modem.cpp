@@ -554,6 +554,9 @@ extern "C" int32_t ENGAPI VapiGetCapabilities(FAPI_VOICE_CAPS* caps, uint32_t si
                       (1u << VOICE_DEV_HEADSET);
     c.PlayDevices = (1u << VOICE_DEV_HANDSET) | (1u << VOICE_DEV_LINE) | (1u << VOICE_DEV_LINE_SPEAKER) |
                     (1u << VOICE_DEV_MODEM_SPEAKER) | (1u << VOICE_DEV_HEADSET);
+    const SharedState& s = Engine::Get().S();
+    if (s.playDevicesSet)
+        c.PlayDevices = uint32_t(s.playDevices);
     c.FeatureBits = 0x000F;
     memcpy(caps, &c, std::min<uint32_t>(size, sizeof(c)));
     return t.DoneOut(0, caps, std::min<uint32_t>(size, sizeof(c)));

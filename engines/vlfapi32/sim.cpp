@@ -254,7 +254,7 @@ extern "C" int32_t ENGAPI SimSetModem(int32_t what, uint32_t value)
     switch (what) {
     case SIM_MODEM_RESET:
         for (volatile LONG* v : {&s.modemDevices, &s.probeResult, &s.probeHold, &s.probeClassesSet, &s.probeClasses,
-                                 &s.playFormatsSet, &s.playFormats})
+                                 &s.playFormatsSet, &s.playFormats, &s.playDevicesSet, &s.playDevices})
             InterlockedExchange(v, 0);
         break;
     case SIM_MODEM_DEVICES:
@@ -275,6 +275,10 @@ extern "C" int32_t ENGAPI SimSetModem(int32_t what, uint32_t value)
         if (value > 4) return t.Done(FAPI_ERR_BAD_ARGUMENT);
         InterlockedExchange(&s.playFormats, LONG(value));
         InterlockedExchange(&s.playFormatsSet, 1);
+        break;
+    case SIM_MODEM_PLAY_DEVICES:
+        InterlockedExchange(&s.playDevices, LONG(value));
+        InterlockedExchange(&s.playDevicesSet, 1);
         break;
     default:
         return t.Done(FAPI_ERR_BAD_ARGUMENT);

@@ -46,6 +46,9 @@ VLFAPI_DECL int32_t ENGAPI SimHoldSteps(int32_t on);
 //                            sees the probe running and can cancel it at leisure
 //   SIM_MODEM_PROBE_CLASSES  the fax-class and voice-type bits (+1089) every probe reports
 //   SIM_MODEM_PLAY_FORMATS   the number of play formats the voice line offers (0 to 4)
+//   SIM_MODEM_PLAY_DEVICES   the voice devices that report they can play, bit n for device
+//                            code n (VOICE_DEV_...); 0: none, neither handset, line nor
+//                            speaker (the factory modem's devices all can)
 enum : int32_t {
     SIM_MODEM_RESET = 0,
     SIM_MODEM_DEVICES = 1,
@@ -53,6 +56,7 @@ enum : int32_t {
     SIM_MODEM_PROBE_HOLD = 3,
     SIM_MODEM_PROBE_CLASSES = 4,
     SIM_MODEM_PLAY_FORMATS = 5,
+    SIM_MODEM_PLAY_DEVICES = 6,
 };
 VLFAPI_DECL int32_t ENGAPI SimSetModem(int32_t what, uint32_t value);
 // How many passes over the scheduled queue the worker of the process that opened the engine

@@ -120,29 +120,47 @@ private:
     uint32_t m_count = 0;
 };
 
-// The job file names (upper case) that the tasks of the engine's queue name, read under the
-// queue lock; false when the queue could not be read whole.
-bool QueuedJobNames(std::set<std::string>& names, int skipHandle = -1)
+// Reads every task record of the engine's queue under the queue lock, handing each to visit
+// (with the buffer it was read into, zero beyond the record); false when the queue could not
+// be read whole. The count comes back 0 for a queue file that cannot be loaded, so a queue
+// counts as read whole only when a read past its end finds no record: an unreadable queue is
+// never taken for an empty one.
+template <class Visit>
+bool ReadQueuedTasks(Visit visit)
 {
+    const int32_t queue = FAPI_QUEUE_SCHEDULED;
     uint32_t count = 0;
-    while (FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &count) < 0)
+    while (FapiQueueLock(0, queue, &count) < 0)
         FapiSleep(100);
+    std::vector<uint8_t> buffer(0x10000);
     bool whole = true;
     for (uint32_t i = 0; i < count; ++i) {
-        FAPI_TASK header = {};
-        if (FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_INDEX, (int32_t)i, &header, sizeof header) < 0) {
+        std::fill(buffer.begin(), buffer.end(), 0);
+        if (FapiQueueRead(0, queue, FAPI_BY_INDEX, (int32_t)i, buffer.data(), (uint32_t)buffer.size()) < 0) {
             whole = false;
-            continue;
+            break;
         }
-        if (header.TaskHandle == skipHandle)
-            continue;
-        CString name = FixedText(header.UserFile, sizeof header.UserFile);
+        visit(*reinterpret_cast<const FAPI_TASK*>(buffer.data()), buffer);
+    }
+    if (whole && FapiQueueRead(0, queue, FAPI_BY_INDEX, (int32_t)count, buffer.data(), (uint32_t)buffer.size()) !=
+                     FAPI_ERR_NOT_FOUND)
+        whole = false;
+    FapiQueueUnlock(0, queue, &count);
+    return whole;
+}
+
+// The job file names (upper case) that the tasks of the engine's queue name; false when the
+// queue could not be read whole.
+bool QueuedJobNames(std::set<std::string>& names, int skipHandle = -1)
+{
+    return ReadQueuedTasks([&](const FAPI_TASK& task, const std::vector<uint8_t>&) {
+        if (task.TaskHandle == skipHandle)
+            return;
+        CString name = FixedText(task.UserFile, sizeof task.UserFile);
         name.MakeUpper();
         if (!name.IsEmpty())
             names.insert((const char*)name);
-    }
-    FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &count);
-    return whole;
+    });
 }
 
 // Whether a task of the queue (other than skipHandle) names this job file; a queue that
@@ -157,59 +175,20 @@ bool JobFileNamedByATask(const CString& path, int skipHandle = -1)
     return names.count((const char*)name) != 0;
 }
 
-// A new job file name in the work folder, taken by creating the file empty (so two processes
-// never get the same one), and never a name that a queued task still names: a task whose job
-// file went missing keeps its name, so no other task can take it over.
-CString NewJobFileName()
-{
-    std::set<std::string> named;
-    QueuedJobNames(named);
-    const CString folder = WorkFolder();
-    for (DWORD i = 0;; ++i) {
-        CString candidate = UtilUniqueCandidate(folder, "QX000000", "SCH", i);
-        if (candidate.IsEmpty())
-            return candidate;
-        CString name = CPathString(candidate).GetFileName();
-        name.MakeUpper();
-        if (named.count((const char*)name))
-            continue;
-        HANDLE h = CreateFileA(candidate, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
-        if (h != INVALID_HANDLE_VALUE) {
-            CloseHandle(h);
-            return candidate;
-        }
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS &&
-            !(error == ERROR_ACCESS_DENIED && GetFileAttributesA(candidate) != INVALID_FILE_ATTRIBUTES))
-            return CString();   // the folder cannot be written: no name will do
-    }
-}
-
 // The names (upper case) of the work-folder files that the tasks of the engine's queue name,
 // in whatever state: their job files, cover documents, header documents and documents; false
 // when the queue could not be read whole (a queue file that cannot be loaded counts as
 // unreadable, not as empty).
 bool QueuedFileNames(std::set<std::string>& names)
 {
-    const int32_t queue = FAPI_QUEUE_SCHEDULED;
-    uint32_t count = 0;
-    while (FapiQueueLock(0, queue, &count) < 0)
-        FapiSleep(100);
-    std::vector<uint8_t> buffer(0x10000);
-    bool whole = true;
     auto add = [&names](CString name) {
         name = Trimmed(name);
         name.MakeUpper();
         if (!name.IsEmpty())
             names.insert((const char*)name);
     };
-    for (uint32_t i = 0; i < count && whole; ++i) {
-        std::fill(buffer.begin(), buffer.end(), 0);
-        if (FapiQueueRead(0, queue, FAPI_BY_INDEX, (int32_t)i, buffer.data(), (uint32_t)buffer.size()) < 0) {
-            whole = false;
-            break;
-        }
-        const FAPI_TASK* task = reinterpret_cast<const FAPI_TASK*>(buffer.data());
+    return ReadQueuedTasks([&](const FAPI_TASK& header, const std::vector<uint8_t>& buffer) {
+        const FAPI_TASK* task = &header;
         add(FixedText(task->UserFile, sizeof task->UserFile));
         const size_t size = std::min<size_t>(task->TotalSize, buffer.size());
         const size_t phoneSize = task->PhoneEntrySize ? task->PhoneEntrySize : sizeof(PHONEENTRY);
@@ -235,14 +214,7 @@ bool QueuedFileNames(std::set<std::string>& names)
                 at + sizeof(FILEENTRY::Path) + sizeof(FILEENTRY::HeaderFile) <= size)
                 add(FixedText(f->HeaderFile, sizeof f->HeaderFile));
         }
-    }
-    // The count comes back 0 for a queue file that cannot be loaded: only a read past the end
-    // that finds no record shows that every record was seen.
-    if (whole && FapiQueueRead(0, queue, FAPI_BY_INDEX, (int32_t)count, buffer.data(), (uint32_t)buffer.size()) !=
-                     FAPI_ERR_NOT_FOUND)
-        whole = false;
-    FapiQueueUnlock(0, queue, &count);
-    return whole;
+    });
 }
 
 // Whether a work-folder file name is one a submission makes: the prefix's letters, then
@@ -367,6 +339,36 @@ uint32_t EntryKey(uint16_t bufferKey, const CPhoneEntryItem* entry)
 }
 
 }  // namespace
+
+// A new job file name in the work folder, taken by creating the file empty (so two processes
+// never get the same one), and never a name that a queued task still names: a task whose job
+// file went missing keeps its name, so no other task can take it over. No name (an empty
+// path) while the queue cannot be read whole: which names its tasks hold is not known then.
+CString CFaxTransaction::NewJobFileName()
+{
+    std::set<std::string> named;
+    if (!QueuedJobNames(named))
+        return CString();
+    const CString folder = WorkFolder();
+    for (DWORD i = 0;; ++i) {
+        CString candidate = UtilUniqueCandidate(folder, "QX000000", "SCH", i);
+        if (candidate.IsEmpty())
+            return candidate;
+        CString name = CPathString(candidate).GetFileName();
+        name.MakeUpper();
+        if (named.count((const char*)name))
+            continue;
+        HANDLE h = CreateFileA(candidate, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+            return candidate;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS &&
+            !(error == ERROR_ACCESS_DENIED && GetFileAttributesA(candidate) != INVALID_FILE_ATTRIBUTES))
+            return CString();   // the folder cannot be written: no name will do
+    }
+}
 
 // ---------------------------------------------------------------- CFaxTransaction
 

@@ -219,6 +219,13 @@ void CMessagePlayer::PlayMessages() {
     // A device may have come since the inbox opened (the engine started, a sound card).
     InitDevice();
     if (m_nDevice == devNone) {
+      // A message of no bytes has nothing to play on any device: the user hears that of it,
+      // not that the computer has no device.
+      CInboxItem* first = ItemAt(FirstToPlay());
+      if (first && IsEmptyMessage(first)) {
+        TellEmpty(first);
+        return;
+      }
       m_pInbox->MessageBox(CResString(IDS_NO_PLAY_DEVICE), CResString(IDS_PLAYBACK_ERROR), MB_OK | MB_ICONEXCLAMATION);
       return;
     }
@@ -238,7 +245,7 @@ void CMessagePlayer::PlayMessages() {
   const int selected = list.GetSelCount();
   m_nCurrent = selected > 0 ? list.GetSelItem(-1) : 0;
   if (selected > 1) return;
-  if (!IsVoice(ItemAt(m_nCurrent))) m_nCurrent = NextVoice(m_nCurrent);
+  m_nCurrent = FirstToPlay();
   if (m_nCurrent < 0) return;
   m_bSequence = TRUE;
   if (selected == 0 || !list.IsSelected(m_nCurrent)) {
@@ -246,6 +253,23 @@ void CMessagePlayer::PlayMessages() {
     list.ViewItem(m_nCurrent);
   }
   StartMessage(m_nCurrent);
+}
+
+int CMessagePlayer::FirstToPlay() {
+  CSortedListBox& list = m_pInbox->GetList();
+  if (!list.GetSafeHwnd()) return -1;
+  const int selected = list.GetSelCount();
+  if (selected > 1) return -1;
+  const int index = selected > 0 ? list.GetSelItem(-1) : 0;
+  return IsVoice(ItemAt(index)) ? index : NextVoice(index);
+}
+
+void CMessagePlayer::TellEmpty(CInboxItem* item) {
+  item->SetFlags(FAPI_MSG_SEEN, TRUE);
+  m_pInbox->GetList().Invalidate();
+  CString caption;
+  m_pInbox->GetWindowText(caption);
+  m_pInbox->MessageBox(CResString(IDS_EMPTY_MESSAGE), caption, MB_OK | MB_ICONINFORMATION);
 }
 
 BOOL CMessagePlayer::OpenDevice(CInboxItem* item) {
@@ -283,11 +307,7 @@ BOOL CMessagePlayer::StartMessage(int index) {
   if (IsEmptyMessage(item)) {
     // A message of length 0 has nothing to play: the user is told so, and a sequence goes
     // on with the next message.
-    item->SetFlags(FAPI_MSG_SEEN, TRUE);
-    m_pInbox->GetList().Invalidate();
-    CString caption;
-    m_pInbox->GetWindowText(caption);
-    m_pInbox->MessageBox(CResString(IDS_EMPTY_MESSAGE), caption, MB_OK | MB_ICONINFORMATION);
+    TellEmpty(item);
     if (watch.Ended()) return FALSE;
     if (m_bSequence && NextVoice(index) >= 0) {
       m_nCurrent = index;

@@ -92,6 +92,12 @@ class CMessagePlayer {
   CInboxItem* ItemAt(int index);
   int SingleSelection();
   BOOL StartMessage(int index);
+  // The voice message Play starts on: the selected item when it is one, else the next voice
+  // message after it (after the first item without a selection); -1 for none, or with more
+  // than one item selected.
+  int FirstToPlay();
+  // Marks a message of no bytes seen and tells the user it has nothing to play.
+  void TellEmpty(CInboxItem* item);
   BOOL OpenDevice(CInboxItem* item);
   // Stops the player; keep leaves the handset's line open for the next message.
   void StopPlayer(BOOL keep);

@@ -23,6 +23,7 @@
 #include "resource.h"
 #include "simapi.h"
 #include "testfiles.h"
+#include "uiscript.h"
 #include "vlfapi32.h"
 #include "vlpcfg.h"
 
@@ -61,11 +62,13 @@ class InboxPlayer : public ::testing::Test {
     SimSetState(0, 0);
     inboxtest::EmptyStore();
   }
-  void Deliver(const char* name, unsigned ms) {
+  void Deliver(const char* name, unsigned ms) { DeliverFile(name, inboxtest::Wave(ms)); }
+  // A voice message whose file holds these bytes ("" for a message of no bytes).
+  void DeliverFile(const char* name, const std::string& bytes) {
     char tmp[MAX_PATH];
     GetTempPathA(sizeof tmp, tmp);
     const std::string path = std::string(tmp) + "vlplay-" + name + ".wav";
-    vltest::WriteText(path, inboxtest::Wave(ms));
+    vltest::WriteText(path, bytes);
     ASSERT_GT(SimDeliver(FAPI_KIND_VOICE, path.c_str(), 20, name, "1", "", 0), 0);
   }
   void Open() {
@@ -258,11 +261,7 @@ TEST_F(InboxPlayer, MovingThePositionToTheEndGoesOnWithTheNextMessage) {
 // A voice message of no bytes is a message of length 0: Play says plainly that there is
 // nothing to play, and a sequence goes on with the next message.
 TEST_F(InboxPlayer, AnEmptyMessageIsSaidToHaveNothingToPlay) {
-  char tmp[MAX_PATH];
-  GetTempPathA(sizeof tmp, tmp);
-  const std::string empty = std::string(tmp) + "vlplay-empty.wav";
-  vltest::WriteText(empty, "");
-  ASSERT_GT(SimDeliver(FAPI_KIND_VOICE, empty.c_str(), 20, "empty", "1", "", 0), 0);
+  DeliverFile("empty", "");
   Deliver("after", 800);
   Open();
   for (UINT device : {ID_PLAYTO_MULTIMEDIA, ID_PLAYTO_SPEAKER}) {
@@ -335,6 +334,77 @@ TEST_F(InboxPlayer, WithoutAWaveOutputDeviceTheModemSpeakerPlays) {
   }
   EXPECT_EQ(Count(DeviceCalls(), "VoxPlayFile("), 1) << ::testing::PrintToString(DeviceCalls());
   EXPECT_EQ(Count(DeviceCalls(), "VoxOpenDevice(device=8"), 1) << ::testing::PrintToString(DeviceCalls());
+}
+
+// With neither a wave output device nor a modem device that can play, every Play To item is
+// grayed and Play stays enabled: it says once that nothing can play, and nothing is opened or
+// played. A message of no bytes is still said to be empty: it has nothing to play anywhere.
+TEST_F(InboxPlayer, WithNoDeviceAtAllPlayToIsGrayedAndPlaySaysSo) {
+  DeliverFile("empty", "");
+  Deliver("nodevice", 800);
+  CMessagePlayer::SetWaveOutCounter(NoWaveOutput);  // TearDown gives the machine's back
+  ASSERT_EQ(SimSetModem(SIM_MODEM_PLAY_DEVICES, 0), 0);
+  struct ModemBack {
+    ~ModemBack() { SimSetModem(SIM_MODEM_RESET, 0); }
+  } modemBack;
+  Open();
+  for (int d : {CMessagePlayer::devHandset, CMessagePlayer::devSpeaker, CMessagePlayer::devMultimedia,
+                CMessagePlayer::devLine})
+    EXPECT_FALSE(inbox_->GetPlayer().DeviceAvailable(d)) << d;
+  EXPECT_EQ(inbox_->GetPlayer().GetDevice(), CMessagePlayer::devNone);
+  inbox_->SendMessage(WM_INITMENUPOPUP, (WPARAM)inbox_->GetMenu()->m_hMenu, 0);
+  for (UINT id : {ID_PLAYTO_HANDSET, ID_PLAYTO_SPEAKER, ID_PLAYTO_MULTIMEDIA, ID_PLAYTO_LINE})
+    EXPECT_EQ(inbox_->GetMenu()->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED, (UINT)MF_GRAYED) << id;
+  auto select = [&](const char* name) {
+    for (int i = 0; i < inbox_->GetList().GetCount(); ++i)
+      inbox_->GetList().SelectItem(i, static_cast<CInboxItem*>(inbox_->GetList().GetItem(i))->GetName() == name);
+  };
+  const struct {
+    const char* message;
+    const char* text;
+    const char* caption;
+  } cases[] = {
+      {"nodevice",
+       "This computer has no device that can play voice messages: there is no sound card output, and the voice "
+       "modem offers no speaker, handset or line to play through.",
+       "Message Playback Error"},
+      {"empty", "This message is empty: its length is 0 seconds, so there is nothing to play.", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    select(c.message);
+    EXPECT_TRUE(IsWindowEnabled(vltest::Control(inbox_->m_hWnd, IDC_PLAY)));
+    DeleteFileA(log_.c_str());
+    vltest::MessageBoxRecorder boxes;
+    inbox_->SendMessage(WM_COMMAND, IDC_PLAY, 0);
+    vltest::Pump();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, c.text);
+    EXPECT_EQ(boxes.Boxes()[0].caption, c.caption ? std::string(c.caption) : vltest::GetText(inbox_->m_hWnd));
+    EXPECT_FALSE(inbox_->GetPlayer().IsPlaying());
+    EXPECT_FALSE(inbox_->GetPlayer().IsWaitingForEngine());
+    EXPECT_TRUE(inbox_->GetList().IsWindowEnabled());
+    const std::vector<std::string> calls = DeviceCalls();
+    EXPECT_EQ(Count(calls, "VoxOpenDevice("), 0) << ::testing::PrintToString(calls);
+    EXPECT_EQ(Count(calls, "VoxPlayFile("), 0) << ::testing::PrintToString(calls);
+  }
+
+  // The box as the user sees it (with VL_MAIN_SHOTS set), answered by its OK button.
+  select("nodevice");
+  bool shown = false;
+  {
+    vltest::UiScript script({[&] {
+      HWND box = vltest::FindTopWindow("Message Playback Error");
+      if (box == NULL || !IsWindowVisible(box)) return false;
+      shown = true;
+      maintest::Shot(box, "inbox-no-play-device");
+      PostMessageA(box, WM_COMMAND, IDOK, 0);
+      return true;
+    }});
+    inbox_->SendMessage(WM_COMMAND, IDC_PLAY, 0);
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(inbox_->GetPlayer().IsPlaying());
 }
 
 // Closes the inbox when the player's "Greeting Error" box comes up, as a user closing it

@@ -744,6 +744,69 @@ TEST_F(ConfigSheet, OrientationAndResolutionOtherThanZeroAreShownAndSavedAsOne)
     EXPECT_EQ(GetConfigOption(CFG_ORIENTATION, 0), 1u);
 }
 
+// ---- Other writers ----------------------------------------------------------------------------------
+
+// A setting another program or window stores while the sheet is open (the main window's
+// auto-answer button, the line steward's menu) stays through Apply and OK unless the user
+// changed it on the page; what the user changed is written, and a later OK compares with that.
+TEST_F(ConfigSheet, SettingsStoredElsewhereWhileTheSheetIsOpenStayUnlessChangedOnThePage)
+{
+    struct Case {
+        const char* what;
+        int setting;
+        unsigned long before, meanwhile, after;
+        const char* beforeText = nullptr;
+        const char* meanwhileText = nullptr;
+        const char* afterText = nullptr;
+    } cases[] = {
+        {"auto answer", CFG_AUTO_ANSWER, 0, 1, 1},
+        {"rings", CFG_RINGS_TO_ANSWER, 2, 6, 6},
+        {"flash tray icon", CFG_FLASH_TRAY_ICON, 1, 0, 0},
+        {"repeat", CFG_NEW_ITEM_SOUND_REPEAT, 5, 9, 9},
+        {"sender", CFGSTR_SENDER_NAME, 0, 0, 0, "Opened", "Stored elsewhere", "Stored elsewhere"},
+        {"header page number", CFG_HEADER_PAGE_NUMBER, 0, 1, 1},
+        {"resolution", CFG_RESOLUTION, 0, 1, 1},
+        {"retry delay", CFG_RETRY_DELAY, 5, 9, 9},
+        {"retries, changed on the page", CFG_SEND_RETRIES, 3, 1, 7},
+        {"page size, changed on the page", CFG_PAGE_SIZE, 1, 0, 2},
+    };
+    for (const Case& c : cases) {
+        if (c.beforeText)
+            SetConfigString(c.setting, c.beforeText, 0);
+        else
+            SetConfigOption(c.setting, c.before, 0);
+    }
+    Open();
+    for (int i = 0; i < 4; ++i)
+        Show(i);
+    for (const Case& c : cases) {
+        if (c.meanwhileText)
+            SetConfigString(c.setting, c.meanwhileText, 0);
+        else
+            SetConfigOption(c.setting, c.meanwhile, 0);
+    }
+    HWND fax = Show(3);
+    vltest::SetText(fax, IDC_FAX_RETRIES, "7");
+    ASSERT_TRUE(vltest::ChooseIndex(fax, IDC_FAX_PAGE_SIZE, 2));
+    Press(PSBTN_APPLYNOW);
+    ASSERT_TRUE(IsWindow(sheet->m_hWnd));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.afterText)
+            EXPECT_EQ(std::string(GetConfigString(c.setting, 0)), c.afterText);
+        else
+            EXPECT_EQ(GetConfigOption(c.setting, 0), c.after);
+    }
+    // After Apply the page's starting point is what it wrote: a value stored elsewhere then
+    // stays through OK too.
+    SetConfigOption(CFG_SEND_RETRIES, 2, 0);
+    SetConfigOption(CFG_AUTO_ANSWER, 0, 0);
+    Close(PSBTN_OK);
+    EXPECT_EQ(GetConfigOption(CFG_SEND_RETRIES, 0), 2u);
+    EXPECT_EQ(GetConfigOption(CFG_AUTO_ANSWER, 0), 0u);
+    EXPECT_EQ(GetConfigOption(CFG_PAGE_SIZE, 0), 2u);
+}
+
 // ---- Cancel ----------------------------------------------------------------------------------------
 
 TEST_F(ConfigSheet, CancelWritesNothingOfThePages)

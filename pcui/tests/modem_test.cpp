@@ -231,6 +231,57 @@ TEST_F(ModemPage, ApplyWritesWhatTheControlsShowAndCancelWritesNothing)
     Close(PSBTN_OK);
 }
 
+// What another program stores while the page is open (a speed, the speaker, the engine's
+// retry delay) stays through Apply and OK unless the user changed it on the page; the engine's
+// configuration keeps every field but the one the page writes.
+TEST_F(ModemPage, SettingsStoredElsewhereWhileThePageIsOpenStayUnlessChangedOnThePage)
+{
+    SetConfigOption(CFG_SEND_SPEED, 5, 0);
+    SetConfigOption(CFG_RECEIVE_SPEED, 3, 0);
+    SetConfigOption(CFG_SPEAKER_MODE, 2, 0);
+    SetConfigOption(CFG_SPEAKER_VOLUME, 0, 0);
+    SetConfigOption(CFG_DIAL_AS_TYPED, 0, 0);
+    auto setEngine = [](uint16_t retryDelay, uint16_t dialAsTyped) {
+        FAPI_CONFIG config = {};
+        ASSERT_EQ(FapiGetConfig(&config, sizeof config), 0);
+        config.RetryDelaySeconds = retryDelay;
+        config.DialAsTyped = dialAsTyped;
+        ASSERT_EQ(FapiSetConfig(&config), 0);
+    };
+    auto engine = [] {
+        FAPI_CONFIG config = {};
+        EXPECT_EQ(FapiGetConfig(&config, sizeof config), 0);
+        return config;
+    };
+    setEngine(60, 0);
+    Open();
+    // Another program: the engine's retry delay, a speed and the speaker.
+    setEngine(5, 0);
+    SetConfigOption(CFG_SEND_SPEED, 2, 0);
+    SetConfigOption(CFG_SPEAKER_MODE, 1, 0);
+    SetConfigOption(CFG_SPEAKER_VOLUME, 1, 0);
+    // The user: the receive speed and dial-as-typed.
+    ASSERT_TRUE(vltest::ChooseIndex(pageWnd, IDC_MODEM_RECEIVE_SPEED, 1));   // 14400
+    vltest::Click(pageWnd, IDC_MODEM_DIAL_AS_TYPED);
+    Press(PSBTN_APPLYNOW);
+    EXPECT_EQ(GetConfigOption(CFG_SEND_SPEED, 0), 2u);
+    EXPECT_EQ(GetConfigOption(CFG_SPEAKER_MODE, 0), 1u);
+    EXPECT_EQ(GetConfigOption(CFG_SPEAKER_VOLUME, 0), 1u);
+    EXPECT_EQ(GetConfigOption(CFG_RECEIVE_SPEED, 0), 5u);
+    EXPECT_EQ(GetConfigOption(CFG_DIAL_AS_TYPED, 0), 1u);
+    EXPECT_EQ(engine().RetryDelaySeconds, 5);
+    EXPECT_EQ(engine().DialAsTyped, 1);
+
+    // After Apply: a retry delay and a receive speed stored elsewhere stay through OK.
+    setEngine(7, 1);
+    SetConfigOption(CFG_RECEIVE_SPEED, 0, 0);
+    Close(PSBTN_OK);
+    EXPECT_EQ(GetConfigOption(CFG_RECEIVE_SPEED, 0), 0u);
+    EXPECT_EQ(GetConfigOption(CFG_DIAL_AS_TYPED, 0), 1u);
+    EXPECT_EQ(engine().RetryDelaySeconds, 7);
+    EXPECT_EQ(engine().DialAsTyped, 1);
+}
+
 TEST_F(ModemPage, LocationsAndDialingProperties)
 {
     TapiSetLocation(NULL, 0);

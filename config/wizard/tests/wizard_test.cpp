@@ -400,6 +400,41 @@ TEST_F(Wizard, DeclinedQueryPicksFromTheDatabaseAndFinishRecordsTheSettings)
     EXPECT_EQ(std::string(GetConfigString(CFGSTR_MODEM_NAME, 0)), kVoiceModem);
 }
 
+// Settings another program stores while the wizard runs (the main window's auto-answer button)
+// stay through Finish unless the user changed them in the wizard.
+TEST_F(Wizard, SettingsStoredElsewhereMeanwhileStayUnlessChangedInTheWizard)
+{
+    SetConfigOption(CFG_AUTO_ANSWER, 0, 0);
+    SetConfigOption(CFG_RINGS_TO_ANSWER, 3, 0);
+    SetConfigOption(CFG_SCREEN_CALLS, 0, 0);
+    SetConfigString(CFGSTR_STATION_ID, "OPENED", 0);
+    SetConfigString(CFGSTR_FAX_NUMBER, "555 0000", 0);
+    Open();
+    vltest::Click(Page(), IDC_DO_NOT_QUERY);
+    Press(PSBTN_NEXT);
+    ASSERT_EQ(Shown(), IDD_SELECT_MODEM);
+    ASSERT_TRUE(vltest::ChooseItem(Page(), IDC_MODELS, "Sim Voice Modem 336"));
+    Press(PSBTN_NEXT);
+    ASSERT_EQ(Shown(), IDD_ANSWER_SETTINGS2);
+    vltest::SetText(Page(), IDC_RINGS, "6");
+    Press(PSBTN_NEXT);
+    ASSERT_EQ(Shown(), IDD_FAX_SETTINGS);
+    vltest::SetText(Page(), IDC_STATION_ID, "VELLORA 2");
+    // Another program, before Finish.
+    SetConfigOption(CFG_AUTO_ANSWER, 1, 0);
+    SetConfigOption(CFG_RINGS_TO_ANSWER, 2, 0);
+    SetConfigOption(CFG_SCREEN_CALLS, 1, 0);
+    SetConfigString(CFGSTR_STATION_ID, "ELSEWHERE", 0);
+    SetConfigString(CFGSTR_FAX_NUMBER, "555 9999", 0);
+    Press(PSBTN_FINISH);
+    wizard->ApplyPages();
+    EXPECT_EQ(GetConfigOption(CFG_AUTO_ANSWER, 0), 1u);
+    EXPECT_EQ(GetConfigOption(CFG_SCREEN_CALLS, 0), 1u);
+    EXPECT_EQ(std::string(GetConfigString(CFGSTR_FAX_NUMBER, 0)), "555 9999");
+    EXPECT_EQ(GetConfigOption(CFG_RINGS_TO_ANSWER, 0), 6u) << "changed in the wizard";
+    EXPECT_EQ(std::string(GetConfigString(CFGSTR_STATION_ID, 0)), "VELLORA 2") << "changed in the wizard";
+}
+
 TEST_F(Wizard, CancelAsksFirstAndLeavingSetupIsReported)
 {
     Open();

@@ -694,6 +694,47 @@ TEST_F(Transactions, LeftoversStayWhileTheQueueCannotBeRead)
     EXPECT_TRUE(Exists(work + "CV000000.FAX"));
 }
 
+// A held task whose job file went missing keeps its name. While the queue cannot be read whole
+// no job file name is handed out at all: the name it would give may be that task's.
+TEST_F(Transactions, NoJobFileNameIsHandedOutWhileTheQueueCannotBeRead)
+{
+    std::vector<uint8_t> held = TaskNaming("QX000000.SCH", "", "", dir + "doc.fax", FAPI_TASK_ON_HOLD);
+    ASSERT_GE(FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(held.data())), 0);
+    FAPI_CONFIG config = {};
+    FapiGetConfig(&config, sizeof config);
+    const std::string queue = (const char*)UtilQueueLogPath(config, FAPI_QUEUE_SCHEDULED);
+    const std::string intact = ReadAll(queue);
+    ASSERT_GT(intact.size(), 4u);
+    enum Damage { none, text, cutShort, openElsewhere };
+    const struct
+    {
+        Damage damage;
+        const char* name;
+    } cases[] = {{none, "QX000001.SCH"}, {text, ""}, {cutShort, ""}, {openElsewhere, ""}};
+    for (const auto& c : cases) {
+        if (c.damage == text)
+            std::ofstream(queue, std::ios::binary | std::ios::trunc) << "damaged";
+        if (c.damage == cutShort)
+            std::ofstream(queue, std::ios::binary | std::ios::trunc) << intact.substr(0, intact.size() - 1);
+        HANDLE open = c.damage == openElsewhere ? CreateFileA(queue.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING,
+                                                              FILE_ATTRIBUTE_NORMAL, NULL)
+                                                : INVALID_HANDLE_VALUE;
+        if (c.damage == openElsewhere)
+            ASSERT_NE(open, INVALID_HANDLE_VALUE);
+        const CString made = CFaxTransaction::NewJobFileName();
+        if (open != INVALID_HANDLE_VALUE)
+            CloseHandle(open);
+        std::ofstream(queue, std::ios::binary | std::ios::trunc) << intact;
+        const std::string expected = *c.name ? work + c.name : std::string();
+        EXPECT_EQ(std::string((const char*)made), expected) << "damage " << c.damage;
+        const std::vector<std::string> files = WorkFiles("QX*.SCH");
+        EXPECT_EQ(files.size(), *c.name ? 1u : 0u) << "damage " << c.damage;
+        if (!made.IsEmpty())
+            DeleteFileA(made);
+    }
+    EXPECT_EQ(QueueCount(), 1);
+}
+
 TEST_F(Transactions, NothingToSendFailsSilentlyUnlessPollingOnly)
 {
     for (int mode : {1, 2}) {

@@ -1,0 +1,86 @@
+// Settings as a page of a configuration dialog read them when it opened, for the page's OK.
+//
+// A page reads its settings when it is made and writes them in its OK, which may come much
+// later: meanwhile another program or window (the main window's auto-answer button, the line
+// steward's menu, the line simulator) may have stored a newer value. The OK writes what the
+// page holds, except a value the user left as the page first showed it while the store now
+// holds another value than the page read: that newer value stays. Each write reads the
+// store's value right before it.
+#pragma once
+
+#include <map>
+
+#include "vlpcfg.h"
+
+class CConfigOpened
+{
+public:
+    // Reads an option and keeps what was read; the page shows it as it is (see Shows).
+    unsigned long Option(int id)
+    {
+        const unsigned long stored = GetConfigOption(id, 0);
+        m_options[id] = {stored, stored};
+        return stored;
+    }
+    // Reads an on/off option (any nonzero value is on): 0 or 1.
+    int Flag(int id)
+    {
+        const int shown = Option(id) != 0 ? 1 : 0;
+        Shows(id, (unsigned long)shown);
+        return shown;
+    }
+    CString String(int id)
+    {
+        const CString stored = GetConfigString(id, 0);
+        m_strings[id] = {stored, stored};
+        return stored;
+    }
+    // What the page shows for an option or string it read, where that is not the stored
+    // value itself (a default for a value out of range, a list's entry).
+    void Shows(int id, unsigned long shown)
+    {
+        auto found = m_options.find(id);
+        if (found != m_options.end())
+            found->second.shown = shown;
+    }
+    void ShowsText(int id, const CString& shown)
+    {
+        auto found = m_strings.find(id);
+        if (found != m_strings.end())
+            found->second.shown = shown;
+    }
+
+    // Writes the page's value unless the user left it as shown and the store meanwhile took
+    // another value than the page read; TRUE when written. A written value is the page's
+    // starting point from then on (a second Apply compares with it).
+    BOOL WriteOption(int id, unsigned long value)
+    {
+        auto found = m_options.find(id);
+        if (found != m_options.end() && value == found->second.shown && GetConfigOption(id, 0) != found->second.stored)
+            return FALSE;
+        SetConfigOption(id, value, 0);
+        m_options[id] = {value, value};
+        return TRUE;
+    }
+    BOOL WriteFlag(int id, int value) { return WriteOption(id, value ? 1 : 0); }
+    BOOL WriteString(int id, const char* text)
+    {
+        const CString value = text != nullptr ? text : "";
+        auto found = m_strings.find(id);
+        if (found != m_strings.end() && value == found->second.shown && GetConfigString(id, 0) != found->second.stored)
+            return FALSE;
+        SetConfigString(id, value, 0);
+        m_strings[id] = {value, value};
+        return TRUE;
+    }
+
+private:
+    template <class T>
+    struct Read
+    {
+        T stored;   // what the store held when the page read it
+        T shown;    // what the page made of it
+    };
+    std::map<int, Read<unsigned long>> m_options;
+    std::map<int, Read<CString>> m_strings;
+};
