@@ -403,6 +403,26 @@ void CDelimString::TakeField(const char* text, int length, int& pos, CString& fi
     }
     const char* p = text + pos;
     const int left = length - pos;
+    // The usual field, quoted and without a quote inside: its closing quote is found at once
+    // and its text copied as it stands.
+    if (p[0] == '"' && left >= 2) {
+        const char* close = static_cast<const char*>(memchr(p + 1, '"', (size_t)left - 1));
+        if (close != nullptr && (close + 1 == p + left || close[1] == ',')) {
+            const int end = (int)(close - p) + 1;
+            const int size = end - 2;
+            pos = end < left ? pos + end + 1 : length;
+            if (size == 0) {
+                if (!field.IsEmpty()) {
+                    field.GetBuffer(0);
+                    field.ReleaseBuffer(0);
+                }
+                return;
+            }
+            memcpy(field.GetBuffer(size), p + 1, (size_t)size);
+            field.ReleaseBuffer(size);
+            return;
+        }
+    }
     // One pass finds where the field ends and how long it is unquoted, the second writes it.
     int end = 0, size = 0, quotes = 0;
     for (bool quoted = false; end < left; ++end) {

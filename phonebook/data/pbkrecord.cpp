@@ -5,9 +5,121 @@
 #include <limits.h>
 #include <new>
 #include <typeinfo>
+#include <utility>
 #include <string.h>
 
 namespace {
+
+// The fields of the entered record as the tagged file gives them.
+class CTaggedFieldSource
+{
+public:
+    explicit CTaggedFieldSource(CTaggedFile& file) : m_file(file) {}
+    bool Descend(uint32_t& tag, uint32_t& size) { return m_file.DescendField(&tag, &size) != 0; }
+    void Ascend() { m_file.AscendField(); }
+    unsigned Read(void* buffer, unsigned count) { return m_file.Read(buffer, count); }
+    CString Text(uint32_t size) { return PbkReadText(m_file, size); }
+
+private:
+    CTaggedFile& m_file;
+};
+
+// The same fields taken from the bytes of the record's field in a file image: reads are
+// confined to the field entered, as the tagged file confines them, and a field that would
+// reach past the record ends the walk.
+class CImageFieldSource
+{
+public:
+    CImageFieldSource(const uint8_t* data, uint32_t size) : m_data(data), m_end(size) {}
+    bool Descend(uint32_t& tag, uint32_t& size)
+    {
+        if (m_end - m_next < 8)
+            return false;
+        tag = PbkGetU32(m_data + m_next);
+        size = PbkGetU32(m_data + m_next + 4);
+        if (size > m_end - m_next - 8)
+            return false;
+        m_at = m_next + 8;
+        m_fieldEnd = m_at + size;
+        return true;
+    }
+    void Ascend() { m_next = m_fieldEnd; }
+    unsigned Read(void* buffer, unsigned count)
+    {
+        if (buffer == nullptr)
+            return 0;
+        if (count > m_fieldEnd - m_at)
+            count = m_fieldEnd - m_at;
+        memcpy(buffer, m_data + m_at, count);
+        m_at += count;
+        return count;
+    }
+    CString Text(uint32_t size)
+    {
+        const uint32_t count = size < m_fieldEnd - m_at ? size : m_fieldEnd - m_at;
+        CString text(reinterpret_cast<const char*>(m_data + m_at), (int)count);
+        m_at += count;
+        return text;
+    }
+
+private:
+    const uint8_t* m_data;
+    uint32_t m_end;
+    uint32_t m_next = 0;       // the next field's header
+    uint32_t m_at = 0;         // the read position in the field entered
+    uint32_t m_fieldEnd = 0;
+};
+
+// Fields written through the tagged file.
+class CTaggedFieldSink
+{
+public:
+    explicit CTaggedFieldSink(CTaggedFile& file) : m_file(file) {}
+    void Block(uint32_t tag, const void* data, unsigned count) { PbkWriteBlock(m_file, tag, data, count); }
+    void IDs(uint32_t tag, const uint16_t* ids, unsigned count) { PbkWriteIDs(m_file, tag, ids, count); }
+
+private:
+    CTaggedFile& m_file;
+};
+
+// The same fields laid out at the end of an image, byte for byte.
+class CImageFieldSink
+{
+public:
+    explicit CImageFieldSink(std::vector<uint8_t>& image) : m_image(image) {}
+    void Block(uint32_t tag, const void* data, unsigned count)
+    {
+        uint8_t* at = Grow(8 + (size_t)count);
+        PbkPutU32(at, tag);
+        PbkPutU32(at + 4, count);
+        if (count != 0)
+            memcpy(at + 8, data, count);
+    }
+    void IDs(uint32_t tag, const uint16_t* ids, unsigned count)
+    {
+        uint8_t* at = Grow(8 + 2 * (size_t)count);
+        PbkPutU32(at, tag);
+        PbkPutU32(at + 4, count * 2u);
+        for (unsigned i = 0; i < count; ++i)
+            PbkPutU16(at + 8 + 2 * i, ids[i]);
+    }
+
+private:
+    uint8_t* Grow(size_t count)
+    {
+        const size_t old = m_image.size();
+        m_image.resize(old + count);
+        return m_image.data() + old;
+    }
+    std::vector<uint8_t>& m_image;
+};
+
+template <class Sink>
+void PutText(Sink& sink, uint32_t tag, const CString& text)
+{
+    if (!text.IsEmpty())
+        sink.Block(tag, (const char*)text, (unsigned)text.GetLength());
+}
 
 // The text without leading and trailing spaces, in one string made for it.
 CString Trimmed(const char* text)
@@ -257,6 +369,48 @@ int CPhoneEntryItem::IsSameAs(const CPhoneEntryItem& other) const
            m_nUsePollingPassword == other.m_nUsePollingPassword && m_bPolling == other.m_bPolling;
 }
 
+int CPhoneEntryItem::GetItemTextPieces(const char* pieces[3], int lengths[3]) const
+{
+    const CString* only = nullptr;
+    if (m_strFirstName.IsEmpty())
+        only = m_strLastName.IsEmpty() ? &m_strFaxNumber : &m_strLastName;
+    else if (m_strLastName.IsEmpty())
+        only = &m_strFirstName;
+    if (only != nullptr) {
+        pieces[0] = *only;
+        lengths[0] = only->GetLength();
+        return 1;
+    }
+    pieces[0] = m_strFirstName;
+    lengths[0] = m_strFirstName.GetLength();
+    pieces[1] = " ";
+    lengths[1] = 1;
+    pieces[2] = m_strLastName;
+    lengths[2] = m_strLastName.GetLength();
+    return 3;
+}
+
+void CPhoneEntryItem::TakeLineTexts(CString texts[6])
+{
+    CString* const fields[6] = {&m_strFirstName, &m_strLastName, &m_strCompany,
+                                &m_strFaxNumber, &m_strVoiceNumber, &m_strComments};
+    for (int i = 0; i < 6; ++i) {
+        CString& text = texts[i];
+        const char* p = text;
+        size_t end = strlen(p), start = 0;
+        while (end > 0 && p[end - 1] == ' ')
+            --end;
+        while (start < end && p[start] == ' ')
+            ++start;
+        if (start == 0 && end == (size_t)text.GetLength())
+            *fields[i] = std::move(text);   // the usual text: nothing to trim, its block moves
+        else
+            *fields[i] = CString(p + start, (int)(end - start));
+        text.Empty();
+    }
+    ForgetSortText();
+}
+
 CString CPhoneEntryItem::GetColumnText(int column, int format) const
 {
     switch (column) {
@@ -313,80 +467,158 @@ CString CPhoneEntryItem::GetSortText(int sortKey, int format)
     return CString("1") + text;
 }
 
+// ---------------------------------------------------------------- CPhoneRecordFields
+
+// One reading and one writing of each kind of record, for the tagged file and for an image.
+struct CPhoneRecordFields
+{
+    template <class Sink>
+    static void Flush(CPhoneEntryItem& entry, Sink& sink)
+    {
+        PutText(sink, PBK_TAG_NAME, entry.m_strFirstName);
+        PutText(sink, PBK_TAG_LAST_NAME, entry.m_strLastName);
+        PutText(sink, PBK_TAG_COMPANY, entry.m_strCompany);
+        PutText(sink, PBK_TAG_FAX_NUMBER, entry.m_strFaxNumber);
+        PutText(sink, PBK_TAG_VOICE_NUMBER, entry.m_strVoiceNumber);
+        PutText(sink, PBK_TAG_COMMENTS, entry.m_strComments);
+        PutText(sink, PBK_TAG_COVERSHEET, entry.m_strCoversheet);
+
+        uint8_t version[2];
+        PbkPutU16(version, CCryptString::GetVersion());
+        sink.Block(PBK_TAG_PASSWORD_VERSION, version, sizeof version);
+        if (!entry.m_strPollingPassword.IsEmpty()) {
+            CCryptString scrambled(entry.m_strPollingPassword);
+            scrambled.Encrypt();
+            PutText(sink, PBK_TAG_POLLING_PASSWORD, scrambled);
+        }
+        uint8_t flag[4];
+        PbkPutU32(flag, (uint32_t)entry.m_nUsePollingPassword);
+        sink.Block(PBK_TAG_USE_PASSWORD, flag, sizeof flag);
+        const uint8_t polling[2] = {entry.m_bPolling, entry.m_bReserved};
+        sink.Block(PBK_TAG_POLLING, polling, sizeof polling);
+    }
+
+    template <class Source>
+    static void Fill(CPhoneEntryItem& entry, Source& source)
+    {
+        entry.ForgetSortText();
+        // The scramble version applies to the next password of the same record only.
+        uint8_t pendingVersion[2] = {0, 0};
+        uint32_t tag, size;
+        while (source.Descend(tag, size)) {
+            CString* text = nullptr;
+            switch (tag) {
+            case PBK_TAG_NAME: text = &entry.m_strFirstName; break;
+            case PBK_TAG_LAST_NAME: text = &entry.m_strLastName; break;
+            case PBK_TAG_COMPANY: text = &entry.m_strCompany; break;
+            case PBK_TAG_FAX_NUMBER: text = &entry.m_strFaxNumber; break;
+            case PBK_TAG_VOICE_NUMBER: text = &entry.m_strVoiceNumber; break;
+            case PBK_TAG_COMMENTS: text = &entry.m_strComments; break;
+            case PBK_TAG_COVERSHEET: text = &entry.m_strCoversheet; break;
+            case PBK_TAG_PASSWORD_VERSION:
+                source.Read(pendingVersion, size < 2 ? size : 2);
+                break;
+            case PBK_TAG_POLLING_PASSWORD:
+                if (size != 0) {
+                    CCryptString password(source.Text(size));
+                    password.Decrypt(PbkGetU16(pendingVersion));
+                    entry.m_strPollingPassword = password;
+                    pendingVersion[0] = pendingVersion[1] = 0;
+                }
+                break;
+            case PBK_TAG_USE_PASSWORD: {
+                uint8_t flag[4];
+                PbkPutU32(flag, (uint32_t)entry.m_nUsePollingPassword);
+                source.Read(flag, size < 4 ? size : 4);
+                entry.m_nUsePollingPassword = (int32_t)PbkGetU32(flag);
+                break;
+            }
+            case PBK_TAG_POLLING: {
+                uint8_t word[2] = {entry.m_bPolling, entry.m_bReserved};
+                source.Read(word, size < 2 ? size : 2);
+                entry.m_bPolling = word[0];
+                entry.m_bReserved = word[1];
+                break;
+            }
+            default: break;
+            }
+            if (text != nullptr && size != 0)
+                *text = source.Text(size);
+            source.Ascend();
+        }
+    }
+
+    template <class Sink>
+    static void Flush(CPhoneGroupItem& group, Sink& sink)
+    {
+        PutText(sink, PBK_TAG_NAME, group.m_strName);
+        PutText(sink, PBK_TAG_COMMENTS, group.m_strComments);
+        if (group.m_pMembers != nullptr)
+            sink.IDs(PBK_TAG_MEMBERS, group.m_pMembers, group.m_wMemberCount);
+    }
+
+    template <class Source>
+    static void Fill(CPhoneGroupItem& group, Source& source)
+    {
+        uint32_t tag, size;
+        while (source.Descend(tag, size)) {
+            switch (tag) {
+            case PBK_TAG_NAME:
+                if (size != 0)
+                    group.m_strName = source.Text(size);
+                break;
+            case PBK_TAG_COMMENTS:
+                if (size != 0)
+                    group.m_strComments = source.Text(size);
+                break;
+            case PBK_TAG_MEMBERS: {
+                const unsigned maxMembers = CPhoneGroupItem::maxMembers;
+                const unsigned count = size / 2 > maxMembers ? maxMembers : size / 2;
+                uint8_t* bytes = count ? new (std::nothrow) uint8_t[count * 2u] : nullptr;
+                uint16_t* ids = count ? new (std::nothrow) uint16_t[count] : nullptr;
+                if (bytes != nullptr && ids != nullptr && source.Read(bytes, count * 2u) == count * 2u) {
+                    for (unsigned i = 0; i < count; ++i)
+                        ids[i] = PbkGetU16(bytes + 2 * i);
+                    group.ReplaceMembers(ids, count);
+                } else {
+                    delete[] ids;
+                    group.ReplaceMembers(nullptr, 0);
+                }
+                delete[] bytes;
+                break;
+            }
+            default: break;
+            }
+            source.Ascend();
+        }
+    }
+};
+
 int CPhoneEntryItem::Flush(CTaggedFile& file)
 {
-    PbkWriteText(file, PBK_TAG_NAME, m_strFirstName);
-    PbkWriteText(file, PBK_TAG_LAST_NAME, m_strLastName);
-    PbkWriteText(file, PBK_TAG_COMPANY, m_strCompany);
-    PbkWriteText(file, PBK_TAG_FAX_NUMBER, m_strFaxNumber);
-    PbkWriteText(file, PBK_TAG_VOICE_NUMBER, m_strVoiceNumber);
-    PbkWriteText(file, PBK_TAG_COMMENTS, m_strComments);
-    PbkWriteText(file, PBK_TAG_COVERSHEET, m_strCoversheet);
-
-    uint8_t version[2];
-    PbkPutU16(version, CCryptString::GetVersion());
-    PbkWriteBlock(file, PBK_TAG_PASSWORD_VERSION, version, sizeof version);
-    if (!m_strPollingPassword.IsEmpty()) {
-        CCryptString scrambled(m_strPollingPassword);
-        scrambled.Encrypt();
-        PbkWriteText(file, PBK_TAG_POLLING_PASSWORD, scrambled);
-    }
-    uint8_t flag[4];
-    PbkPutU32(flag, (uint32_t)m_nUsePollingPassword);
-    PbkWriteBlock(file, PBK_TAG_USE_PASSWORD, flag, sizeof flag);
-    const uint8_t polling[2] = {m_bPolling, m_bReserved};
-    PbkWriteBlock(file, PBK_TAG_POLLING, polling, sizeof polling);
+    CTaggedFieldSink sink(file);
+    CPhoneRecordFields::Flush(*this, sink);
     return 1;
 }
 
 int CPhoneEntryItem::Fill(CTaggedFile& file)
 {
-    ForgetSortText();
-    // The scramble version applies to the next password of the same record only.
-    uint8_t pendingVersion[2] = {0, 0};
-    uint32_t tag, size;
-    while (file.DescendField(&tag, &size)) {
-        CString* text = nullptr;
-        switch (tag) {
-        case PBK_TAG_NAME: text = &m_strFirstName; break;
-        case PBK_TAG_LAST_NAME: text = &m_strLastName; break;
-        case PBK_TAG_COMPANY: text = &m_strCompany; break;
-        case PBK_TAG_FAX_NUMBER: text = &m_strFaxNumber; break;
-        case PBK_TAG_VOICE_NUMBER: text = &m_strVoiceNumber; break;
-        case PBK_TAG_COMMENTS: text = &m_strComments; break;
-        case PBK_TAG_COVERSHEET: text = &m_strCoversheet; break;
-        case PBK_TAG_PASSWORD_VERSION:
-            file.Read(pendingVersion, size < 2 ? size : 2);
-            break;
-        case PBK_TAG_POLLING_PASSWORD:
-            if (size != 0) {
-                CCryptString password(PbkReadText(file, size));
-                password.Decrypt(PbkGetU16(pendingVersion));
-                m_strPollingPassword = password;
-                pendingVersion[0] = pendingVersion[1] = 0;
-            }
-            break;
-        case PBK_TAG_USE_PASSWORD: {
-            uint8_t flag[4];
-            PbkPutU32(flag, (uint32_t)m_nUsePollingPassword);
-            file.Read(flag, size < 4 ? size : 4);
-            m_nUsePollingPassword = (int32_t)PbkGetU32(flag);
-            break;
-        }
-        case PBK_TAG_POLLING: {
-            uint8_t word[2] = {m_bPolling, m_bReserved};
-            file.Read(word, size < 2 ? size : 2);
-            m_bPolling = word[0];
-            m_bReserved = word[1];
-            break;
-        }
-        default: break;
-        }
-        if (text != nullptr && size != 0)
-            *text = PbkReadText(file, size);
-        file.AscendField();
-    }
+    CTaggedFieldSource source(file);
+    CPhoneRecordFields::Fill(*this, source);
     return 1;
+}
+
+int CPhoneEntryItem::FillImage(const uint8_t* data, uint32_t size)
+{
+    CImageFieldSource source(data, size);
+    CPhoneRecordFields::Fill(*this, source);
+    return 1;
+}
+
+void CPhoneEntryItem::FlushImage(std::vector<uint8_t>& image)
+{
+    CImageFieldSink sink(image);
+    CPhoneRecordFields::Flush(*this, sink);
 }
 
 // ---------------------------------------------------------------- CPhoneGroupItem
@@ -514,44 +746,27 @@ CString CPhoneGroupItem::GetSortText(int sortKey, int format)
 
 int CPhoneGroupItem::Flush(CTaggedFile& file)
 {
-    PbkWriteText(file, PBK_TAG_NAME, m_strName);
-    PbkWriteText(file, PBK_TAG_COMMENTS, m_strComments);
-    if (m_pMembers != nullptr)
-        PbkWriteIDs(file, PBK_TAG_MEMBERS, m_pMembers, m_wMemberCount);
+    CTaggedFieldSink sink(file);
+    CPhoneRecordFields::Flush(*this, sink);
     return 1;
 }
 
 int CPhoneGroupItem::Fill(CTaggedFile& file)
 {
-    uint32_t tag, size;
-    while (file.DescendField(&tag, &size)) {
-        switch (tag) {
-        case PBK_TAG_NAME:
-            if (size != 0)
-                m_strName = PbkReadText(file, size);
-            break;
-        case PBK_TAG_COMMENTS:
-            if (size != 0)
-                m_strComments = PbkReadText(file, size);
-            break;
-        case PBK_TAG_MEMBERS: {
-            const unsigned count = size / 2 > maxMembers ? (unsigned)maxMembers : size / 2;
-            uint8_t* bytes = count ? new (std::nothrow) uint8_t[count * 2u] : nullptr;
-            uint16_t* ids = count ? new (std::nothrow) uint16_t[count] : nullptr;
-            if (bytes != nullptr && ids != nullptr && file.Read(bytes, count * 2u) == count * 2u) {
-                for (unsigned i = 0; i < count; ++i)
-                    ids[i] = PbkGetU16(bytes + 2 * i);
-                ReplaceMembers(ids, count);
-            } else {
-                delete[] ids;
-                ReplaceMembers(nullptr, 0);
-            }
-            delete[] bytes;
-            break;
-        }
-        default: break;
-        }
-        file.AscendField();
-    }
+    CTaggedFieldSource source(file);
+    CPhoneRecordFields::Fill(*this, source);
     return 1;
+}
+
+int CPhoneGroupItem::FillImage(const uint8_t* data, uint32_t size)
+{
+    CImageFieldSource source(data, size);
+    CPhoneRecordFields::Fill(*this, source);
+    return 1;
+}
+
+void CPhoneGroupItem::FlushImage(std::vector<uint8_t>& image)
+{
+    CImageFieldSink sink(image);
+    CPhoneRecordFields::Flush(*this, sink);
 }

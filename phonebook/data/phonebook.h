@@ -28,6 +28,10 @@
 #include <errexc.h>
 #include <taggedfile.h>
 
+// Reads and writes the fields of a record for both the tagged file and a file image
+// (pbkrecord.cpp).
+struct CPhoneRecordFields;
+
 // Tags of the phone-book file.
 enum : uint32_t
 {
@@ -165,6 +169,23 @@ public:
     // 1 when every field of other (texts, flags) is the same as this one's.
     int IsSameAs(const CPhoneEntryItem& other) const;
 
+    // 1 when the person has a first or a last name (GetName is not empty).
+    int HasName() const { return !m_strFirstName.IsEmpty() || !m_strLastName.IsEmpty(); }
+    // The item text with the first name first (GetItemText(0)) as the pieces that make it,
+    // one after the other, without making it: the number of pieces (1 to 3; a piece may be
+    // empty). Texts may hold NUL bytes (read from a file), so every piece has its length.
+    int GetItemTextPieces(const char* pieces[3], int lengths[3]) const;
+    // Takes the six texts of a record line (first name, last name, company, fax number,
+    // voice number, comments) as the setters store them: up to a NUL byte, without leading
+    // and trailing spaces. The strings given are left empty; their blocks become the
+    // record's, so that a text read into its own string is not copied again.
+    void TakeLineTexts(CString texts[6]);
+
+    // The record's fields read from, and written into, the bytes of its field in a file
+    // image, as Fill and Flush read and write them through the tagged file.
+    int FillImage(const uint8_t* data, uint32_t size);
+    void FlushImage(std::vector<uint8_t>& image);
+
     // The sort text of the key a list sorts by, without its placing digit (see
     // CPhoneRecordItem::OnSortItem): made at the first comparison and kept until a field
     // changes or another key is asked for; its first bytes in head (kSortHead of them, or
@@ -188,6 +209,8 @@ public:
     uint8_t m_bReserved;
 
 private:
+    friend struct CPhoneRecordFields;
+
     void ForgetSortText() { m_nSortKey = -1; }
     // Stores a text without its leading and trailing spaces (the setters).
     void StoreText(CString& field, const char* text);
@@ -235,6 +258,10 @@ public:
     void Empty();
     void Copy(CPhoneGroupItem* source);
 
+    // As CPhoneEntryItem::FillImage and FlushImage.
+    int FillImage(const uint8_t* data, uint32_t size);
+    void FlushImage(std::vector<uint8_t>& image);
+
     // The label shown after a group's name: string 1 of the library. In the ANSI code page
     // (which may lack its characters) and as it is written (drawn by the lists).
     static CString GetGroupLabel();
@@ -248,6 +275,8 @@ public:
     CString m_strComments;
 
 private:
+    friend struct CPhoneRecordFields;
+
     // Takes ownership of ids (count slots, at most maxMembers).
     void ReplaceMembers(uint16_t* ids, unsigned count);
 };
@@ -367,6 +396,9 @@ public:
 
     int Flush(CTaggedFile& file);
     int Fill(CTaggedFile& file);
+    // Fill from the size bytes of the record list's field in a file image that has been
+    // found well formed: the same records, in the same order, without the tagged file.
+    int FillImage(const uint8_t* data, uint32_t size);
 
 private:
     CPhoneRecordList(const CPhoneRecordList&) = delete;
@@ -416,6 +448,9 @@ public:
     // Write into / read from whatever field the caller has open.
     int Flush(CTaggedFile& file);
     int Fill(CTaggedFile& file);
+    // Fill from the size bytes of the phone book's field in a file image that has been found
+    // well formed (see CPhoneRecordList::FillImage).
+    int FillImage(const uint8_t* data, uint32_t size);
 
     // Keeps a record that the record set no longer holds alive until the record set goes:
     // a list may still show it (see CPhoneFile::Save).

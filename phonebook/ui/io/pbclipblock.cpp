@@ -40,26 +40,21 @@ CString CPhoneRecordLine::Build(CPhoneEntryItem& entry)
 void CPhoneRecordLine::Read(const char* line, CPhoneEntryItem& entry)
 {
     entry.Empty();
-    // The fields are taken where they stand in the line, one after the other.
+    // The fields are taken where they stand in the line, one after the other, each into a
+    // string of its own length that the entry then keeps.
     const char* text = line ? line : "";
     const size_t size = strlen(text);
     if (size > (size_t)INT_MAX / 2)
         AfxThrowMemoryException();
     const int length = (int)size;
     int pos = 0;
-    // One buffer, as long as the line, holds each field in turn.
-    CString field;
-    field.GetBuffer(length);
-    field.ReleaseBuffer(0);
-    void (CPhoneEntryItem::*const setters[])(const char*) = {
-        &CPhoneEntryItem::SetFirstName, &CPhoneEntryItem::SetLastName, &CPhoneEntryItem::SetCompany,
-        &CPhoneEntryItem::SetFaxNumber, &CPhoneEntryItem::SetVoiceNumber, &CPhoneEntryItem::SetComments};
-    for (auto setter : setters) {
+    CString texts[6];
+    for (CString& field : texts)
         CDelimString::TakeField(text, length, pos, field);
-        (entry.*setter)(field);
-    }
-    CDelimString::TakeField(text, length, pos, field);
-    entry.SetPolling(atoi(field) != 0);
+    entry.TakeLineTexts(texts);
+    CString polling;
+    CDelimString::TakeField(text, length, pos, polling);
+    entry.SetPolling(atoi(polling) != 0);
 }
 
 CPhoneEntryItem* CPhoneRecordLine::NewEntry(const char* line)
