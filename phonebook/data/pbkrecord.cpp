@@ -19,6 +19,13 @@ public:
     void Ascend() { m_file.AscendField(); }
     unsigned Read(void* buffer, unsigned count) { return m_file.Read(buffer, count); }
     CString Text(uint32_t size) { return PbkReadText(m_file, size); }
+    // The text of the field: read into held, which text then points into.
+    void TextView(uint32_t size, CString& held, const char*& text, int& length)
+    {
+        held = PbkReadText(m_file, size);
+        text = held;
+        length = held.GetLength();
+    }
 
 private:
     CTaggedFile& m_file;
@@ -56,10 +63,19 @@ public:
     }
     CString Text(uint32_t size)
     {
+        const char* text;
+        int length;
+        CString held;
+        TextView(size, held, text, length);
+        return CString(text, length);
+    }
+    // The text of the field where it stands in the image (held is not needed).
+    void TextView(uint32_t size, CString&, const char*& text, int& length)
+    {
         const uint32_t count = size < m_fieldEnd - m_at ? size : m_fieldEnd - m_at;
-        CString text(reinterpret_cast<const char*>(m_data + m_at), (int)count);
+        text = reinterpret_cast<const char*>(m_data + m_at);
+        length = (int)count;
         m_at += count;
-        return text;
     }
 
 private:
@@ -288,39 +304,107 @@ CPhoneEntryItem::CPhoneEntryItem()
 
 CPhoneEntryItem::~CPhoneEntryItem() {}
 
-void CPhoneEntryItem::StoreText(CString& field, const char* text)
+void CPhoneEntryItem::StoreTexts(const char* const texts[textCount], const int lengths[textCount])
 {
-    field = Trimmed(text);
+    size_t total = 0;
+    for (int i = 0; i < textCount; ++i)
+        total += (size_t)lengths[i];
+    if (total == 0) {
+        m_Texts.Empty();
+        memset(m_nTextEnd, 0, sizeof m_nTextEnd);
+        return;
+    }
+    total += textCount;
+    if (total > (size_t)INT_MAX / 2)
+        AfxThrowMemoryException();
+    // The new block is made beside the old one, which the texts may lie in.
+    CString block;
+    char* out = block.GetBuffer((int)total);
+    uint32_t ends[textCount];
+    uint32_t at = 0;
+    for (int i = 0; i < textCount; ++i) {
+        if (lengths[i] != 0)
+            memcpy(out + at, texts[i], (size_t)lengths[i]);
+        at += (uint32_t)lengths[i];
+        ends[i] = at;
+        out[at++] = '\0';
+    }
+    block.ReleaseBuffer((int)total);
+    m_Texts = std::move(block);
+    memcpy(m_nTextEnd, ends, sizeof m_nTextEnd);
+}
+
+void CPhoneEntryItem::StoreText(int index, const char* text)
+{
+    const char* texts[textCount];
+    int lengths[textCount];
+    for (int i = 0; i < textCount; ++i) {
+        texts[i] = TextAt(i);
+        lengths[i] = TextLength(i);
+    }
+    size_t start = 0, end = text != nullptr ? strlen(text) : 0;
+    while (end > 0 && text[end - 1] == ' ')
+        --end;
+    while (start < end && text[start] == ' ')
+        ++start;
+    if (end - start > (size_t)INT_MAX / 2)
+        AfxThrowMemoryException();
+    texts[index] = text != nullptr ? text + start : "";
+    lengths[index] = (int)(end - start);
+    StoreTexts(texts, lengths);
     ForgetSortText();
 }
 
-void CPhoneEntryItem::SetFirstName(const char* text) { StoreText(m_strFirstName, text); }
-void CPhoneEntryItem::SetLastName(const char* text) { StoreText(m_strLastName, text); }
-void CPhoneEntryItem::SetCompany(const char* text) { StoreText(m_strCompany, text); }
-void CPhoneEntryItem::SetFaxNumber(const char* text) { StoreText(m_strFaxNumber, text); }
-void CPhoneEntryItem::SetVoiceNumber(const char* text) { StoreText(m_strVoiceNumber, text); }
-void CPhoneEntryItem::SetComments(const char* text) { StoreText(m_strComments, text); }
-void CPhoneEntryItem::SetCoversheet(const char* text) { StoreText(m_strCoversheet, text); }
-void CPhoneEntryItem::SetPollingPassword(const char* text) { StoreText(m_strPollingPassword, text); }
+void CPhoneEntryItem::SetFirstName(const char* text) { StoreText(textFirstName, text); }
+void CPhoneEntryItem::SetLastName(const char* text) { StoreText(textLastName, text); }
+void CPhoneEntryItem::SetCompany(const char* text) { StoreText(textCompany, text); }
+void CPhoneEntryItem::SetFaxNumber(const char* text) { StoreText(textFaxNumber, text); }
+void CPhoneEntryItem::SetVoiceNumber(const char* text) { StoreText(textVoiceNumber, text); }
+void CPhoneEntryItem::SetComments(const char* text) { StoreText(textComments, text); }
+void CPhoneEntryItem::SetCoversheet(const char* text) { StoreText(textCoversheet, text); }
+void CPhoneEntryItem::SetPollingPassword(const char* text) { StoreText(textPollingPassword, text); }
 
+void CPhoneEntryItem::SetLineTexts(const char* const texts[6], const int lengths[6])
+{
+    const char* all[textCount];
+    int sizes[textCount];
+    for (int i = 0; i < 6; ++i) {
+        const char* p = texts[i];
+        size_t end = lengths[i] > 0 ? strnlen(p, (size_t)lengths[i]) : 0, start = 0;
+        while (end > 0 && p[end - 1] == ' ')
+            --end;
+        while (start < end && p[start] == ' ')
+            ++start;
+        all[i] = p + start;
+        sizes[i] = (int)(end - start);
+    }
+    for (int i = 6; i < textCount; ++i) {
+        all[i] = TextAt(i);
+        sizes[i] = TextLength(i);
+    }
+    StoreTexts(all, sizes);
+    ForgetSortText();
+}
 
 CString CPhoneEntryItem::GetName(int format) const
 {
-    if (m_strFirstName.IsEmpty())
-        return m_strLastName;
-    if (m_strLastName.IsEmpty())
-        return m_strFirstName;
+    const int first = TextLength(textFirstName), last = TextLength(textLastName);
+    if (first == 0)
+        return Text(textLastName);
+    if (last == 0)
+        return Text(textFirstName);
     const bool lastFirst = (format & PBK_FORMAT_LAST_NAME_FIRST) != 0;
-    const CString& a = lastFirst ? m_strLastName : m_strFirstName;
-    const CString& b = lastFirst ? m_strFirstName : m_strLastName;
+    const char* a = TextAt(lastFirst ? textLastName : textFirstName);
+    const char* b = TextAt(lastFirst ? textFirstName : textLastName);
+    const int na = lastFirst ? last : first, nb = lastFirst ? first : last;
     const char* between = lastFirst ? ", " : " ";
     // Made in one string of its length (an import makes one for every arriving person).
-    const int na = a.GetLength(), nm = (int)strlen(between), nb = b.GetLength();
+    const int nm = (int)strlen(between);
     CString name;
     char* p = name.GetBuffer(na + nm + nb);
-    memcpy(p, (const char*)a, (size_t)na);
+    memcpy(p, a, (size_t)na);
     memcpy(p + na, between, (size_t)nm);
-    memcpy(p + na + nm, (const char*)b, (size_t)nb);
+    memcpy(p + na + nm, b, (size_t)nb);
     name.ReleaseBuffer(na + nm + nb);
     return name;
 }
@@ -328,14 +412,8 @@ CString CPhoneEntryItem::GetName(int format) const
 void CPhoneEntryItem::Empty()
 {
     ForgetSortText();
-    m_strFirstName.Empty();
-    m_strLastName.Empty();
-    m_strCompany.Empty();
-    m_strFaxNumber.Empty();
-    m_strVoiceNumber.Empty();
-    m_strComments.Empty();
-    m_strCoversheet.Empty();
-    m_strPollingPassword.Empty();
+    m_Texts.Empty();
+    memset(m_nTextEnd, 0, sizeof m_nTextEnd);
     m_nUsePollingPassword = 0;
     m_bPolling = 0;
     m_bReserved = 0;
@@ -348,77 +426,51 @@ void CPhoneEntryItem::Copy(CPhoneEntryItem* source)
     Empty();
     if (source == nullptr)
         return;
-    m_strFirstName = source->m_strFirstName;
-    m_strLastName = source->m_strLastName;
-    m_strCompany = source->m_strCompany;
-    m_strFaxNumber = source->m_strFaxNumber;
-    m_strVoiceNumber = source->m_strVoiceNumber;
-    m_strComments = source->m_strComments;
-    m_strCoversheet = source->m_strCoversheet;
-    m_strPollingPassword = source->m_strPollingPassword;
+    m_Texts = source->m_Texts;   // one block, shared until either changes
+    memcpy(m_nTextEnd, source->m_nTextEnd, sizeof m_nTextEnd);
     m_nUsePollingPassword = source->m_nUsePollingPassword;
     m_bPolling = source->m_bPolling;
 }
 
 int CPhoneEntryItem::IsSameAs(const CPhoneEntryItem& other) const
 {
-    return m_strFirstName == other.m_strFirstName && m_strLastName == other.m_strLastName &&
-           m_strCompany == other.m_strCompany && m_strFaxNumber == other.m_strFaxNumber &&
-           m_strVoiceNumber == other.m_strVoiceNumber && m_strComments == other.m_strComments &&
-           m_strCoversheet == other.m_strCoversheet && m_strPollingPassword == other.m_strPollingPassword &&
-           m_nUsePollingPassword == other.m_nUsePollingPassword && m_bPolling == other.m_bPolling;
+    // Texts compare as strings do: the same length and the same characters up to a NUL.
+    for (int i = 0; i < textCount; ++i)
+        if (TextLength(i) != other.TextLength(i) || strcmp(TextAt(i), other.TextAt(i)) != 0)
+            return 0;
+    return m_nUsePollingPassword == other.m_nUsePollingPassword && m_bPolling == other.m_bPolling;
 }
 
 int CPhoneEntryItem::GetItemTextPieces(const char* pieces[3], int lengths[3]) const
 {
-    const CString* only = nullptr;
-    if (m_strFirstName.IsEmpty())
-        only = m_strLastName.IsEmpty() ? &m_strFaxNumber : &m_strLastName;
-    else if (m_strLastName.IsEmpty())
-        only = &m_strFirstName;
-    if (only != nullptr) {
-        pieces[0] = *only;
-        lengths[0] = only->GetLength();
+    const int first = TextLength(textFirstName), last = TextLength(textLastName);
+    int only = -1;
+    if (first == 0)
+        only = last == 0 ? textFaxNumber : textLastName;
+    else if (last == 0)
+        only = textFirstName;
+    if (only >= 0) {
+        pieces[0] = TextAt(only);
+        lengths[0] = TextLength(only);
         return 1;
     }
-    pieces[0] = m_strFirstName;
-    lengths[0] = m_strFirstName.GetLength();
+    pieces[0] = TextAt(textFirstName);
+    lengths[0] = first;
     pieces[1] = " ";
     lengths[1] = 1;
-    pieces[2] = m_strLastName;
-    lengths[2] = m_strLastName.GetLength();
+    pieces[2] = TextAt(textLastName);
+    lengths[2] = last;
     return 3;
-}
-
-void CPhoneEntryItem::TakeLineTexts(CString texts[6])
-{
-    CString* const fields[6] = {&m_strFirstName, &m_strLastName, &m_strCompany,
-                                &m_strFaxNumber, &m_strVoiceNumber, &m_strComments};
-    for (int i = 0; i < 6; ++i) {
-        CString& text = texts[i];
-        const char* p = text;
-        size_t end = strlen(p), start = 0;
-        while (end > 0 && p[end - 1] == ' ')
-            --end;
-        while (start < end && p[start] == ' ')
-            ++start;
-        if (start == 0 && end == (size_t)text.GetLength())
-            *fields[i] = std::move(text);   // the usual text: nothing to trim, its block moves
-        else
-            *fields[i] = CString(p + start, (int)(end - start));
-        text.Empty();
-    }
-    ForgetSortText();
 }
 
 CString CPhoneEntryItem::GetColumnText(int column, int format) const
 {
     switch (column) {
     case 0: return GetName(format);
-    case 1: return m_strCompany;
-    case 2: return m_strVoiceNumber;
-    case 3: return m_strFaxNumber;
-    case 4: return FirstLine(m_strComments);
+    case 1: return Text(textCompany);
+    case 2: return Text(textVoiceNumber);
+    case 3: return Text(textFaxNumber);
+    case 4: return FirstLine(Text(textComments));
     default: return CString();
     }
 }
@@ -426,30 +478,36 @@ CString CPhoneEntryItem::GetColumnText(int column, int format) const
 CString CPhoneEntryItem::GetItemText(int format)
 {
     CString name = GetName(format);
-    return name.IsEmpty() ? m_strFaxNumber : name;
+    return name.IsEmpty() ? Text(textFaxNumber) : name;
 }
 
-const CString& CPhoneEntryItem::SortField(int sortKey, int format, const unsigned char*& head)
+const char* CPhoneEntryItem::SortField(int sortKey, int format, const unsigned char*& head)
 {
     head = m_SortHead;
     const int key = SortCacheKey(sortKey, format);
-    if (key == m_nSortKey)
-        return m_SortText;
+    const char* text;
     switch (key & PBK_SORT_FIELD_MASK) {
-    case 0: m_SortText = GetItemText(format); break;
-    case 2: m_SortText = m_strCompany; break;
-    case 3: m_SortText = m_strFaxNumber; break;
-    case 4: m_SortText = m_strVoiceNumber; break;
-    case 5: m_SortText = m_strComments; break;
-    default: m_SortText.Empty(); break;
+    case 0:
+        if (key != m_nSortKey)
+            m_SortText = GetItemText(format);
+        text = m_SortText;
+        break;
+    case 2: text = TextAt(textCompany); break;
+    case 3: text = TextAt(textFaxNumber); break;
+    case 4: text = TextAt(textVoiceNumber); break;
+    case 5: text = TextAt(textComments); break;
+    default: text = ""; break;
     }
-    const char* text = m_SortText;
+    if (key == m_nSortKey)
+        return text;
+    if ((key & PBK_SORT_FIELD_MASK) != 0)
+        m_SortText.Empty();   // a field's text is its own sort text
     int n = 0;
     for (; n < kSortHead && text[n] != '\0'; ++n)
         m_SortHead[n] = (unsigned char)text[n];
     memset(m_SortHead + n, 0, (size_t)(kSortHead - n));
     m_nSortKey = key;
-    return m_SortText;
+    return text;
 }
 
 CString CPhoneEntryItem::GetSortText(int sortKey, int format)
@@ -458,10 +516,10 @@ CString CPhoneEntryItem::GetSortText(int sortKey, int format)
     switch (sortKey & PBK_SORT_FIELD_MASK) {
     case 0:
     case 1: text = GetItemText(format); break;
-    case 2: text = m_strCompany; break;
-    case 3: text = m_strFaxNumber; break;
-    case 4: text = m_strVoiceNumber; break;
-    case 5: text = m_strComments; break;
+    case 2: text = Text(textCompany); break;
+    case 3: text = Text(textFaxNumber); break;
+    case 4: text = Text(textVoiceNumber); break;
+    case 5: text = Text(textComments); break;
     default: break;
     }
     return CString("1") + text;
@@ -475,19 +533,17 @@ struct CPhoneRecordFields
     template <class Sink>
     static void Flush(CPhoneEntryItem& entry, Sink& sink)
     {
-        PutText(sink, PBK_TAG_NAME, entry.m_strFirstName);
-        PutText(sink, PBK_TAG_LAST_NAME, entry.m_strLastName);
-        PutText(sink, PBK_TAG_COMPANY, entry.m_strCompany);
-        PutText(sink, PBK_TAG_FAX_NUMBER, entry.m_strFaxNumber);
-        PutText(sink, PBK_TAG_VOICE_NUMBER, entry.m_strVoiceNumber);
-        PutText(sink, PBK_TAG_COMMENTS, entry.m_strComments);
-        PutText(sink, PBK_TAG_COVERSHEET, entry.m_strCoversheet);
+        static const uint32_t tags[] = {PBK_TAG_NAME, PBK_TAG_LAST_NAME, PBK_TAG_COMPANY, PBK_TAG_FAX_NUMBER,
+                                        PBK_TAG_VOICE_NUMBER, PBK_TAG_COMMENTS, PBK_TAG_COVERSHEET};
+        for (int i = CPhoneEntryItem::textFirstName; i <= CPhoneEntryItem::textCoversheet; ++i)
+            if (entry.TextLength(i) != 0)
+                sink.Block(tags[i], entry.TextAt(i), (unsigned)entry.TextLength(i));
 
         uint8_t version[2];
         PbkPutU16(version, CCryptString::GetVersion());
         sink.Block(PBK_TAG_PASSWORD_VERSION, version, sizeof version);
-        if (!entry.m_strPollingPassword.IsEmpty()) {
-            CCryptString scrambled(entry.m_strPollingPassword);
+        if (entry.TextLength(CPhoneEntryItem::textPollingPassword) != 0) {
+            CCryptString scrambled(entry.Text(CPhoneEntryItem::textPollingPassword));
             scrambled.Encrypt();
             PutText(sink, PBK_TAG_POLLING_PASSWORD, scrambled);
         }
@@ -501,20 +557,31 @@ struct CPhoneRecordFields
     template <class Source>
     static void Fill(CPhoneEntryItem& entry, Source& source)
     {
+        typedef CPhoneEntryItem E;
         entry.ForgetSortText();
+        // The texts the fields bring are gathered (where the source keeps them, or in held)
+        // and go into the record's block at the end, all at once.
+        const char* texts[E::textCount];
+        int lengths[E::textCount];
+        for (int i = 0; i < E::textCount; ++i) {
+            texts[i] = entry.TextAt(i);
+            lengths[i] = entry.TextLength(i);
+        }
+        CString held[E::textCount];
+        bool changed = false;
         // The scramble version applies to the next password of the same record only.
         uint8_t pendingVersion[2] = {0, 0};
         uint32_t tag, size;
         while (source.Descend(tag, size)) {
-            CString* text = nullptr;
+            int text = -1;
             switch (tag) {
-            case PBK_TAG_NAME: text = &entry.m_strFirstName; break;
-            case PBK_TAG_LAST_NAME: text = &entry.m_strLastName; break;
-            case PBK_TAG_COMPANY: text = &entry.m_strCompany; break;
-            case PBK_TAG_FAX_NUMBER: text = &entry.m_strFaxNumber; break;
-            case PBK_TAG_VOICE_NUMBER: text = &entry.m_strVoiceNumber; break;
-            case PBK_TAG_COMMENTS: text = &entry.m_strComments; break;
-            case PBK_TAG_COVERSHEET: text = &entry.m_strCoversheet; break;
+            case PBK_TAG_NAME: text = E::textFirstName; break;
+            case PBK_TAG_LAST_NAME: text = E::textLastName; break;
+            case PBK_TAG_COMPANY: text = E::textCompany; break;
+            case PBK_TAG_FAX_NUMBER: text = E::textFaxNumber; break;
+            case PBK_TAG_VOICE_NUMBER: text = E::textVoiceNumber; break;
+            case PBK_TAG_COMMENTS: text = E::textComments; break;
+            case PBK_TAG_COVERSHEET: text = E::textCoversheet; break;
             case PBK_TAG_PASSWORD_VERSION:
                 source.Read(pendingVersion, size < 2 ? size : 2);
                 break;
@@ -522,7 +589,11 @@ struct CPhoneRecordFields
                 if (size != 0) {
                     CCryptString password(source.Text(size));
                     password.Decrypt(PbkGetU16(pendingVersion));
-                    entry.m_strPollingPassword = password;
+                    CString& kept = held[E::textPollingPassword];
+                    kept = password;
+                    texts[E::textPollingPassword] = kept;
+                    lengths[E::textPollingPassword] = kept.GetLength();
+                    changed = true;
                     pendingVersion[0] = pendingVersion[1] = 0;
                 }
                 break;
@@ -542,10 +613,14 @@ struct CPhoneRecordFields
             }
             default: break;
             }
-            if (text != nullptr && size != 0)
-                *text = source.Text(size);
+            if (text >= 0 && size != 0) {
+                source.TextView(size, held[text], texts[text], lengths[text]);
+                changed = true;
+            }
             source.Ascend();
         }
+        if (changed)
+            entry.StoreTexts(texts, lengths);
     }
 
     template <class Sink>

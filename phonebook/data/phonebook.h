@@ -130,17 +130,17 @@ public:
     ~CPhoneEntryItem() override;
     int Flush(CTaggedFile& file) override;
     int Fill(CTaggedFile& file) override;
-    CString GetFirstName() override { return m_strFirstName; }
-    CString GetComments() override { return m_strComments; }
+    CString GetFirstName() override { return Text(textFirstName); }
+    CString GetComments() override { return Text(textComments); }
     unsigned GetParentGroupID() override { return m_dwParentGroupID; }
     void AppendMember(unsigned short) override {}
 
-    CString GetLastName() const { return m_strLastName; }
-    CString GetCompany() const { return m_strCompany; }
-    CString GetFaxNumber() const { return m_strFaxNumber; }
-    CString GetVoiceNumber() const { return m_strVoiceNumber; }
-    CString GetCoversheet() const { return m_strCoversheet; }
-    CString GetPollingPassword() const { return m_strPollingPassword; }
+    CString GetLastName() const { return Text(textLastName); }
+    CString GetCompany() const { return Text(textCompany); }
+    CString GetFaxNumber() const { return Text(textFaxNumber); }
+    CString GetVoiceNumber() const { return Text(textVoiceNumber); }
+    CString GetCoversheet() const { return Text(textCoversheet); }
+    CString GetPollingPassword() const { return Text(textPollingPassword); }
     void SetFirstName(const char* text);
     void SetLastName(const char* text);
     void SetCompany(const char* text);
@@ -154,7 +154,7 @@ public:
     void SetUsePollingPasswordFlag(int flag) { m_nUsePollingPassword = flag; }
     int GetPolling() const { return m_bPolling != 0 ? 1 : 0; }
     void SetPolling(int polling) { m_bPolling = polling != 0 ? 1 : 0; }
-    int IsManualDial() const { return m_strFaxNumber.IsEmpty() ? 1 : 0; }
+    int IsManualDial() const { return TextLength(textFaxNumber) == 0 ? 1 : 0; }
 
     // The text of a list column: 0 name, 1 company, 2 voice number, 3 fax number, 4 the
     // first line of the comments; empty for any other.
@@ -170,16 +170,15 @@ public:
     int IsSameAs(const CPhoneEntryItem& other) const;
 
     // 1 when the person has a first or a last name (GetName is not empty).
-    int HasName() const { return !m_strFirstName.IsEmpty() || !m_strLastName.IsEmpty(); }
+    int HasName() const { return TextLength(textFirstName) != 0 || TextLength(textLastName) != 0; }
     // The item text with the first name first (GetItemText(0)) as the pieces that make it,
     // one after the other, without making it: the number of pieces (1 to 3; a piece may be
     // empty). Texts may hold NUL bytes (read from a file), so every piece has its length.
     int GetItemTextPieces(const char* pieces[3], int lengths[3]) const;
-    // Takes the six texts of a record line (first name, last name, company, fax number,
-    // voice number, comments) as the setters store them: up to a NUL byte, without leading
-    // and trailing spaces. The strings given are left empty; their blocks become the
-    // record's, so that a text read into its own string is not copied again.
-    void TakeLineTexts(CString texts[6]);
+    // Stores the six texts of a record line (first name, last name, company, fax number,
+    // voice number, comments; lengths[i] bytes at texts[i]) as the setters store them: up
+    // to a NUL byte, without leading and trailing spaces. One block is made for them all.
+    void SetLineTexts(const char* const texts[6], const int lengths[6]);
 
     // The record's fields read from, and written into, the bytes of its field in a file
     // image, as Fill and Flush read and write them through the tagged file.
@@ -187,21 +186,44 @@ public:
     void FlushImage(std::vector<uint8_t>& image);
 
     // The sort text of the key a list sorts by, without its placing digit (see
-    // CPhoneRecordItem::OnSortItem): made at the first comparison and kept until a field
-    // changes or another key is asked for; its first bytes in head (kSortHead of them, or
-    // up to its end and zeros after it).
-    const CString& SortField(int sortKey, int format, const unsigned char*& head);
+    // CPhoneRecordItem::OnSortItem), up to its first NUL byte: made at the first comparison
+    // and kept until a field changes or another key is asked for (a field's own text is
+    // the sort text itself); its first bytes in head (kSortHead of them, or up to its end
+    // and zeros after it).
+    const char* SortField(int sortKey, int format, const unsigned char*& head);
 
 private:
-    // The texts are changed through the members above, which drop the kept sort text.
-    CString m_strFirstName;
-    CString m_strLastName;
-    CString m_strCompany;
-    CString m_strFaxNumber;
-    CString m_strVoiceNumber;
-    CString m_strComments;
-    CString m_strCoversheet;
-    CString m_strPollingPassword;
+    // The eight texts, in this order, are kept in one block: each is followed by a NUL byte,
+    // the one of text i standing at m_nTextEnd[i]; the block is empty while every text is.
+    // A person read from a file or a text line costs one block for its texts, not one for
+    // each. The texts are changed through the members above, which drop the kept sort text.
+    enum TextIndex
+    {
+        textFirstName,
+        textLastName,
+        textCompany,
+        textFaxNumber,
+        textVoiceNumber,
+        textComments,
+        textCoversheet,
+        textPollingPassword,
+        textCount
+    };
+    const char* TextAt(int index) const
+    {
+        return m_Texts.IsEmpty() ? "" : (const char*)m_Texts + (index == 0 ? 0 : m_nTextEnd[index - 1] + 1);
+    }
+    int TextLength(int index) const
+    {
+        return m_Texts.IsEmpty() ? 0 : (int)(m_nTextEnd[index] - (index == 0 ? 0 : m_nTextEnd[index - 1] + 1));
+    }
+    CString Text(int index) const { return CString(TextAt(index), TextLength(index)); }
+    // Makes the block anew from the eight texts (lengths[i] bytes at texts[i], which may lie
+    // in the old block).
+    void StoreTexts(const char* const texts[textCount], const int lengths[textCount]);
+
+    CString m_Texts;
+    uint32_t m_nTextEnd[textCount] = {};
 
 public:
     int32_t m_nUsePollingPassword;
@@ -213,9 +235,9 @@ private:
 
     void ForgetSortText() { m_nSortKey = -1; }
     // Stores a text without its leading and trailing spaces (the setters).
-    void StoreText(CString& field, const char* text);
+    void StoreText(int index, const char* text);
 
-    CString m_SortText;     // the kept sort text (its head is in the base)
+    CString m_SortText;     // the kept sort text by name (its head is in the base)
 };
 
 // A named set of persons, by record ID. A slot holding 0 is a member that was removed: the

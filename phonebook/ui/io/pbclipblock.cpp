@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <vector>
+
 namespace {
 
 void Put32(unsigned char* at, uint32_t value)
@@ -40,21 +42,34 @@ CString CPhoneRecordLine::Build(CPhoneEntryItem& entry)
 void CPhoneRecordLine::Read(const char* line, CPhoneEntryItem& entry)
 {
     entry.Empty();
-    // The fields are taken where they stand in the line, one after the other, each into a
-    // string of its own length that the entry then keeps.
+    // The fields are taken where they stand in the line, one after the other, into one
+    // buffer as long as the line (no field is longer than what is left of it), and go into
+    // the entry together.
     const char* text = line ? line : "";
     const size_t size = strlen(text);
     if (size > (size_t)INT_MAX / 2)
         AfxThrowMemoryException();
     const int length = (int)size;
-    int pos = 0;
-    CString texts[6];
-    for (CString& field : texts)
-        CDelimString::TakeField(text, length, pos, field);
-    entry.TakeLineTexts(texts);
-    CString polling;
-    CDelimString::TakeField(text, length, pos, polling);
-    entry.SetPolling(atoi(polling) != 0);
+    char small[512];
+    std::vector<char> large;
+    char* buffer = small;
+    if (size > sizeof small) {
+        large.resize(size);
+        buffer = large.data();
+    }
+    int pos = 0, used = 0;
+    const char* texts[6];
+    int lengths[6];
+    for (int i = 0; i < 6; ++i) {
+        texts[i] = buffer + used;
+        lengths[i] = CDelimString::TakeField(text, length, pos, buffer + used);
+        used += lengths[i];
+    }
+    entry.SetLineTexts(texts, lengths);
+    // The polling field is read by its leading digits, as atoi reads them.
+    const int polling = CDelimString::TakeField(text, length, pos, buffer);
+    buffer[polling] = '\0';
+    entry.SetPolling(atoi(buffer) != 0);
 }
 
 CPhoneEntryItem* CPhoneRecordLine::NewEntry(const char* line)

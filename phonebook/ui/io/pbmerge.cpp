@@ -40,15 +40,23 @@ bool CPhoneNameSet::Matches(const Name& name, const Pieces& pieces) const
     return true;
 }
 
+namespace {
+
+size_t SlotOf(uint64_t hash, size_t mask) { return (size_t)(hash ^ (hash >> 32)) & mask; }
+
+uint32_t TagOf(uint64_t hash) { return (uint32_t)(hash >> 32); }
+
+}  // namespace
+
 void CPhoneNameSet::Rehash(size_t slots)
 {
-    m_slots.assign(slots, -1);
+    m_slots.assign(slots, Slot{-1, 0});
     const size_t mask = slots - 1;
     for (size_t n = 0; n < m_names.size(); ++n) {
-        size_t slot = (size_t)(m_names[n].hash ^ (m_names[n].hash >> 32)) & mask;
-        while (m_slots[slot] >= 0)
+        size_t slot = SlotOf(m_names[n].hash, mask);
+        while (m_slots[slot].name >= 0)
             slot = (slot + 1) & mask;
-        m_slots[slot] = (int32_t)n;
+        m_slots[slot] = Slot{(int32_t)n, TagOf(m_names[n].hash)};
     }
 }
 
@@ -68,12 +76,13 @@ int CPhoneNameSet::Find(const Pieces& name) const
     if (m_slots.empty())
         return -1;
     const size_t mask = m_slots.size() - 1;
-    for (size_t slot = (size_t)(name.hash ^ (name.hash >> 32)) & mask;; slot = (slot + 1) & mask) {
-        const int32_t n = m_slots[slot];
-        if (n < 0)
+    const uint32_t tag = TagOf(name.hash);
+    for (size_t slot = SlotOf(name.hash, mask);; slot = (slot + 1) & mask) {
+        const Slot& at = m_slots[slot];
+        if (at.name < 0)
             return -1;
-        if (Matches(m_names[(size_t)n], name))
-            return n;
+        if (at.tag == tag && Matches(m_names[(size_t)at.name], name))
+            return at.name;
     }
 }
 
@@ -84,21 +93,22 @@ int CPhoneNameSet::Insert(const Pieces& name, bool& added)
     if (2 * (m_names.size() + 1) > m_slots.size())
         Rehash(m_slots.empty() ? 16 : 2 * m_slots.size());
     const size_t mask = m_slots.size() - 1;
-    size_t slot = (size_t)(name.hash ^ (name.hash >> 32)) & mask;
+    const uint32_t tag = TagOf(name.hash);
+    size_t slot = SlotOf(name.hash, mask);
     for (;; slot = (slot + 1) & mask) {
-        const int32_t n = m_slots[slot];
-        if (n < 0)
+        const Slot& at = m_slots[slot];
+        if (at.name < 0)
             break;
-        if (Matches(m_names[(size_t)n], name))
-            return n;
+        if (at.tag == tag && Matches(m_names[(size_t)at.name], name))
+            return at.name;
     }
     const Name stored = {m_text.size(), name.total, name.hash};
     for (int i = 0; i < name.count; ++i)
         m_text.insert(m_text.end(), name.text[i], name.text[i] + name.length[i]);
     m_names.push_back(stored);
-    m_slots[slot] = (int32_t)(m_names.size() - 1);
+    m_slots[slot] = Slot{(int32_t)(m_names.size() - 1), tag};
     added = true;
-    return m_slots[slot];
+    return m_slots[slot].name;
 }
 
 void CPhoneNameSet::Clear()
@@ -131,7 +141,7 @@ int CPhoneEntryBatch::Add(CPhoneEntryItem* entry)
     CPhoneNameSet::Pieces pieces;
     CPhoneNameSet::Of(*entry, pieces);
     bool added;
-    m_names.Insert(pieces, added);
+    m_nameOf.push_back(m_names.Insert(pieces, added));
     return added ? 0 : 1;
 }
 
@@ -141,6 +151,7 @@ void CPhoneEntryBatch::DeleteAll()
         delete entry;
     m_entries.clear();
     m_names.Clear();
+    m_nameOf.clear();
 }
 
 int CPhoneEntryBatch::HasDuplicateIn(CPhoneRecordList& records) const
@@ -167,26 +178,36 @@ int CPhoneEntryBatch::MergeInto(CPhoneBuffer& book, Answer answer)
     // record it meets: the first entry of that name in the phone book, in the record set's
     // order, and later the arriving entry merged last under it (so an arriving entry also
     // meets those merged before it). Records of other names are never met.
-    std::vector<int> nameOf;
     std::vector<CPhoneRecordItem*> meets;
+    CPhoneNameSet fresh;
+    const CPhoneNameSet* names = &m_names;
+    std::vector<int>& nameOf = m_nameOf;
     if (answer != answerNone) {
-        CPhoneNameSet names;
-        names.Reserve(count);
-        nameOf.resize(count);
+        // The names the entries were added with serve while every entry still has its name.
         CPhoneNameSet::Pieces pieces;
-        bool added;
-        for (size_t i = 0; i < count; ++i) {
+        bool same = m_nameOf.size() == count;
+        for (size_t i = 0; same && i < count; ++i) {
             CPhoneNameSet::Of(*m_entries[i], pieces);
-            nameOf[i] = names.Insert(pieces, added);
+            same = m_names.Is(m_nameOf[i], pieces);
         }
-        meets.assign((size_t)names.GetCount(), nullptr);
+        if (!same) {
+            fresh.Reserve(count);
+            nameOf.resize(count);
+            bool added;
+            for (size_t i = 0; i < count; ++i) {
+                CPhoneNameSet::Of(*m_entries[i], pieces);
+                nameOf[i] = fresh.Insert(pieces, added);
+            }
+            names = &fresh;
+        }
+        meets.assign((size_t)names->GetCount(), nullptr);
         POSITION position = book.GetStartPosition();
         while (position != nullptr) {
             CPhoneRecordItem* record = book.GetNextRecord(position);
             if (!record->IsEntry())
                 continue;
             CPhoneNameSet::Of(*static_cast<CPhoneEntryItem*>(record), pieces);
-            const int name = names.Find(pieces);
+            const int name = names->Find(pieces);
             if (name >= 0 && meets[(size_t)name] == nullptr)
                 meets[(size_t)name] = record;
         }
@@ -232,6 +253,7 @@ int CPhoneEntryBatch::MergeInto(CPhoneBuffer& book, Answer answer)
     }
     m_entries.clear();
     m_names.Clear();
+    m_nameOf.clear();
     return merged;
 }
 

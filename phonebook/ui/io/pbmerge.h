@@ -37,6 +37,8 @@ public:
     int Insert(const Pieces& name, bool& added);
     // The number of the name, or -1 when the set does not hold it.
     int Find(const Pieces& name) const;
+    // 1 when name number n is the name given.
+    bool Is(int n, const Pieces& name) const { return Matches(m_names[(size_t)n], name); }
     int GetCount() const { return (int)m_names.size(); }
     bool IsEmpty() const { return m_names.empty(); }
     void Reserve(size_t names);
@@ -54,7 +56,14 @@ private:
 
     std::vector<char> m_text;
     std::vector<Name> m_names;
-    std::vector<int32_t> m_slots;   // a power of two of them, -1 free
+    // A power of two of them, at most half of them taken: the number of a name (-1 free)
+    // and the upper half of its hash, which tells most other names apart without them.
+    struct Slot
+    {
+        int32_t name;
+        uint32_t tag;
+    };
+    std::vector<Slot> m_slots;
 };
 
 class CPhoneEntryBatch
@@ -97,8 +106,9 @@ private:
     CPhoneEntryBatch& operator=(const CPhoneEntryBatch&) = delete;
 
     std::vector<CPhoneEntryItem*> m_entries;
-    // The names of the entries as they were added.
+    // The names of the entries as they were added, and the number of each entry's.
     CPhoneNameSet m_names;
+    std::vector<int> m_nameOf;
 };
 
 // The reading half of the text import: one record line per line of the file, whatever its
