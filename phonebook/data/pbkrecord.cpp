@@ -105,11 +105,12 @@ public:
     explicit CImageFieldSink(std::vector<uint8_t>& image) : m_image(image) {}
     void Block(uint32_t tag, const void* data, unsigned count)
     {
-        uint8_t* at = Grow(8 + (size_t)count);
-        PbkPutU32(at, tag);
-        PbkPutU32(at + 4, count);
-        if (count != 0)
-            memcpy(at + 8, data, count);
+        uint8_t header[8];
+        PbkPutU32(header, tag);
+        PbkPutU32(header + 4, count);
+        m_image.insert(m_image.end(), header, header + 8);
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        m_image.insert(m_image.end(), bytes, bytes + count);
     }
     void IDs(uint32_t tag, const uint16_t* ids, unsigned count)
     {
@@ -263,9 +264,9 @@ int CPhoneRecordItem::OnSortItem(CDataListItem* other, int sortKey, int format)
         const int key = SortCacheKey(sortKey, format);
         const unsigned char* head;
         if (m_nSortKey != key)
-            a->SortField(sortKey, format, head);
+            a->KeepSortHead(sortKey, format);
         if (record->m_nSortKey != key)
-            b->SortField(sortKey, format, head);
+            b->KeepSortHead(sortKey, format);
 #if defined(_WIN32)
         result = PbkCompareSortTexts(a->SortField(sortKey, format, head), b->SortField(sortKey, format, head));
 #else
@@ -441,7 +442,7 @@ int CPhoneEntryItem::IsSameAs(const CPhoneEntryItem& other) const
     return m_nUsePollingPassword == other.m_nUsePollingPassword && m_bPolling == other.m_bPolling;
 }
 
-int CPhoneEntryItem::GetItemTextPieces(const char* pieces[3], int lengths[3]) const
+int CPhoneEntryItem::GetItemTextPieces(int format, const char* pieces[3], int lengths[3]) const
 {
     const int first = TextLength(textFirstName), last = TextLength(textLastName);
     int only = -1;
@@ -454,12 +455,13 @@ int CPhoneEntryItem::GetItemTextPieces(const char* pieces[3], int lengths[3]) co
         lengths[0] = TextLength(only);
         return 1;
     }
-    pieces[0] = TextAt(textFirstName);
-    lengths[0] = first;
-    pieces[1] = " ";
-    lengths[1] = 1;
-    pieces[2] = TextAt(textLastName);
-    lengths[2] = last;
+    const bool lastFirst = (format & PBK_FORMAT_LAST_NAME_FIRST) != 0;
+    pieces[0] = TextAt(lastFirst ? textLastName : textFirstName);
+    lengths[0] = lastFirst ? last : first;
+    pieces[1] = lastFirst ? ", " : " ";
+    lengths[1] = lastFirst ? 2 : 1;
+    pieces[2] = TextAt(lastFirst ? textFirstName : textLastName);
+    lengths[2] = lastFirst ? first : last;
     return 3;
 }
 
@@ -481,33 +483,57 @@ CString CPhoneEntryItem::GetItemText(int format)
     return name.IsEmpty() ? Text(textFaxNumber) : name;
 }
 
+void CPhoneEntryItem::KeepSortHead(int sortKey, int format)
+{
+    const int key = SortCacheKey(sortKey, format);
+    if (key == m_nSortKey)
+        return;
+    const char* pieces[3];
+    int lengths[3];
+    int count = 1;
+    switch (key & PBK_SORT_FIELD_MASK) {
+    case 0: count = GetItemTextPieces(format, pieces, lengths); break;
+    case 2: pieces[0] = TextAt(textCompany); lengths[0] = TextLength(textCompany); break;
+    case 3: pieces[0] = TextAt(textFaxNumber); lengths[0] = TextLength(textFaxNumber); break;
+    case 4: pieces[0] = TextAt(textVoiceNumber); lengths[0] = TextLength(textVoiceNumber); break;
+    case 5: pieces[0] = TextAt(textComments); lengths[0] = TextLength(textComments); break;
+    default: count = 0; break;
+    }
+    // The first bytes of the text the pieces make, up to its first NUL byte.
+    int n = 0;
+    bool ended = false;
+    for (int i = 0; i < count && !ended && n < kSortHead; ++i) {
+        for (int k = 0; k < lengths[i] && n < kSortHead; ++k) {
+            if (pieces[i][k] == '\0') {
+                ended = true;
+                break;
+            }
+            m_SortHead[n++] = (unsigned char)pieces[i][k];
+        }
+    }
+    memset(m_SortHead + n, 0, (size_t)(kSortHead - n));
+    m_SortText.Empty();
+    m_bSortTextMade = false;
+    m_nSortKey = key;
+}
+
 const char* CPhoneEntryItem::SortField(int sortKey, int format, const unsigned char*& head)
 {
     head = m_SortHead;
-    const int key = SortCacheKey(sortKey, format);
-    const char* text;
-    switch (key & PBK_SORT_FIELD_MASK) {
+    KeepSortHead(sortKey, format);
+    switch (m_nSortKey & PBK_SORT_FIELD_MASK) {
     case 0:
-        if (key != m_nSortKey)
+        if (!m_bSortTextMade) {
             m_SortText = GetItemText(format);
-        text = m_SortText;
-        break;
-    case 2: text = TextAt(textCompany); break;
-    case 3: text = TextAt(textFaxNumber); break;
-    case 4: text = TextAt(textVoiceNumber); break;
-    case 5: text = TextAt(textComments); break;
-    default: text = ""; break;
+            m_bSortTextMade = true;
+        }
+        return m_SortText;
+    case 2: return TextAt(textCompany);
+    case 3: return TextAt(textFaxNumber);
+    case 4: return TextAt(textVoiceNumber);
+    case 5: return TextAt(textComments);
+    default: return "";
     }
-    if (key == m_nSortKey)
-        return text;
-    if ((key & PBK_SORT_FIELD_MASK) != 0)
-        m_SortText.Empty();   // a field's text is its own sort text
-    int n = 0;
-    for (; n < kSortHead && text[n] != '\0'; ++n)
-        m_SortHead[n] = (unsigned char)text[n];
-    memset(m_SortHead + n, 0, (size_t)(kSortHead - n));
-    m_nSortKey = key;
-    return text;
 }
 
 CString CPhoneEntryItem::GetSortText(int sortKey, int format)

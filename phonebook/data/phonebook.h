@@ -171,10 +171,10 @@ public:
 
     // 1 when the person has a first or a last name (GetName is not empty).
     int HasName() const { return TextLength(textFirstName) != 0 || TextLength(textLastName) != 0; }
-    // The item text with the first name first (GetItemText(0)) as the pieces that make it,
-    // one after the other, without making it: the number of pieces (1 to 3; a piece may be
-    // empty). Texts may hold NUL bytes (read from a file), so every piece has its length.
-    int GetItemTextPieces(const char* pieces[3], int lengths[3]) const;
+    // The item text (GetItemText(format)) as the pieces that make it, one after the other,
+    // without making it: the number of pieces (1 to 3; a piece may be empty). Texts may hold
+    // NUL bytes (read from a file), so every piece has its length.
+    int GetItemTextPieces(int format, const char* pieces[3], int lengths[3]) const;
     // Stores the six texts of a record line (first name, last name, company, fax number,
     // voice number, comments; lengths[i] bytes at texts[i]) as the setters store them: up
     // to a NUL byte, without leading and trailing spaces. One block is made for them all.
@@ -186,11 +186,14 @@ public:
     void FlushImage(std::vector<uint8_t>& image);
 
     // The sort text of the key a list sorts by, without its placing digit (see
-    // CPhoneRecordItem::OnSortItem), up to its first NUL byte: made at the first comparison
-    // and kept until a field changes or another key is asked for (a field's own text is
+    // CPhoneRecordItem::OnSortItem), up to its first NUL byte: made when it is first asked
+    // for and kept until a field changes or another key is asked for (a field's own text is
     // the sort text itself); its first bytes in head (kSortHead of them, or up to its end
     // and zeros after it).
     const char* SortField(int sortKey, int format, const unsigned char*& head);
+    // Keeps the first bytes of the sort text of the key (see SortField) without making the
+    // text: comparisons that the first bytes decide need no more.
+    void KeepSortHead(int sortKey, int format);
 
 private:
     // The eight texts, in this order, are kept in one block: each is followed by a NUL byte,
@@ -238,6 +241,7 @@ private:
     void StoreText(int index, const char* text);
 
     CString m_SortText;     // the kept sort text by name (its head is in the base)
+    bool m_bSortTextMade = false;   // m_SortText is made for the kept key
 };
 
 // A named set of persons, by record ID. A slot holding 0 is a member that was removed: the

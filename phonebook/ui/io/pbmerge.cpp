@@ -11,7 +11,7 @@
 
 void CPhoneNameSet::Of(const CPhoneEntryItem& entry, Pieces& pieces)
 {
-    pieces.count = entry.GetItemTextPieces(pieces.text, pieces.length);
+    pieces.count = entry.GetItemTextPieces(1, pieces.text, pieces.length);
     // FNV-1a over the bytes of the pieces in turn: the hash of the whole text.
     uint64_t hash = 0xcbf29ce484222325ull;
     size_t total = 0;
