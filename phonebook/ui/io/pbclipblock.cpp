@@ -5,8 +5,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <vector>
-
 namespace {
 
 void Put32(unsigned char* at, uint32_t value)
@@ -51,12 +49,8 @@ void CPhoneRecordLine::Read(const char* line, CPhoneEntryItem& entry)
         AfxThrowMemoryException();
     const int length = (int)size;
     char small[512];
-    std::vector<char> large;
-    char* buffer = small;
-    if (size > sizeof small) {
-        large.resize(size);
-        buffer = large.data();
-    }
+    CString large;   // a memory shortage is the framework's exception, as elsewhere here
+    char* buffer = size < sizeof small ? small : large.GetBuffer(length);
     int pos = 0, used = 0;
     const char* texts[6];
     int lengths[6];
