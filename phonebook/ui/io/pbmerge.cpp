@@ -264,13 +264,11 @@ namespace {
 int OddQuotes(const CString& text)
 {
     const char* p = text;
-    const char* const end = p + strlen(p);
-    int quotes = 0;
-    while ((p = static_cast<const char*>(memchr(p, '"', (size_t)(end - p)))) != nullptr) {
-        ++quotes;
-        ++p;
-    }
-    return quotes % 2;
+    const size_t length = strlen(p);
+    unsigned quotes = 0;
+    for (size_t i = 0; i < length; ++i)
+        quotes += p[i] == '"' ? 1u : 0u;
+    return (int)(quotes % 2);
 }
 
 }  // namespace
