@@ -110,6 +110,9 @@ public:
     // the field's comma (to length after the last field). A caller that takes every field of
     // a line this way leaves the line as it is and may make one buffer serve for them all.
     static void TakeField(const char* text, int length, int& pos, CString& field);
+    // The same field written to out, which has room for length - pos characters (a field is
+    // never longer than what is left of its line); its length.
+    static int TakeField(const char* text, int length, int& pos, char* out);
 };
 
 class CEXT_API CResString : public CAnsiString

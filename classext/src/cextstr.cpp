@@ -394,16 +394,26 @@ const CAnsiString& CDelimString::PutField(const char* text)
     return *this;
 }
 
-void CDelimString::TakeField(const char* text, int length, int& pos, CString& field)
+namespace {
+
+// Where a delimited field that starts at p (left characters) ends (at its comma, or at left)
+// and how long it is unquoted; copy is where its text stands as it is, or null when quotes
+// have to be taken out of it.
+struct FieldScan
 {
-    if (text == nullptr || pos < 0 || pos >= length) {
-        pos = length > 0 ? length : 0;
-        field.Empty();
-        return;
+    int end;
+    int size;
+    const char* copy;
+};
+
+FieldScan ScanField(const char* p, int left)
+{
+    // The usual field, quoted and without a quote inside: its closing quote is found at once.
+    if (p[0] == '"' && left >= 2) {
+        const char* close = static_cast<const char*>(memchr(p + 1, '"', (size_t)left - 1));
+        if (close != nullptr && (close + 1 == p + left || close[1] == ','))
+            return FieldScan{(int)(close - p) + 1, (int)(close - p) - 1, p + 1};
     }
-    const char* p = text + pos;
-    const int left = length - pos;
-    // One pass finds where the field ends and how long it is unquoted, the second writes it.
     int end = 0, size = 0, quotes = 0;
     for (bool quoted = false; end < left; ++end) {
         const char c = p[end];
@@ -421,35 +431,73 @@ void CDelimString::TakeField(const char* text, int length, int& pos, CString& fi
             ++size;
         }
     }
-    pos = end < left ? pos + end + 1 : length;
-    if (size == 0) {
+    if (quotes == 0)
+        return FieldScan{end, size, p};
+    if (quotes == 2 && p[0] == '"' && p[end - 1] == '"')
+        return FieldScan{end, size, p + 1};   // quoted, no quote inside
+    return FieldScan{end, size, nullptr};
+}
+
+// Writes the field's text (scan.size characters) to out.
+void WriteField(const char* p, int left, const FieldScan& scan, char* out)
+{
+    if (scan.copy != nullptr) {
+        memcpy(out, scan.copy, (size_t)scan.size);
+        return;
+    }
+    bool quoted = false;
+    for (int i = 0; i < scan.end; ++i) {
+        if (p[i] == '"') {
+            if (quoted && i + 1 < left && p[i + 1] == '"') {
+                *out++ = '"';
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+        } else {
+            *out++ = p[i];
+        }
+    }
+}
+
+}  // namespace
+
+void CDelimString::TakeField(const char* text, int length, int& pos, CString& field)
+{
+    if (text == nullptr || pos < 0 || pos >= length) {
+        pos = length > 0 ? length : 0;
+        field.Empty();
+        return;
+    }
+    const char* p = text + pos;
+    const int left = length - pos;
+    // One pass finds where the field ends and how long it is unquoted, the second writes it.
+    const FieldScan scan = ScanField(p, left);
+    pos = scan.end < left ? pos + scan.end + 1 : length;
+    if (scan.size == 0) {
         if (!field.IsEmpty()) {
             field.GetBuffer(0);
             field.ReleaseBuffer(0);
         }
         return;
     }
-    char* out = field.GetBuffer(size);
-    if (quotes == 0) {
-        memcpy(out, p, (size_t)size);
-    } else if (quotes == 2 && p[0] == '"' && p[end - 1] == '"') {
-        memcpy(out, p + 1, (size_t)size);   // the usual field: quoted, no quote inside
-    } else {
-        bool quoted = false;
-        for (int i = 0; i < end; ++i) {
-            if (p[i] == '"') {
-                if (quoted && i + 1 < left && p[i + 1] == '"') {
-                    *out++ = '"';
-                    ++i;
-                } else {
-                    quoted = !quoted;
-                }
-            } else {
-                *out++ = p[i];
-            }
-        }
+    WriteField(p, left, scan, field.GetBuffer(scan.size));
+    field.ReleaseBuffer(scan.size);
+}
+
+int CDelimString::TakeField(const char* text, int length, int& pos, char* out)
+{
+    if (text == nullptr || pos < 0 || pos >= length) {
+        pos = length > 0 ? length : 0;
+        return 0;
     }
-    field.ReleaseBuffer(size);
+    const char* p = text + pos;
+    const int left = length - pos;
+    const FieldScan scan = ScanField(p, left);
+    pos = scan.end < left ? pos + scan.end + 1 : length;
+    if (scan.size != 0)
+        WriteField(p, left, scan, out);
+    return scan.size;
 }
 
 CAnsiString CDelimString::GetField()

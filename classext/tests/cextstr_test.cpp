@@ -3,6 +3,8 @@
 #include "testfiles.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 #include <stdio.h>
 #include <string.h>
 
@@ -188,6 +190,44 @@ TEST(DelimString, QuotedFieldsRoundTrip)
     EXPECT_STREQ(pairs.GetField(), "a\"\"b");
     EXPECT_STREQ(pairs.GetField(), "\"");
     EXPECT_TRUE(pairs.IsEmpty());
+}
+
+// A line's fields taken one after the other into a buffer read as they read into a string,
+// field for field and comma for comma, whether a field is the usual quoted one (found by its
+// closing quote) or needs its quotes taken out.
+TEST(DelimString, FieldsTakenIntoABufferReadAsIntoAString)
+{
+    struct Case { const char* line; std::vector<std::string> fields; };
+    const Case cases[] = {
+        {"\"Ann\",\"Lee, Jr.\",\"\",\"1\"", {"Ann", "Lee, Jr.", "", "1"}},
+        {"\"say \"\"hi\"\"\",x", {"say \"hi\"", "x"}},
+        {"\"ab\"c,d", {"abc", "d"}},               // a closing quote not at the comma
+        {"\"abc", {"abc"}},                         // never closed
+        {"\"\"", {""}},
+        {"\"", {""}},
+        {"\"a\",", {"a"}},                           // a comma last: no field after it
+        {"a,\"\",\"b\"", {"a", "", "b"}},
+        {"ab\"c,d\"ef,\"x\"", {"abc,def", "x"}},
+        {"\"two\r\nlines\",\"\"\"\"", {"two\r\nlines", "\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const int length = (int)strlen(c.line);
+        int posString = 0, posBuffer = 0;
+        std::vector<std::string> got;
+        std::vector<char> buffer((size_t)length + 1);
+        CString field;
+        while (posString < length) {
+            CDelimString::TakeField(c.line, length, posString, field);
+            const int size = CDelimString::TakeField(c.line, length, posBuffer, buffer.data());
+            EXPECT_EQ(posString, posBuffer);
+            EXPECT_EQ(std::string(buffer.data(), (size_t)size), std::string(field, (size_t)field.GetLength()));
+            got.push_back(std::string(field, (size_t)field.GetLength()));
+        }
+        EXPECT_EQ(got, c.fields);
+        EXPECT_EQ(CDelimString::TakeField(c.line, length, posBuffer, buffer.data()), 0) << "nothing past the end";
+        EXPECT_EQ(posBuffer, length);
+    }
 }
 
 #if !defined(_WIN32)

@@ -208,9 +208,11 @@ LPTSTR CStdioFile::ReadString(LPTSTR lpsz, UINT nMax) {
 }
 
 BOOL CStdioFile::ReadString(CString& rString) {
-  rString.Empty();
-  if (m_pStream == NULL) ThrowCause(CFileException::invalidFile);
 #if !AFX_WINDOWS_TREE
+  if (m_pStream == NULL) {
+    rString.Empty();
+    ThrowCause(CFileException::invalidFile);
+  }
   // The run-time's getline finds the line break in the stream's buffer; a line keeps every
   // byte read, NULs too. Text mode takes "\r\n" as "\n", as Read does.
   static thread_local char* tLine = NULL;
@@ -218,6 +220,7 @@ BOOL CStdioFile::ReadString(CString& rString) {
   errno = 0;
   ssize_t n = getline(&tLine, &tSize, m_pStream);
   if (n < 0) {
+    rString.Empty();
     if (ferror(m_pStream)) {
       int err = errno;
       clearerr(m_pStream);
@@ -232,10 +235,22 @@ BOOL CStdioFile::ReadString(CString& rString) {
   }
   // A binary stream keeps "\r\n"; the line is still given without its break.
   if (len > 0 && tLine[len - 1] == '\r') --len;
-  if (len > (size_t)INT_MAX / 2) AfxThrowMemoryException();
-  rString = CString(tLine, (int)len);
+  if (len > (size_t)INT_MAX / 2) {
+    rString.Empty();
+    AfxThrowMemoryException();
+  }
+  // The string's own block takes the line where it is large enough: a file read line by
+  // line into one string makes no block for each line.
+  if (len == 0) {
+    rString.Empty();
+  } else {
+    memcpy(rString.GetBuffer((int)len), tLine, len);
+    rString.ReleaseBuffer((int)len);
+  }
   return TRUE;
 #else
+  rString.Empty();
+  if (m_pStream == NULL) ThrowCause(CFileException::invalidFile);
   // The characters are taken from the stream here, as Read takes them ("\r\n" as "\n" in
   // text mode), without a call of Read for each: a text import reads megabytes this way.
   bool bAny = false;

@@ -3,6 +3,11 @@
 // records by each sort key as the lists do (through OnSortItem: again and again, and once
 // just after reading), 1,000 look-ups by ID, importing the whole book's entries from a text
 // file of record lines, and adding 100 contacts that AddRecord numbers.
+//
+// Before the runs, a self-check of what the measured operations make: hashes of the book
+// as saved, after it was read and saved again, after its text was imported into an empty
+// book and into the book itself, and of the orders the sorts give. They stand in the run's
+// context, so that two builds (an old one and a new one) can be seen to make the same.
 #include <benchmark/benchmark.h>
 
 #include "phonebook.h"
@@ -266,6 +271,88 @@ void BM_Add100(benchmark::State& state)
     }
 }
 
+// ---- self-check
+
+uint64_t Fnv(const void* data, size_t size, uint64_t hash = 0xcbf29ce484222325ull)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ p[i]) * 0x100000001b3ull;
+    return hash;
+}
+
+std::string Hex(uint64_t value)
+{
+    char text[20];
+    snprintf(text, sizeof text, "%016llx", (unsigned long long)value);
+    return text;
+}
+
+// The hash of the file's bytes.
+std::string FileHash(const std::string& path)
+{
+    FILE* in = fopen(path.c_str(), "rb");
+    if (in == nullptr)
+        abort();
+    uint64_t hash = 0xcbf29ce484222325ull;
+    unsigned char chunk[65536];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, in)) > 0)
+        hash = Fnv(chunk, n, hash);
+    fclose(in);
+    return Hex(hash);
+}
+
+std::string SavedHash(CPhoneFile& book, const char* name)
+{
+    const std::string path = Folder() + "/" + name;
+    if (!book.Save(path.c_str()))
+        abort();
+    return FileHash(path);
+}
+
+void SelfCheck(int contacts)
+{
+    const std::string size = std::to_string(contacts);
+    benchmark::AddCustomContext("check_book_" + size, FileHash(BookFile(contacts)));
+    {
+        CPhoneFile book;
+        Open(book, contacts);
+        benchmark::AddCustomContext("check_resaved_" + size, SavedHash(book, "check_resaved.pbk"));
+        // The orders of the records (their IDs) as each sort key gives them.
+        std::vector<CPhoneRecordItem*> records;
+        POSITION position = book.GetStartPosition();
+        while (position != nullptr)
+            records.push_back(book.GetNextRecord(position));
+        uint64_t hash = 0xcbf29ce484222325ull;
+        for (int key : {0, 2, 3, 4, 5, 0x8000 | 0, PBK_SORT_GROUPS_LAST | 3}) {
+            std::vector<CPhoneRecordItem*> list = records;
+            const int sortKey = key & PBK_SORT_GROUPS_LAST ? key : key | PBK_SORT_GROUPS_FIRST;
+            std::stable_sort(list.begin(), list.end(), [sortKey](CPhoneRecordItem* a, CPhoneRecordItem* b) {
+                return a->OnSortItem(b, sortKey, 0) < 0;
+            });
+            for (CPhoneRecordItem* record : list) {
+                const unsigned short id = record->GetRecordID();
+                hash = Fnv(&id, sizeof id, hash);
+            }
+        }
+        benchmark::AddCustomContext("check_sorts_" + size, Hex(hash));
+    }
+    for (int intoItself : {0, 1}) {
+        CPhoneFile book;
+        if (intoItself)
+            Open(book, contacts);
+        CStdioFile file;
+        if (!file.Open(TextFile(contacts).c_str(), CFile::modeRead | CFile::typeText))
+            abort();
+        CPhoneTextImport import;
+        const int merged = import.Run(file, *book.GetBuffer());
+        const std::string name = intoItself ? "check_import_itself_" : "check_import_empty_";
+        benchmark::AddCustomContext(name + size,
+                                    std::to_string(merged) + " " + SavedHash(book, "check_import.pbk"));
+    }
+}
+
 void Sizes(benchmark::internal::Benchmark* b)
 {
     for (int contacts : {1000, 10000, 50000})
@@ -295,4 +382,14 @@ BENCHMARK(BM_Add100)->Apply(Sizes)->Iterations(50)->Unit(benchmark::kMicrosecond
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    for (int contacts : {1000, 50000})
+        SelfCheck(contacts);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -12,7 +12,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <new>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #if defined(_WIN32)
@@ -122,16 +124,99 @@ bool IsWellFormedImage(const std::vector<uint8_t>& bytes, size_t begin, size_t e
     return true;
 }
 
-// 1 when the phone book the tagged file has just entered (size bytes of it) is well formed.
-// The walk over the bytes serves where the container stands where the header places it;
-// anything else is left to the tagged file.
-bool IsSoundImage(const std::vector<uint8_t>& bytes, CTaggedFile& file, uint32_t size)
+// Whether the phone book the tagged file has just entered (size bytes of it) is well formed:
+// soundNot, or soundImage when its container stands in the image where the header places
+// it (then the bytes themselves were checked, and are read in place from `at`), or
+// soundFile when the tagged file found it sound.
+enum Soundness { soundNot, soundImage, soundFile };
+
+Soundness CheckSoundness(const std::vector<uint8_t>& bytes, CTaggedFile& file, uint32_t size, size_t& at)
 {
     const size_t start = file.GetDataOffset();
     if (start + 8 <= bytes.size() && PbkGetU32(bytes.data() + start) == PBK_TAG_PHONEBOOK &&
-        PbkGetU32(bytes.data() + start + 4) == size && size <= bytes.size() - start - 8)
-        return IsWellFormedImage(bytes, start + 8, start + 8 + size, 2, false);
-    return IsWellFormed(file, 2, false);
+        PbkGetU32(bytes.data() + start + 4) == size && size <= bytes.size() - start - 8) {
+        at = start + 8;
+        return IsWellFormedImage(bytes, start + 8, start + 8 + size, 2, false) ? soundImage : soundNot;
+    }
+    return IsWellFormed(file, 2, false) ? soundFile : soundNot;
+}
+
+// The fields of a container in a file image, walked as the tagged file walks them.
+class CImageWalk
+{
+public:
+    CImageWalk(const uint8_t* data, uint32_t size) : m_data(data), m_end(size) {}
+    bool Descend(uint32_t& tag, uint32_t& size)
+    {
+        if (m_end - m_next < 8)
+            return false;
+        tag = PbkGetU32(m_data + m_next);
+        size = PbkGetU32(m_data + m_next + 4);
+        if (size > m_end - m_next - 8)
+            return false;
+        m_at = m_next + 8;
+        m_size = size;
+        return true;
+    }
+    void Ascend() { m_next = m_at + m_size; }
+    void FillRecord(CPhoneRecordItem* record)
+    {
+        if (record->IsGroup())
+            static_cast<CPhoneGroupItem*>(record)->FillImage(m_data + m_at, m_size);
+        else
+            static_cast<CPhoneEntryItem*>(record)->FillImage(m_data + m_at, m_size);
+    }
+
+private:
+    const uint8_t* m_data;
+    uint32_t m_end;
+    uint32_t m_next = 0;
+    uint32_t m_at = 0;
+    uint32_t m_size = 0;
+};
+
+// The same walk through the tagged file.
+class CTaggedWalk
+{
+public:
+    explicit CTaggedWalk(CTaggedFile& file) : m_file(file) {}
+    bool Descend(uint32_t& tag, uint32_t& size) { return m_file.DescendField(&tag, &size) != 0; }
+    void Ascend() { m_file.AscendField(); }
+    void FillRecord(CPhoneRecordItem* record) { record->Fill(m_file); }
+
+private:
+    CTaggedFile& m_file;
+};
+
+// The records of the entered record list into list.
+template <class Walk>
+void FillRecords(CPhoneRecordList& list, Walk& walk)
+{
+    // Records stored without an ID are numbered after the others are in, so that they take
+    // IDs left free rather than ones that a later record of the file brings.
+    CPtrList unnumbered;
+    uint32_t tag, size;
+    while (walk.Descend(tag, size)) {
+        if (IsRecordTag(tag)) {
+            CPhoneRecordItem* record;
+            if (tag & 0x00010000u)
+                record = new CPhoneGroupItem;
+            else
+                record = new CPhoneEntryItem;
+            record->SetRecordID((unsigned short)(tag & 0xFFFF));
+            walk.FillRecord(record);
+            if (record->GetRecordID() == 0)
+                unnumbered.AddTail(record);
+            else
+                list.AddRecord(record);
+        }
+        walk.Ascend();
+    }
+    while (!unnumbered.IsEmpty()) {
+        CPhoneRecordItem* record = static_cast<CPhoneRecordItem*>(unnumbered.RemoveHead());
+        if (list.AddRecord(record) == nullptr)
+            delete record;   // no ID left for it
+    }
 }
 
 // ---- salvage of a damaged file
@@ -368,7 +453,9 @@ void SetBase(CPhoneBuffer& buffer, CTaggedFile& written)
 
 // ---------------------------------------------------------------- CPhoneRecordList
 
-CPhoneRecordList::CPhoneRecordList() : CMapWordToPtr(10) {}
+// The map's nodes come in blocks of 256: a phone book of 50,000 records takes some two
+// hundred blocks instead of thousands.
+CPhoneRecordList::CPhoneRecordList() : CMapWordToPtr(256) {}
 
 CPhoneRecordList::~CPhoneRecordList() { DeleteAll(); }
 
@@ -497,45 +584,49 @@ void CPhoneRecordList::DropMembers(const std::vector<bool>& ids)
 
 int CPhoneRecordList::Flush(CTaggedFile& file)
 {
-    POSITION position = GetStartPosition();
-    while (position != nullptr) {
-        CPhoneRecordItem* record = GetNextRecord(position);
-        const uint32_t tag = (record->IsGroup() ? PBK_TAG_GROUP : PBK_TAG_ENTRY) + record->GetRecordID();
-        if (!file.CreateField(tag, 0))
-            continue;
-        record->Flush(file);
-        file.AscendField();
+    // The fields of a person or a group are laid out in one buffer and reach the file in one
+    // write; a record of another kind writes its own.
+    std::vector<uint8_t> fields;
+    try {
+        POSITION position = GetStartPosition();
+        while (position != nullptr) {
+            CPhoneRecordItem* record = GetNextRecord(position);
+            const uint32_t tag = (record->IsGroup() ? PBK_TAG_GROUP : PBK_TAG_ENTRY) + record->GetRecordID();
+            const std::type_info& kind = typeid(*record);
+            fields.clear();
+            if (kind == typeid(CPhoneEntryItem))
+                static_cast<CPhoneEntryItem*>(record)->FlushImage(fields);
+            else if (kind == typeid(CPhoneGroupItem))
+                static_cast<CPhoneGroupItem*>(record)->FlushImage(fields);
+            else {
+                if (!file.CreateField(tag, 0))
+                    continue;
+                record->Flush(file);
+                file.AscendField();
+                continue;
+            }
+            if (fields.size() > UINT32_MAX - 8 || !file.CreateField(tag, (uint32_t)fields.size()))
+                continue;
+            file.Write(fields.data(), (unsigned)fields.size());
+            file.AscendField();
+        }
+    } catch (const std::bad_alloc&) {
+        AfxThrowMemoryException();
     }
     return 1;
 }
 
 int CPhoneRecordList::Fill(CTaggedFile& file)
 {
-    // Records stored without an ID are numbered after the others are in, so that they take
-    // IDs left free rather than ones that a later record of the file brings.
-    CPtrList unnumbered;
-    uint32_t tag, size;
-    while (file.DescendField(&tag, &size)) {
-        if (IsRecordTag(tag)) {
-            CPhoneRecordItem* record;
-            if (tag & 0x00010000u)
-                record = new CPhoneGroupItem;
-            else
-                record = new CPhoneEntryItem;
-            record->SetRecordID((unsigned short)(tag & 0xFFFF));
-            record->Fill(file);
-            if (record->GetRecordID() == 0)
-                unnumbered.AddTail(record);
-            else
-                AddRecord(record);
-        }
-        file.AscendField();
-    }
-    while (!unnumbered.IsEmpty()) {
-        CPhoneRecordItem* record = static_cast<CPhoneRecordItem*>(unnumbered.RemoveHead());
-        if (AddRecord(record) == nullptr)
-            delete record;   // no ID left for it
-    }
+    CTaggedWalk walk(file);
+    FillRecords(*this, walk);
+    return 1;
+}
+
+int CPhoneRecordList::FillImage(const uint8_t* data, uint32_t size)
+{
+    CImageWalk walk(data, size);
+    FillRecords(*this, walk);
     return 1;
 }
 
@@ -602,6 +693,23 @@ int CPhoneBuffer::Fill(CTaggedFile& file)
         else if (tag == PBK_TAG_RECORDS)
             m_RecordList.Fill(file);
         file.AscendField();
+    }
+    return 1;
+}
+
+int CPhoneBuffer::FillImage(const uint8_t* data, uint32_t size)
+{
+    uint32_t at = 0;
+    while (size - at >= 8) {
+        const uint32_t tag = PbkGetU32(data + at), length = PbkGetU32(data + at + 4);
+        if (length > size - at - 8)
+            break;
+        const uint8_t* field = data + at + 8;
+        if (tag == PBK_TAG_NAME)
+            m_strName = CString(reinterpret_cast<const char*>(field), (int)length);
+        else if (tag == PBK_TAG_RECORDS)
+            m_RecordList.FillImage(field, length);
+        at += 8 + length;
     }
     return 1;
 }
@@ -714,7 +822,15 @@ int CPhoneFile::ReadRecords(const std::vector<uint8_t>& bytes, CPhoneBuffer& buf
         return 0;
     }
     uint32_t tag = 0, size = 0;
-    if (file.DescendField(&tag, &size) && tag == PBK_TAG_PHONEBOOK && IsSoundImage(bytes, file, size)) {
+    size_t at = 0;
+    const Soundness sound =
+        file.DescendField(&tag, &size) && tag == PBK_TAG_PHONEBOOK ? CheckSoundness(bytes, file, size, at) : soundNot;
+    if (sound == soundImage) {
+        // Read where the bytes stand: no field object of the tagged file for each field.
+        buffer.FillImage(bytes.data() + at, size);
+        return 1;
+    }
+    if (sound == soundFile) {
         file.SeekToBegin();
         buffer.Fill(file);
         return 1;

@@ -5,9 +5,138 @@
 #include <limits.h>
 #include <new>
 #include <typeinfo>
+#include <utility>
 #include <string.h>
 
 namespace {
+
+// The fields of the entered record as the tagged file gives them.
+class CTaggedFieldSource
+{
+public:
+    explicit CTaggedFieldSource(CTaggedFile& file) : m_file(file) {}
+    bool Descend(uint32_t& tag, uint32_t& size) { return m_file.DescendField(&tag, &size) != 0; }
+    void Ascend() { m_file.AscendField(); }
+    unsigned Read(void* buffer, unsigned count) { return m_file.Read(buffer, count); }
+    CString Text(uint32_t size) { return PbkReadText(m_file, size); }
+    // The text of the field: read into held, which text then points into.
+    void TextView(uint32_t size, CString& held, const char*& text, int& length)
+    {
+        held = PbkReadText(m_file, size);
+        text = held;
+        length = held.GetLength();
+    }
+
+private:
+    CTaggedFile& m_file;
+};
+
+// The same fields taken from the bytes of the record's field in a file image: reads are
+// confined to the field entered, as the tagged file confines them, and a field that would
+// reach past the record ends the walk.
+class CImageFieldSource
+{
+public:
+    CImageFieldSource(const uint8_t* data, uint32_t size) : m_data(data), m_end(size) {}
+    bool Descend(uint32_t& tag, uint32_t& size)
+    {
+        if (m_end - m_next < 8)
+            return false;
+        tag = PbkGetU32(m_data + m_next);
+        size = PbkGetU32(m_data + m_next + 4);
+        if (size > m_end - m_next - 8)
+            return false;
+        m_at = m_next + 8;
+        m_fieldEnd = m_at + size;
+        return true;
+    }
+    void Ascend() { m_next = m_fieldEnd; }
+    unsigned Read(void* buffer, unsigned count)
+    {
+        if (buffer == nullptr)
+            return 0;
+        if (count > m_fieldEnd - m_at)
+            count = m_fieldEnd - m_at;
+        memcpy(buffer, m_data + m_at, count);
+        m_at += count;
+        return count;
+    }
+    CString Text(uint32_t size)
+    {
+        const char* text;
+        int length;
+        CString held;
+        TextView(size, held, text, length);
+        return CString(text, length);
+    }
+    // The text of the field where it stands in the image (held is not needed).
+    void TextView(uint32_t size, CString&, const char*& text, int& length)
+    {
+        const uint32_t count = size < m_fieldEnd - m_at ? size : m_fieldEnd - m_at;
+        text = reinterpret_cast<const char*>(m_data + m_at);
+        length = (int)count;
+        m_at += count;
+    }
+
+private:
+    const uint8_t* m_data;
+    uint32_t m_end;
+    uint32_t m_next = 0;       // the next field's header
+    uint32_t m_at = 0;         // the read position in the field entered
+    uint32_t m_fieldEnd = 0;
+};
+
+// Fields written through the tagged file.
+class CTaggedFieldSink
+{
+public:
+    explicit CTaggedFieldSink(CTaggedFile& file) : m_file(file) {}
+    void Block(uint32_t tag, const void* data, unsigned count) { PbkWriteBlock(m_file, tag, data, count); }
+    void IDs(uint32_t tag, const uint16_t* ids, unsigned count) { PbkWriteIDs(m_file, tag, ids, count); }
+
+private:
+    CTaggedFile& m_file;
+};
+
+// The same fields laid out at the end of an image, byte for byte.
+class CImageFieldSink
+{
+public:
+    explicit CImageFieldSink(std::vector<uint8_t>& image) : m_image(image) {}
+    void Block(uint32_t tag, const void* data, unsigned count)
+    {
+        uint8_t header[8];
+        PbkPutU32(header, tag);
+        PbkPutU32(header + 4, count);
+        m_image.insert(m_image.end(), header, header + 8);
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        m_image.insert(m_image.end(), bytes, bytes + count);
+    }
+    void IDs(uint32_t tag, const uint16_t* ids, unsigned count)
+    {
+        uint8_t* at = Grow(8 + 2 * (size_t)count);
+        PbkPutU32(at, tag);
+        PbkPutU32(at + 4, count * 2u);
+        for (unsigned i = 0; i < count; ++i)
+            PbkPutU16(at + 8 + 2 * i, ids[i]);
+    }
+
+private:
+    uint8_t* Grow(size_t count)
+    {
+        const size_t old = m_image.size();
+        m_image.resize(old + count);
+        return m_image.data() + old;
+    }
+    std::vector<uint8_t>& m_image;
+};
+
+template <class Sink>
+void PutText(Sink& sink, uint32_t tag, const CString& text)
+{
+    if (!text.IsEmpty())
+        sink.Block(tag, (const char*)text, (unsigned)text.GetLength());
+}
 
 // The text without leading and trailing spaces, in one string made for it.
 CString Trimmed(const char* text)
@@ -135,9 +264,9 @@ int CPhoneRecordItem::OnSortItem(CDataListItem* other, int sortKey, int format)
         const int key = SortCacheKey(sortKey, format);
         const unsigned char* head;
         if (m_nSortKey != key)
-            a->SortField(sortKey, format, head);
+            a->KeepSortHead(sortKey, format);
         if (record->m_nSortKey != key)
-            b->SortField(sortKey, format, head);
+            b->KeepSortHead(sortKey, format);
 #if defined(_WIN32)
         result = PbkCompareSortTexts(a->SortField(sortKey, format, head), b->SortField(sortKey, format, head));
 #else
@@ -176,39 +305,107 @@ CPhoneEntryItem::CPhoneEntryItem()
 
 CPhoneEntryItem::~CPhoneEntryItem() {}
 
-void CPhoneEntryItem::StoreText(CString& field, const char* text)
+void CPhoneEntryItem::StoreTexts(const char* const texts[textCount], const int lengths[textCount])
 {
-    field = Trimmed(text);
+    size_t total = 0;
+    for (int i = 0; i < textCount; ++i)
+        total += (size_t)lengths[i];
+    if (total == 0) {
+        m_Texts.Empty();
+        memset(m_nTextEnd, 0, sizeof m_nTextEnd);
+        return;
+    }
+    total += textCount;
+    if (total > (size_t)INT_MAX / 2)
+        AfxThrowMemoryException();
+    // The new block is made beside the old one, which the texts may lie in.
+    CString block;
+    char* out = block.GetBuffer((int)total);
+    uint32_t ends[textCount];
+    uint32_t at = 0;
+    for (int i = 0; i < textCount; ++i) {
+        if (lengths[i] != 0)
+            memcpy(out + at, texts[i], (size_t)lengths[i]);
+        at += (uint32_t)lengths[i];
+        ends[i] = at;
+        out[at++] = '\0';
+    }
+    block.ReleaseBuffer((int)total);
+    m_Texts = std::move(block);
+    memcpy(m_nTextEnd, ends, sizeof m_nTextEnd);
+}
+
+void CPhoneEntryItem::StoreText(int index, const char* text)
+{
+    const char* texts[textCount];
+    int lengths[textCount];
+    for (int i = 0; i < textCount; ++i) {
+        texts[i] = TextAt(i);
+        lengths[i] = TextLength(i);
+    }
+    size_t start = 0, end = text != nullptr ? strlen(text) : 0;
+    while (end > 0 && text[end - 1] == ' ')
+        --end;
+    while (start < end && text[start] == ' ')
+        ++start;
+    if (end - start > (size_t)INT_MAX / 2)
+        AfxThrowMemoryException();
+    texts[index] = text != nullptr ? text + start : "";
+    lengths[index] = (int)(end - start);
+    StoreTexts(texts, lengths);
     ForgetSortText();
 }
 
-void CPhoneEntryItem::SetFirstName(const char* text) { StoreText(m_strFirstName, text); }
-void CPhoneEntryItem::SetLastName(const char* text) { StoreText(m_strLastName, text); }
-void CPhoneEntryItem::SetCompany(const char* text) { StoreText(m_strCompany, text); }
-void CPhoneEntryItem::SetFaxNumber(const char* text) { StoreText(m_strFaxNumber, text); }
-void CPhoneEntryItem::SetVoiceNumber(const char* text) { StoreText(m_strVoiceNumber, text); }
-void CPhoneEntryItem::SetComments(const char* text) { StoreText(m_strComments, text); }
-void CPhoneEntryItem::SetCoversheet(const char* text) { StoreText(m_strCoversheet, text); }
-void CPhoneEntryItem::SetPollingPassword(const char* text) { StoreText(m_strPollingPassword, text); }
+void CPhoneEntryItem::SetFirstName(const char* text) { StoreText(textFirstName, text); }
+void CPhoneEntryItem::SetLastName(const char* text) { StoreText(textLastName, text); }
+void CPhoneEntryItem::SetCompany(const char* text) { StoreText(textCompany, text); }
+void CPhoneEntryItem::SetFaxNumber(const char* text) { StoreText(textFaxNumber, text); }
+void CPhoneEntryItem::SetVoiceNumber(const char* text) { StoreText(textVoiceNumber, text); }
+void CPhoneEntryItem::SetComments(const char* text) { StoreText(textComments, text); }
+void CPhoneEntryItem::SetCoversheet(const char* text) { StoreText(textCoversheet, text); }
+void CPhoneEntryItem::SetPollingPassword(const char* text) { StoreText(textPollingPassword, text); }
 
+void CPhoneEntryItem::SetLineTexts(const char* const texts[6], const int lengths[6])
+{
+    const char* all[textCount];
+    int sizes[textCount];
+    for (int i = 0; i < 6; ++i) {
+        const char* p = texts[i];
+        size_t end = lengths[i] > 0 ? strnlen(p, (size_t)lengths[i]) : 0, start = 0;
+        while (end > 0 && p[end - 1] == ' ')
+            --end;
+        while (start < end && p[start] == ' ')
+            ++start;
+        all[i] = p + start;
+        sizes[i] = (int)(end - start);
+    }
+    for (int i = 6; i < textCount; ++i) {
+        all[i] = TextAt(i);
+        sizes[i] = TextLength(i);
+    }
+    StoreTexts(all, sizes);
+    ForgetSortText();
+}
 
 CString CPhoneEntryItem::GetName(int format) const
 {
-    if (m_strFirstName.IsEmpty())
-        return m_strLastName;
-    if (m_strLastName.IsEmpty())
-        return m_strFirstName;
+    const int first = TextLength(textFirstName), last = TextLength(textLastName);
+    if (first == 0)
+        return Text(textLastName);
+    if (last == 0)
+        return Text(textFirstName);
     const bool lastFirst = (format & PBK_FORMAT_LAST_NAME_FIRST) != 0;
-    const CString& a = lastFirst ? m_strLastName : m_strFirstName;
-    const CString& b = lastFirst ? m_strFirstName : m_strLastName;
+    const char* a = TextAt(lastFirst ? textLastName : textFirstName);
+    const char* b = TextAt(lastFirst ? textFirstName : textLastName);
+    const int na = lastFirst ? last : first, nb = lastFirst ? first : last;
     const char* between = lastFirst ? ", " : " ";
     // Made in one string of its length (an import makes one for every arriving person).
-    const int na = a.GetLength(), nm = (int)strlen(between), nb = b.GetLength();
+    const int nm = (int)strlen(between);
     CString name;
     char* p = name.GetBuffer(na + nm + nb);
-    memcpy(p, (const char*)a, (size_t)na);
+    memcpy(p, a, (size_t)na);
     memcpy(p + na, between, (size_t)nm);
-    memcpy(p + na + nm, (const char*)b, (size_t)nb);
+    memcpy(p + na + nm, b, (size_t)nb);
     name.ReleaseBuffer(na + nm + nb);
     return name;
 }
@@ -216,14 +413,8 @@ CString CPhoneEntryItem::GetName(int format) const
 void CPhoneEntryItem::Empty()
 {
     ForgetSortText();
-    m_strFirstName.Empty();
-    m_strLastName.Empty();
-    m_strCompany.Empty();
-    m_strFaxNumber.Empty();
-    m_strVoiceNumber.Empty();
-    m_strComments.Empty();
-    m_strCoversheet.Empty();
-    m_strPollingPassword.Empty();
+    m_Texts.Empty();
+    memset(m_nTextEnd, 0, sizeof m_nTextEnd);
     m_nUsePollingPassword = 0;
     m_bPolling = 0;
     m_bReserved = 0;
@@ -236,35 +427,52 @@ void CPhoneEntryItem::Copy(CPhoneEntryItem* source)
     Empty();
     if (source == nullptr)
         return;
-    m_strFirstName = source->m_strFirstName;
-    m_strLastName = source->m_strLastName;
-    m_strCompany = source->m_strCompany;
-    m_strFaxNumber = source->m_strFaxNumber;
-    m_strVoiceNumber = source->m_strVoiceNumber;
-    m_strComments = source->m_strComments;
-    m_strCoversheet = source->m_strCoversheet;
-    m_strPollingPassword = source->m_strPollingPassword;
+    m_Texts = source->m_Texts;   // one block, shared until either changes
+    memcpy(m_nTextEnd, source->m_nTextEnd, sizeof m_nTextEnd);
     m_nUsePollingPassword = source->m_nUsePollingPassword;
     m_bPolling = source->m_bPolling;
 }
 
 int CPhoneEntryItem::IsSameAs(const CPhoneEntryItem& other) const
 {
-    return m_strFirstName == other.m_strFirstName && m_strLastName == other.m_strLastName &&
-           m_strCompany == other.m_strCompany && m_strFaxNumber == other.m_strFaxNumber &&
-           m_strVoiceNumber == other.m_strVoiceNumber && m_strComments == other.m_strComments &&
-           m_strCoversheet == other.m_strCoversheet && m_strPollingPassword == other.m_strPollingPassword &&
-           m_nUsePollingPassword == other.m_nUsePollingPassword && m_bPolling == other.m_bPolling;
+    // Texts compare as strings do: the same length and the same characters up to a NUL.
+    for (int i = 0; i < textCount; ++i)
+        if (TextLength(i) != other.TextLength(i) || strcmp(TextAt(i), other.TextAt(i)) != 0)
+            return 0;
+    return m_nUsePollingPassword == other.m_nUsePollingPassword && m_bPolling == other.m_bPolling;
+}
+
+int CPhoneEntryItem::GetItemTextPieces(int format, const char* pieces[3], int lengths[3]) const
+{
+    const int first = TextLength(textFirstName), last = TextLength(textLastName);
+    int only = -1;
+    if (first == 0)
+        only = last == 0 ? textFaxNumber : textLastName;
+    else if (last == 0)
+        only = textFirstName;
+    if (only >= 0) {
+        pieces[0] = TextAt(only);
+        lengths[0] = TextLength(only);
+        return 1;
+    }
+    const bool lastFirst = (format & PBK_FORMAT_LAST_NAME_FIRST) != 0;
+    pieces[0] = TextAt(lastFirst ? textLastName : textFirstName);
+    lengths[0] = lastFirst ? last : first;
+    pieces[1] = lastFirst ? ", " : " ";
+    lengths[1] = lastFirst ? 2 : 1;
+    pieces[2] = TextAt(lastFirst ? textFirstName : textLastName);
+    lengths[2] = lastFirst ? first : last;
+    return 3;
 }
 
 CString CPhoneEntryItem::GetColumnText(int column, int format) const
 {
     switch (column) {
     case 0: return GetName(format);
-    case 1: return m_strCompany;
-    case 2: return m_strVoiceNumber;
-    case 3: return m_strFaxNumber;
-    case 4: return FirstLine(m_strComments);
+    case 1: return Text(textCompany);
+    case 2: return Text(textVoiceNumber);
+    case 3: return Text(textFaxNumber);
+    case 4: return FirstLine(Text(textComments));
     default: return CString();
     }
 }
@@ -272,30 +480,60 @@ CString CPhoneEntryItem::GetColumnText(int column, int format) const
 CString CPhoneEntryItem::GetItemText(int format)
 {
     CString name = GetName(format);
-    return name.IsEmpty() ? m_strFaxNumber : name;
+    return name.IsEmpty() ? Text(textFaxNumber) : name;
 }
 
-const CString& CPhoneEntryItem::SortField(int sortKey, int format, const unsigned char*& head)
+void CPhoneEntryItem::KeepSortHead(int sortKey, int format)
 {
-    head = m_SortHead;
     const int key = SortCacheKey(sortKey, format);
     if (key == m_nSortKey)
-        return m_SortText;
+        return;
+    const char* pieces[3];
+    int lengths[3];
+    int count = 1;
     switch (key & PBK_SORT_FIELD_MASK) {
-    case 0: m_SortText = GetItemText(format); break;
-    case 2: m_SortText = m_strCompany; break;
-    case 3: m_SortText = m_strFaxNumber; break;
-    case 4: m_SortText = m_strVoiceNumber; break;
-    case 5: m_SortText = m_strComments; break;
-    default: m_SortText.Empty(); break;
+    case 0: count = GetItemTextPieces(format, pieces, lengths); break;
+    case 2: pieces[0] = TextAt(textCompany); lengths[0] = TextLength(textCompany); break;
+    case 3: pieces[0] = TextAt(textFaxNumber); lengths[0] = TextLength(textFaxNumber); break;
+    case 4: pieces[0] = TextAt(textVoiceNumber); lengths[0] = TextLength(textVoiceNumber); break;
+    case 5: pieces[0] = TextAt(textComments); lengths[0] = TextLength(textComments); break;
+    default: count = 0; break;
     }
-    const char* text = m_SortText;
+    // The first bytes of the text the pieces make, up to its first NUL byte.
     int n = 0;
-    for (; n < kSortHead && text[n] != '\0'; ++n)
-        m_SortHead[n] = (unsigned char)text[n];
+    bool ended = false;
+    for (int i = 0; i < count && !ended && n < kSortHead; ++i) {
+        for (int k = 0; k < lengths[i] && n < kSortHead; ++k) {
+            if (pieces[i][k] == '\0') {
+                ended = true;
+                break;
+            }
+            m_SortHead[n++] = (unsigned char)pieces[i][k];
+        }
+    }
     memset(m_SortHead + n, 0, (size_t)(kSortHead - n));
+    m_SortText.Empty();
+    m_bSortTextMade = false;
     m_nSortKey = key;
-    return m_SortText;
+}
+
+const char* CPhoneEntryItem::SortField(int sortKey, int format, const unsigned char*& head)
+{
+    head = m_SortHead;
+    KeepSortHead(sortKey, format);
+    switch (m_nSortKey & PBK_SORT_FIELD_MASK) {
+    case 0:
+        if (!m_bSortTextMade) {
+            m_SortText = GetItemText(format);
+            m_bSortTextMade = true;
+        }
+        return m_SortText;
+    case 2: return TextAt(textCompany);
+    case 3: return TextAt(textFaxNumber);
+    case 4: return TextAt(textVoiceNumber);
+    case 5: return TextAt(textComments);
+    default: return "";
+    }
 }
 
 CString CPhoneEntryItem::GetSortText(int sortKey, int format)
@@ -304,89 +542,184 @@ CString CPhoneEntryItem::GetSortText(int sortKey, int format)
     switch (sortKey & PBK_SORT_FIELD_MASK) {
     case 0:
     case 1: text = GetItemText(format); break;
-    case 2: text = m_strCompany; break;
-    case 3: text = m_strFaxNumber; break;
-    case 4: text = m_strVoiceNumber; break;
-    case 5: text = m_strComments; break;
+    case 2: text = Text(textCompany); break;
+    case 3: text = Text(textFaxNumber); break;
+    case 4: text = Text(textVoiceNumber); break;
+    case 5: text = Text(textComments); break;
     default: break;
     }
     return CString("1") + text;
 }
 
+// ---------------------------------------------------------------- CPhoneRecordFields
+
+// One reading and one writing of each kind of record, for the tagged file and for an image.
+struct CPhoneRecordFields
+{
+    template <class Sink>
+    static void Flush(CPhoneEntryItem& entry, Sink& sink)
+    {
+        static const uint32_t tags[] = {PBK_TAG_NAME, PBK_TAG_LAST_NAME, PBK_TAG_COMPANY, PBK_TAG_FAX_NUMBER,
+                                        PBK_TAG_VOICE_NUMBER, PBK_TAG_COMMENTS, PBK_TAG_COVERSHEET};
+        for (int i = CPhoneEntryItem::textFirstName; i <= CPhoneEntryItem::textCoversheet; ++i)
+            if (entry.TextLength(i) != 0)
+                sink.Block(tags[i], entry.TextAt(i), (unsigned)entry.TextLength(i));
+
+        uint8_t version[2];
+        PbkPutU16(version, CCryptString::GetVersion());
+        sink.Block(PBK_TAG_PASSWORD_VERSION, version, sizeof version);
+        if (entry.TextLength(CPhoneEntryItem::textPollingPassword) != 0) {
+            CCryptString scrambled(entry.Text(CPhoneEntryItem::textPollingPassword));
+            scrambled.Encrypt();
+            PutText(sink, PBK_TAG_POLLING_PASSWORD, scrambled);
+        }
+        uint8_t flag[4];
+        PbkPutU32(flag, (uint32_t)entry.m_nUsePollingPassword);
+        sink.Block(PBK_TAG_USE_PASSWORD, flag, sizeof flag);
+        const uint8_t polling[2] = {entry.m_bPolling, entry.m_bReserved};
+        sink.Block(PBK_TAG_POLLING, polling, sizeof polling);
+    }
+
+    template <class Source>
+    static void Fill(CPhoneEntryItem& entry, Source& source)
+    {
+        typedef CPhoneEntryItem E;
+        entry.ForgetSortText();
+        // The texts the fields bring are gathered (where the source keeps them, or in held)
+        // and go into the record's block at the end, all at once.
+        const char* texts[E::textCount];
+        int lengths[E::textCount];
+        for (int i = 0; i < E::textCount; ++i) {
+            texts[i] = entry.TextAt(i);
+            lengths[i] = entry.TextLength(i);
+        }
+        CString held[E::textCount];
+        bool changed = false;
+        // The scramble version applies to the next password of the same record only.
+        uint8_t pendingVersion[2] = {0, 0};
+        uint32_t tag, size;
+        while (source.Descend(tag, size)) {
+            int text = -1;
+            switch (tag) {
+            case PBK_TAG_NAME: text = E::textFirstName; break;
+            case PBK_TAG_LAST_NAME: text = E::textLastName; break;
+            case PBK_TAG_COMPANY: text = E::textCompany; break;
+            case PBK_TAG_FAX_NUMBER: text = E::textFaxNumber; break;
+            case PBK_TAG_VOICE_NUMBER: text = E::textVoiceNumber; break;
+            case PBK_TAG_COMMENTS: text = E::textComments; break;
+            case PBK_TAG_COVERSHEET: text = E::textCoversheet; break;
+            case PBK_TAG_PASSWORD_VERSION:
+                source.Read(pendingVersion, size < 2 ? size : 2);
+                break;
+            case PBK_TAG_POLLING_PASSWORD:
+                if (size != 0) {
+                    CCryptString password(source.Text(size));
+                    password.Decrypt(PbkGetU16(pendingVersion));
+                    CString& kept = held[E::textPollingPassword];
+                    kept = password;
+                    texts[E::textPollingPassword] = kept;
+                    lengths[E::textPollingPassword] = kept.GetLength();
+                    changed = true;
+                    pendingVersion[0] = pendingVersion[1] = 0;
+                }
+                break;
+            case PBK_TAG_USE_PASSWORD: {
+                uint8_t flag[4];
+                PbkPutU32(flag, (uint32_t)entry.m_nUsePollingPassword);
+                source.Read(flag, size < 4 ? size : 4);
+                entry.m_nUsePollingPassword = (int32_t)PbkGetU32(flag);
+                break;
+            }
+            case PBK_TAG_POLLING: {
+                uint8_t word[2] = {entry.m_bPolling, entry.m_bReserved};
+                source.Read(word, size < 2 ? size : 2);
+                entry.m_bPolling = word[0];
+                entry.m_bReserved = word[1];
+                break;
+            }
+            default: break;
+            }
+            if (text >= 0 && size != 0) {
+                source.TextView(size, held[text], texts[text], lengths[text]);
+                changed = true;
+            }
+            source.Ascend();
+        }
+        if (changed)
+            entry.StoreTexts(texts, lengths);
+    }
+
+    template <class Sink>
+    static void Flush(CPhoneGroupItem& group, Sink& sink)
+    {
+        PutText(sink, PBK_TAG_NAME, group.m_strName);
+        PutText(sink, PBK_TAG_COMMENTS, group.m_strComments);
+        if (group.m_pMembers != nullptr)
+            sink.IDs(PBK_TAG_MEMBERS, group.m_pMembers, group.m_wMemberCount);
+    }
+
+    template <class Source>
+    static void Fill(CPhoneGroupItem& group, Source& source)
+    {
+        uint32_t tag, size;
+        while (source.Descend(tag, size)) {
+            switch (tag) {
+            case PBK_TAG_NAME:
+                if (size != 0)
+                    group.m_strName = source.Text(size);
+                break;
+            case PBK_TAG_COMMENTS:
+                if (size != 0)
+                    group.m_strComments = source.Text(size);
+                break;
+            case PBK_TAG_MEMBERS: {
+                const unsigned maxMembers = CPhoneGroupItem::maxMembers;
+                const unsigned count = size / 2 > maxMembers ? maxMembers : size / 2;
+                uint8_t* bytes = count ? new (std::nothrow) uint8_t[count * 2u] : nullptr;
+                uint16_t* ids = count ? new (std::nothrow) uint16_t[count] : nullptr;
+                if (bytes != nullptr && ids != nullptr && source.Read(bytes, count * 2u) == count * 2u) {
+                    for (unsigned i = 0; i < count; ++i)
+                        ids[i] = PbkGetU16(bytes + 2 * i);
+                    group.ReplaceMembers(ids, count);
+                } else {
+                    delete[] ids;
+                    group.ReplaceMembers(nullptr, 0);
+                }
+                delete[] bytes;
+                break;
+            }
+            default: break;
+            }
+            source.Ascend();
+        }
+    }
+};
+
 int CPhoneEntryItem::Flush(CTaggedFile& file)
 {
-    PbkWriteText(file, PBK_TAG_NAME, m_strFirstName);
-    PbkWriteText(file, PBK_TAG_LAST_NAME, m_strLastName);
-    PbkWriteText(file, PBK_TAG_COMPANY, m_strCompany);
-    PbkWriteText(file, PBK_TAG_FAX_NUMBER, m_strFaxNumber);
-    PbkWriteText(file, PBK_TAG_VOICE_NUMBER, m_strVoiceNumber);
-    PbkWriteText(file, PBK_TAG_COMMENTS, m_strComments);
-    PbkWriteText(file, PBK_TAG_COVERSHEET, m_strCoversheet);
-
-    uint8_t version[2];
-    PbkPutU16(version, CCryptString::GetVersion());
-    PbkWriteBlock(file, PBK_TAG_PASSWORD_VERSION, version, sizeof version);
-    if (!m_strPollingPassword.IsEmpty()) {
-        CCryptString scrambled(m_strPollingPassword);
-        scrambled.Encrypt();
-        PbkWriteText(file, PBK_TAG_POLLING_PASSWORD, scrambled);
-    }
-    uint8_t flag[4];
-    PbkPutU32(flag, (uint32_t)m_nUsePollingPassword);
-    PbkWriteBlock(file, PBK_TAG_USE_PASSWORD, flag, sizeof flag);
-    const uint8_t polling[2] = {m_bPolling, m_bReserved};
-    PbkWriteBlock(file, PBK_TAG_POLLING, polling, sizeof polling);
+    CTaggedFieldSink sink(file);
+    CPhoneRecordFields::Flush(*this, sink);
     return 1;
 }
 
 int CPhoneEntryItem::Fill(CTaggedFile& file)
 {
-    ForgetSortText();
-    // The scramble version applies to the next password of the same record only.
-    uint8_t pendingVersion[2] = {0, 0};
-    uint32_t tag, size;
-    while (file.DescendField(&tag, &size)) {
-        CString* text = nullptr;
-        switch (tag) {
-        case PBK_TAG_NAME: text = &m_strFirstName; break;
-        case PBK_TAG_LAST_NAME: text = &m_strLastName; break;
-        case PBK_TAG_COMPANY: text = &m_strCompany; break;
-        case PBK_TAG_FAX_NUMBER: text = &m_strFaxNumber; break;
-        case PBK_TAG_VOICE_NUMBER: text = &m_strVoiceNumber; break;
-        case PBK_TAG_COMMENTS: text = &m_strComments; break;
-        case PBK_TAG_COVERSHEET: text = &m_strCoversheet; break;
-        case PBK_TAG_PASSWORD_VERSION:
-            file.Read(pendingVersion, size < 2 ? size : 2);
-            break;
-        case PBK_TAG_POLLING_PASSWORD:
-            if (size != 0) {
-                CCryptString password(PbkReadText(file, size));
-                password.Decrypt(PbkGetU16(pendingVersion));
-                m_strPollingPassword = password;
-                pendingVersion[0] = pendingVersion[1] = 0;
-            }
-            break;
-        case PBK_TAG_USE_PASSWORD: {
-            uint8_t flag[4];
-            PbkPutU32(flag, (uint32_t)m_nUsePollingPassword);
-            file.Read(flag, size < 4 ? size : 4);
-            m_nUsePollingPassword = (int32_t)PbkGetU32(flag);
-            break;
-        }
-        case PBK_TAG_POLLING: {
-            uint8_t word[2] = {m_bPolling, m_bReserved};
-            file.Read(word, size < 2 ? size : 2);
-            m_bPolling = word[0];
-            m_bReserved = word[1];
-            break;
-        }
-        default: break;
-        }
-        if (text != nullptr && size != 0)
-            *text = PbkReadText(file, size);
-        file.AscendField();
-    }
+    CTaggedFieldSource source(file);
+    CPhoneRecordFields::Fill(*this, source);
     return 1;
+}
+
+int CPhoneEntryItem::FillImage(const uint8_t* data, uint32_t size)
+{
+    CImageFieldSource source(data, size);
+    CPhoneRecordFields::Fill(*this, source);
+    return 1;
+}
+
+void CPhoneEntryItem::FlushImage(std::vector<uint8_t>& image)
+{
+    CImageFieldSink sink(image);
+    CPhoneRecordFields::Flush(*this, sink);
 }
 
 // ---------------------------------------------------------------- CPhoneGroupItem
@@ -514,44 +847,27 @@ CString CPhoneGroupItem::GetSortText(int sortKey, int format)
 
 int CPhoneGroupItem::Flush(CTaggedFile& file)
 {
-    PbkWriteText(file, PBK_TAG_NAME, m_strName);
-    PbkWriteText(file, PBK_TAG_COMMENTS, m_strComments);
-    if (m_pMembers != nullptr)
-        PbkWriteIDs(file, PBK_TAG_MEMBERS, m_pMembers, m_wMemberCount);
+    CTaggedFieldSink sink(file);
+    CPhoneRecordFields::Flush(*this, sink);
     return 1;
 }
 
 int CPhoneGroupItem::Fill(CTaggedFile& file)
 {
-    uint32_t tag, size;
-    while (file.DescendField(&tag, &size)) {
-        switch (tag) {
-        case PBK_TAG_NAME:
-            if (size != 0)
-                m_strName = PbkReadText(file, size);
-            break;
-        case PBK_TAG_COMMENTS:
-            if (size != 0)
-                m_strComments = PbkReadText(file, size);
-            break;
-        case PBK_TAG_MEMBERS: {
-            const unsigned count = size / 2 > maxMembers ? (unsigned)maxMembers : size / 2;
-            uint8_t* bytes = count ? new (std::nothrow) uint8_t[count * 2u] : nullptr;
-            uint16_t* ids = count ? new (std::nothrow) uint16_t[count] : nullptr;
-            if (bytes != nullptr && ids != nullptr && file.Read(bytes, count * 2u) == count * 2u) {
-                for (unsigned i = 0; i < count; ++i)
-                    ids[i] = PbkGetU16(bytes + 2 * i);
-                ReplaceMembers(ids, count);
-            } else {
-                delete[] ids;
-                ReplaceMembers(nullptr, 0);
-            }
-            delete[] bytes;
-            break;
-        }
-        default: break;
-        }
-        file.AscendField();
-    }
+    CTaggedFieldSource source(file);
+    CPhoneRecordFields::Fill(*this, source);
     return 1;
+}
+
+int CPhoneGroupItem::FillImage(const uint8_t* data, uint32_t size)
+{
+    CImageFieldSource source(data, size);
+    CPhoneRecordFields::Fill(*this, source);
+    return 1;
+}
+
+void CPhoneGroupItem::FlushImage(std::vector<uint8_t>& image)
+{
+    CImageFieldSink sink(image);
+    CPhoneRecordFields::Flush(*this, sink);
 }

@@ -28,6 +28,10 @@
 #include <errexc.h>
 #include <taggedfile.h>
 
+// Reads and writes the fields of a record for both the tagged file and a file image
+// (pbkrecord.cpp).
+struct CPhoneRecordFields;
+
 // Tags of the phone-book file.
 enum : uint32_t
 {
@@ -126,17 +130,17 @@ public:
     ~CPhoneEntryItem() override;
     int Flush(CTaggedFile& file) override;
     int Fill(CTaggedFile& file) override;
-    CString GetFirstName() override { return m_strFirstName; }
-    CString GetComments() override { return m_strComments; }
+    CString GetFirstName() override { return Text(textFirstName); }
+    CString GetComments() override { return Text(textComments); }
     unsigned GetParentGroupID() override { return m_dwParentGroupID; }
     void AppendMember(unsigned short) override {}
 
-    CString GetLastName() const { return m_strLastName; }
-    CString GetCompany() const { return m_strCompany; }
-    CString GetFaxNumber() const { return m_strFaxNumber; }
-    CString GetVoiceNumber() const { return m_strVoiceNumber; }
-    CString GetCoversheet() const { return m_strCoversheet; }
-    CString GetPollingPassword() const { return m_strPollingPassword; }
+    CString GetLastName() const { return Text(textLastName); }
+    CString GetCompany() const { return Text(textCompany); }
+    CString GetFaxNumber() const { return Text(textFaxNumber); }
+    CString GetVoiceNumber() const { return Text(textVoiceNumber); }
+    CString GetCoversheet() const { return Text(textCoversheet); }
+    CString GetPollingPassword() const { return Text(textPollingPassword); }
     void SetFirstName(const char* text);
     void SetLastName(const char* text);
     void SetCompany(const char* text);
@@ -150,7 +154,7 @@ public:
     void SetUsePollingPasswordFlag(int flag) { m_nUsePollingPassword = flag; }
     int GetPolling() const { return m_bPolling != 0 ? 1 : 0; }
     void SetPolling(int polling) { m_bPolling = polling != 0 ? 1 : 0; }
-    int IsManualDial() const { return m_strFaxNumber.IsEmpty() ? 1 : 0; }
+    int IsManualDial() const { return TextLength(textFaxNumber) == 0 ? 1 : 0; }
 
     // The text of a list column: 0 name, 1 company, 2 voice number, 3 fax number, 4 the
     // first line of the comments; empty for any other.
@@ -165,22 +169,64 @@ public:
     // 1 when every field of other (texts, flags) is the same as this one's.
     int IsSameAs(const CPhoneEntryItem& other) const;
 
+    // 1 when the person has a first or a last name (GetName is not empty).
+    int HasName() const { return TextLength(textFirstName) != 0 || TextLength(textLastName) != 0; }
+    // The item text (GetItemText(format)) as the pieces that make it, one after the other,
+    // without making it: the number of pieces (1 to 3; a piece may be empty). Texts may hold
+    // NUL bytes (read from a file), so every piece has its length.
+    int GetItemTextPieces(int format, const char* pieces[3], int lengths[3]) const;
+    // Stores the six texts of a record line (first name, last name, company, fax number,
+    // voice number, comments; lengths[i] bytes at texts[i]) as the setters store them: up
+    // to a NUL byte, without leading and trailing spaces. One block is made for them all.
+    void SetLineTexts(const char* const texts[6], const int lengths[6]);
+
+    // The record's fields read from, and written into, the bytes of its field in a file
+    // image, as Fill and Flush read and write them through the tagged file.
+    int FillImage(const uint8_t* data, uint32_t size);
+    void FlushImage(std::vector<uint8_t>& image);
+
     // The sort text of the key a list sorts by, without its placing digit (see
-    // CPhoneRecordItem::OnSortItem): made at the first comparison and kept until a field
-    // changes or another key is asked for; its first bytes in head (kSortHead of them, or
-    // up to its end and zeros after it).
-    const CString& SortField(int sortKey, int format, const unsigned char*& head);
+    // CPhoneRecordItem::OnSortItem), up to its first NUL byte: made when it is first asked
+    // for and kept until a field changes or another key is asked for (a field's own text is
+    // the sort text itself); its first bytes in head (kSortHead of them, or up to its end
+    // and zeros after it).
+    const char* SortField(int sortKey, int format, const unsigned char*& head);
+    // Keeps the first bytes of the sort text of the key (see SortField) without making the
+    // text: comparisons that the first bytes decide need no more.
+    void KeepSortHead(int sortKey, int format);
 
 private:
-    // The texts are changed through the members above, which drop the kept sort text.
-    CString m_strFirstName;
-    CString m_strLastName;
-    CString m_strCompany;
-    CString m_strFaxNumber;
-    CString m_strVoiceNumber;
-    CString m_strComments;
-    CString m_strCoversheet;
-    CString m_strPollingPassword;
+    // The eight texts, in this order, are kept in one block: each is followed by a NUL byte,
+    // the one of text i standing at m_nTextEnd[i]; the block is empty while every text is.
+    // A person read from a file or a text line costs one block for its texts, not one for
+    // each. The texts are changed through the members above, which drop the kept sort text.
+    enum TextIndex
+    {
+        textFirstName,
+        textLastName,
+        textCompany,
+        textFaxNumber,
+        textVoiceNumber,
+        textComments,
+        textCoversheet,
+        textPollingPassword,
+        textCount
+    };
+    const char* TextAt(int index) const
+    {
+        return m_Texts.IsEmpty() ? "" : (const char*)m_Texts + (index == 0 ? 0 : m_nTextEnd[index - 1] + 1);
+    }
+    int TextLength(int index) const
+    {
+        return m_Texts.IsEmpty() ? 0 : (int)(m_nTextEnd[index] - (index == 0 ? 0 : m_nTextEnd[index - 1] + 1));
+    }
+    CString Text(int index) const { return CString(TextAt(index), TextLength(index)); }
+    // Makes the block anew from the eight texts (lengths[i] bytes at texts[i], which may lie
+    // in the old block).
+    void StoreTexts(const char* const texts[textCount], const int lengths[textCount]);
+
+    CString m_Texts;
+    uint32_t m_nTextEnd[textCount] = {};
 
 public:
     int32_t m_nUsePollingPassword;
@@ -188,11 +234,14 @@ public:
     uint8_t m_bReserved;
 
 private:
+    friend struct CPhoneRecordFields;
+
     void ForgetSortText() { m_nSortKey = -1; }
     // Stores a text without its leading and trailing spaces (the setters).
-    void StoreText(CString& field, const char* text);
+    void StoreText(int index, const char* text);
 
-    CString m_SortText;     // the kept sort text (its head is in the base)
+    CString m_SortText;     // the kept sort text by name (its head is in the base)
+    bool m_bSortTextMade = false;   // m_SortText is made for the kept key
 };
 
 // A named set of persons, by record ID. A slot holding 0 is a member that was removed: the
@@ -235,6 +284,10 @@ public:
     void Empty();
     void Copy(CPhoneGroupItem* source);
 
+    // As CPhoneEntryItem::FillImage and FlushImage.
+    int FillImage(const uint8_t* data, uint32_t size);
+    void FlushImage(std::vector<uint8_t>& image);
+
     // The label shown after a group's name: string 1 of the library. In the ANSI code page
     // (which may lack its characters) and as it is written (drawn by the lists).
     static CString GetGroupLabel();
@@ -248,6 +301,8 @@ public:
     CString m_strComments;
 
 private:
+    friend struct CPhoneRecordFields;
+
     // Takes ownership of ids (count slots, at most maxMembers).
     void ReplaceMembers(uint16_t* ids, unsigned count);
 };
@@ -367,6 +422,9 @@ public:
 
     int Flush(CTaggedFile& file);
     int Fill(CTaggedFile& file);
+    // Fill from the size bytes of the record list's field in a file image that has been
+    // found well formed: the same records, in the same order, without the tagged file.
+    int FillImage(const uint8_t* data, uint32_t size);
 
 private:
     CPhoneRecordList(const CPhoneRecordList&) = delete;
@@ -416,6 +474,9 @@ public:
     // Write into / read from whatever field the caller has open.
     int Flush(CTaggedFile& file);
     int Fill(CTaggedFile& file);
+    // Fill from the size bytes of the phone book's field in a file image that has been found
+    // well formed (see CPhoneRecordList::FillImage).
+    int FillImage(const uint8_t* data, uint32_t size);
 
     // Keeps a record that the record set no longer holds alive until the record set goes:
     // a list may still show it (see CPhoneFile::Save).

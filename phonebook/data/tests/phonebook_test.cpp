@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -635,9 +636,14 @@ TEST_F(PhoneBookFileTest, WritesEntryAndGroupFieldsInTheirOrder)
     EXPECT_EQ(PhoneBookFile(Field(0xF0000001, Field(0xF0000001, EntryTail(0, 0)))), ReadBytes(bpath));
 }
 
-TEST_F(PhoneBookFileTest, ReadsHandLaidFileWithItsOddities)
+namespace {
+
+// A file laid out by hand with the oddities a reader meets: fields in any order, unknown
+// ones, empty texts, passwords with and without their version, short fields, a record
+// without an ID.
+Bytes HandLaidFile()
 {
-    const Bytes file = PhoneBookFile(Fields({
+    return PhoneBookFile(Fields({
         Field(0x7777, Text("unknown top field")),
         Field(0xF0000001, Fields({
             // A group before its members, with a removed slot.
@@ -664,6 +670,13 @@ TEST_F(PhoneBookFileTest, ReadsHandLaidFileWithItsOddities)
         })),
         Field(0x10000000, Text("Book")),
     }));
+}
+
+}  // namespace
+
+TEST_F(PhoneBookFileTest, ReadsHandLaidFileWithItsOddities)
+{
+    const Bytes file = HandLaidFile();
     const std::string path = Path("hand.pbk");
     WriteBytes(path, file);
 
@@ -755,6 +768,189 @@ TEST_F(PhoneBookFileTest, RoundTripKeepsEveryFieldAndRemovedMembers)
     EXPECT_EQ(1, groups[1]->GetMemberCount());
     EXPECT_EQ((std::vector<unsigned short>{0}), Slots(groups[2]));
     EXPECT_EQ(0, groups[2]->GetMemberCount());
+}
+
+namespace {
+
+std::string Str(const CString& text) { return std::string((const char*)text, (size_t)text.GetLength()); }
+
+// Everything a record set holds, in its order: the name, then each record's type, ID,
+// texts (NUL bytes and all), flags and member slots.
+std::string Describe(CPhoneBuffer& book)
+{
+    std::string out = "book " + Str(book.GetName()) + "\n";
+    for (POSITION p = book.GetStartPosition(); p != nullptr;) {
+        CPhoneRecordItem* r = book.GetNextRecord(p);
+        out += (r->IsGroup() ? "G " : "E ") + std::to_string(r->GetRecordID());
+        if (CPhoneEntryItem* e = AsEntry(r)) {
+            for (const CString& t : {e->GetFirstName(), e->GetLastName(), e->GetCompany(), e->GetFaxNumber(),
+                                     e->GetVoiceNumber(), e->GetComments(), e->GetCoversheet(),
+                                     e->GetPollingPassword()})
+                out += "|" + Str(t);
+            out += "|" + std::to_string(e->GetUsePollingPasswordFlag()) + "," + std::to_string(e->m_bPolling) +
+                   "," + std::to_string(e->m_bReserved);
+        } else if (CPhoneGroupItem* g = AsGroup(r)) {
+            out += "|" + Str(g->GetName()) + "|" + Str(g->GetComments()) + "|";
+            for (unsigned short id : Slots(g))
+                out += std::to_string(id) + ",";
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+// The phone book of a file read field by field through the tagged file.
+std::string DescribeThroughTaggedFile(const Bytes& file)
+{
+    CTaggedFile tagged;
+    uint32_t tag = 0, size = 0;
+    EXPECT_EQ(1, tagged.OpenMemory(file.data(), (uint32_t)file.size()));
+    EXPECT_EQ(1, tagged.DescendField(&tag, &size));
+    CPhoneBuffer book;
+    book.Fill(tagged);
+    return Describe(book);
+}
+
+// A record's fields as its own Flush writes them through the tagged file.
+Bytes FlushedThroughTaggedFile(CPhoneRecordItem& record)
+{
+    CTaggedFile tagged;
+    EXPECT_EQ(1, tagged.CreateMemory());
+    EXPECT_EQ(1, tagged.CreateField(0x55, 0));
+    record.Flush(tagged);
+    EXPECT_EQ(1, tagged.Close());
+    const uint8_t* bytes = static_cast<const uint8_t*>(tagged.GetMemory());
+    return Bytes(bytes + CTaggedFile::headerSize + 8, bytes + tagged.GetMemoryLength());
+}
+
+// The file of a record set written record by record through the tagged file.
+Bytes SavedThroughTaggedFile(CPhoneBuffer& book)
+{
+    CTaggedFile tagged;
+    EXPECT_EQ(1, tagged.CreateMemory());
+    EXPECT_EQ(1, tagged.CreateField(PBK_TAG_PHONEBOOK, 0));
+    if (!book.GetName().IsEmpty()) {
+        tagged.CreateField(PBK_TAG_NAME, 0);
+        tagged.Write((const char*)book.GetName(), (unsigned)book.GetName().GetLength());
+        tagged.AscendField();
+    }
+    if (!book.IsEmpty()) {
+        tagged.CreateField(PBK_TAG_RECORDS, 0);
+        for (POSITION p = book.GetStartPosition(); p != nullptr;) {
+            CPhoneRecordItem* r = book.GetNextRecord(p);
+            tagged.CreateField((r->IsGroup() ? PBK_TAG_GROUP : PBK_TAG_ENTRY) + r->GetRecordID(), 0);
+            r->Flush(tagged);
+            tagged.AscendField();
+        }
+        tagged.AscendField();
+    }
+    EXPECT_EQ(1, tagged.Close());
+    const uint8_t* bytes = static_cast<const uint8_t*>(tagged.GetMemory());
+    return Bytes(bytes, bytes + tagged.GetMemoryLength());
+}
+
+// Odd fields the hand-laid file lacks: texts holding NUL bytes, a text given twice (the
+// later one counts, an empty one changes nothing), flags shorter and longer than they are,
+// a member field too short for one ID, two record lists and two names.
+Bytes MoreOdditiesFile()
+{
+    const std::string withNul("Ma\0ry", 5);
+    return PhoneBookFile(Fields({
+        Field(0x10000000, Text("First name")),
+        Field(0xF0000001, Fields({
+            Field(0xF0000003, Fields({Field(0x10000000, Text(withNul)), Field(0x10000001, Text("Old")),
+                                      Field(0x10000001, Text("New")), Field(0x10000002, Text("Co")),
+                                      Field(0x10000002, Text("")), Field(0x10000003, Text(" 12 ")),
+                                      Field(0x10000004, Text("34")), Field(0x10000005, Text("a\r\nb")),
+                                      Field(0x1000000A, Text("x.cvr")), Field(0x2000001F, {7, 1}),
+                                      Field(0x00000014, {1, 9, 9}), Field(0x20000020, U16(1)),
+                                      Field(0x1000001E, Scrambled(std::string("p\0w", 3)))})),
+            Field(0xF0010004, Fields({Field(0x2000001E, Fields({U16(3), U16(3)})), Field(0x2000001E, {1}),
+                                      Field(0x10000000, Text("Cut"))})),
+            Field(0xF0000008, Field(0x10000000, Text("replaced by the next list's"))),
+        })),
+        Field(0xF0000001, Fields({
+            Field(0xF0000002, Field(0x10000004, Text("only a voice number"))),
+            Field(0xF0000008, Field(0x10000000, Text("replaces record 8"))),
+        })),
+        Field(0x10000000, Text("")),
+    }));
+}
+
+// A book of many records made through the setters: texts with spaces around and inside,
+// some fields left empty, every flag, groups of every size.
+Bytes GeneratedFile(const std::string& path)
+{
+    std::mt19937 random(5);
+    auto text = [&](int n) {
+        std::string t;
+        for (int i = (int)(random() % (unsigned)n); i > 0; --i)
+            t += " abcxyz\"',;"[random() % 11];
+        return t;
+    };
+    CPhoneFile book;
+    for (int i = 0; i < 300; ++i) {
+        CPhoneEntryItem* e = new CPhoneEntryItem;
+        e->SetFirstName(text(8).c_str());
+        e->SetLastName(text(12).c_str());
+        e->SetCompany(text(20).c_str());
+        e->SetFaxNumber(text(14).c_str());
+        e->SetVoiceNumber(text(14).c_str());
+        e->SetComments(text(60).c_str());
+        e->SetCoversheet(text(4).c_str());
+        e->SetPollingPassword(text(6).c_str());
+        e->SetUsePollingPasswordFlag((int)(random() % 3));
+        e->SetPolling((int)(random() % 2));
+        book.AddRecord(e);
+    }
+    for (int g = 0; g < 12; ++g) {
+        std::vector<unsigned short> members(random() % 40);
+        for (auto& id : members)
+            id = (unsigned short)(random() % 310);
+        CPhoneGroupItem* group = Group(text(10).c_str(), members);
+        group->SetComments(text(30).c_str());
+        book.AddRecord(group);
+    }
+    EXPECT_EQ(1, book.Save(path.c_str()));
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// A phone book is read in place from the bytes of its file and written one record's fields
+// at a time: the records, their order and every byte of the saved file are those of the
+// field-by-field reading and writing through the tagged file.
+TEST_F(PhoneBookFileTest, ReadingAndWritingInPlaceMatchTheTaggedFile)
+{
+    const struct { const char* name; Bytes file; } cases[] = {
+        {"hand-laid", HandLaidFile()},
+        {"more oddities", MoreOdditiesFile()},
+        {"generated", GeneratedFile(Path("generated.pbk"))},
+        {"empty", PhoneBookFile({})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path("case.pbk");
+        WriteBytes(path, c.file);
+        CPhoneFile pb;
+        ASSERT_EQ(1, pb.Open(path.c_str()));
+        EXPECT_EQ(0, pb.IsDamaged());
+        EXPECT_EQ(DescribeThroughTaggedFile(c.file), Describe(*pb.GetBuffer()));
+
+        for (POSITION p = pb.GetStartPosition(); p != nullptr;) {
+            CPhoneRecordItem* r = pb.GetNextRecord(p);
+            Bytes inPlace;
+            if (CPhoneEntryItem* e = AsEntry(r))
+                e->FlushImage(inPlace);
+            else
+                AsGroup(r)->FlushImage(inPlace);
+            EXPECT_EQ(FlushedThroughTaggedFile(*r), inPlace) << "record " << r->GetRecordID();
+        }
+        const std::string saved = Path("saved.pbk");
+        ASSERT_EQ(1, pb.Save(saved.c_str()));
+        EXPECT_EQ(SavedThroughTaggedFile(*pb.GetBuffer()), ReadBytes(saved));
+    }
 }
 
 TEST_F(PhoneBookFileTest, EveryCutOfAFileOpensWhatIsWholeOrIsRefused)

@@ -40,26 +40,30 @@ CString CPhoneRecordLine::Build(CPhoneEntryItem& entry)
 void CPhoneRecordLine::Read(const char* line, CPhoneEntryItem& entry)
 {
     entry.Empty();
-    // The fields are taken where they stand in the line, one after the other.
+    // The fields are taken where they stand in the line, one after the other, into one
+    // buffer as long as the line (no field is longer than what is left of it), and go into
+    // the entry together.
     const char* text = line ? line : "";
     const size_t size = strlen(text);
     if (size > (size_t)INT_MAX / 2)
         AfxThrowMemoryException();
     const int length = (int)size;
-    int pos = 0;
-    // One buffer, as long as the line, holds each field in turn.
-    CString field;
-    field.GetBuffer(length);
-    field.ReleaseBuffer(0);
-    void (CPhoneEntryItem::*const setters[])(const char*) = {
-        &CPhoneEntryItem::SetFirstName, &CPhoneEntryItem::SetLastName, &CPhoneEntryItem::SetCompany,
-        &CPhoneEntryItem::SetFaxNumber, &CPhoneEntryItem::SetVoiceNumber, &CPhoneEntryItem::SetComments};
-    for (auto setter : setters) {
-        CDelimString::TakeField(text, length, pos, field);
-        (entry.*setter)(field);
+    char small[512];
+    CString large;   // a memory shortage is the framework's exception, as elsewhere here
+    char* buffer = size < sizeof small ? small : large.GetBuffer(length);
+    int pos = 0, used = 0;
+    const char* texts[6];
+    int lengths[6];
+    for (int i = 0; i < 6; ++i) {
+        texts[i] = buffer + used;
+        lengths[i] = CDelimString::TakeField(text, length, pos, buffer + used);
+        used += lengths[i];
     }
-    CDelimString::TakeField(text, length, pos, field);
-    entry.SetPolling(atoi(field) != 0);
+    entry.SetLineTexts(texts, lengths);
+    // The polling field is read by its leading digits, as atoi reads them.
+    const int polling = CDelimString::TakeField(text, length, pos, buffer);
+    buffer[polling] = '\0';
+    entry.SetPolling(atoi(buffer) != 0);
 }
 
 CPhoneEntryItem* CPhoneRecordLine::NewEntry(const char* line)

@@ -5,13 +5,131 @@
 
 #include <afxfile.h>
 
+#include <string.h>
+
+// ---------------------------------------------------------------- CPhoneNameSet
+
+void CPhoneNameSet::Of(const CPhoneEntryItem& entry, Pieces& pieces)
+{
+    pieces.count = entry.GetItemTextPieces(1, pieces.text, pieces.length);
+    // FNV-1a over the bytes of the pieces in turn: the hash of the whole text.
+    uint64_t hash = 0xcbf29ce484222325ull;
+    size_t total = 0;
+    for (int i = 0; i < pieces.count; ++i) {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(pieces.text[i]);
+        const int n = pieces.length[i];
+        for (int k = 0; k < n; ++k)
+            hash = (hash ^ p[k]) * 0x100000001b3ull;
+        total += (size_t)n;
+    }
+    pieces.total = total;
+    pieces.hash = hash;
+}
+
+bool CPhoneNameSet::Matches(const Name& name, const Pieces& pieces) const
+{
+    if (name.hash != pieces.hash || name.length != pieces.total)
+        return false;
+    const char* text = m_text.data() + name.offset;
+    for (int i = 0; i < pieces.count; ++i) {
+        const size_t n = (size_t)pieces.length[i];
+        if (n != 0 && memcmp(text, pieces.text[i], n) != 0)
+            return false;
+        text += n;
+    }
+    return true;
+}
+
+namespace {
+
+size_t SlotOf(uint64_t hash, size_t mask) { return (size_t)(hash ^ (hash >> 32)) & mask; }
+
+uint32_t TagOf(uint64_t hash) { return (uint32_t)(hash >> 32); }
+
+}  // namespace
+
+void CPhoneNameSet::Rehash(size_t slots)
+{
+    m_slots.assign(slots, Slot{-1, 0});
+    const size_t mask = slots - 1;
+    for (size_t n = 0; n < m_names.size(); ++n) {
+        size_t slot = SlotOf(m_names[n].hash, mask);
+        while (m_slots[slot].name >= 0)
+            slot = (slot + 1) & mask;
+        m_slots[slot] = Slot{(int32_t)n, TagOf(m_names[n].hash)};
+    }
+}
+
+void CPhoneNameSet::Reserve(size_t names)
+{
+    m_names.reserve(names);
+    m_text.reserve(names * 24);
+    size_t slots = 16;
+    while (slots < 2 * names)
+        slots *= 2;
+    if (slots > m_slots.size())
+        Rehash(slots);
+}
+
+int CPhoneNameSet::Find(const Pieces& name) const
+{
+    if (m_slots.empty())
+        return -1;
+    const size_t mask = m_slots.size() - 1;
+    const uint32_t tag = TagOf(name.hash);
+    for (size_t slot = SlotOf(name.hash, mask);; slot = (slot + 1) & mask) {
+        const Slot& at = m_slots[slot];
+        if (at.name < 0)
+            return -1;
+        if (at.tag == tag && Matches(m_names[(size_t)at.name], name))
+            return at.name;
+    }
+}
+
+int CPhoneNameSet::Insert(const Pieces& name, bool& added)
+{
+    added = false;
+    // At most half the slots are taken, so that a search ends soon at a free one.
+    if (2 * (m_names.size() + 1) > m_slots.size())
+        Rehash(m_slots.empty() ? 16 : 2 * m_slots.size());
+    const size_t mask = m_slots.size() - 1;
+    const uint32_t tag = TagOf(name.hash);
+    size_t slot = SlotOf(name.hash, mask);
+    for (;; slot = (slot + 1) & mask) {
+        const Slot& at = m_slots[slot];
+        if (at.name < 0)
+            break;
+        if (at.tag == tag && Matches(m_names[(size_t)at.name], name))
+            return at.name;
+    }
+    const Name stored = {m_text.size(), name.total, name.hash};
+    for (int i = 0; i < name.count; ++i)
+        m_text.insert(m_text.end(), name.text[i], name.text[i] + name.length[i]);
+    m_names.push_back(stored);
+    m_slots[slot] = Slot{(int32_t)(m_names.size() - 1), tag};
+    added = true;
+    return m_slots[slot].name;
+}
+
+void CPhoneNameSet::Clear()
+{
+    m_text.clear();
+    m_names.clear();
+    m_slots.clear();
+}
+
+// ---------------------------------------------------------------- CPhoneEntryBatch
+
 std::string CPhoneEntryBatch::NameKey(CPhoneRecordItem& record)
 {
-    // A person's item text is its sort text by name, which it keeps (a list sorts by it too).
     if (record.IsEntry()) {
-        const unsigned char* head;
-        const CString& text = static_cast<CPhoneEntryItem&>(record).SortField(0, 1, head);
-        return std::string((const char*)text, (size_t)text.GetLength());
+        CPhoneNameSet::Pieces pieces;
+        CPhoneNameSet::Of(static_cast<CPhoneEntryItem&>(record), pieces);
+        std::string key;
+        key.reserve(pieces.total);
+        for (int i = 0; i < pieces.count; ++i)
+            key.append(pieces.text[i], (size_t)pieces.length[i]);
+        return key;
     }
     const CString text = record.GetItemText(1);
     return std::string((const char*)text, (size_t)text.GetLength());
@@ -19,26 +137,35 @@ std::string CPhoneEntryBatch::NameKey(CPhoneRecordItem& record)
 
 int CPhoneEntryBatch::Add(CPhoneEntryItem* entry)
 {
-    m_entries.Add(entry);
-    return m_names.insert(NameKey(*entry)).second ? 0 : 1;
+    m_entries.push_back(entry);
+    CPhoneNameSet::Pieces pieces;
+    CPhoneNameSet::Of(*entry, pieces);
+    bool added;
+    m_nameOf.push_back(m_names.Insert(pieces, added));
+    return added ? 0 : 1;
 }
 
 void CPhoneEntryBatch::DeleteAll()
 {
-    for (int i = 0; i < m_entries.GetSize(); ++i)
-        delete GetAt(i);
-    m_entries.RemoveAll();
-    m_names.clear();
+    for (CPhoneEntryItem* entry : m_entries)
+        delete entry;
+    m_entries.clear();
+    m_names.Clear();
+    m_nameOf.clear();
 }
 
 int CPhoneEntryBatch::HasDuplicateIn(CPhoneRecordList& records) const
 {
-    if (m_names.empty())
+    if (m_names.IsEmpty())
         return 0;
+    CPhoneNameSet::Pieces pieces;
     POSITION position = records.GetStartPosition();
     while (position != nullptr) {
         CPhoneRecordItem* record = records.GetNextRecord(position);
-        if (record->IsEntry() && m_names.count(NameKey(*record)) != 0)
+        if (!record->IsEntry())
+            continue;
+        CPhoneNameSet::Of(*static_cast<CPhoneEntryItem*>(record), pieces);
+        if (m_names.Find(pieces) >= 0)
             return 1;
     }
     return 0;
@@ -46,16 +173,43 @@ int CPhoneEntryBatch::HasDuplicateIn(CPhoneRecordList& records) const
 
 int CPhoneEntryBatch::MergeInto(CPhoneBuffer& book, Answer answer)
 {
-    // The first entry of each name in the phone book, in the record set's order; entries
-    // merged later join it, so an arriving entry also meets those merged before it.
-    std::unordered_map<std::string, CPhoneRecordItem*> first;
+    const size_t count = m_entries.size();
+    // The names of the arriving entries as they are now, numbered; for each name, the
+    // record it meets: the first entry of that name in the phone book, in the record set's
+    // order, and later the arriving entry merged last under it (so an arriving entry also
+    // meets those merged before it). Records of other names are never met.
+    std::vector<CPhoneRecordItem*> meets;
+    CPhoneNameSet fresh;
+    const CPhoneNameSet* names = &m_names;
+    std::vector<int>& nameOf = m_nameOf;
     if (answer != answerNone) {
-        first.reserve((size_t)book.GetRecordList().GetCount() + (size_t)m_entries.GetSize());
+        // The names the entries were added with serve while every entry still has its name.
+        CPhoneNameSet::Pieces pieces;
+        bool same = m_nameOf.size() == count;
+        for (size_t i = 0; same && i < count; ++i) {
+            CPhoneNameSet::Of(*m_entries[i], pieces);
+            same = m_names.Is(m_nameOf[i], pieces);
+        }
+        if (!same) {
+            fresh.Reserve(count);
+            nameOf.resize(count);
+            bool added;
+            for (size_t i = 0; i < count; ++i) {
+                CPhoneNameSet::Of(*m_entries[i], pieces);
+                nameOf[i] = fresh.Insert(pieces, added);
+            }
+            names = &fresh;
+        }
+        meets.assign((size_t)names->GetCount(), nullptr);
         POSITION position = book.GetStartPosition();
         while (position != nullptr) {
             CPhoneRecordItem* record = book.GetNextRecord(position);
-            if (record->IsEntry())
-                first.emplace(NameKey(*record), record);
+            if (!record->IsEntry())
+                continue;
+            CPhoneNameSet::Of(*static_cast<CPhoneEntryItem*>(record), pieces);
+            const int name = names->Find(pieces);
+            if (name >= 0 && meets[(size_t)name] == nullptr)
+                meets[(size_t)name] = record;
         }
     }
 
@@ -64,18 +218,12 @@ int CPhoneEntryBatch::MergeInto(CPhoneBuffer& book, Answer answer)
     // groups end as if each had been deleted on its own.
     std::vector<bool> replaced;
     int merged = 0;
-    const int count = m_entries.GetSize();
-    for (int i = 0; i < count; ++i) {
-        CPhoneEntryItem* entry = GetAt(i);
+    for (size_t i = 0; i < count; ++i) {
+        CPhoneEntryItem* entry = m_entries[i];
         m_entries[i] = nullptr;
         CPhoneRecordItem** duplicate = nullptr;
-        std::string key;
-        if (answer != answerNone) {
-            key = NameKey(*entry);
-            auto found = first.find(key);
-            if (found != first.end())
-                duplicate = &found->second;
-        }
+        if (answer != answerNone && meets[(size_t)nameOf[i]] != nullptr)
+            duplicate = &meets[(size_t)nameOf[i]];
         if (duplicate != nullptr && answer == answerKeep) {
             delete entry;
             continue;
@@ -96,15 +244,16 @@ int CPhoneEntryBatch::MergeInto(CPhoneBuffer& book, Answer answer)
             delete book.GetRecordList().DetachRecord(*duplicate);
             *duplicate = entry;
         } else if (answer != answerNone) {
-            first.emplace(key, entry);
+            meets[(size_t)nameOf[i]] = entry;
         }
     }
     if (!replaced.empty()) {
         book.GetRecordList().DropMembers(replaced);
         book.SetEdited(1);
     }
-    m_entries.RemoveAll();
-    m_names.clear();
+    m_entries.clear();
+    m_names.Clear();
+    m_nameOf.clear();
     return merged;
 }
 
@@ -114,10 +263,12 @@ namespace {
 // closes one left open).
 int OddQuotes(const CString& text)
 {
-    int quotes = 0;
-    for (const char* p = text; *p != '\0'; ++p)
-        quotes += *p == '"' ? 1 : 0;
-    return quotes % 2;
+    const char* p = text;
+    const size_t length = strlen(p);
+    unsigned quotes = 0;
+    for (size_t i = 0; i < length; ++i)
+        quotes += p[i] == '"' ? 1u : 0u;
+    return (int)(quotes % 2);
 }
 
 }  // namespace
@@ -140,7 +291,7 @@ int CPhoneTextImport::Run(CStdioFile& file, CPhoneBuffer& book)
             line += more;
         }
         CPhoneEntryItem* entry = CPhoneRecordLine::NewEntry(line);
-        if (entry->GetName(0).IsEmpty()) {
+        if (!entry->HasName()) {
             delete entry;
             ThrowErrorException(VLERR_INVALID_FORMAT);
         }

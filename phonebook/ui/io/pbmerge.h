@@ -8,11 +8,63 @@
 
 #include <phonebook.h>
 
+#include <stdint.h>
+
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 class CStdioFile;
+
+// Distinct names (item texts, see CPhoneEntryBatch) numbered in the order they first came,
+// found by their hash: one buffer holds their bytes one after the other, and a table of
+// open addressing their numbers. A name is given in the pieces the entry keeps it in, so
+// that no string is made for each entry looked at.
+class CPhoneNameSet
+{
+public:
+    struct Pieces
+    {
+        const char* text[3];
+        int length[3];
+        int count;
+        size_t total;
+        uint64_t hash;
+    };
+    // The item text of a person, as its pieces and their hash.
+    static void Of(const CPhoneEntryItem& entry, Pieces& pieces);
+
+    // The number of the name; added tells whether it was new.
+    int Insert(const Pieces& name, bool& added);
+    // The number of the name, or -1 when the set does not hold it.
+    int Find(const Pieces& name) const;
+    // 1 when name number n is the name given.
+    bool Is(int n, const Pieces& name) const { return Matches(m_names[(size_t)n], name); }
+    int GetCount() const { return (int)m_names.size(); }
+    bool IsEmpty() const { return m_names.empty(); }
+    void Reserve(size_t names);
+    void Clear();
+
+private:
+    struct Name
+    {
+        size_t offset;
+        size_t length;
+        uint64_t hash;
+    };
+    bool Matches(const Name& name, const Pieces& pieces) const;
+    void Rehash(size_t slots);
+
+    std::vector<char> m_text;
+    std::vector<Name> m_names;
+    // A power of two of them, at most half of them taken: the number of a name (-1 free)
+    // and the upper half of its hash, which tells most other names apart without them.
+    struct Slot
+    {
+        int32_t name;
+        uint32_t tag;
+    };
+    std::vector<Slot> m_slots;
+};
 
 class CPhoneEntryBatch
 {
@@ -25,15 +77,14 @@ public:
         answerKeep,       // "No": the arriving entry is dropped
     };
 
-    // The array of entries grows by thousands: a text file may hold a whole phone book.
-    CPhoneEntryBatch() { m_entries.SetSize(0, 8192); }
+    CPhoneEntryBatch() {}
     // Destroys the entries that were not merged.
     ~CPhoneEntryBatch() { DeleteAll(); }
 
     // Takes the entry; 1 when an entry added before it has the same name.
     int Add(CPhoneEntryItem* entry);
-    int GetCount() const { return m_entries.GetSize(); }
-    CPhoneEntryItem* GetAt(int index) const { return static_cast<CPhoneEntryItem*>(m_entries[index]); }
+    int GetCount() const { return (int)m_entries.size(); }
+    CPhoneEntryItem* GetAt(int index) const { return m_entries[(size_t)index]; }
     void DeleteAll();
 
     // 1 when any entry of the batch has a duplicate among the records of the phone book.
@@ -54,8 +105,10 @@ private:
     CPhoneEntryBatch(const CPhoneEntryBatch&) = delete;
     CPhoneEntryBatch& operator=(const CPhoneEntryBatch&) = delete;
 
-    CPtrArray m_entries;
-    std::unordered_set<std::string> m_names;
+    std::vector<CPhoneEntryItem*> m_entries;
+    // The names of the entries as they were added, and the number of each entry's.
+    CPhoneNameSet m_names;
+    std::vector<int> m_nameOf;
 };
 
 // The reading half of the text import: one record line per line of the file, whatever its

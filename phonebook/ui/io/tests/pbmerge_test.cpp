@@ -6,8 +6,15 @@
 #include <afxfile.h>
 
 #include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include <stdlib.h>
+#include <string.h>
 
 #include "pbclipblock.h"
 #include "pbmerge.h"
@@ -246,4 +253,193 @@ TEST_F(ImportTest, TheQuestionComesOnceAndCancelLeavesTheBook)
     EXPECT_EQ(cancel.m_nAsked, 1);
     EXPECT_EQ(Entries(book).size(), 4u);
     EXPECT_FALSE(book.IsEdited());
+}
+
+// ---- an import at scale, against the plain way of working it out ----
+
+namespace {
+
+// Record lines from small pools of names, so that they meet each other and the book: texts
+// with spaces to trim, commas and quotes inside, comments of several lines, short lines,
+// unquoted ones, and one cut short by a NUL byte.
+std::vector<std::string> MixedRecords(unsigned seed, int count)
+{
+    static const char* const first[] = {"Ann", "Bob", " Cy", "Dee ", "", "Eve", "Fay \"F\""};
+    static const char* const last[] = {"Lee", "Ray", "Dunn, Jr.", "", "O'Neil", "Fox"};
+    std::mt19937 random(seed);
+    std::vector<std::string> records;
+    while ((int)records.size() < count) {
+        const char* f = first[random() % 7];
+        const char* l = last[random() % 6];
+        if (*f == '\0' && *l == '\0')
+            continue;   // every line names somebody
+        const std::string fax = std::to_string(random() % 50);
+        switch (random() % 6) {
+        case 0:   // unquoted, some fields missing
+            if (strchr(f, '"') == nullptr && strchr(l, ',') == nullptr && strchr(l, '"') == nullptr) {
+                records.push_back(std::string(f) + "," + l + ",," + fax);
+                break;
+            }
+            // fall through
+        default: {
+            CDelimString line;
+            line.PutField(f);
+            line.PutField(l);
+            line.PutField(random() % 2 ? "  Acme, Inc.  " : "");
+            line.PutField(fax.c_str());
+            line.PutField(random() % 3 ? "" : "+1 555");
+            line.PutField(random() % 2 ? "met \"there\"\r\nsecond line, too" : "one line");
+            line.PutField(random() % 2 ? "1" : "0");
+            records.push_back(std::string(line));
+            break;
+        }
+        case 5: {
+            std::string cut = "\"" + std::string(f) + "x\",\"" + l + "\",\"\",\"" + fax + "\"";
+            cut += std::string(1, '\0') + ",\"after the NUL\"";
+            records.push_back(cut);
+            break;
+        }
+        }
+    }
+    return records;
+}
+
+// A book of persons from the same pools and groups of them, made the same way every time.
+void FillBook(CPhoneFile& book, unsigned seed)
+{
+    const std::vector<std::string> records = MixedRecords(seed, 120);
+    for (const std::string& record : records)
+        book.AddRecord(CPhoneRecordLine::NewEntry(record.c_str()));
+    std::mt19937 random(seed);
+    for (int g = 0; g < 4; ++g) {
+        std::vector<unsigned short> members(10 + random() % 20);
+        for (auto& id : members)
+            id = (unsigned short)(1 + random() % 125);
+        CPhoneGroupItem* group = new CPhoneGroupItem;
+        group->SetName(("Group " + std::to_string(g)).c_str());
+        group->SetMembers(members.data(), (int)members.size());
+        book.AddRecord(group);
+    }
+}
+
+std::string Key(CPhoneRecordItem* record)
+{
+    const CString text = record->GetItemText(0);
+    return std::string((const char*)text, (size_t)text.GetLength());
+}
+
+// The import worked out plainly: each line read field by field into the setters, the
+// question asked when a name comes twice or is in the book, each arriving entry meeting the
+// first entry of its name in the record set's order (or the one merged last under it) in a
+// map of strings, the replaced ones leaving their groups.
+int ReferenceImport(const std::vector<std::string>& records, CPhoneFile& book, CPhoneEntryBatch::Answer scripted)
+{
+    std::vector<CPhoneEntryItem*> entries;
+    std::set<std::string> names;
+    bool duplicates = false;
+    for (const std::string& record : records) {
+        CPhoneEntryItem* entry = new CPhoneEntryItem;
+        const char* text = record.c_str();
+        const int length = (int)strlen(text);
+        int pos = 0;
+        CString field;
+        void (CPhoneEntryItem::*const setters[])(const char*) = {
+            &CPhoneEntryItem::SetFirstName, &CPhoneEntryItem::SetLastName, &CPhoneEntryItem::SetCompany,
+            &CPhoneEntryItem::SetFaxNumber, &CPhoneEntryItem::SetVoiceNumber, &CPhoneEntryItem::SetComments};
+        for (auto setter : setters) {
+            CDelimString::TakeField(text, length, pos, field);
+            (entry->*setter)(field);
+        }
+        CDelimString::TakeField(text, length, pos, field);
+        entry->SetPolling(atoi(field) != 0);
+        duplicates = !names.insert(Key(entry)).second || duplicates;
+        entries.push_back(entry);
+    }
+    for (POSITION p = book.GetStartPosition(); p != nullptr;) {
+        CPhoneRecordItem* record = book.GetNextRecord(p);
+        duplicates = (record->IsEntry() && names.count(Key(record)) != 0) || duplicates;
+    }
+    const CPhoneEntryBatch::Answer answer = duplicates ? scripted : CPhoneEntryBatch::answerNone;
+    std::unordered_map<std::string, CPhoneRecordItem*> meets;
+    for (POSITION p = book.GetStartPosition(); answer != CPhoneEntryBatch::answerNone && p != nullptr;) {
+        CPhoneRecordItem* record = book.GetNextRecord(p);
+        if (record->IsEntry())
+            meets.emplace(Key(record), record);
+    }
+    std::set<unsigned short> replaced;
+    int merged = 0;
+    for (CPhoneEntryItem* entry : entries) {
+        auto found = answer != CPhoneEntryBatch::answerNone ? meets.find(Key(entry)) : meets.end();
+        if (found != meets.end() && answer == CPhoneEntryBatch::answerKeep) {
+            delete entry;
+            continue;
+        }
+        if (book.AddRecord(entry) == nullptr) {
+            delete entry;
+            continue;
+        }
+        ++merged;
+        if (found != meets.end()) {
+            replaced.insert(found->second->GetRecordID());
+            delete book.GetBuffer()->GetRecordList().DetachRecord(found->second);
+            found->second = entry;
+        } else if (answer != CPhoneEntryBatch::answerNone) {
+            meets.emplace(Key(entry), entry);
+        }
+    }
+    for (POSITION p = book.GetStartPosition(); p != nullptr;) {
+        CPhoneRecordItem* record = book.GetNextRecord(p);
+        if (record->IsGroup())
+            for (unsigned short id : replaced)
+                static_cast<CPhoneGroupItem*>(record)->RemoveRecordID(id);
+    }
+    return merged;
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// Hundreds of lines into a book that holds many of their names, or into an empty one, with
+// either answer: the same records with the same IDs in the same order (the saved files are
+// the same byte for byte), the same count, one question at most.
+TEST(ImportAtScale, MakesWhatThePlainWayMakes)
+{
+    vltest::ScratchDir dir{"pbimport"};
+    const struct { const char* name; bool intoBook; int answer; unsigned seed; } cases[] = {
+        {"replace into the book", true, CPhoneEntryBatch::answerReplace, 1},
+        {"keep into the book", true, CPhoneEntryBatch::answerKeep, 2},
+        {"replace into an empty book", false, CPhoneEntryBatch::answerReplace, 3},
+        {"keep into an empty book", false, CPhoneEntryBatch::answerKeep, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> records = MixedRecords(c.seed * 7, 400);
+        std::string text;
+        for (const std::string& record : records)
+            text += record + "\r\n";
+        const std::string path = dir.File("lines.txt");
+        std::ofstream(path, std::ios::binary) << text;
+
+        CPhoneFile imported, expected;
+        if (c.intoBook) {
+            FillBook(imported, c.seed);
+            FillBook(expected, c.seed);
+        }
+        CStdioFile file;
+        ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead | CFile::typeText));
+        CScriptedImport import(c.answer);
+        const int merged = import.Run(file, *imported.GetBuffer());
+        EXPECT_EQ(import.m_nAsked, 1);
+        EXPECT_EQ(merged, ReferenceImport(records, expected, static_cast<CPhoneEntryBatch::Answer>(c.answer)));
+
+        ASSERT_EQ(imported.Save(dir.File("imported.pbk").c_str()), 1);
+        ASSERT_EQ(expected.Save(dir.File("expected.pbk").c_str()), 1);
+        EXPECT_EQ(FileBytes(dir.File("imported.pbk")), FileBytes(dir.File("expected.pbk")));
+        EXPECT_GT(imported.GetBuffer()->GetRecordList().GetCount(), c.intoBook ? 100 : 10);
+    }
 }
