@@ -2178,6 +2178,49 @@ int FocusId(HWND wnd) {
   return GetDlgCtrlID(info.hwndFocus);
 }
 
+// A zoom typed into the toolbar's zoom box is the view's zoom once the pages are clicked
+// (the view takes the focus); Esc drops what was typed. Either way the focus is the view's.
+TEST_F(ViewerApp, AZoomTypedInTheZoomBoxIsTakenWhenThePagesAreClicked) {
+  Viewer viewer("/s " + fax_);
+  viewer.SetWanted("two pages.fax");
+  HWND frame = viewer.WaitForFrame(viewer.want_);
+  ASSERT_NE(nullptr, frame);
+  HWND view = GetDlgItem(frame, 0xE900);
+  HWND zoomEdit = FindWindowExA(GetDlgItem(GetDlgItem(frame, 0xE800), 104), nullptr, "Edit", nullptr);
+  ASSERT_NE(nullptr, view);
+  ASSERT_NE(nullptr, zoomEdit);
+  ASSERT_TRUE(vltest::PumpUntil([&] { return ControlText(zoomEdit).find('%') != std::string::npos; }, 10000));
+  auto focus = [&] {
+    GUITHREADINFO info = {sizeof(info)};
+    return GetGUIThreadInfo(GetWindowThreadProcessId(frame, nullptr), &info) ? info.hwndFocus : nullptr;
+  };
+  const struct {
+    const char* what;
+    WORD first, second;  // the two digits typed
+    std::function<void()> leave;
+    const char* shown;  // the zoom box's text once the view has the focus
+  } cases[] = {
+      {"a click into the pages", '5', '7', [&] { vltest::ClickMiddle(view); }, "57%"},
+      {"Esc", '3', '3', [&] { Key(VK_ESCAPE); }, "57%"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vltest::ClickMiddle(zoomEdit);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return focus() == zoomEdit; }, 10000));
+    // The box selects its whole text when it gets the focus; the digits replace it.
+    SendMessageA(zoomEdit, EM_SETSEL, 0, -1);
+    Key(c.first);
+    Key(c.second);
+    const std::string typed = {(char)c.first, (char)c.second};
+    ASSERT_TRUE(vltest::PumpUntil([&] { return ControlText(zoomEdit) == typed; }, 10000)) << ControlText(zoomEdit);
+    c.leave();
+    EXPECT_TRUE(vltest::PumpUntil([&] { return focus() == view; }, 10000));
+    EXPECT_TRUE(vltest::PumpUntil([&] { return ControlText(zoomEdit) == c.shown; }, 10000)) << ControlText(zoomEdit);
+  }
+  vltest::PumpFor(300);  // (for the picture only)
+  Shot(frame, "vlview-zoomtyped");
+}
+
 TEST_F(ViewerApp, TheMenusDialogsOpenWithTheirMnemonicsAndEscapeClosesThem) {
   SetScanner(ViewerKey(), "Vellora Test Scanner");
   Viewer viewer("/s " + fax_);
