@@ -85,6 +85,29 @@ BOOL CALLBACK PrintAbortProc(HDC, int) {
 
 BOOL PrintCancelled() { return !PrintAbortProc(NULL, 0); }
 
+// The view's print dialog opens centred on its owner. The viewer started only to print keeps
+// its frame hidden, and the dialog is then the first window of the program to be shown: it
+// takes the foreground itself, centred on the work area, with the keyboard focus on its
+// default button, so that Enter prints.
+class CFaxPrintDialog : public CPrintDialog {
+ public:
+  CFaxPrintDialog(DWORD flags, CWnd* parent) : CPrintDialog(FALSE, flags, parent) {}
+
+ protected:
+  BOOL OnInitDialog() override {
+    const BOOL result = CPrintDialog::OnInitDialog();
+    CenterWindow();
+    HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+    if (owner != NULL && ::IsWindowVisible(owner)) return result;
+    SetForegroundWindow();
+    if (CWnd* ok = GetDlgItem(IDOK)) {
+      GotoDlgCtrl(ok);
+      return FALSE;  // the focus is set
+    }
+    return result;
+  }
+};
+
 }  // namespace
 
 BOOL CFaxView::EditingAllowed() const { return !m_bThumbnails && m_bMarkupShown; }
@@ -1055,8 +1078,7 @@ void CFaxView::OnPrint() {
   const MSG* msg = GetCurrentMessage();
   info.m_bDirect = msg != NULL && msg->message == WM_COMMAND && LOWORD(msg->wParam) == ID_FILE_PRINT_DIRECT;
   const BOOL selection = AnyPageSelected(-1);
-  info.ReplacePrintDialog(new CPrintDialog(
-      FALSE,
+  info.ReplacePrintDialog(new CFaxPrintDialog(
       selection ? PD_SELECTION | PD_USEDEVMODECOPIES | PD_HIDEPRINTTOFILE
                 : PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_HIDEPRINTTOFILE | PD_NOSELECTION,
       this));

@@ -2126,6 +2126,8 @@ TEST_F(ViewerApp, PrintThroughThePrintDialogPutsThePagesWithTheirMarkupOnPaper) 
   EXPECT_TRUE(viewer.Exited(10000));
 }
 
+int FocusId(HWND wnd);
+
 TEST_F(ViewerApp, PrintModePrintsEveryPageWithItsMarkupAfterThePrintDialog) {
   const std::string port = vltest::TestPrinterPort();
   ASSERT_FALSE(port.empty()) << "the tests' printer is not installed";
@@ -2136,15 +2138,19 @@ TEST_F(ViewerApp, PrintModePrintsEveryPageWithItsMarkupAfterThePrintDialog) {
   ShowMarkupLayer();
   Viewer viewer("/p " + fax_);
   ASSERT_TRUE(viewer.started_);
-  // The print dialog comes, over no window of the viewer's own; OK prints.
+  // The print dialog comes, over no window of the viewer's own: in front, active, its
+  // default button with the keyboard focus, so that Enter prints.
   HWND print = nullptr;
   ASSERT_TRUE(vltest::PumpUntil([&] {
     print = FindWindowA("#32770", "Print");
     return print != nullptr && IsWindowVisible(print);
   }, 20000));
-  vltest::PumpFor(300);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return GetForegroundWindow() == print; }, 10000));
+  EXPECT_TRUE(vltest::PumpUntil([&] { return vltest::CaptionDrawnActive(print); }, 10000));
+  EXPECT_TRUE(vltest::PumpUntil([&] { return FocusId(print) == IDOK; }, 10000)) << FocusId(print);
+  vltest::PumpFor(300);  // (for the picture only: the dialog's controls painted)
   Shot(print, "vlview-printmode");
-  PostMessageA(print, WM_COMMAND, IDOK, 0);
+  Key(VK_RETURN);
   const std::vector<vltest::Bitmap> sheets = PrintedSheets(port, sheet.dpi);
   EXPECT_TRUE(viewer.Exited(20000));
   ASSERT_EQ(2u, sheets.size());
