@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -554,6 +556,47 @@ TEST_F(DocViewTest, PrintsPagesOnThePrinter) {
   EXPECT_TRUE(Frame()->IsWindowEnabled());
   vltest::PumpFor(300);
   EXPECT_EQ(std::string::npos, ReadFile(port).find("%%Page: 2"));
+}
+
+// A printer chosen by name keeps its driver's whole device mode, whatever the memory that
+// the spooler's working buffers are taken from happens to hold: here freed blocks of a device
+// mode's size whose size field reads 108 (a short device mode that a conversion back to the
+// ANSI form would read past).
+TEST(PrinterChoice, APrinterChosenByNameKeepsItsDriversWholeDeviceMode) {
+  // The blocks come from the C runtime the system's own libraries use; every other one is
+  // freed, so that the freed ones stay apart.
+  typedef void*(__cdecl * AllocFn)(size_t);
+  typedef void(__cdecl * FreeFn)(void*);
+  HMODULE crt = ::LoadLibraryA("ucrtbase.dll");
+  AllocFn alloc = crt != NULL ? (AllocFn)(void*)::GetProcAddress(crt, "malloc") : NULL;
+  FreeFn release = crt != NULL ? (FreeFn)(void*)::GetProcAddress(crt, "free") : NULL;
+  std::vector<void*> freed, kept;
+  for (int i = 0; i < 64 && alloc != NULL && release != NULL; ++i) {
+    WORD* block = (WORD*)alloc(320);
+    for (int w = 0; w < 160; ++w) block[w] = 108;
+    (i % 2 ? kept : freed).push_back(block);
+  }
+  for (void* block : freed) release(block);
+  CWinApp* pApp = AfxGetApp();
+  for (const char* printer : {"Vellora Fax", vltest::TestPrinterName()}) {
+    SCOPED_TRACE(printer);
+    HANDLE h = NULL;
+    if (!::OpenPrinterA((LPSTR)printer, &h, NULL)) continue;  // not installed in this prefix
+    const LONG whole = ::DocumentPropertiesA(NULL, h, (LPSTR)printer, NULL, NULL, 0);
+    ::ClosePrinter(h);
+    ASSERT_TRUE(pApp->SelectPrinter(printer));
+    PRINTDLG pd = {};
+    ASSERT_TRUE(pApp->GetPrinterDeviceDefaults(&pd));
+    ASSERT_NE(pd.hDevMode, nullptr);
+    const DEVMODEA* dm = (const DEVMODEA*)::GlobalLock(pd.hDevMode);
+    ASSERT_NE(dm, nullptr);
+    EXPECT_EQ(sizeof(DEVMODEA), dm->dmSize);
+    EXPECT_EQ(whole, (LONG)(dm->dmSize + dm->dmDriverExtra));
+    EXPECT_GE(::GlobalSize(pd.hDevMode), (SIZE_T)(dm->dmSize + dm->dmDriverExtra));
+    ::GlobalUnlock(pd.hDevMode);
+  }
+  for (void* block : kept) release(block);
+  ASSERT_TRUE(pApp->SelectPrinter(vltest::TestPrinterName()));
 }
 
 TEST(RecentFileList, MovesEntriesUpAndShortensNames) {
