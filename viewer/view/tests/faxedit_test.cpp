@@ -832,18 +832,20 @@ TEST_F(FaxEdit, PrintingPutsThePagesAndTheirMarkupOnPaperInNormalVideo) {
 }
 
 // The Print dialog starts from the application's printer and its settings (Print Setup's
-// choice: here the tests' printer with a number of copies of its own), with the document's
-// page range and, with pages selected as a whole, the selection option.
+// choice: the fax printer, which is not the system's default, or the tests' printer with a
+// number of copies of its own), with the document's page range and, with pages selected as a
+// whole, the selection option.
 TEST_F(FaxEdit, ThePrintDialogOffersTheApplicationsPrinter) {
   ViewFrame f(3, 300, 200, CRect(0, 0, 700, 500));
   CWinApp* app = AfxGetApp();
   const struct {
+    const char* printer;
     int copies;
     bool selectPage;
-  } cases[] = {{3, false}, {2, true}};
+  } cases[] = {{"Vellora Fax", 1, false}, {vltest::TestPrinterName(), 3, false}, {vltest::TestPrinterName(), 2, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.copies);
-    ASSERT_TRUE(app->SelectPrinter(vltest::TestPrinterName()));
+    SCOPED_TRACE(std::string(c.printer) + " " + std::to_string(c.copies));
+    ASSERT_TRUE(app->SelectPrinter(c.printer));
     PRINTDLG chosen = {};
     ASSERT_TRUE(app->GetPrinterDeviceDefaults(&chosen));
     DEVMODEA* dm = chosen.hDevMode != NULL ? (DEVMODEA*)::GlobalLock(chosen.hDevMode) : NULL;
@@ -865,7 +867,7 @@ TEST_F(FaxEdit, ThePrintDialogOffersTheApplicationsPrinter) {
       ::PostMessage(print, WM_COMMAND, IDCANCEL, 0);
     });
     EXPECT_TRUE(script.Play([&] { f.view->SendMessage(WM_COMMAND, ID_FILE_PRINT); }));
-    EXPECT_EQ(offered, vltest::TestPrinterName());
+    EXPECT_EQ(offered, c.printer);
     EXPECT_EQ(copies, c.copies);
     EXPECT_EQ(to, 3);
     EXPECT_EQ(selection, c.selectPage);
