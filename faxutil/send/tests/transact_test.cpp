@@ -17,13 +17,16 @@
 
 #include "attach.h"
 #include "childprogram.h"
+#include "configroot.h"
 #include "engineroot.h"
 #include "faxfile.h"
 #include "guitest.h"
+#include "sendqueue.h"
 #include "simapi.h"
 #include "surrogatewnd.h"
 #include "smallvolume.h"
 #include "transact.h"
+#include "unexpectedboxes.h"
 #include "utilshell.h"
 #include <cfgids.h>
 #include <fapirec.h>
@@ -90,6 +93,11 @@ std::vector<uint8_t> QueuedTask(int handle)
     return rec;
 }
 
+// The settings of these tests, under a key of their own: the product's own key is every
+// other program's, which a test program running beside these would see change under it (and
+// whose work folder and line steward would change under these tests).
+const char kTransactionsConfigRoot[] = "Software\\VelloraTests\\SendTransactions";
+
 class Transactions : public ::testing::Test
 {
 protected:
@@ -97,6 +105,7 @@ protected:
 
     void SetUp() override
     {
+        vltest::UsePrivateConfig(kTransactionsConfigRoot);
         char tmp[MAX_PATH];
         GetTempPathA(sizeof tmp, tmp);
         dir = std::string(tmp) + "vlsend-" + std::to_string(GetCurrentProcessId()) + "-" +
@@ -116,22 +125,10 @@ protected:
         ClearQueue();
         TransSetSendDialog(nullptr);
         RemoveTree(dir);
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, kTransactionsConfigRoot);
+        SetEnvironmentVariableA("VL_CONFIG_ROOT", NULL);
     }
-    static void ClearQueue()
-    {
-        uint32_t count = 0;
-        FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &count);
-        std::vector<int> handles;
-        for (uint32_t i = 0; i < 1000; ++i) {
-            FAPI_TASK t = {};
-            if (FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_INDEX, (int32_t)i, &t, sizeof t) < 0)
-                break;
-            handles.push_back(t.TaskHandle);
-        }
-        FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &count);
-        for (int h : handles)
-            FapiDeleteTask(h);
-    }
+    static void ClearQueue() { vlsendtest::DeleteScheduledTasks(); }
     int QueueCount() const
     {
         int n = 0;
@@ -155,6 +152,7 @@ protected:
     }
 
     std::string dir, work;
+    vltest::UnexpectedBoxes unexpectedBoxes;
 };
 
 // ---------------------------------------------------------------- job file
@@ -769,6 +767,7 @@ TEST_F(Transactions, SurrogateOwnerModeOwnsThePromptAndTheSubmission)
     ASSERT_NE(window, (HWND)NULL);
     SurrogateSeen::given = window;
     MakeFax(dir + "doc.fax", 1);
+    unexpectedBoxes.Leave("Composizione manuale del numero");
     TransSetSendDialog([](CFaxTransaction*, HWND parent, int, int) {
         SurrogateSeen::dialogOwner = parent;
         SurrogateSeen::surrogateAtDialog = CSurrogateWnd::GetSurrogate();
