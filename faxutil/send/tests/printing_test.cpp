@@ -533,7 +533,7 @@ TEST_F(SendPrinting, TwoTextDocumentsConvertedAtOnceEachGetTheirOwnPages)
                 DispatchMessageA(&msg);
         for (const std::string& text : CloseForeignBoxes("Errore"))
             shown.push_back(text);
-        programs[0].WaitForEnd(50);
+        programs[programs[0].Running() ? 0 : 1].WaitForEnd(50);
     }
     KillTimer(NULL, timer);
     KillTimer(NULL, giveUp);
@@ -612,11 +612,13 @@ TEST_F(SendPrinting, TwoSubmissionsAtOnceBothQueueTheirTasks)
         ASSERT_TRUE(second.Start(ProgramFolder() + "vlsend_submitter.exe", "5550202 " + event));
         ASSERT_TRUE(gate.WaitForReady(2, {&first, &second})) << first.State() << " / " << second.State();
         SetEvent(start);
+        // Until both have ended, waiting on the one still running (a count of waits on the
+        // first one would run out at once once it ended).
         std::vector<std::string> shown;
-        for (int i = 0; i < 1800 && (first.Running() || second.Running()); ++i) {
+        for (const DWORD start = GetTickCount(); (first.Running() || second.Running()) && GetTickCount() - start < kCallWait;) {
             for (const std::string& text : CloseForeignBoxes("Errore"))
                 shown.push_back(text);
-            first.WaitForEnd(100);
+            (first.Running() ? first : second).WaitForEnd(100);
         }
         CloseHandle(start);
         std::string told;
