@@ -336,6 +336,9 @@ void MessageBoxRecorder::OnActivate(HWND box)
         if (seen == box && IsWindow(box))
             return;
     answered_.push_back(box);
+    for (const std::string& caption : left_)
+        if (GetText(box) == caption)
+            return;
     wchar_t caption[256] = L"", text[1024] = L"";
     InternalGetWindowText(box, caption, 256);
     InternalGetWindowText(GetDlgItem(box, 0xFFFF), text, 1024);

@@ -65,6 +65,8 @@ public:
     MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
 
     void Answer(int id) { answers_.push_back(id); }
+    // Boxes with this caption are neither recorded nor answered: the test answers them.
+    void Leave(const std::string& caption) { left_.push_back(caption); }
     const std::vector<Box>& Boxes() const { return boxes_; }
     void Clear() { boxes_.clear(); }
 
@@ -76,6 +78,7 @@ private:
     std::vector<Box> boxes_;
     std::vector<int> answers_;
     std::vector<HWND> answered_;  // a box activated again is not a new box
+    std::vector<std::string> left_;
 };
 
 // The mnemonic characters (after a single '&') that two or more visible controls of the

@@ -25,9 +25,11 @@
 #include "faxpages.h"
 #include "guitest.h"
 #include "printverb.h"
+#include "sendqueue.h"
 #include "simapi.h"
 #include "smallvolume.h"
 #include "transact.h"
+#include "unexpectedboxes.h"
 #include <cfgids.h>
 #include <fapirec.h>
 #include <vlfapi32.h>
@@ -222,6 +224,7 @@ protected:
         SetConfigString(CFGSTR_DOCUMENT_DIR, (dir.win + "\\").c_str(), 0);
         SetConfigString(CFGSTR_DEFAULT_COVER, "", 0);
         SetConfigString(CFGSTR_LINESTEWARD_COMMAND, "Z:\\bin\\true", 0);
+        vlsendtest::DeleteScheduledTasks();
         char device[256] = {};
         GetProfileStringA("windows", "device", "", device, sizeof device);
         savedDevice = device;
@@ -229,6 +232,7 @@ protected:
     void TearDown() override
     {
         WriteProfileStringA("windows", "device", savedDevice.empty() ? nullptr : savedDevice.c_str());
+        vlsendtest::DeleteScheduledTasks();
         SHDeleteKeyA(HKEY_LOCAL_MACHINE, kConfigRoot);
         SetEnvironmentVariableA("VL_CONFIG_ROOT", NULL);
     }
@@ -267,6 +271,7 @@ protected:
 
     vltest::HostDir dir{"vlsendprint"};
     std::string work, savedDevice;
+    vltest::UnexpectedBoxes unexpectedBoxes;
 };
 
 // ---------------------------------------------------------------- conversion rows
@@ -478,6 +483,19 @@ TEST_F(SendPrinting, TextDocumentIsPrintedByItsOwnProgramIntoTheTarget)
     EXPECT_EQ(page.InkBands(), 6);
 }
 
+// What a program of another process shows in a message box: its text, and the box closed.
+std::vector<std::string> CloseForeignBoxes(const char* title)
+{
+    std::vector<std::string> texts;
+    for (HWND box : ForeignDialogs(title)) {
+        char text[512] = {};
+        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+        texts.push_back(text);
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+    }
+    return texts;
+}
+
 // Two programs that convert a text document each through its own program at the same moment
 // (the list editor and the mailbox convert outside any submission) each get their own
 // document printed into their own target, and the default printer is the user's again.
@@ -505,18 +523,27 @@ TEST_F(SendPrinting, TwoTextDocumentsConvertedAtOnceEachGetTheirOwnPages)
     UINT_PTR timer = SetTimer(NULL, 0, 200, AnswerPrintDialog);
     g_windowsAtGiveUp.clear();
     UINT_PTR giveUp = SetTimer(NULL, 0, kCallWait, GiveUpOnThePrint);
+    // A conversion that fails tells its user in a box of its own: its text is kept and the
+    // box answered, so that its program ends and the test fails naming it.
+    std::vector<std::string> shown;
     while ((programs[0].Running() || programs[1].Running()) && g_windowsAtGiveUp.empty()) {
         MSG msg;
         while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
             if (msg.message != WM_QUIT)
                 DispatchMessageA(&msg);
-        programs[0].WaitForEnd(50);
+        for (const std::string& text : CloseForeignBoxes("Errore"))
+            shown.push_back(text);
+        programs[programs[0].Running() ? 0 : 1].WaitForEnd(50);
     }
     KillTimer(NULL, timer);
     KillTimer(NULL, giveUp);
     CloseHandle(start);
     for (const auto& d : docs)
         CloseNotepadsOf(d.name);
+    std::string told;
+    for (const std::string& text : shown)
+        told += " [" + text + "]";
+    EXPECT_TRUE(shown.empty()) << "a conversion failed:" << told;
     ASSERT_TRUE(g_windowsAtGiveUp.empty()) << "the prints did not come back; " << g_windowsAtGiveUp;
     char device[256] = {};
     GetProfileStringA("windows", "device", "", device, sizeof device);
@@ -536,18 +563,6 @@ TEST_F(SendPrinting, TwoTextDocumentsConvertedAtOnceEachGetTheirOwnPages)
 
 // ---------------------------------------------------------------- submission and printing
 
-// What a program of another process shows in a message box: its text, and the box closed.
-std::vector<std::string> CloseForeignBoxes(const char* title)
-{
-    std::vector<std::string> texts;
-    for (HWND box : ForeignDialogs(title)) {
-        char text[512] = {};
-        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-        texts.push_back(text);
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
-    }
-    return texts;
-}
 
 // A cover page whose print job cannot start (another program's job holds the spooler's
 // place, as two processes printing at once do) fails the submission with its message.
@@ -597,11 +612,13 @@ TEST_F(SendPrinting, TwoSubmissionsAtOnceBothQueueTheirTasks)
         ASSERT_TRUE(second.Start(ProgramFolder() + "vlsend_submitter.exe", "5550202 " + event));
         ASSERT_TRUE(gate.WaitForReady(2, {&first, &second})) << first.State() << " / " << second.State();
         SetEvent(start);
+        // Until both have ended, waiting on the one still running (a count of waits on the
+        // first one would run out at once once it ended).
         std::vector<std::string> shown;
-        for (int i = 0; i < 1800 && (first.Running() || second.Running()); ++i) {
+        for (const DWORD start = GetTickCount(); (first.Running() || second.Running()) && GetTickCount() - start < kCallWait;) {
             for (const std::string& text : CloseForeignBoxes("Errore"))
                 shown.push_back(text);
-            first.WaitForEnd(100);
+            (first.Running() ? first : second).WaitForEnd(100);
         }
         CloseHandle(start);
         std::string told;
@@ -613,18 +630,6 @@ TEST_F(SendPrinting, TwoSubmissionsAtOnceBothQueueTheirTasks)
         EXPECT_EQ(Files(work + "QX*.SCH").size(), size_t(2 * round)) << "round " << round;
         EXPECT_EQ(Files(work + "CV*.FAX").size(), size_t(2 * round)) << "round " << round;
     }
-    // The tasks go again, so that no later test's line steward sends them.
-    uint32_t count = 0;
-    std::vector<int> handles;
-    FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &count);
-    for (uint32_t i = 0; i < count; ++i) {
-        FAPI_TASK t = {};
-        if (FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_INDEX, (int32_t)i, &t, sizeof t) >= 0)
-            handles.push_back(t.TaskHandle);
-    }
-    FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &count);
-    for (int h : handles)
-        FapiDeleteTask(h);
 }
 
 TEST_F(SendPrinting, CoverPageAndHeaderLinesAreSentAsPagesThatDecode)

@@ -2,6 +2,11 @@
 // its worker sends the queued tasks from this process, and closes it once no task is
 // waiting or being sent any more, or when the queue and the line stood still for two minutes
 // (a task that can never go: on a loaded machine a call goes slowly, but it goes on).
+//
+// A submission starts a steward for each task it queues. One started while another still
+// has the engine open leaves the sending to that one, which may find nothing left to send
+// just before this task is queued, and end: the engine is opened again on every look, so
+// that the steward left takes over once the other has gone.
 #include <windows.h>
 
 #include <fapirec.h>
@@ -36,6 +41,7 @@ int main()
     still = GetTickCount();
     while (Busy() && GetTickCount() - still < 120000) {
         Sleep(100);
+        FapiOpen("");
         if (FapiCounterChanged(FAPI_COUNTER_SCHEDULED, &queue) | FapiCounterChanged(FAPI_COUNTER_STATUS, &line))
             still = GetTickCount();
     }

@@ -17,13 +17,16 @@
 
 #include "attach.h"
 #include "childprogram.h"
+#include "configroot.h"
 #include "engineroot.h"
 #include "faxfile.h"
 #include "guitest.h"
+#include "sendqueue.h"
 #include "simapi.h"
 #include "surrogatewnd.h"
 #include "smallvolume.h"
 #include "transact.h"
+#include "unexpectedboxes.h"
 #include "utilshell.h"
 #include <cfgids.h>
 #include <fapirec.h>
@@ -90,6 +93,11 @@ std::vector<uint8_t> QueuedTask(int handle)
     return rec;
 }
 
+// The settings of these tests, under a key of their own: the product's own key is every
+// other program's, which a test program running beside these would see change under it (and
+// whose work folder and line steward would change under these tests).
+const char kTransactionsConfigRoot[] = "Software\\VelloraTests\\SendTransactions";
+
 class Transactions : public ::testing::Test
 {
 protected:
@@ -97,6 +105,7 @@ protected:
 
     void SetUp() override
     {
+        vltest::UsePrivateConfig(kTransactionsConfigRoot);
         char tmp[MAX_PATH];
         GetTempPathA(sizeof tmp, tmp);
         dir = std::string(tmp) + "vlsend-" + std::to_string(GetCurrentProcessId()) + "-" +
@@ -116,22 +125,10 @@ protected:
         ClearQueue();
         TransSetSendDialog(nullptr);
         RemoveTree(dir);
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, kTransactionsConfigRoot);
+        SetEnvironmentVariableA("VL_CONFIG_ROOT", NULL);
     }
-    static void ClearQueue()
-    {
-        uint32_t count = 0;
-        FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &count);
-        std::vector<int> handles;
-        for (uint32_t i = 0; i < 1000; ++i) {
-            FAPI_TASK t = {};
-            if (FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_INDEX, (int32_t)i, &t, sizeof t) < 0)
-                break;
-            handles.push_back(t.TaskHandle);
-        }
-        FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &count);
-        for (int h : handles)
-            FapiDeleteTask(h);
-    }
+    static void ClearQueue() { vlsendtest::DeleteScheduledTasks(); }
     int QueueCount() const
     {
         int n = 0;
@@ -155,6 +152,7 @@ protected:
     }
 
     std::string dir, work;
+    vltest::UnexpectedBoxes unexpectedBoxes;
 };
 
 // ---------------------------------------------------------------- job file
@@ -403,6 +401,70 @@ TEST_F(Transactions, LineStewardInAnotherProcessSendsEveryTask)
     FAPI_TASK h = {};
     for (int n = 0; FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_INDEX, n, &h, sizeof h) >= 0; ++n)
         EXPECT_NE(h.Status, FAPI_TASK_READY);
+}
+
+// A submission starts a line steward for each task it queues. One started while another has
+// the engine open leaves the sending to that one; when that one ends without having sent the
+// task (it found nothing to send just before the task was queued, or it was ended), the
+// steward left sends it.
+TEST_F(Transactions, LineStewardLeftWhenTheOtherEndsSendsTheTask)
+{
+    const std::string steward = vltest::ProgramFolder() + "vlsend_steward.exe";
+    char outgoing[MAX_PATH] = {};
+    ASSERT_GE(SimGetFolder(0, outgoing, sizeof outgoing), 0);
+    RemoveTree(outgoing);
+    const std::string log = dir + "calls.log";
+    ASSERT_EQ(SimSetLog(log.c_str()), 0);
+    struct LogOff {
+        ~LogOff() { SimSetLog(nullptr); }
+    } logOff;
+    // The stewards find the queue locked meanwhile: the first one waits with the engine open.
+    uint32_t count = 0;
+    ASSERT_EQ(FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &count), 0);
+    struct Unlock {
+        ~Unlock()
+        {
+            uint32_t n = 0;
+            FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &n);
+        }
+    } unlock;
+    vltest::Program first, second;
+    ASSERT_TRUE(first.Start(steward));
+    const DWORD limit = 300000;
+    for (const DWORD start = GetTickCount(); FapiGetState(nullptr, 0, 0) != FAPI_STATE_READY && first.Running() &&
+                                             GetTickCount() - start < limit;)
+        Sleep(20);
+    ASSERT_EQ(FapiGetState(nullptr, 0, 0), FAPI_STATE_READY) << "the first steward opened the engine: " << first.State();
+    MakeFax(dir + "doc.fax", 1);
+    PFAXTRANSACTION t = TransCreate();
+    TransAttachFile(t, (dir + "doc.fax").c_str(), 0, 0, 0);
+    TransAddRecipient(t, "5550004");
+    ASSERT_GE(TransSubmitTask(t, NULL), 0);
+    // The second one sees the engine opened by the first.
+    ASSERT_TRUE(second.Start(steward));
+    const std::string leftToTheFirst = std::to_string(second.Id()) + " FapiOpen(commandLine=\"\") -> 1";
+    for (const DWORD start = GetTickCount();
+         ReadAll(log).find(leftToTheFirst) == std::string::npos && second.Running() && GetTickCount() - start < limit;)
+        Sleep(20);
+    ASSERT_NE(ReadAll(log).find(leftToTheFirst), std::string::npos) << second.State();
+    first.Kill();
+    FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &count);
+    // The call reaches the far end while the second steward lives.
+    std::string call;
+    for (const DWORD start = GetTickCount(); call.empty() && GetTickCount() - start < limit;) {
+        const bool running = second.Running();
+        WIN32_FIND_DATAA fd;
+        HANDLE h = FindFirstFileA((std::string(outgoing) + "CALL*").c_str(), &fd);
+        if (h != INVALID_HANDLE_VALUE) {
+            call = ReadAll(std::string(outgoing) + fd.cFileName + "\\CALL.TXT");
+            FindClose(h);
+        }
+        if (!running)
+            break;
+        Sleep(100);
+    }
+    EXPECT_NE(call.find("Number=5550004"), std::string::npos) << "the task was sent; the second steward " << second.State();
+    EXPECT_TRUE(second.WaitForEnd(limit)) << second.State();
 }
 
 TEST_F(Transactions, RetrievedTaskIsResubmittedAfreshAndTheOldOneGoes)
@@ -810,6 +872,7 @@ TEST_F(Transactions, SurrogateOwnerModeOwnsThePromptAndTheSubmission)
     ASSERT_NE(window, (HWND)NULL);
     SurrogateSeen::given = window;
     MakeFax(dir + "doc.fax", 1);
+    unexpectedBoxes.Leave("Composizione manuale del numero");
     TransSetSendDialog([](CFaxTransaction*, HWND parent, int, int) {
         SurrogateSeen::dialogOwner = parent;
         SurrogateSeen::surrogateAtDialog = CSurrogateWnd::GetSurrogate();
