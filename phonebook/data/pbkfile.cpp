@@ -141,38 +141,18 @@ Soundness CheckSoundness(const std::vector<uint8_t>& bytes, CTaggedFile& file, u
     return IsWellFormed(file, 2, false) ? soundFile : soundNot;
 }
 
-// The fields of a container in a file image, walked as the tagged file walks them.
-class CImageWalk
+// The records of a file image, walked as the tagged file walks them.
+class CImageWalk : public CImageFields
 {
 public:
-    CImageWalk(const uint8_t* data, uint32_t size) : m_data(data), m_end(size) {}
-    bool Descend(uint32_t& tag, uint32_t& size)
-    {
-        if (m_end - m_next < 8)
-            return false;
-        tag = PbkGetU32(m_data + m_next);
-        size = PbkGetU32(m_data + m_next + 4);
-        if (size > m_end - m_next - 8)
-            return false;
-        m_at = m_next + 8;
-        m_size = size;
-        return true;
-    }
-    void Ascend() { m_next = m_at + m_size; }
+    using CImageFields::CImageFields;
     void FillRecord(CPhoneRecordItem* record)
     {
         if (record->IsGroup())
-            static_cast<CPhoneGroupItem*>(record)->FillImage(m_data + m_at, m_size);
+            static_cast<CPhoneGroupItem*>(record)->FillImage(m_data + m_start, m_fieldEnd - m_start);
         else
-            static_cast<CPhoneEntryItem*>(record)->FillImage(m_data + m_at, m_size);
+            static_cast<CPhoneEntryItem*>(record)->FillImage(m_data + m_start, m_fieldEnd - m_start);
     }
-
-private:
-    const uint8_t* m_data;
-    uint32_t m_end;
-    uint32_t m_next = 0;
-    uint32_t m_at = 0;
-    uint32_t m_size = 0;
 };
 
 // The same walk through the tagged file.

@@ -23,6 +23,36 @@ inline uint16_t PbkGetU16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8
 
 inline uint32_t PbkGetU32(const uint8_t* p) { return PbkGetU16(p) | (uint32_t)PbkGetU16(p + 2) << 16; }
 
+// The fields of a container held in memory (a file image), walked as the tagged file walks
+// them: Descend enters the next field, Ascend leaves it, and a field whose size would reach
+// past the container ends the walk.
+class CImageFields
+{
+public:
+    CImageFields(const uint8_t* data, uint32_t size) : m_data(data), m_end(size) {}
+    bool Descend(uint32_t& tag, uint32_t& size)
+    {
+        if (m_end - m_next < 8)
+            return false;
+        tag = PbkGetU32(m_data + m_next);
+        size = PbkGetU32(m_data + m_next + 4);
+        if (size > m_end - m_next - 8)
+            return false;
+        m_start = m_at = m_next + 8;
+        m_fieldEnd = m_start + size;
+        return true;
+    }
+    void Ascend() { m_next = m_fieldEnd; }
+
+protected:
+    const uint8_t* m_data;
+    uint32_t m_end;
+    uint32_t m_next = 0;       // the next field's header
+    uint32_t m_start = 0;      // the field entered
+    uint32_t m_at = 0;         // the read position in it
+    uint32_t m_fieldEnd = 0;
+};
+
 // A field holding count bytes of data; a field that cannot be created is not written.
 void PbkWriteBlock(CTaggedFile& file, uint32_t tag, const void* data, unsigned count);
 // A text field, written only when the text is not empty.

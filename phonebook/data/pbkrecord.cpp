@@ -34,23 +34,10 @@ private:
 // The same fields taken from the bytes of the record's field in a file image: reads are
 // confined to the field entered, as the tagged file confines them, and a field that would
 // reach past the record ends the walk.
-class CImageFieldSource
+class CImageFieldSource : public CImageFields
 {
 public:
-    CImageFieldSource(const uint8_t* data, uint32_t size) : m_data(data), m_end(size) {}
-    bool Descend(uint32_t& tag, uint32_t& size)
-    {
-        if (m_end - m_next < 8)
-            return false;
-        tag = PbkGetU32(m_data + m_next);
-        size = PbkGetU32(m_data + m_next + 4);
-        if (size > m_end - m_next - 8)
-            return false;
-        m_at = m_next + 8;
-        m_fieldEnd = m_at + size;
-        return true;
-    }
-    void Ascend() { m_next = m_fieldEnd; }
+    using CImageFields::CImageFields;
     unsigned Read(void* buffer, unsigned count)
     {
         if (buffer == nullptr)
@@ -77,13 +64,6 @@ public:
         length = (int)count;
         m_at += count;
     }
-
-private:
-    const uint8_t* m_data;
-    uint32_t m_end;
-    uint32_t m_next = 0;       // the next field's header
-    uint32_t m_at = 0;         // the read position in the field entered
-    uint32_t m_fieldEnd = 0;
 };
 
 // Fields written through the tagged file.
