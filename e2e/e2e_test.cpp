@@ -664,17 +664,28 @@ TEST_F(SuiteTest, ReceivedFaxAndVoiceMessageReachTheInboxWhole)
     ASSERT_TRUE(vltest::PumpUntil([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) == 2; }, kWait))
         << SendMessageA(list, LB_GETCOUNT, 0, 0) << " items in the inbox";
 
-    // The fax is the row on which View can be chosen.
+    // The fax is the row on which View can be chosen. Once the inbox has taken the choice of
+    // the first row it shows the item's kind: View enabled for a fax, the player's length for
+    // a voice message (neither while the choice is still on its way).
     HWND view = vltest::Control(inbox, kInboxView);
     ASSERT_NE(view, nullptr);
-    int faxRow = -1;
-    for (int row = 0; row < 2 && faxRow < 0; ++row) {
-        ChooseRow(list, row);
-        if (vltest::PumpUntil([&] { return IsWindowEnabled(view) != FALSE; }, 2000))
-            faxRow = row;
-    }
-    ASSERT_GE(faxRow, 0) << "no row of the inbox is a fax";
+    ASSERT_NO_FATAL_FAILURE(ChooseRow(list, 0));
+    bool firstIsFax = false;
+    ASSERT_TRUE(vltest::PumpUntil(
+        [&] {
+            firstIsFax = IsWindowEnabled(view) != FALSE;
+            const bool voice = TextOf(inbox, kInboxLength) != "00:00";
+            return firstIsFax != voice;
+        },
+        kWait))
+        << "the inbox shows neither a fax nor a voice message on its first row: View "
+        << (IsWindowEnabled(view) ? "enabled" : "disabled") << ", length " << TextOf(inbox, kInboxLength);
+    const int faxRow = firstIsFax ? 0 : 1;
     const int voiceRow = 1 - faxRow;
+    if (faxRow != 0) {
+        ASSERT_NO_FATAL_FAILURE(ChooseRow(list, faxRow));
+        ASSERT_TRUE(vltest::PumpUntil([&] { return IsWindowEnabled(view) != FALSE; }, kWait)) << "View is not enabled on the fax";
+    }
 
     // View opens the fax in the viewer.
     vltest::ClickMiddle(view);

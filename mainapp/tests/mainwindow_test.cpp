@@ -312,14 +312,27 @@ TEST_F(MainWindow, ARingRestoresTheWindowOnce) {
   ASSERT_NE(Open(), (CMainFrameDialog*)NULL);
   ShowWindow(hwnd_, SW_MINIMIZE);
   ASSERT_TRUE(IsIconic(hwnd_));
+  // The window looks at the line on its timer, once a second; on a loaded machine a whole
+  // ring, or the idle line between two calls, may pass between two of its looks. The looks
+  // this test depends on are made at once, once the line is in the state looked for.
+  auto look = [&] { SendMessageA(hwnd_, WM_TIMER, CMainFrameDialog::kTimerID, 0); };
+  auto ringing = [] {
+    FAPI_STATUS s = {};
+    return FapiGetStatus(&s, sizeof s) == 0 && s.Activity == FAPI_ACT_RINGING;
+  };
   std::thread ring([] { SimRing("Ann Caller", "5551234", 1, 3, 1500); });
+  EXPECT_TRUE(vltest::PumpUntil(ringing, 10000));
+  look();
   EXPECT_TRUE(vltest::PumpUntil([&] { return !IsIconic(hwnd_); }, 10000));
   ShowWindow(hwnd_, SW_MINIMIZE);
   vltest::PumpFor(2000);
   EXPECT_TRUE(IsIconic(hwnd_)) << "restored again while the same call rang";
   ring.join();
-  vltest::PumpFor(1500);
+  // The window sees the line idle before the next call rings.
+  look();
   std::thread again([] { SimRing("Ann Caller", "5551234", 1, 1, 1500); });
+  EXPECT_TRUE(vltest::PumpUntil(ringing, 10000));
+  look();
   EXPECT_TRUE(vltest::PumpUntil([&] { return !IsIconic(hwnd_); }, 10000));
   again.join();
 }

@@ -523,9 +523,10 @@ TEST_F(Program, ASecondStartBringsTheFirstForwardAsItIs) {
   ASSERT_TRUE(vltest::PumpUntil([&] { return IsIconic(main) != 0; }));
   ASSERT_TRUE(second.Start(program_));
   EXPECT_TRUE(second.WaitForEnd(30000));
-  vltest::PumpFor(300);
+  // The second copy asked for the first's window to come forward and ended; the first copy
+  // takes the activation when its own thread gets to the request.
+  EXPECT_TRUE(vltest::PumpUntil([&] { return GetForegroundWindow() == main; }, 30000));
   EXPECT_TRUE(IsIconic(main));
-  EXPECT_EQ(GetForegroundWindow(), main);
   EXPECT_EQ(Instances().size(), 1u);
   PostMessageA(main, WM_CLOSE, 0, 0);
   EXPECT_TRUE(first.WaitForEnd(30000));

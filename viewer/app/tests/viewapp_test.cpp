@@ -1001,6 +1001,21 @@ HWND WaitForProcessWindow(DWORD pid, const std::string& title, const char* cls =
   return found;
 }
 
+// Whether keys pressed now reach the window: it is the foreground window and the keyboard
+// focus of its thread lies in it. A window is shown before its thread activates it and puts
+// the focus in it; keys pressed in between go to the window that had the focus.
+bool TakesKeys(HWND wnd) {
+  GUITHREADINFO info = {sizeof(info)};
+  return wnd != nullptr && GetForegroundWindow() == wnd &&
+         GetGUIThreadInfo(GetWindowThreadProcessId(wnd, nullptr), &info) &&
+         (info.hwndFocus == wnd || IsChild(wnd, info.hwndFocus));
+}
+
+// Waits until keys pressed reach the window (see TakesKeys).
+bool WaitUntilTakesKeys(HWND wnd, DWORD ms = 15000) {
+  return vltest::PumpUntil([&] { return TakesKeys(wnd); }, ms);
+}
+
 // The top-level windows of a thread that a window owns, directly or through another.
 struct OwnedSearch {
   HWND owner;
@@ -1066,7 +1081,7 @@ TEST_F(ViewerApp, PreviewWaitsForItsMessageBoxesWithAllItsWindows) {
 
     // Enter answers it; the preview's windows are enabled again and the frame is active.
     SetForegroundWindow(box);
-    vltest::PumpUntil([&] { return GetForegroundWindow() == box; }, 3000);
+    ASSERT_TRUE(WaitUntilTakesKeys(box));
     Key(VK_RETURN);
     ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(box); }, 5000));
     EXPECT_TRUE(vltest::PumpUntil([&] { return IsWindowEnabled(frame) != FALSE; }, 5000));
@@ -1236,7 +1251,7 @@ class ViewerOcr : public ViewerApp {
     Key('F', VK_MENU);
     Key('R');
     HWND save = WaitForProcessWindow(pid, "Save As", "#32770");
-    if (save == nullptr) return nullptr;
+    if (save == nullptr || !WaitUntilTakesKeys(save)) return nullptr;
     vltest::PumpFor(300);
     Shot(save, "vlview-ocr-saveas");
     Type(path);
@@ -1247,7 +1262,7 @@ class ViewerOcr : public ViewerApp {
         ask = ProcessWindow(pid, "", "#32770");
         return ask != nullptr && ask != save && GetDlgItem(ask, IDYES) != nullptr;
       });
-      if (ask == nullptr) return nullptr;
+      if (ask == nullptr || !WaitUntilTakesKeys(ask)) return nullptr;
       Key('Y');
     }
     return WaitForProcessWindow(pid, "OCR Status", "#32770");
@@ -1346,6 +1361,7 @@ TEST_F(ViewerOcr, CancelInTheSaveDialogOrTheProgressEndsQuietlyAndKeepsTheOldFil
   Key('R');
   HWND save = WaitForProcessWindow(viewer.pi_.dwProcessId, "Save As", "#32770");
   ASSERT_NE(nullptr, save);
+  ASSERT_TRUE(WaitUntilTakesKeys(save));
   Key(VK_ESCAPE);
   EXPECT_TRUE(vltest::PumpUntil([&] { return !IsWindow(save); }));
   EXPECT_TRUE(vltest::PumpUntil([&] { return ProcessWindow(viewer.pi_.dwProcessId, "OCR Status") == nullptr; }));
@@ -1448,6 +1464,7 @@ TEST_F(ViewerOcr, AnEngineGoneFromTheProgramsFolderIsReportedAndNothingIsWritten
   HWND box = WaitForProcessWindow(viewer.pi_.dwProcessId, "", "#32770");
   ASSERT_NE(nullptr, box);
   EXPECT_EQ("Unable to initialize the OCR library.", vltest::GetText(box, 0xFFFF));
+  ASSERT_TRUE(WaitUntilTakesKeys(box));
   vltest::PumpFor(300);
   Shot(box, "vlview-ocr-noengine");
   Key(VK_RETURN);
@@ -1613,8 +1630,7 @@ int BoxFillPixels(HWND wnd, const std::string& scratch) {
 // Brings a viewer's frame to the front, where the keys go.
 void Activate(HWND frame) {
   SetForegroundWindow(frame);
-  ASSERT_TRUE(vltest::PumpUntil([&] { return GetForegroundWindow() == frame; }));
-  vltest::PumpFor(200);
+  ASSERT_TRUE(WaitUntilTakesKeys(frame));
 }
 
 // Frames with the mouse every object in the visible part of the view's first page.
@@ -1890,7 +1906,7 @@ TEST_F(ViewerApp, SpoiltMarkupFromAnotherProgramIsRefusedAndTheDocumentStaysAsIt
     ASSERT_TRUE(vltest::PumpUntil([&] { return (message = ProcessWindow(viewer.pi_.dwProcessId, "", "#32770")) != nullptr; }, 10000));
     EXPECT_EQ("Unexpected clipboard format.", vltest::GetText(message, 0xFFFF));
     SetForegroundWindow(message);
-    vltest::PumpFor(200);
+    ASSERT_TRUE(WaitUntilTakesKeys(message));
     Key(VK_RETURN);
     ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(message); }, 5000));
     ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(viewer.pi_.hProcess, 0)) << "the viewer ended";
@@ -1907,7 +1923,7 @@ HWND WaitForDialog(const char* caption) {
   HWND dialog = nullptr;
   vltest::PumpUntil([&] {
     dialog = FindWindowA("#32770", caption);
-    return dialog != nullptr && IsWindowVisible(dialog) && GetForegroundWindow() == dialog;
+    return dialog != nullptr && IsWindowVisible(dialog) && TakesKeys(dialog);
   }, 15000);
   return dialog;
 }
@@ -1946,7 +1962,7 @@ TEST_F(ViewerApp, APreviewThatCannotOpenItsDocumentSaysSoOverItsFrameAndEnds) {
     GetWindowThreadProcessId(frame, &pid);
     EXPECT_EQ(viewer.pi_.dwProcessId, pid);
     SetForegroundWindow(box);
-    vltest::PumpUntil([&] { return GetForegroundWindow() == box; }, 3000);
+    ASSERT_TRUE(WaitUntilTakesKeys(box));
     Key(VK_RETURN);
     EXPECT_TRUE(viewer.Exited(10000));
     EXPECT_TRUE(vltest::PumpUntil([&] { return IsWindowEnabled(owner) != FALSE; }, 5000));
@@ -2172,7 +2188,7 @@ HWND WaitForOtherActive(HWND frame) {
     active = GetForegroundWindow();
     DWORD of = 0;
     GetWindowThreadProcessId(active, &of);
-    return active != nullptr && active != frame && of == pid && IsWindowVisible(active);
+    return active != nullptr && active != frame && of == pid && IsWindowVisible(active) && TakesKeys(active);
   }, 15000);
   return active != frame ? active : nullptr;
 }
