@@ -4,7 +4,6 @@
 #pragma once
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -85,27 +84,9 @@ private:
         script->lastStep_ = GetTickCount();
     }
 
-    // A window left open is cancelled and told, with its texts, so that the test's failure
-    // says which window came instead of the one the script waited for.
     static BOOL CALLBACK Cancel(HWND window, LPARAM)
     {
-        if (IsWindowVisible(window)) {
-            char title[256] = "";
-            GetWindowTextA(window, title, sizeof title);
-            std::string texts;
-            EnumChildWindows(window, CollectText, (LPARAM)&texts);
-            const char* waited = current_ && !current_->steps_.empty() ? current_->steps_.front().title.c_str() : "";
-            fprintf(stderr, "ModalScript: waiting for \"%s\", cancelled \"%s\":%s\n", waited, title, texts.c_str());
-        }
         PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
-        return TRUE;
-    }
-
-    static BOOL CALLBACK CollectText(HWND child, LPARAM texts)
-    {
-        char text[256] = "";
-        if (IsWindowVisible(child) && GetWindowTextA(child, text, sizeof text) > 0)
-            *(std::string*)texts += std::string(" [") + text + "]";
         return TRUE;
     }
 

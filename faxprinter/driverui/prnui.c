@@ -811,14 +811,9 @@ LONG WINAPI DrvDocumentPropertySheets(VL_PROPSHEETUI_INFO* pPSUIInfo, LPARAM lPa
     } else {
       TakePrinterName(g_printer, header->pszPrinterName);
       if (header->fMode && header->pdmOut) {
-        /* Wine's spooler states no size of its own: it hands on the output's own size field,
-         * which holds whatever its fresh buffer held (0, or the bytes of an earlier block).
-         * Such a size (0, or one that reaches the field and equals it) states none: the output
-         * then holds what a call without a mode answered, as the spooler's callers allocate
-         * it. A short device mode cut to a stray size would be read past its end by the
-         * spooler's conversion to the ANSI form. */
-        const BOOL echoed = header->cbOut >= offsetof(DEVMODEW, dmDriverExtra) && header->cbOut == header->pdmOut->dmSize;
-        const DWORD cbOut = header->cbOut && !echoed ? header->cbOut : VL_DEVMODE_TOTAL;
+        /* A size of 0 states none (Wine's spooler hands on the output's own size field, 0 in a
+         * fresh buffer): the output then holds what a call without a mode answered. */
+        const DWORD cbOut = header->cbOut ? header->cbOut : VL_DEVMODE_TOTAL;
         if ((header->fMode & DM_OUT_BUFFER) && cbOut < HEADER_END) {
           /* Too small for a device mode's own header. */
           SetLastError(ERROR_INSUFFICIENT_BUFFER);

@@ -4,11 +4,6 @@
 #include "afxdlgs.h"
 
 #include <dde.h>
-#include <stddef.h>
-#include <stdlib.h>
-#include <string.h>
-
-#include <algorithm>
 #include <winspool.h>
 
 void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {
@@ -361,65 +356,6 @@ void CWinApp::SelectPrinter(HANDLE hDevNames, HANDLE hDevMode, BOOL bFreeOld) {
   m_hDevMode = (HGLOBAL)hDevMode;
 }
 
-namespace {
-
-// The driver's own settings for a printer as an ANSI device mode in movable memory, or NULL.
-// They are asked for in the wide form, into a zeroed buffer of the size the driver names and
-// whose size field states that size: the ANSI call lets the spooler hand the driver a buffer
-// of its own with whatever its size field happens to hold, and the driver then fills only as
-// much as that field claims (a short device mode that the spooler's conversion back to ANSI
-// reads past the end of).
-HGLOBAL PrinterDevMode(HANDLE hPrinter, LPCSTR pszDevice) {
-  WCHAR szDevice[CCHDEVICENAME * 4];
-  if (::MultiByteToWideChar(CP_ACP, 0, pszDevice, -1, szDevice, (int)(sizeof szDevice / sizeof szDevice[0])) == 0)
-    return NULL;
-  const LONG cbWide = ::DocumentPropertiesW(NULL, hPrinter, szDevice, NULL, NULL, 0);
-  if (cbWide < (LONG)offsetof(DEVMODEW, dmFields) + (LONG)sizeof(DWORD) || cbWide > 0xFFFF) return NULL;
-  BYTE* pWide = (BYTE*)calloc(1, (size_t)cbWide);
-  if (pWide == NULL) return NULL;
-  DEVMODEW* pdmW = (DEVMODEW*)pWide;
-  pdmW->dmSize = (WORD)cbWide;
-  HGLOBAL hMode = NULL;
-  if (::DocumentPropertiesW(NULL, hPrinter, szDevice, pdmW, NULL, DM_OUT_BUFFER) == IDOK) {
-    // The public part as far as the driver filled it and the buffer holds, then its private
-    // bytes as far as the buffer holds them.
-    const DWORD cbPublicW = std::min<DWORD>(std::min<DWORD>(pdmW->dmSize, (DWORD)cbWide), sizeof(DEVMODEW));
-    const DWORD cbExtra = std::min<DWORD>(pdmW->dmDriverExtra, (DWORD)cbWide - cbPublicW);
-    DEVMODEW full;
-    memset(&full, 0, sizeof full);
-    memcpy(&full, pdmW, cbPublicW);
-    // Each wide name takes one character of the ANSI form.
-    const DWORD cbPublicA = cbPublicW > offsetof(DEVMODEW, dmFormName)
-                                ? cbPublicW - CCHDEVICENAME - CCHFORMNAME
-                                : cbPublicW > offsetof(DEVMODEW, dmSpecVersion) ? cbPublicW - CCHDEVICENAME : 0;
-    if (cbPublicA >= offsetof(DEVMODEA, dmFields) + sizeof(DWORD)) {
-      DEVMODEA modeA;
-      memset(&modeA, 0, sizeof modeA);
-      ::WideCharToMultiByte(CP_ACP, 0, full.dmDeviceName, CCHDEVICENAME, (LPSTR)modeA.dmDeviceName, CCHDEVICENAME,
-                            NULL, NULL);
-      modeA.dmDeviceName[CCHDEVICENAME - 1] = 0;
-      memcpy(&modeA.dmSpecVersion, &full.dmSpecVersion,
-             offsetof(DEVMODEW, dmFormName) - offsetof(DEVMODEW, dmSpecVersion));
-      ::WideCharToMultiByte(CP_ACP, 0, full.dmFormName, CCHFORMNAME, (LPSTR)modeA.dmFormName, CCHFORMNAME, NULL,
-                            NULL);
-      modeA.dmFormName[CCHFORMNAME - 1] = 0;
-      memcpy(&modeA.dmLogPixels, &full.dmLogPixels, sizeof(DEVMODEW) - offsetof(DEVMODEW, dmLogPixels));
-      modeA.dmSize = (WORD)std::min<DWORD>(cbPublicA, sizeof(DEVMODEA));
-      modeA.dmDriverExtra = (WORD)cbExtra;
-      hMode = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (SIZE_T)modeA.dmSize + cbExtra);
-      if (BYTE* pOut = hMode != NULL ? (BYTE*)::GlobalLock(hMode) : NULL) {
-        memcpy(pOut, &modeA, modeA.dmSize);
-        memcpy(pOut + modeA.dmSize, pWide + cbPublicW, cbExtra);
-        ::GlobalUnlock(hMode);
-      }
-    }
-  }
-  free(pWide);
-  return hMode;
-}
-
-}  // namespace
-
 BOOL CWinApp::SelectPrinter(LPCTSTR lpszPrinterName) {
   HANDLE hPrinter = NULL;
   if (!::OpenPrinterA((LPSTR)lpszPrinterName, &hPrinter, NULL)) return FALSE;
@@ -445,7 +381,20 @@ BOOL CWinApp::SelectPrinter(LPCTSTR lpszPrinterName) {
       memcpy(base + p->wOutputOffset, pszPort, nPort);
       ::GlobalUnlock(hNames);
     }
-    hMode = PrinterDevMode(hPrinter, pszDevice);
+    // The driver's own settings for the printer.
+    LONG cbMode = ::DocumentPropertiesA(NULL, hPrinter, (LPSTR)pszDevice, NULL, NULL, 0);
+    if (cbMode > 0) {
+      hMode = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (SIZE_T)cbMode);
+      if (DEVMODEA* pMode = hMode ? (DEVMODEA*)::GlobalLock(hMode) : NULL) {
+        if (::DocumentPropertiesA(NULL, hPrinter, (LPSTR)pszDevice, pMode, NULL, DM_OUT_BUFFER) != IDOK) {
+          ::GlobalUnlock(hMode);
+          ::GlobalFree(hMode);
+          hMode = NULL;
+        } else {
+          ::GlobalUnlock(hMode);
+        }
+      }
+    }
   }
   delete[] pBuf;
   ::ClosePrinter(hPrinter);

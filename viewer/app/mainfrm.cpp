@@ -42,7 +42,6 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_CBN_SETFOCUS(IDC_ZOOMBOX, OnZoomBoxFocus)
   ON_CBN_SELCHANGE(IDC_ZOOMBOX, OnZoomBoxSelChange)
   ON_CBN_SELENDCANCEL(IDC_ZOOMBOX, OnZoomBoxCancel)
-  ON_CBN_KILLFOCUS(IDC_ZOOMBOX, OnZoomBoxKillFocus)
   ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdate)
 END_MESSAGE_MAP()
 
@@ -484,41 +483,15 @@ void CMainFrame::OnZoomBoxEnter() {
 }
 
 void CMainFrame::OnZoomBoxCancel() {
-  // The box also cancels its choice when it loses the focus: a zoom typed there and left for
-  // the view is taken (OnZoomBoxKillFocus).
-  if (TakeTypedZoomForView()) return;
   if (CFaxView* pView = GetFaxView())
     if (::GetActiveWindow() == m_hWnd) pView->SetFocus();
   ResetZoomBox();
-}
-
-void CMainFrame::OnZoomBoxKillFocus() { TakeTypedZoomForView(); }
-
-BOOL CMainFrame::TakeTypedZoomForView() {
-  // A zoom typed into the box and left for the view (a click into the pages) is taken as the
-  // zoom, without a word when it cannot be; leaving it for anything else keeps nothing of
-  // it. The focus has already moved when the box hears of it.
-  CFaxView* pView = GetFaxView();
-  if (pView == NULL || pView->m_hWnd == NULL || ::GetFocus() != pView->m_hWnd || m_wndZoomBox.m_hWnd == NULL)
-    return FALSE;
-  CString text;
-  m_wndZoomBox.GetWindowText(text);
-  int n = 0, d = 100;
-  if (text != CurrentZoomText() && ParseZoom(text, n, d) && ZoomInRange(n, d) && !pView->IsThumbnails())
-    pView->SetZoom(n, d);
-  ResetZoomBox();
-  return TRUE;
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   // The view refreshes the page indicator whenever its page or zoom changes; the zoom box
   // follows it then.
   if (nID == ID_INDICATOR_PAGE && nCode == (int)CN_UPDATE_COMMAND_UI) UpdateZoomBox();
-  // Esc in the zoom box drops what was typed there before the view takes the focus back.
-  if (nID == ID_VIEW_ESCAPE && nCode == (int)CN_COMMAND && pHandlerInfo == NULL && m_wndZoomBox.m_hWnd != NULL) {
-    HWND hFocus = ::GetFocus();
-    if (hFocus == m_wndZoomBox.m_hWnd || ::IsChild(m_wndZoomBox.m_hWnd, hFocus)) ResetZoomBox();
-  }
   return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 

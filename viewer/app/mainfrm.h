@@ -83,9 +83,6 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnZoomBoxSelChange();
   afx_msg void OnZoomBoxEnter();
   afx_msg void OnZoomBoxCancel();
-  afx_msg void OnZoomBoxKillFocus();
-  // Takes the zoom typed into the box when the focus has gone to the view; FALSE otherwise.
-  BOOL TakeTypedZoomForView();
   void UpdateZoomBox();
   afx_msg LRESULT OnIdleUpdate(WPARAM wParam, LPARAM lParam);
   afx_msg BOOL OnQueryNewPalette();

@@ -85,29 +85,6 @@ BOOL CALLBACK PrintAbortProc(HDC, int) {
 
 BOOL PrintCancelled() { return !PrintAbortProc(NULL, 0); }
 
-// The view's print dialog opens centred on its owner. The viewer started only to print keeps
-// its frame hidden, and the dialog is then the first window of the program to be shown: it
-// takes the foreground itself, centred on the work area, with the keyboard focus on its
-// default button, so that Enter prints.
-class CFaxPrintDialog : public CPrintDialog {
- public:
-  CFaxPrintDialog(DWORD flags, CWnd* parent) : CPrintDialog(FALSE, flags, parent) {}
-
- protected:
-  BOOL OnInitDialog() override {
-    const BOOL result = CPrintDialog::OnInitDialog();
-    CenterWindow();
-    HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
-    if (owner != NULL && ::IsWindowVisible(owner)) return result;
-    SetForegroundWindow();
-    if (CWnd* ok = GetDlgItem(IDOK)) {
-      GotoDlgCtrl(ok);
-      return FALSE;  // the focus is set
-    }
-    return result;
-  }
-};
-
 }  // namespace
 
 BOOL CFaxView::EditingAllowed() const { return !m_bThumbnails && m_bMarkupShown; }
@@ -1070,31 +1047,34 @@ void CFaxView::OnPrint() {
   EndInPlaceEdit();
   const int count = GetPageCount();
   if (count == 0) return;
-  // The framework's preparation: the dialog starts from the application's printer (the one
-  // chosen in Print Setup or in the last Print) and the choice made in it stays the
-  // application's. The shell's print command asks for no dialog: every page on the
-  // application's printer.
-  CPrintInfo info;
-  const MSG* msg = GetCurrentMessage();
-  info.m_bDirect = msg != NULL && msg->message == WM_COMMAND && LOWORD(msg->wParam) == ID_FILE_PRINT_DIRECT;
   const BOOL selection = AnyPageSelected(-1);
-  info.ReplacePrintDialog(new CFaxPrintDialog(
-      selection ? PD_SELECTION | PD_USEDEVMODECOPIES | PD_HIDEPRINTTOFILE
-                : PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_HIDEPRINTTOFILE | PD_NOSELECTION,
-      this));
-  info.SetMinPage(1);
-  info.SetMaxPage(count);
-  CPrintDialog* dlg = info.m_pPD;
-  dlg->m_pd.Flags &= ~PD_SHOWHELP;
-  if (!DoPreparePrinting(&info)) return;
-  if (info.m_bDirect) dlg->m_pd.Flags &= ~(PD_PAGENUMS | PD_SELECTION);
+  CPrintDialog dlg(FALSE,
+                   selection ? PD_SELECTION | PD_USEDEVMODECOPIES | PD_HIDEPRINTTOFILE
+                             : PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_HIDEPRINTTOFILE | PD_NOSELECTION,
+                   this);
+  dlg.m_pd.nMinPage = dlg.m_pd.nFromPage = 1;
+  dlg.m_pd.nMaxPage = dlg.m_pd.nToPage = WORD(count);
+  dlg.m_pd.Flags &= ~PD_SHOWHELP;
+  // The shell's print command asks for no dialog: every page on the application's printer.
+  const MSG* msg = GetCurrentMessage();
+  const BOOL direct = msg != NULL && msg->message == WM_COMMAND && LOWORD(msg->wParam) == ID_FILE_PRINT_DIRECT;
+  HDC hdc = NULL;
+  if (direct) {
+    if (AfxGetApp() == NULL || !AfxGetApp()->GetPrinterDeviceDefaults(&dlg.m_pd)) return;
+    dlg.m_pd.Flags &= ~(PD_PAGENUMS | PD_SELECTION);
+    hdc = dlg.CreatePrinterDC();
+  } else {
+    if (dlg.DoModal() != IDOK) return;
+    hdc = dlg.GetPrinterDC();
+    if (hdc == NULL) hdc = dlg.CreatePrinterDC();
+  }
+  if (hdc == NULL) return;
   CDC dc;
-  dc.Attach(dlg->m_pd.hDC);
-  dlg->m_pd.hDC = NULL;  // the device context is this function's now
+  dc.Attach(hdc);
   dc.m_bPrinting = TRUE;
   int from = 0, to = count - 1;
-  if (dlg->PrintRange()) from = dlg->GetFromPage() - 1, to = dlg->GetToPage() - 1;
-  PrintPages(&dc, dlg->GetDeviceName(), dlg->GetPortName(), from, to, dlg->PrintSelection());
+  if (dlg.PrintRange()) from = dlg.GetFromPage() - 1, to = dlg.GetToPage() - 1;
+  PrintPages(&dc, dlg.GetDeviceName(), dlg.GetPortName(), from, to, dlg.PrintSelection());
   dc.DeleteDC();
 }
 

@@ -318,18 +318,6 @@ TEST_F(DriverUi, OutputBuffersGetWhatTheirCallersStated)
         for (DWORD i = s.dmSize; i < s.cbOut; ++i)
             ASSERT_EQ(out.data()[i], 0xCC) << s.cbOut << " offset " << i;
     }
-    // Wine's spooler hands on the output's own size field as the size: whatever its fresh
-    // buffer held there, the output is the whole device mode (no short one the spooler's
-    // conversion to the ANSI form would read past).
-    for (WORD stray : {WORD(0), WORD(108), WORD(156), WORD(220)}) {
-        GuardedBuffer out(320);
-        out.dm()->dmSize = stray;
-        VL_DOCUMENTPROPERTYHEADER echo = {sizeof echo, 0, nullptr, &wprinter[0], nullptr, out.dm(), stray, DM_OUT_BUFFER};
-        EXPECT_EQ(DrvDocumentPropertySheets(nullptr, (LPARAM)&echo), 1) << stray;
-        EXPECT_EQ(out.dm()->dmSize, 220) << stray;
-        EXPECT_EQ(out.dm()->dmDriverExtra, 100) << stray;
-        EXPECT_EQ(out.dm()->dmPaperSize, DMPAPER_LETTER) << stray;
-    }
     GuardedBuffer tiny(40);
     VL_DOCUMENTPROPERTYHEADER header = {sizeof header, 0, nullptr, &wprinter[0], nullptr, tiny.dm(), 40, DM_OUT_BUFFER};
     EXPECT_EQ(DrvDocumentPropertySheets(nullptr, (LPARAM)&header), -1);

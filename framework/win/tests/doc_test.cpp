@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -556,78 +554,6 @@ TEST_F(DocViewTest, PrintsPagesOnThePrinter) {
   EXPECT_TRUE(Frame()->IsWindowEnabled());
   vltest::PumpFor(300);
   EXPECT_EQ(std::string::npos, ReadFile(port).find("%%Page: 2"));
-}
-
-namespace {
-
-// Leaves freed blocks of device-mode sizes in the heap of the C runtime that the system's own
-// libraries use, each word of them reading 108: a working buffer taken from there has a size
-// field of 108, the size of a device mode cut inside its form name. Every other block is
-// freed, so that the freed ones stay apart.
-void DirtyTheSystemHeap() {
-  typedef void*(__cdecl * AllocFn)(size_t);
-  typedef void(__cdecl * FreeFn)(void*);
-  HMODULE crt = ::LoadLibraryA("ucrtbase.dll");
-  AllocFn alloc = crt != NULL ? (AllocFn)(void*)::GetProcAddress(crt, "malloc") : NULL;
-  FreeFn release = crt != NULL ? (FreeFn)(void*)::GetProcAddress(crt, "free") : NULL;
-  if (alloc == NULL || release == NULL) return;
-  std::vector<void*> kept;
-  for (size_t size : {320, 256, 220, 156}) {
-    std::vector<void*> freed;
-    for (int i = 0; i < 64; ++i) {
-      WORD* block = (WORD*)alloc(size);
-      for (size_t w = 0; w < size / 2; ++w) block[w] = 108;
-      (i % 2 ? kept : freed).push_back(block);
-    }
-    for (void* block : freed) release(block);
-  }
-  // The kept blocks stay taken: freeing them would merge the freed ones again.
-  static std::vector<void*> s_kept;
-  s_kept.insert(s_kept.end(), kept.begin(), kept.end());
-}
-
-UINT_PTR s_cancelTimer = 0;
-std::string s_offered;
-void CALLBACK CancelPrintDialog(HWND, UINT, UINT_PTR, DWORD) {
-  HWND print = vltest::FindTopWindow("Print");
-  if (print == NULL || !::IsWindowEnabled(print)) return;
-  s_offered = vltest::GetText(print, 0x473);
-  ::PostMessage(print, WM_COMMAND, IDCANCEL, 0);
-}
-
-}  // namespace
-
-// A printer chosen by name keeps its driver's whole device mode, and the print dialog offers
-// it, whatever the memory that the spooler's working buffers are taken from held before.
-TEST(PrinterChoice, APrinterChosenByNameKeepsItsDriversWholeDeviceModeAndIsOffered) {
-  CWinApp* pApp = AfxGetApp();
-  for (const char* printer : {"Vellora Fax", vltest::TestPrinterName()}) {
-    SCOPED_TRACE(printer);
-    HANDLE h = NULL;
-    if (!::OpenPrinterA((LPSTR)printer, &h, NULL)) continue;  // not installed in this prefix
-    const LONG whole = ::DocumentPropertiesA(NULL, h, (LPSTR)printer, NULL, NULL, 0);
-    ::ClosePrinter(h);
-    DirtyTheSystemHeap();
-    ASSERT_TRUE(pApp->SelectPrinter(printer));
-    PRINTDLG pd = {};
-    ASSERT_TRUE(pApp->GetPrinterDeviceDefaults(&pd));
-    ASSERT_NE(pd.hDevMode, nullptr);
-    const DEVMODEA* dm = (const DEVMODEA*)::GlobalLock(pd.hDevMode);
-    ASSERT_NE(dm, nullptr);
-    EXPECT_EQ(sizeof(DEVMODEA), dm->dmSize);
-    EXPECT_EQ(whole, (LONG)(dm->dmSize + dm->dmDriverExtra));
-    EXPECT_GE(::GlobalSize(pd.hDevMode), (SIZE_T)(dm->dmSize + dm->dmDriverExtra));
-    ::GlobalUnlock(pd.hDevMode);
-
-    DirtyTheSystemHeap();
-    s_offered.clear();
-    s_cancelTimer = ::SetTimer(NULL, 0, 50, CancelPrintDialog);
-    CPrintDialog dlg(FALSE);
-    EXPECT_EQ(IDCANCEL, pApp->DoPrintDialog(&dlg));
-    ::KillTimer(NULL, s_cancelTimer);
-    EXPECT_EQ(printer, s_offered);
-  }
-  ASSERT_TRUE(pApp->SelectPrinter(vltest::TestPrinterName()));
 }
 
 TEST(RecentFileList, MovesEntriesUpAndShortensNames) {

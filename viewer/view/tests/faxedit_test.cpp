@@ -831,51 +831,6 @@ TEST_F(FaxEdit, PrintingPutsThePagesAndTheirMarkupOnPaperInNormalVideo) {
   EXPECT_EQ(::GetFileAttributesA(dir.W("none.ps").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-// The Print dialog starts from the application's printer and its settings (Print Setup's
-// choice: the fax printer, which is not the system's default, or the tests' printer with a
-// number of copies of its own), with the document's page range and, with pages selected as a
-// whole, the selection option.
-TEST_F(FaxEdit, ThePrintDialogOffersTheApplicationsPrinter) {
-  ViewFrame f(3, 300, 200, CRect(0, 0, 700, 500));
-  CWinApp* app = AfxGetApp();
-  const struct {
-    const char* printer;
-    int copies;
-    bool selectPage;
-  } cases[] = {{"Vellora Fax", 1, false}, {vltest::TestPrinterName(), 3, false}, {vltest::TestPrinterName(), 2, true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.printer) + " " + std::to_string(c.copies));
-    ASSERT_TRUE(app->SelectPrinter(c.printer));
-    PRINTDLG chosen = {};
-    ASSERT_TRUE(app->GetPrinterDeviceDefaults(&chosen));
-    DEVMODEA* dm = chosen.hDevMode != NULL ? (DEVMODEA*)::GlobalLock(chosen.hDevMode) : NULL;
-    ASSERT_NE(dm, nullptr);
-    dm->dmCopies = (short)c.copies;
-    dm->dmFields |= DM_COPIES;
-    ::GlobalUnlock(chosen.hDevMode);
-    f.view->SelectPages(-1, FALSE);
-    if (c.selectPage) f.view->SelectPages(1, TRUE);
-    std::string offered;
-    int to = 0, copies = 0;
-    bool selection = false;
-    vltest::ModalScript script;
-    script.Then("Print", [&](HWND print) {
-      offered = vltest::GetText(print, 0x473);  // the printer list
-      to = (int)::GetDlgItemInt(print, 0x481, NULL, FALSE);
-      copies = (int)::GetDlgItemInt(print, 0x482, NULL, FALSE);
-      selection = vltest::IsChecked(print, 0x421);
-      ::PostMessage(print, WM_COMMAND, IDCANCEL, 0);
-    });
-    EXPECT_TRUE(script.Play([&] { f.view->SendMessage(WM_COMMAND, ID_FILE_PRINT); }));
-    EXPECT_EQ(offered, c.printer);
-    EXPECT_EQ(copies, c.copies);
-    EXPECT_EQ(to, 3);
-    EXPECT_EQ(selection, c.selectPage);
-  }
-  f.view->SelectPages(-1, FALSE);
-  ASSERT_TRUE(app->SelectPrinter(vltest::TestPrinterName()));
-}
-
 TEST_F(FaxEdit, ATurnedPageIsPrintedAsShownWithItsMarkupOnWhatItWasDrawnOver) {
   // A block near the top-left of the page and one near its bottom right.
   ViewFrame f(1, 1728, 1100, CRect(0, 0, 600, 500), 0, [](Page& pg) {
