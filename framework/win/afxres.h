@@ -83,6 +83,8 @@
 #define AFX_IDP_INTERNAL_FAILURE 0xF108
 #define AFX_IDP_COMMAND_FAILURE 0xF109
 #define AFX_IDP_FAILED_MEMORY_ALLOC 0xF10A
+#define AFX_IDP_WAIT_GAVE_UP 0xF10B  // a wait ran out of time (CPumpingWait::ReportGaveUp)
+#define AFX_IDP_WAIT_FAILED 0xF10C   // a wait failed
 // Validation prompts of the dialog data exchange; %1 and %2 stand for the limits.
 #define AFX_IDP_PARSE_INT 0xF110           // "Please enter an integer."
 #define AFX_IDP_PARSE_REAL 0xF111          // "Please enter a number."
