@@ -31,9 +31,21 @@ public:
     int RetrieveTask();
     int SubmitTask();
     int UpdateTask();
-    // Holds (1) or releases (0) the task; waits for the queue lock meanwhile as
-    // PauseForQueue does.
-    int Lock(int lock);
+    // Holds (1) or releases (0) the task. The queue lock is waited for in the framework's
+    // pumping wait (afxwait.h: the windows stay painted, commands and timers wait) for at most
+    // timeLimit ms. 0 when refused or the lock was not had; *waitResult, when given,
+    // is the wait's CPumpingWait::Result (done when the lock was had, so a 0 then is the
+    // engine's or the task's refusal).
+    enum { queueLockTimeLimit = 30000 };
+    int Lock(int lock, int* waitResult = nullptr, unsigned long timeLimit = queueLockTimeLimit);
+
+    // Takes the engine's lock of a queue (FapiQueueLock with access 0), tried again every
+    // 100 ms in the framework's pumping wait; jobWnd, when given, offers the Cancel (it is asked
+    // with g_nJobStatusIsCancelledMsg). Returns the wait's CPumpingWait::Result: done when
+    // locked (*count then holds the engine's count), failed when the engine refused the lock
+    // for another reason than another holder.
+    static int WaitForQueueLock(int queue, uint32_t* count, struct HWND__* jobWnd = nullptr,
+                                unsigned long timeLimit = queueLockTimeLimit);
     int IsLocked() const;
 
     // One pause of the given length between two tries for an engine queue's lock that another

@@ -5,6 +5,10 @@
 
 #include <vlfapi32.h>
 
+#include <afxwait.h>
+
+#include "printjob.h"
+
 #include <string.h>
 #include <windows.h>
 
@@ -97,8 +101,24 @@ void CFAPI_Task::PauseForQueue(unsigned milliseconds)
     --painting;
 }
 
-int CFAPI_Task::Lock(int lock)
+int CFAPI_Task::WaitForQueueLock(int queue, uint32_t* count, HWND jobWnd, unsigned long timeLimit)
 {
+    CPumpingWait wait(jobWnd);
+    if (jobWnd != nullptr)
+        wait.SetCancelCheck([jobWnd] { return ::SendMessageA(jobWnd, g_nJobStatusIsCancelledMsg, 0, 0) != 0; });
+    uint32_t scratch = 0;
+    return wait.WaitUntil([&] {
+        const int32_t r = FapiQueueLock(0, queue, count != nullptr ? count : &scratch);
+        if (r == 0)
+            return CPumpingWait::pollDone;
+        return r == FAPI_ERR_LOCKED ? CPumpingWait::pollAgain : CPumpingWait::pollFailed;
+    }, timeLimit, 100);
+}
+
+int CFAPI_Task::Lock(int lock, int* waitResult, unsigned long timeLimit)
+{
+    if (waitResult != nullptr)
+        *waitResult = CPumpingWait::done;
     if (m_pTask == nullptr || m_pTask->UserID != 1)
         return 0;
     const int want = lock ? 1 : 0;
@@ -106,8 +126,11 @@ int CFAPI_Task::Lock(int lock)
     // (below), never on this object's copy, which another program may have outdated.
 
     uint32_t count = 0;
-    while (FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &count) != 0)
-        PauseForQueue(100);
+    const int waited = WaitForQueueLock(FAPI_QUEUE_SCHEDULED, &count, nullptr, timeLimit);
+    if (waitResult != nullptr)
+        *waitResult = waited;
+    if (waited != CPumpingWait::done)
+        return 0;
 
     int result = 0;
     bool changed = false;

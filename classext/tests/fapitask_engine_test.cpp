@@ -2,6 +2,7 @@
 #include "engine_env.h"
 #include "fapitask.h"
 
+#include <afxwait.h>
 #include <string.h>
 #include <vector>
 
@@ -173,6 +174,26 @@ TEST_F(EngineTask, UpdateTaskTriesTheQueueLockOnce)
     ASSERT_TRUE(QueueHeader(h, header));
     EXPECT_EQ(header.AttemptsCount, 0) << "nothing written";
     EXPECT_EQ(t.UpdateTask(), 1) << "the queue was left unlocked";
+}
+
+TEST_F(EngineTask, LockWaitsForTheQueueLockWithinItsLimit)
+{
+    int h = Submit();
+    CFAPI_Task t(h);
+    ASSERT_NE(t.GetRecord(), nullptr);
+    int waited = -1;
+    {
+        LockHolder other;
+        EXPECT_EQ(t.Lock(1, &waited, 50), 0);
+        EXPECT_EQ(waited, CPumpingWait::gaveUp) << "a queue held too long is no refusal";
+        EXPECT_EQ(t.IsLocked(), 0);
+    }
+    FAPI_TASK header;
+    ASSERT_TRUE(QueueHeader(h, header));
+    EXPECT_EQ(header.PageTotalAndLock & FAPI_TASK_LOCK_BIT, 0) << "nothing written";
+    EXPECT_EQ(t.Lock(1, &waited, 50), 1);
+    EXPECT_EQ(waited, CPumpingWait::done);
+    EXPECT_EQ(t.Lock(0), 1);
 }
 
 TEST_F(EngineTask, HoldMovesTheYearAndReleaseRestoresIt)

@@ -3,6 +3,8 @@
 #include "utilshell.h"
 
 #include "shellstate.h"
+#include <afxwait.h>
+#include <fapitask.h>
 #include <vlfapi32.h>
 #include <string.h>
 
@@ -90,24 +92,12 @@ int GetFapiModemCapabilitiesFlag(int bit) {
   return (bits >> ((unsigned)bit & 31)) & 1;
 }
 
-int UtilLockEngineQueue(int queue, DWORD* count) {
+int UtilLockEngineQueue(int queue, DWORD* count, HWND jobWnd, DWORD timeLimit, int* result) {
   UTIL_MANAGE_STATE();
-  uint32_t scratch = 0;
-  for (;;) {
-    if (FapiQueueLock(0, queue, &scratch) == 0) {
-      if (count != NULL) *count = scratch;
-      return 1;
-    }
-    // Keep this thread's windows answering while the engine holds the queue.
-    MSG msg;
-    while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        ::PostQuitMessage((int)msg.wParam);
-        return 0;
-      }
-      ::TranslateMessage(&msg);
-      ::DispatchMessageA(&msg);
-    }
-    FapiSleep(100);
-  }
+  uint32_t locked = 0;
+  const int r = CFAPI_Task::WaitForQueueLock(queue, &locked, jobWnd, timeLimit);
+  if (result != NULL) *result = r;
+  if (r != CPumpingWait::done) return 0;
+  if (count != NULL) *count = locked;
+  return 1;
 }

@@ -7,45 +7,40 @@
 // conversions, cover pages and header pages) therefore take the turn first. The turn belongs
 // to the thread that took it and can be taken again by it (a print inside a build).
 //
-// The wait keeps the thread's windows alive: it pumps the thread's messages, and it gives up
-// when the job window's user cancels or the program is asked to end (the quit message is
-// posted again for the program's own loop).
+// The wait is the framework's pumping wait (afxwait.h): the thread's windows are painted and
+// the job window's Cancel works, while the caller's timers and commands wait until the turn
+// has been had or given up. Three outcomes: Held(); Cancelled() (the job window's user
+// cancelled or closed it, or the program is ending: the quit message is posted again), which
+// the caller ends quietly; and neither, the turn could not be had (another print did not end
+// within the time limit, or the wait failed), which the caller reports as an error.
 #pragma once
 
 #include <windows.h>
+
+#include <afxwait.h>
 
 #include "printjob.h"
 
 class CFaxPrinterTurn
 {
 public:
-    explicit CFaxPrinterTurn(HWND jobWnd = NULL)
+    // Another program's whole print onto the fax printer (a long document's conversion
+    // included) fits well within this.
+    enum { defaultTimeLimit = 5 * 60 * 1000 };
+
+    explicit CFaxPrinterTurn(HWND jobWnd = NULL, DWORD timeLimit = defaultTimeLimit)
     {
         m_mutex = CreateMutexA(NULL, FALSE, "VelloraFaxPrinterTurn");
         if (m_mutex == NULL)
-            return;
-        for (;;) {
-            const DWORD r = MsgWaitForMultipleObjects(1, &m_mutex, FALSE, 250, QS_ALLINPUT);
-            if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED_0) {
-                m_held = true;   // a holder that died left it: the turn is ours now
-                return;
-            }
-            if (r == WAIT_FAILED)
-                return;
-            MSG msg;
-            while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-                if (msg.message == WM_QUIT) {
-                    PostQuitMessage((int)msg.wParam);
-                    return;
-                }
-                if (jobWnd == NULL || !IsWindow(jobWnd) || !IsDialogMessageA(jobWnd, &msg)) {
-                    TranslateMessage(&msg);
-                    DispatchMessageA(&msg);
-                }
-            }
-            if (jobWnd != NULL && IsWindow(jobWnd) && SendMessageA(jobWnd, g_nJobStatusIsCancelledMsg, 0, 0))
-                return;
-        }
+            return;   // failed: neither held nor cancelled
+        CPumpingWait wait(jobWnd);
+        if (jobWnd != NULL)
+            wait.SetCancelCheck([jobWnd] {
+                return SendMessageA(jobWnd, g_nJobStatusIsCancelledMsg, 0, 0) != 0;
+            });
+        // A holder that died left the mutex abandoned: the turn is ours now.
+        m_result = wait.WaitFor(m_mutex, timeLimit);
+        m_held = m_result == CPumpingWait::done;
     }
     ~CFaxPrinterTurn()
     {
@@ -54,9 +49,11 @@ public:
         if (m_mutex != NULL)
             CloseHandle(m_mutex);
     }
-    // False when the wait was given up (cancelled, the program ending) or the turn could not
-    // be had at all.
     bool Held() const { return m_held; }
+    // The user cancelled the wait or the program is ending; false when the turn was had or
+    // could not be had.
+    bool Cancelled() const { return m_result == CPumpingWait::cancelled || m_result == CPumpingWait::quit; }
+    CPumpingWait::Result Result() const { return m_result; }
 
     CFaxPrinterTurn(const CFaxPrinterTurn&) = delete;
     CFaxPrinterTurn& operator=(const CFaxPrinterTurn&) = delete;
@@ -64,4 +61,5 @@ public:
 private:
     HANDLE m_mutex = NULL;
     bool m_held = false;
+    CPumpingWait::Result m_result = CPumpingWait::failed;
 };

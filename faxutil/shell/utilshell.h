@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <utilver.h>
+#include <fapitask.h>
 
 // The library's export switch.
 #define VLUTIL_API UTIL_API
@@ -93,10 +94,13 @@ VLUTIL_API int FapiUnlockQueueEx(int queue, DWORD* out);
 VLUTIL_API short FapiReadQueue(int queue, DWORD index, void* buffer, WORD bufferSize);
 VLUTIL_API short FapiWriteQueue(int queue, DWORD index, const void* buffer, WORD bufferSize);
 
-// The engine's queue lock (FapiQueueLock) for code that shows windows: retried every 100 ms
-// while the thread's messages keep being pumped, so its windows stay responsive. Gives up
-// (0) only when the program is asked to end (the quit message is posted again) . 1 locked.
-VLUTIL_API int UtilLockEngineQueue(int queue, DWORD* count);
+// The engine's queue lock (FapiQueueLock) for code that shows windows: tried again every
+// 100 ms in the framework's pumping wait (afxwait.h), so the thread's windows are painted and
+// jobWnd's Cancel works, while the caller's timers and commands wait. 1 locked; 0 when it was
+// not had (*result, when given, says why: CPumpingWait::cancelled or quit, which the caller
+// ends quietly, gaveUp after timeLimit ms, or failed when the engine refused the lock).
+VLUTIL_API int UtilLockEngineQueue(int queue, DWORD* count, HWND jobWnd = NULL,
+                                   DWORD timeLimit = CFAPI_Task::queueLockTimeLimit, int* result = NULL);
 
 // --- Unique file names ----------------------------------------------------------------------
 // folder (empty: the work folder, configuration string 10402) + prefix (empty "CAP00000")

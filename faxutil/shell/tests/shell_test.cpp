@@ -15,6 +15,10 @@
 #include <vlfapi32.h>
 #include <vlpcfg.h>
 
+#include <jobwindow.h>
+#include <printjob.h>
+
+#include "printerturn.h"
 #include "utilshell.h"
 
 
@@ -663,79 +667,147 @@ TEST(SurrogateOwner, StandsInForTheOwner) {
 }
 #endif
 
-// --- the engine's queue lock on a thread with windows -------------------------------------
+// --- the engine's queue lock and the fax printer's turn on a thread with windows -----------
 
 namespace {
-struct LockHolder {
-  HANDLE locked = CreateEventA(NULL, TRUE, FALSE, NULL);
+// Holds the scheduled queue's lock (or the fax printer's turn) on a thread of its own. Once
+// held, it sends a message to the waiting thread's window, which answers it only when that
+// thread's wait answers sent messages, and then lets go when asked (or at once).
+struct Holder {
+  enum What { queueLock, printerTurn } what = queueLock;
+  HWND waiter = NULL;        // sent WM_USER + 8 once held
+  bool releaseAfterSend = false;
+  HANDLE held = CreateEventA(NULL, TRUE, FALSE, NULL);
   HANDLE release = CreateEventA(NULL, TRUE, FALSE, NULL);
-  ~LockHolder() {
-    CloseHandle(locked);
+  HANDLE thread = NULL;
+  void Start() {
+    thread = (HANDLE)_beginthreadex(NULL, 0, Run, this, 0, NULL);
+    WaitForSingleObject(held, INFINITE);
+  }
+  static unsigned __stdcall Run(void* arg) {
+    Holder* h = (Holder*)arg;
+    uint32_t n = 0;
+    HANDLE turn = NULL;
+    if (h->what == queueLock) {
+      if (FapiQueueLock(0, 2, &n) != 0) return 1;
+    } else {
+      turn = CreateMutexA(NULL, TRUE, "VelloraFaxPrinterTurn");
+    }
+    SetEvent(h->held);
+    if (h->waiter != NULL) SendMessageA(h->waiter, WM_USER + 8, 0, 0);
+    if (!h->releaseAfterSend) WaitForSingleObject(h->release, INFINITE);
+    if (h->what == queueLock) FapiQueueUnlock(0, 2, &n);
+    if (turn != NULL) {
+      ReleaseMutex(turn);
+      CloseHandle(turn);
+    }
+    return 0;
+  }
+  ~Holder() {
+    SetEvent(release);
+    if (thread != NULL) {
+      WaitForSingleObject(thread, INFINITE);
+      CloseHandle(thread);
+    }
+    CloseHandle(held);
     CloseHandle(release);
   }
 };
-unsigned __stdcall HoldQueueLock(void* arg) {
-  LockHolder* h = (LockHolder*)arg;
-  uint32_t n = 0;
-  if (FapiQueueLock(0, 2, &n) != 0) return 1;
-  SetEvent(h->locked);
-  WaitForSingleObject(h->release, 30000);
-  FapiQueueUnlock(0, 2, &n);
-  return 0;
-}
-int g_dispatched = 0;
+int g_posted = 0, g_sent = 0;
 LRESULT CALLBACK CountingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_USER + 7) {
-    ++g_dispatched;
+    ++g_posted;
+    return 0;
+  }
+  if (m == WM_USER + 8) {
+    ++g_sent;
     return 0;
   }
   return DefWindowProcA(h, m, w, l);
 }
-void CALLBACK ReleaseLater(HWND, UINT, UINT_PTR id, DWORD);
-LockHolder* g_holder = NULL;
-void CALLBACK ReleaseLater(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(NULL, id);
-  SetEvent(g_holder->release);
-}
-void CALLBACK QuitLater(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(NULL, id);
-  PostQuitMessage(3);
-}
-}  // namespace
-
-TEST(EngineQueueLock, WindowsStayAnsweringWhileWaiting) {
+HWND CountingWindow() {
   WNDCLASSA wc = {};
   wc.lpfnWndProc = CountingProc;
   wc.lpszClassName = "vlutil lock test";
   RegisterClassA(&wc);
-  HWND wnd = CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, NULL, NULL,
-                             NULL, NULL);
-  for (int round = 0; round < 2; ++round) {
-    LockHolder holder;
-    g_holder = &holder;
-    HANDLE t = (HANDLE)_beginthreadex(NULL, 0, HoldQueueLock, &holder, 0, NULL);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(holder.locked, 10000));
-    g_dispatched = 0;
-    PostMessageA(wnd, WM_USER + 7, 0, 0);
-    DWORD count = 0;
-    if (round == 0) {
-      // Held elsewhere: the wait pumps (the posted message arrives) until the lock is free.
-      SetTimer(NULL, 0, 400, ReleaseLater);
-      ASSERT_EQ(1, UtilLockEngineQueue(2, &count));
-      EXPECT_EQ(1, g_dispatched);
-      uint32_t n = 0;
-      EXPECT_EQ(0, FapiQueueUnlock(0, 2, &n));
-    } else {
-      // The program is asked to end while waiting: give up and keep the quit message.
-      SetTimer(NULL, 0, 300, QuitLater);
-      EXPECT_EQ(0, UtilLockEngineQueue(2, &count));
-      MSG msg;
-      ASSERT_TRUE(PeekMessageA(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
-      EXPECT_EQ(3u, msg.wParam);
-      SetEvent(holder.release);
-    }
-    WaitForSingleObject(t, 10000);
-    CloseHandle(t);
+  return CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+}
+}  // namespace
+
+TEST(EngineQueueLock, HeldElsewhereAnswersSentMessagesAndKeepsPostedOnesForAfter) {
+  HWND wnd = CountingWindow();
+  g_posted = g_sent = 0;
+  PostMessageA(wnd, WM_USER + 7, 0, 0);
+  Holder holder;
+  holder.waiter = wnd;
+  holder.releaseAfterSend = true;  // the lock is free once the wait has answered
+  holder.Start();
+  DWORD count = 0;
+  int result = -1;
+  ASSERT_EQ(1, UtilLockEngineQueue(2, &count, NULL, 120000, &result));
+  EXPECT_EQ(CPumpingWait::done, result);
+  EXPECT_EQ(1, g_sent);
+  EXPECT_EQ(0, g_posted) << "a posted message waits until the lock is had";
+  uint32_t n = 0;
+  EXPECT_EQ(0, FapiQueueUnlock(0, 2, &n));
+  vltest::Pump();
+  EXPECT_EQ(1, g_posted);
+  DestroyWindow(wnd);
+}
+
+TEST(EngineQueueLock, QuitCancelAndTimeLimitAreToldApart) {
+  const HWND cancelling = vltest::CreateAnsweringWindow(JOBSTATUS_ISCANCELLED_MESSAGE);
+  Holder holder;
+  holder.Start();
+  DWORD count = 0;
+  int result = -1;
+  EXPECT_EQ(0, UtilLockEngineQueue(2, &count, NULL, 50, &result));
+  EXPECT_EQ(CPumpingWait::gaveUp, result);
+  EXPECT_EQ(0, UtilLockEngineQueue(2, &count, cancelling, 120000, &result));
+  EXPECT_EQ(CPumpingWait::cancelled, result);
+
+  // The program is asked to end while waiting: the quit message is kept for its own loop.
+  PostThreadMessageA(GetCurrentThreadId(), WM_QUIT, 3, 0);
+  EXPECT_EQ(0, UtilLockEngineQueue(2, &count, NULL, 120000, &result));
+  EXPECT_EQ(CPumpingWait::quit, result);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(3u, msg.wParam);
+
+  EXPECT_EQ(0, UtilLockEngineQueue(99, &count, NULL, 120000, &result));
+  EXPECT_EQ(CPumpingWait::failed, result) << "a queue the engine refuses is no wait";
+  DestroyWindow(cancelling);
+}
+
+TEST(FaxPrinterTurn, HeldCancelledOrNotHad) {
+  const HWND cancelling = vltest::CreateAnsweringWindow(JOBSTATUS_ISCANCELLED_MESSAGE);
+  {
+    Holder holder;
+    holder.what = Holder::printerTurn;
+    holder.Start();
+    CFaxPrinterTurn timedOut(NULL, 50);
+    EXPECT_FALSE(timedOut.Held());
+    EXPECT_FALSE(timedOut.Cancelled()) << "a turn that could not be had is no cancel";
+    EXPECT_EQ(CPumpingWait::gaveUp, timedOut.Result());
+    CFaxPrinterTurn cancelled(cancelling);
+    EXPECT_FALSE(cancelled.Held());
+    EXPECT_TRUE(cancelled.Cancelled());
+  }
+  HWND wnd = CountingWindow();
+  g_sent = 0;
+  Holder holder;
+  holder.what = Holder::printerTurn;
+  holder.waiter = wnd;
+  holder.releaseAfterSend = true;
+  holder.Start();
+  {
+    CFaxPrinterTurn turn;
+    EXPECT_TRUE(turn.Held());
+    EXPECT_FALSE(turn.Cancelled());
+    EXPECT_EQ(1, g_sent);
+    CFaxPrinterTurn again;  // taken again by the thread that holds it
+    EXPECT_TRUE(again.Held());
   }
   DestroyWindow(wnd);
+  DestroyWindow(cancelling);
 }
