@@ -2,8 +2,10 @@
 // cache, the edit and scratch records, and the password check.
 #include "mbxstore.h"
 
+#include <stddef.h>
 #include <string.h>
 
+#include "noroom.h"
 #include "resource.h"
 #include "vlpcfg.h"
 #if defined(VLMBOX_HAVE_CRYPT)
@@ -24,6 +26,79 @@ int32_t TypeForMode(int mode)
     }
 }
 
+// The fields of a mailbox record that the configuration sheet edits: those common to every
+// type, then those of each type's area. The bytes between them (the engine's own) are never
+// the sheet's. A field counts as changed by the sheet only when its value differs as the
+// pages see it: a flag as on or off, a text up to its terminator within what the record
+// keeps, so that a page which writes back what it showed changes nothing.
+enum FieldKind { FIELD_RAW, FIELD_FLAG, FIELD_TEXT };
+struct FieldSpan {
+    size_t offset, size;
+    FieldKind kind;
+};
+#define MBX_SPAN(field, kind) {offsetof(MAILBOX_RECORD, field), sizeof(((MAILBOX_RECORD*)nullptr)->field), kind}
+const FieldSpan kCommonFields[] = {
+    MBX_SPAN(Name, FIELD_TEXT), MBX_SPAN(PasswordRequired, FIELD_RAW), MBX_SPAN(Password, FIELD_TEXT),
+    MBX_SPAN(PlayGreeting, FIELD_FLAG), MBX_SPAN(GreetingFile, FIELD_TEXT), MBX_SPAN(AskPasswordLocally, FIELD_FLAG),
+    MBX_SPAN(AskPasswordRemoteOnly, FIELD_FLAG),
+};
+const FieldSpan kVoiceFields[] = {
+    MBX_SPAN(Voice.DetectFaxCalls, FIELD_FLAG), MBX_SPAN(Voice.AfterGreetingAction, FIELD_RAW),
+    MBX_SPAN(Voice.TransferMailbox, FIELD_RAW), MBX_SPAN(Voice.NotifyFaxEnabled, FIELD_FLAG),
+    MBX_SPAN(Voice.NotifyFaxType, FIELD_RAW), MBX_SPAN(Voice.NotifyFaxNumber, FIELD_TEXT),
+    MBX_SPAN(Voice.NotifyFaxFailEnabled, FIELD_FLAG), MBX_SPAN(Voice.ForwardFaxEnabled, FIELD_FLAG),
+    MBX_SPAN(Voice.NotifyFaxRetries, FIELD_RAW), MBX_SPAN(Voice.NotifyVoiceEnabled, FIELD_FLAG),
+    MBX_SPAN(Voice.NotifyVoiceNumber, FIELD_TEXT), MBX_SPAN(Voice.NotifyVoicePlayGreeting, FIELD_FLAG),
+    MBX_SPAN(Voice.NotifyVoiceGreetingFile, FIELD_TEXT), MBX_SPAN(Voice.NotifyVoiceRetries, FIELD_RAW),
+    MBX_SPAN(Voice.NotifyPagerEnabled, FIELD_FLAG), MBX_SPAN(Voice.NotifyPagerNumber, FIELD_TEXT),
+    MBX_SPAN(Voice.NotifyPagerFailEnabled, FIELD_FLAG), MBX_SPAN(Voice.MaxMessageLength, FIELD_RAW),
+    MBX_SPAN(Voice.DiscardShortMessages, FIELD_FLAG), MBX_SPAN(Voice.MinMessageLength, FIELD_RAW),
+    MBX_SPAN(Voice.NotifyFaxPeriodMethod, FIELD_RAW), MBX_SPAN(Voice.NotifyFaxPeriod, FIELD_RAW),
+    MBX_SPAN(Voice.NotifyFaxLogo, FIELD_TEXT), MBX_SPAN(Voice.NotifyFaxSender, FIELD_TEXT),
+    MBX_SPAN(Voice.NotifyFaxSubject, FIELD_TEXT), MBX_SPAN(Voice.ReportReceiveTime, FIELD_FLAG),
+    MBX_SPAN(Voice.ReportSenderId, FIELD_FLAG), MBX_SPAN(Voice.LogCallsWithoutMessage, FIELD_FLAG),
+};
+const FieldSpan kFaxOnDemandFields[] = {
+    MBX_SPAN(FaxOnDemand.FaxOnDemandListSet, FIELD_FLAG), MBX_SPAN(FaxOnDemand.FaxOnDemandListFile, FIELD_TEXT),
+};
+const FieldSpan kDataFields[] = {
+    MBX_SPAN(Data.DataProgramType, FIELD_RAW),
+};
+#undef MBX_SPAN
+
+bool IsOn(const char* flag, size_t size)
+{
+    for (size_t i = 0; i < size; ++i)
+        if (flag[i] != 0)
+            return true;
+    return false;
+}
+
+bool SameValue(const FieldSpan& span, const char* a, const char* b)
+{
+    switch (span.kind) {
+    case FIELD_FLAG:
+        return IsOn(a, span.size) == IsOn(b, span.size);
+    case FIELD_TEXT:
+        return strncmp(a, b, span.size - 1) == 0;
+    default:
+        return memcmp(a, b, span.size) == 0;
+    }
+}
+
+// Copies the fields whose value differs between edited and opened from edited into stored.
+template <size_t N>
+void TakeChanged(const FieldSpan (&spans)[N], const MAILBOX_RECORD& edited, const MAILBOX_RECORD& opened,
+                 MAILBOX_RECORD& stored)
+{
+    const char* from = reinterpret_cast<const char*>(&edited);
+    const char* was = reinterpret_cast<const char*>(&opened);
+    char* to = reinterpret_cast<char*>(&stored);
+    for (const FieldSpan& span : spans)
+        if (!SameValue(span, from + span.offset, was + span.offset))
+            memcpy(to + span.offset, from + span.offset, span.size);
+}
+
 // Gives the processor to any other thread that is ready, without a real pause: the holder of
 // the database (often another process) gets to finish and close it.
 void YieldProcessor0() { ::Sleep(0); }
@@ -40,6 +115,7 @@ int MbxIsValidNumber(long number, int allowZero)
 CMailboxStore::CMailboxStore(const MBX_ENGINE& engine) : m_engine(engine)
 {
     ResetRecord(m_edit);
+    ResetRecord(m_editOpened);
     ResetRecord(m_scratch);
 }
 
@@ -307,32 +383,69 @@ BOOL CMailboxStore::LoadForEdit(uint32_t number, int mode)
         memset(&m_edit, 0, sizeof m_edit);
     else
         m_edit.Size = kRecordSize;
+    m_editOpened = m_edit;
     Close();
     m_editLoaded = ok;
     return ok;
 }
 
+void CMailboxStore::MergeEdited(MAILBOX_RECORD& stored) const
+{
+    TakeChanged(kCommonFields, m_edit, m_editOpened, stored);
+    switch (m_edit.Type) {
+    case MAILBOX_TYPE_VOICE: TakeChanged(kVoiceFields, m_edit, m_editOpened, stored); break;
+    case MAILBOX_TYPE_FAX_ON_DEMAND: TakeChanged(kFaxOnDemandFields, m_edit, m_editOpened, stored); break;
+    case MAILBOX_TYPE_DATA: TakeChanged(kDataFields, m_edit, m_editOpened, stored); break;
+    }
+}
+
 // Writes the edit record back. A record that was not loaded (the database did not open or
 // the engine did not hand it over) is never written: it would replace a mailbox with zeros.
 // In mode 3 the mailbox must still exist (another process may have deleted it meanwhile):
-// the engine's update would otherwise create it anew.
+// the engine's update would otherwise create it anew. Its record is read in the same cycle
+// as the write, and only what the sheet changed goes over it, so that two sheets on one
+// mailbox (or a sheet and another program) do not put back what the other stored.
 BOOL CMailboxStore::SaveEdited(int mode)
 {
+    m_saveFailure = SAVE_FAILED;
     if (!m_editLoaded || m_edit.Size != kRecordSize)
         return FALSE;
     if (!Open())
         return FALSE;
     BOOL saved = FALSE;
+    MAILBOX_RECORD written = m_edit;
     if (mode == MBX_EDIT_EXISTING) {
-        if (m_engine.MailboxExists(m_edit.Number) != 0)
-            saved = m_engine.UpdateMailbox(&m_edit) != 0;
+        if (m_engine.MailboxExists(m_edit.Number) == 0 || !ReadLocked(m_edit.Number, written) ||
+            written.Type != m_edit.Type) {
+            m_saveFailure = SAVE_GONE;
+        } else {
+            MergeEdited(written);
+            saved = m_engine.UpdateMailbox(&written) != 0;
+        }
     } else {
         saved = m_engine.AddMailbox(&m_edit) != 0;
     }
-    if (saved)
-        m_names[m_edit.Number] = FieldText(m_edit.Name, sizeof m_edit.Name);
+    if (saved) {
+        m_names[written.Number] = FieldText(written.Name, sizeof written.Name);
+        // What the sheet wrote is its starting point for the next save.
+        m_editOpened = m_edit;
+    } else if (m_saveFailure != SAVE_GONE && VlNoRoomBeside(m_path)) {
+        m_saveFailure = SAVE_DISK_FULL;
+    }
     Close();
     return saved;
+}
+
+CString CMailboxStore::GetSaveFailureText() const
+{
+    UINT id = IDS_MAILBOX_NOT_SAVED;
+    if (m_saveFailure == SAVE_DISK_FULL)
+        id = IDS_MAILBOX_NOT_SAVED_DISK_FULL;
+    else if (m_saveFailure == SAVE_GONE)
+        id = IDS_MAILBOX_NOT_SAVED_GONE;
+    CString text;
+    text.Format(LoadText(id), (unsigned long)m_edit.Number);
+    return text;
 }
 
 void CMailboxStore::CopyField(char* field, size_t size, const char* text)

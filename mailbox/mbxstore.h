@@ -79,9 +79,21 @@ public:
     // Nonzero when access to the mailbox (0: the supervisor, all mailboxes) is granted.
     int ValidatePassword(long mailbox, CWnd* parent);
 
-    // Edit record of the configuration sheet.
+    // Edit record of the configuration sheet. In mode 3 SaveEdited writes only the fields the
+    // sheet changed since it loaded the record (or last saved it), over the mailbox as the
+    // database holds it then: what another program or window stored meanwhile in the other
+    // fields stays.
     BOOL LoadForEdit(uint32_t number, int mode);
     BOOL SaveEdited(int mode);
+    // Why the last SaveEdited failed.
+    enum SaveFailure {
+        SAVE_FAILED,        // the database busy or not available, or the record not loaded
+        SAVE_GONE,          // the mailbox was deleted meanwhile
+        SAVE_DISK_FULL,     // the data folder's disk has no room for the database
+    };
+    SaveFailure GetSaveFailure() const { return m_saveFailure; }
+    // The message that tells the user why the edited mailbox was not saved.
+    CString GetSaveFailureText() const;
     BOOL IsEditLoaded() const { return m_editLoaded; }
     const MAILBOX_RECORD& GetEditRecord() const { return m_edit; }
 
@@ -183,6 +195,8 @@ private:
     BOOL IsEditVoice() const { return m_edit.Type == MAILBOX_TYPE_VOICE; }
     void ResetRecord(MAILBOX_RECORD& record) const;
     BOOL ReadLocked(uint32_t number, MAILBOX_RECORD& record);
+    // The mailbox as stored now, with the fields the sheet changed taken from the edit record.
+    void MergeEdited(MAILBOX_RECORD& stored) const;
     BOOL ReadDefaultVoiceLocked();
     BOOL LoadNames();
     CString LoadText(UINT id) const;
@@ -196,6 +210,8 @@ private:
     uint32_t m_stamp = 0;
     std::map<uint32_t, CString> m_names;
     MAILBOX_RECORD m_edit;
+    MAILBOX_RECORD m_editOpened;    // the edit record as loaded or last saved
     BOOL m_editLoaded = FALSE;
+    SaveFailure m_saveFailure = SAVE_FAILED;
     MAILBOX_RECORD m_scratch;
 };

@@ -9,6 +9,11 @@
 #define IDS_PASSWORD_ERROR          265
 #define IDS_WRONG_PASSWORD          20005
 
+// Why the configuration sheet could not save a mailbox (%lu: its number).
+#define IDS_MAILBOX_NOT_SAVED           270
+#define IDS_MAILBOX_NOT_SAVED_DISK_FULL 268
+#define IDS_MAILBOX_NOT_SAVED_GONE      269
+
 // Application title (caption of message boxes shown without one).
 #define IDS_APP_TITLE               57344
 

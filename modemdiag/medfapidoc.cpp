@@ -4,6 +4,7 @@
 
 #include "fapirec.h"
 #include "helpctx.h"
+#include "noroom.h"
 #include "regarchive.h"
 #include "report.h"
 #include "toolreg.h"
@@ -230,12 +231,7 @@ bool IsDiskFull(HRESULT hr, LPCTSTR lpszPathName) {
   if (hr == STG_E_MEDIUMFULL || hr == HRESULT_FROM_WIN32(ERROR_DISK_FULL) ||
       hr == HRESULT_FROM_WIN32(ERROR_HANDLE_DISK_FULL))
     return true;
-  char folder[MAX_PATH];
-  LPSTR file = NULL;
-  if (::GetFullPathNameA(lpszPathName, MAX_PATH, folder, &file) == 0 || file == NULL) return false;
-  *file = '\0';
-  ULARGE_INTEGER available;
-  return ::GetDiskFreeSpaceExA(folder, &available, NULL, NULL) && available.QuadPart < 64 * 1024;
+  return VlNoRoomBeside(lpszPathName);
 }
 
 }  // namespace

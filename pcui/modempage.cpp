@@ -8,6 +8,7 @@
 #include "audiomgr.h"
 #include "cfgids.h"
 #include "fapiconfig.h"
+#include "noroom.h"
 #include "printjob.h"
 #include "stdmodaldlg.h"
 #include "utilshell.h"
@@ -571,6 +572,23 @@ void CConfigPageModem::OnOK()
         UpdateConfig();
         FaxUpdateStatus(2);
     }
+    StoreDialAsTyped();
+    CPropertyPage::OnOK();
+}
+
+BOOL CConfigPageModem::OnApply()
+{
+    // The one setting with a second store goes first: when the engine cannot take it, the
+    // sheet stays open with nothing of this page written.
+    if (!StoreDialAsTyped())
+        return FALSE;
+    return CPropertyPage::OnApply();
+}
+
+BOOL CConfigPageModem::StoreDialAsTyped()
+{
+    const CConfigOpened opened = m_Opened;
+    const unsigned long before = GetConfigOption(CFG_DIAL_AS_TYPED, 0);
     m_Opened.WriteFlag(CFG_DIAL_AS_TYPED, m_bDialAsTyped);
     // The engine's copy of option 411 follows the store. Its configuration is read right
     // before it is written and only that field changes, so whatever else another program set
@@ -579,11 +597,18 @@ void CConfigPageModem::OnOK()
     const uint16_t dialAsTyped = (uint16_t)(GetConfigOption(CFG_DIAL_AS_TYPED, 0) != 0 ? 1 : 0);
     FAPI_CONFIG config;
     memset(&config, 0, sizeof config);
-    if (FapiGetConfig(&config, sizeof config) == 0 && config.DialAsTyped != dialAsTyped) {
-        config.DialAsTyped = dialAsTyped;
-        FapiSetConfig(&config);
-    }
-    CPropertyPage::OnOK();
+    if (FapiGetConfig(&config, sizeof config) != 0 || config.DialAsTyped == dialAsTyped)
+        return TRUE;
+    config.DialAsTyped = dialAsTyped;
+    if (FapiSetConfig(&config) == 0)
+        return TRUE;
+    // The engine keeps the value it had: so does the store, and the page compares with what
+    // it read as before, for another try.
+    SetConfigOption(CFG_DIAL_AS_TYPED, before, 0);
+    m_Opened = opened;
+    const UINT text = VlNoRoomIn(config.SpoolFolder) ? IDS_ENGINE_CONFIG_DISK_FULL : IDS_ENGINE_CONFIG_NOT_SAVED;
+    pcui::MessageBoxOf(m_hWnd, AfxGetResourceHandle(), text, IDS_MODEM_CONFIG_ERROR, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
 }
 
 void CConfigPageModem::OnReset()

@@ -57,6 +57,9 @@ protected:
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
     BOOL OnKillActive() override;
+    // Refused, with the page's settings unwritten, when the engine cannot store its copy of
+    // the dial-as-typed option (its folder full).
+    BOOL OnApply() override;
     void OnOK() override;
     void OnReset() override;
     void DoDataExchange(CDataExchange* pDX) override;
@@ -76,6 +79,10 @@ protected:
     // Selects the current modem's entry again; FALSE when there is none to select.
     BOOL SelectCurrentModem();
     void ShowStatusIcon(HICON icon);
+    // Stores the dial-as-typed option in the configuration store and the engine's copy of it,
+    // both or neither: when the engine cannot write its configuration the store is put back
+    // and the user is told. TRUE when both hold the value.
+    BOOL StoreDialAsTyped();
     // Copies the active profile into the scratch slot; FALSE (and nothing held) on failure.
     BOOL TakeScratchCopy();
     // Probes the modem of that name on a copy of the profile in the scratch slot, with the

@@ -64,6 +64,8 @@
 #define IDS_MODEM_ERROR             471
 #define IDS_MODEM_CONFIG_ERROR      472  // the library's "configuration error" caption
 #define IDS_VOICE_UNKNOWN           490
+#define IDS_ENGINE_CONFIG_NOT_SAVED 484
+#define IDS_ENGINE_CONFIG_DISK_FULL 485
 #define IDS_CLASS1                  452
 #define IDS_CLASS1_0                480
 #define IDS_CLASS2                  453

@@ -106,15 +106,15 @@ END_MESSAGE_MAP()
 CDistinctiveRingDialog::CDistinctiveRingDialog(CWnd* parent, FAPI_MODEM_PROFILE* profile)
     : CDialog(IDD_DISTINCTIVE_RING, parent), m_Utility(NULL), m_pProfile(profile)
 {
-    m_bServices = GetConfigOption(CFG_RING_SERVICES, 0) != 0;
-    m_bOnAnswer = GetConfigOption(CFG_DISTINCTIVE_RING_ON_ANSWER, 0) != 0;
-    m_strRingInit = GetConfigString(CFGSTR_DISTINCTIVE_RING_INIT, 0);
+    m_bServices = m_Opened.Flag(CFG_RING_SERVICES);
+    m_bOnAnswer = m_Opened.Flag(CFG_DISTINCTIVE_RING_ON_ANSWER);
+    m_strRingInit = m_Opened.String(CFGSTR_DISTINCTIVE_RING_INIT);
     for (int i = 0; i < 3; ++i) {
-        m_nStoredRoute[i] = GetConfigOption(CFG_RING_PATTERN1_ROUTE + i, 0);
+        m_nStoredRoute[i] = m_Opened.Option(CFG_RING_PATTERN1_ROUTE + i);
         m_Route[i] = m_Utility.GetRoutingOptionLine((unsigned)m_nStoredRoute[i]);
     }
-    m_bCallerId = GetConfigOption(CFG_CALLER_ID, 0) != 0;
-    m_strCallerIdInit = GetConfigString(CFGSTR_CALLER_ID_INIT, 0);
+    m_bCallerId = m_Opened.Flag(CFG_CALLER_ID);
+    m_strCallerIdInit = m_Opened.String(CFGSTR_CALLER_ID_INIT);
 }
 
 void CDistinctiveRingDialog::DoDataExchange(CDataExchange* pDX)
@@ -133,8 +133,10 @@ BOOL CDistinctiveRingDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
     pcui::ApplyTemplateTexts(m_hWnd, AfxGetResourceHandle(), IDD_DISTINCTIVE_RING);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         FillRoutingList(kRoutingLists[i], m_Route[i]);
+        m_Opened.Shows(CFG_RING_PATTERN1_ROUTE + i, RoutingValueOf(kRoutingLists[i], i));
+    }
     UpdateEnabling();
     return TRUE;
 }
@@ -239,24 +241,26 @@ void CDistinctiveRingDialog::OnOK()
         return;
     StoredRingSettings before;
     before.Read();
-    SetConfigOption(CFG_RING_SERVICES, m_bServices ? 1 : 0, 0);
-    SetConfigOption(CFG_DISTINCTIVE_RING_ON_ANSWER, m_bOnAnswer ? 1 : 0, 0);
-    SetConfigString(CFGSTR_DISTINCTIVE_RING_INIT, m_strRingInit, 0);
-    unsigned long routes[3];
-    for (int i = 0; i < 3; ++i) {
-        routes[i] = RoutingValueOf(kRoutingLists[i], i);
-        SetConfigOption(CFG_RING_PATTERN1_ROUTE + i, routes[i], 0);
-    }
+    const CConfigOpened opened = m_Opened;
+    // A value the user left as the dialog showed it stays as another program stored it
+    // meanwhile (the tray menu, a configuration page, the line simulator).
+    m_Opened.WriteFlag(CFG_RING_SERVICES, m_bServices);
+    m_Opened.WriteFlag(CFG_DISTINCTIVE_RING_ON_ANSWER, m_bOnAnswer);
+    m_Opened.WriteString(CFGSTR_DISTINCTIVE_RING_INIT, m_strRingInit);
     for (int i = 0; i < 3; ++i)
-        SetConfigOption(CFG_RING_PATTERN1_USED + i, routes[i] != 0 ? 1 : 0, 0);
-    SetConfigOption(CFG_CALLER_ID, m_bCallerId ? 1 : 0, 0);
-    SetConfigString(CFGSTR_CALLER_ID_INIT, m_strCallerIdInit, 0);
+        m_Opened.WriteOption(CFG_RING_PATTERN1_ROUTE + i, RoutingValueOf(kRoutingLists[i], i));
+    // Whether a pattern is used follows its routing as the store now holds it.
+    for (int i = 0; i < 3; ++i)
+        SetConfigOption(CFG_RING_PATTERN1_USED + i, GetConfigOption(CFG_RING_PATTERN1_ROUTE + i, 0) != 0 ? 1 : 0, 0);
+    m_Opened.WriteFlag(CFG_CALLER_ID, m_bCallerId);
+    m_Opened.WriteString(CFGSTR_CALLER_ID_INIT, m_strCallerIdInit);
     UpdateConfig();
     FAPI_MODEM_PROFILE given;
     if (m_pProfile != NULL) {
         given = *m_pProfile;
-        modem::SetField(m_pProfile->DistinctiveRingInit, sizeof m_pProfile->DistinctiveRingInit, m_strRingInit);
-        modem::SetField(m_pProfile->CallerIdInit, sizeof m_pProfile->CallerIdInit, m_strCallerIdInit);
+        modem::SetField(m_pProfile->DistinctiveRingInit, sizeof m_pProfile->DistinctiveRingInit,
+                        GetConfigString(CFGSTR_DISTINCTIVE_RING_INIT, 0));
+        modem::SetField(m_pProfile->CallerIdInit, sizeof m_pProfile->CallerIdInit, GetConfigString(CFGSTR_CALLER_ID_INIT, 0));
     }
     if (m_Utility.UpdateFapiFromRegistry(m_hWnd) != 0) {
         EndDialog(IDOK);
@@ -264,8 +268,9 @@ void CDistinctiveRingDialog::OnOK()
     }
     // The engine could not take the settings (the utility has said so): the store and the
     // profile stay as they were, so that nothing is left half applied; the dialog stays open
-    // with the user's choices for another try.
+    // with the user's choices for another try, which compares with what it read as before.
     before.Write();
+    m_Opened = opened;
     if (m_pProfile != NULL)
         *m_pProfile = given;
 }

@@ -9,6 +9,7 @@
 
 #include <stdint.h>
 
+#include "cfgopened.h"
 #include "distring.h"
 #include "fapirec.h"
 #include "ringres.h"
@@ -56,6 +57,8 @@ protected:
 
     CDistinctiveRingUtility m_Utility;
     FAPI_MODEM_PROFILE* m_pProfile;
+    // What the dialog read, for an OK that leaves a value stored elsewhere meanwhile.
+    CConfigOpened m_Opened;
     BOOL m_bServices;
     BOOL m_bOnAnswer;
     CString m_strRingInit;

@@ -4,6 +4,7 @@
 #include "dib.h"
 #include "faxfile.h"
 #include "guard.h"
+#include "noroom.h"
 #include "printerturn.h"
 #include "printport.h"
 #include "shellstate.h"
@@ -164,23 +165,6 @@ void CCvtDoc::ReleaseTurn()
     m_pTurn = nullptr;
 }
 
-namespace {
-
-// Whether the volume of path's folder is (all but) full: a printer's output that failed
-// there failed for want of room.
-bool NoRoomBeside(const char* path)
-{
-    char folder[MAX_PATH];
-    LPSTR name = NULL;
-    if (GetFullPathNameA(path, MAX_PATH, folder, &name) == 0 || name == NULL)
-        return false;
-    *name = '\0';
-    ULARGE_INTEGER available;
-    return GetDiskFreeSpaceExA(folder, &available, NULL, NULL) && available.QuadPart < 64 * 1024;
-}
-
-}  // namespace
-
 int CCvtDoc::Finish(CGlbExc& error)
 {
     UTIL_MANAGE_STATE();
@@ -199,7 +183,7 @@ int CCvtDoc::Finish(CGlbExc& error)
     }
     if (ok)
         return 1;
-    if (NoRoomBeside(output))
+    if (VlNoRoomBeside(output))
         UtilGuarded(m_error, [] { ThrowErrorException(VLERR_DISK_FULL); });
     else if (m_error.m_nKind == CGlbExc::none)
         UtilGuarded(m_error, [] { ThrowErrorException(VLERR_FILE); });

@@ -15,8 +15,13 @@ const int kMaxRetries = 8;
 // ---- CMailboxGreetingPageBase -------------------------------------------------------------
 
 CMailboxGreetingPageBase::CMailboxGreetingPageBase(CMailboxStore& store, UINT templateId)
-    : CGreetingPage(templateId), m_store(store)
+    : CGreetingPage(templateId), m_store(store), m_writer(store)
 {
+}
+
+BOOL CMailboxGreetingPageBase::OnApply()
+{
+    return m_writer.Applied(this, [this] { return CGreetingPage::OnApply(); });
 }
 
 BOOL CMailboxGreetingPageBase::OnInitDialog()
@@ -33,8 +38,6 @@ BOOL CMailboxGreetingPageBase::OnCommand(WPARAM wParam, LPARAM lParam)
         SetModified(TRUE);
     return CGreetingPage::OnCommand(wParam, lParam);
 }
-
-BOOL CMailboxGreetingPageBase::SaveRecord() { return m_store.SaveEdited(MBX_EDIT_EXISTING); }
 
 // ---- CMailboxCfgGreetingPage --------------------------------------------------------------
 

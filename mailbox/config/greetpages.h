@@ -7,6 +7,7 @@
 
 #include "greetaction.h"
 #include "greetpage.h"
+#include "mbxcfgpages.h"
 
 class CMailboxStore;
 
@@ -19,11 +20,14 @@ public:
 protected:
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    BOOL SaveRecord();
+    // Refused when the page's OK could not write the record.
+    BOOL OnApply() override;
+    BOOL SaveRecord() { return m_writer.Save(); }
 
     CMailboxStore& m_store;
 
 private:
+    CMbxRecordWriter m_writer;
     BOOL m_bFilled = FALSE;
 };
 

@@ -31,12 +31,31 @@ void SetSpinRange(CWnd* page, int id, int lower, int upper)
 
 // ---- CMailboxCfgPage ----------------------------------------------------------------------
 
+BOOL CMbxRecordWriter::Save()
+{
+    if (m_store.SaveEdited(MBX_EDIT_EXISTING))
+        return TRUE;
+    m_failed = TRUE;
+    return FALSE;
+}
+
+void CMbxRecordWriter::Tell(CWnd* owner) const
+{
+    CString caption;
+    caption.LoadString(IDS_CFG_ERROR_CAPTION);
+    ::MessageBoxA(owner != nullptr ? owner->GetSafeHwnd() : NULL, m_store.GetSaveFailureText(), caption,
+                  MB_OK | MB_ICONEXCLAMATION);
+}
+
 CMailboxCfgPage::CMailboxCfgPage(CMailboxStore& store, UINT templateId)
-    : CPropertyPage(templateId), m_store(store)
+    : CPropertyPage(templateId), m_store(store), m_writer(store)
 {
 }
 
-BOOL CMailboxCfgPage::SaveRecord() { return m_store.SaveEdited(MBX_EDIT_EXISTING); }
+BOOL CMailboxCfgPage::OnApply()
+{
+    return m_writer.Applied(this, [this] { return CPropertyPage::OnApply(); });
+}
 
 BOOL CMailboxCfgPage::OnInitDialog()
 {

@@ -15,6 +15,35 @@ class CMailboxStore;
 // box or radio button, a new selection in a list or combo box), which enables Apply.
 BOOL MbxIsValueChange(HWND control, UINT code);
 
+// The writes of the edit record that a page's OK makes. A write that failed (the database
+// busy, its disk full, the mailbox gone) is told to the user, owned by the window that asked,
+// and the page's Apply is refused, so that the sheet stays open with what the user chose.
+class CMbxRecordWriter
+{
+public:
+    explicit CMbxRecordWriter(CMailboxStore& store) : m_store(store) {}
+
+    // Writes the edit record back (the sheet edits an existing mailbox).
+    BOOL Save();
+    // Runs the framework's Apply (which calls the page's OK) and answers its result; FALSE,
+    // once the user has been told, when a write of it failed.
+    template <class Apply> BOOL Applied(CWnd* owner, Apply apply)
+    {
+        m_failed = FALSE;
+        const BOOL applied = apply();
+        if (!m_failed)
+            return applied;
+        Tell(owner);
+        return FALSE;
+    }
+    // Tells the user why the last write failed.
+    void Tell(CWnd* owner) const;
+
+private:
+    CMailboxStore& m_store;
+    BOOL m_failed = FALSE;
+};
+
 // A page over the store's edit record.
 class CMailboxCfgPage : public CPropertyPage
 {
@@ -23,9 +52,11 @@ public:
 
 protected:
     // Writes the edit record back (the sheet edits an existing mailbox).
-    BOOL SaveRecord();
+    BOOL SaveRecord() { return m_writer.Save(); }
 
     BOOL OnInitDialog() override;
+    // Refused when the page's OK could not write the record.
+    BOOL OnApply() override;
     // Every change the user makes to a control (typing, a check box or radio button, a new
     // selection in a list or combo box) marks the page modified, which enables Apply.
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -33,6 +64,7 @@ protected:
     CMailboxStore& m_store;
 
 private:
+    CMbxRecordWriter m_writer;
     BOOL m_bFilled = FALSE;  // the controls show the record: changes from now on are the user's
 };
 

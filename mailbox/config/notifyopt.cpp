@@ -5,6 +5,7 @@
 
 #include "cextstr.h"
 #include "cfgpath.h"
+#include "mbxcfgpages.h"
 #include "mbxcfgres.h"
 #include "mbxstore.h"
 #include "resource.h"
@@ -82,14 +83,20 @@ void CFaxNotifyOptionsDlg::OnOK()
 {
     if (!UpdateData(TRUE))
         return;
-    EndDialog(IDOK);
     m_store.SetEditForwardFaxEnabled(m_forwardFax);
     m_store.SetEditNotifyFaxFailEnabled(m_notifyFailed);
     m_store.SetEditNotifyFaxRetries(m_retries);
     m_store.SetEditNotifyFaxLogo(m_logo);
     m_store.SetEditNotifyFaxSender(m_sender);
     m_store.SetEditNotifyFaxSubject(m_subject);
-    m_store.SaveEdited(MBX_EDIT_EXISTING);
+    // The options are written at once; when that fails the user is told and the dialog
+    // stays for another try (the edit record holds them for the sheet's OK meanwhile).
+    CMbxRecordWriter writer(m_store);
+    if (!writer.Save()) {
+        writer.Tell(this);
+        return;
+    }
+    EndDialog(IDOK);
 }
 
 void CFaxNotifyOptionsDlg::OnBrowseLogo()

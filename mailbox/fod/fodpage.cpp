@@ -696,11 +696,10 @@ BOOL CMailboxCfgFaxGeneralPage::OnApply()
         m_store.SetEditFaxOnDemandListSet(1);
         m_store.SetEditFaxOnDemandListFile(m_strListFile);
         if (!m_store.SaveEdited(3)) {
-            // The database is busy (another program holds it) or gone: the sheet stays, so
-            // that OK can try again, and the user learns why nothing happened.
-            CString text;
-            text.Format(LoadText(IDS_FOD_RECORD_NOT_SAVED), (unsigned long)m_store.GetEditNumber());
-            MessageBox(text, LoadText(IDS_FOD_ERROR_CAPTION), MB_ICONEXCLAMATION | MB_OK);
+            // The database is busy (another program holds it), its disk full or the mailbox
+            // gone: the sheet stays, so that OK can try again, and the user learns why
+            // nothing happened.
+            MessageBox(m_store.GetSaveFailureText(), LoadText(IDS_FOD_ERROR_CAPTION), MB_ICONEXCLAMATION | MB_OK);
             return FALSE;
         }
         // The progress window disables the whole sheet, not only this page: its OK, Apply and

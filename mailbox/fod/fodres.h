@@ -37,7 +37,6 @@
 #define IDS_FOD_LOAD_CAPTION 267
 #define IDS_FOD_FILTER 222
 #define IDS_FOD_ATTACH_TITLE 223
-#define IDS_FOD_RECORD_NOT_SAVED 270
 // The extension of the attach-files dialog: the file dialog's own controls, where stc32 shows.
 #define IDD_FOD_ATTACH_FILES 5500
 

@@ -41,7 +41,7 @@ BOOL CPasswordDlg::OnInitDialog()
 void CPasswordDlg::OnOK()
 {
     CString typed;
-    m_password.GetWindowText(typed);
+    m_password.GetTyped(typed);
     BOOL granted = typed == m_expected;
     Wipe(typed);
     if (granted) {

@@ -308,6 +308,112 @@ TEST_F(ConfigSheetTest, ThePasswordEditShowsAPlaceholderAndOkKeepsThePassword)
     EXPECT_EQ(Text(after, 56, 16), "1357") << "the stored password stays";
 }
 
+// What another program reads of the password edit (WM_GETTEXT) is a mask, never the digits:
+// neither what the user types nor what was stored. Typing into the placeholder of a stored
+// password starts a new one: the first key empties the field, which shows it.
+TEST_F(ConfigSheetTest, OtherProgramsReadOnlyMasksAndTypingOverThePlaceholderStartsANewPassword)
+{
+    auto readByPeer = [&](HWND edit) {
+        const std::string file = folder + "\\text.txt";
+        DeleteFileA(file.c_str());
+        char handle[32];
+        snprintf(handle, sizeof handle, "%llx", (unsigned long long)(uintptr_t)edit);
+        HANDLE peer = StartPeer({"-", "text", handle, file});
+        if (!peer)
+            return std::string("(the peer did not start)");
+        // The peer's message is answered by this thread's loop.
+        vltest::PumpUntil([&] { return WaitForSingleObject(peer, 0) == WAIT_OBJECT_0; }, 60000);
+        CloseHandle(peer);
+        std::string text;
+        if (FILE* f = fopen(file.c_str(), "rb")) {
+            char buffer[256];
+            text.assign(buffer, fread(buffer, 1, sizeof buffer, f));
+            fclose(f);
+        }
+        return text;
+    };
+    struct Case {
+        const char* what;
+        const char* stored;
+        const char* keys;
+        const char* readBefore;  // by the other program, before the keys
+        const char* readAfter;   // and after them
+        const char* saved;
+    } cases[] = {
+        {"a new password", "", "2468", "", "****", "2468"},
+        {"a digit at the placeholder's end", "2468", "{END}4", "****", "*", "4"},
+        {"a digit inside the placeholder", "2468", "{HOME}{RIGHT}97", "****", "**", "97"},
+        {"backspace on the placeholder", "2468", "{END}{BACK}", "****", "", ""},
+        {"typed, then a digit deleted", "", "1357{LEFT}{BACK}", "", "***", "137"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes record = VoiceRecord(110, "Remoto");
+        Put16(record, 54, 1);  // PasswordRequired
+        PutText(record, 56, 16, c.stored);
+        Put(record);
+        CMailboxCfgSheet sheet(store, 110, NULL);
+        ASSERT_TRUE(sheet.Create());
+        vltest::Pump();
+        HWND edit = vltest::Control(sheet.m_hWnd, IDC_CFG_PASSWORD);
+        const std::string before = readByPeer(edit);
+        SetFocus(edit);
+        vltest::SendKeys(sheet.m_hWnd, c.keys);
+        const std::string after = readByPeer(edit);
+        const std::string own = vltest::GetText(edit);
+        PropSheet_PressButton(sheet.m_hWnd, PSBTN_OK);
+        vltest::Pump();
+        EXPECT_FALSE(IsWindow(sheet.m_hWnd)) << "OK closed the sheet";
+        EXPECT_EQ(before, c.readBefore);
+        EXPECT_EQ(after, c.readAfter);
+        EXPECT_EQ(own, c.readAfter) << "the field shows what it holds";
+        Bytes saved = Get(110);
+        ASSERT_EQ(saved.size(), kSize);
+        EXPECT_EQ(Text(saved, 56, 16), c.saved);
+    }
+}
+
+// Two sheets on one mailbox (two mailbox managers) and another program: each OK writes what
+// its sheet changed over the mailbox as it is then, so no one's change is put back.
+TEST_F(ConfigSheetTest, TwoSheetsOnOneMailboxKeepEachOthersChanges)
+{
+    CMailboxStore other{MbxVoiceEngine()};
+    other.Initialize(folder.c_str());
+    CMailboxCfgSheet first(store, 100, NULL), second(other, 100, NULL);
+    ASSERT_TRUE(first.Create());
+    ASSERT_TRUE(second.Create());
+    vltest::Pump();
+    ShowPage(second.m_hWnd, 2);
+    vltest::Pump();
+
+    vltest::SetText(first.m_hWnd, IDC_CFG_NAME, "Ufficio A");
+    PropSheet_PressButton(first.m_hWnd, PSBTN_OK);
+    vltest::Pump();
+    ASSERT_EQ(Text(Get(100), 14, 40), "Ufficio A");
+    // Another program stores a number of the notification page meanwhile.
+    Bytes meanwhile = Get(100);
+    PutText(meanwhile, 1308, 40, "555-0199");
+    Put(meanwhile);
+
+    vltest::SetText(second.m_hWnd, IDC_CFG_FAX_NUMBER, "0800 4321");
+    ShowPage(second.m_hWnd, 0);
+    vltest::SetText(second.m_hWnd, IDC_CFG_MAX_LENGTH, "120");
+    PropSheet_PressButton(second.m_hWnd, PSBTN_OK);
+    vltest::Pump();
+
+    Bytes after = Get(100);
+    ASSERT_EQ(after.size(), kSize);
+    EXPECT_EQ(Text(after, 14, 40), "Ufficio A") << "the first sheet's name stays";
+    EXPECT_EQ(I16(after, 1353), 120);
+    EXPECT_EQ(Text(after, 696, 40), "0800 4321");
+    EXPECT_EQ(Text(after, 1308, 40), "555-0199") << "the other program's number stays";
+    Within(Differences(meanwhile, after), {{1353, 2}, {696, 40}});
+    EXPECT_STREQ(other.GetName(100), "Ufficio A");
+    for (CMailboxCfgSheet* sheet : {&first, &second})
+        if (IsWindow(sheet->m_hWnd))
+            sheet->DestroyWindow();
+}
+
 TEST_F(ConfigSheetTest, EveryVisitedPageWritesOnOk)
 {
     ModalScript script;

@@ -27,6 +27,7 @@
 #include "mbxstore.h"
 #include "mbxtestdb.h"
 #include "resource.h"
+#include "smallvolume.h"
 #include "uisteps.h"
 #include "vlpcfg.h"
 
@@ -808,6 +809,52 @@ TEST_F(GreetingTest, GreetingPagesWriteTheirFieldsIntoTheRecord)
     Within(Differences(data, after), {{72, 2}, {74, 256}});
     for (const auto& box : boxes.Boxes())
         ADD_FAILURE() << box.caption << ": " << box.text;
+}
+
+// OK with the data folder's disk full: the record cannot be written, the user is told why,
+// the sheet stays open with the greeting chosen, and the database is as it was; with room
+// again the same OK saves the greeting.
+TEST_F(GreetingTest, OkOnAFullDataFolderIsToldAndKeepsTheSheetWithTheChoice)
+{
+    vltest::SmallVolume volume(folder);
+    VL_SKIP_WITHOUT_SMALL_VOLUME(volume);
+    MoveDataFolder(volume.Path());
+    ASSERT_TRUE(WriteFile(volume.File("hola.wav"), Wave(1, 8000, 16, 2500)));
+    ASSERT_TRUE(WriteFile(volume.File("otro.wav"), Wave(1, 8000, 16, 3000)));
+    Put(GreetingRecord(100, "Ventas"));
+    store.Initialize(volume.Path().c_str());
+    const Bytes before = Get(100);
+    ASSERT_EQ(before.size(), kSize);
+
+    Open(100, 1);
+    ASSERT_TRUE(vltest::ChooseItem(pageWnd, IDC_GREET_LIST, "Otro"));
+    ASSERT_TRUE(volume.Fill()) << volume.FreeBytes();
+    std::vector<vltest::MessageBoxRecorder::Box> shown;
+    {
+        vltest::MessageBoxRecorder boxes;
+        PropSheet_PressButton(sheet->m_hWnd, PSBTN_OK);
+        vltest::Pump();
+        shown = boxes.Boxes();
+    }
+    ASSERT_EQ(shown.size(), 1u) << "the user is told";
+    EXPECT_EQ(shown[0].caption, Ansi("Error de configuración de buzón"));
+    EXPECT_EQ(shown[0].text, Ansi("No se pueden guardar los datos del buzón 100: el disco de la carpeta de datos está "
+                                  "lleno. Libere espacio en el disco y vuelva a intentarlo."));
+    ASSERT_TRUE(IsWindow(sheet->m_hWnd) && IsWindowVisible(sheet->m_hWnd)) << "the sheet stays";
+    EXPECT_EQ(Differences(before, Get(100)).size(), 0u) << "the database is as it was";
+    EXPECT_EQ(vltest::GetText(pageWnd, IDC_GREET_LIST), "Otro") << "the choice stays for another try";
+
+    volume.Unfill();
+    vltest::MessageBoxRecorder boxes;
+    PropSheet_PressButton(sheet->m_hWnd, PSBTN_OK);
+    vltest::Pump();
+    EXPECT_FALSE(IsWindow(sheet->m_hWnd));
+    EXPECT_TRUE(boxes.Boxes().empty());
+    const Bytes after = Get(100);
+    ASSERT_EQ(after.size(), kSize);
+    EXPECT_EQ(lstrcmpiA(Text(after, 74, 256).c_str(), volume.File("otro.wav").c_str()), 0) << Text(after, 74, 256);
+    // The greeting list made the volume the current folder; the volume goes with the test.
+    SetCurrentDirectoryA(folder.c_str());
 }
 
 TEST_F(GreetingTest, VoiceNotificationOptionsAreWrittenAtOnce)

@@ -9,6 +9,8 @@
 //   mbxpeer DB hold NAME MS        open the database, signal event NAME.open, keep it open
 //                                  until event NAME.release or MS milliseconds, then close
 //   mbxpeer - ready                nothing: the program started (with the engine loaded)
+//   mbxpeer - text HWND FILE       write the text a window of another process gives
+//                                  WM_GETTEXT (HWND in hexadecimal) to FILE
 // Exit code 0 when done, 1 when the engine refused, 2 for bad arguments or files.
 #include <windows.h>
 
@@ -75,6 +77,18 @@ int main(int argc, char** argv)
 
     if (cmd == "ready" && argc == 3)
         return 0;
+    if (cmd == "text" && argc == 5) {
+        HWND wnd = (HWND)(uintptr_t)strtoull(argv[3], nullptr, 16);
+        char text[256] = {};
+        DWORD_PTR got = 0;
+        if (!SendMessageTimeoutA(wnd, WM_GETTEXT, sizeof text, (LPARAM)text, SMTO_NORMAL, 30000, &got))
+            return 1;
+        FILE* f = fopen(argv[4], "wb");
+        if (!f)
+            return 2;
+        fputs(text, f);
+        return fclose(f) == 0 ? 0 : 2;
+    }
     if (cmd == "hold" && argc == 5) {
         std::string name = argv[3];
         HANDLE opened = CreateEventA(nullptr, TRUE, FALSE, (name + ".open").c_str());

@@ -218,6 +218,13 @@ protected:
             RemoveFolder(folder + "\\");
     }
 
+    // Makes another folder (a small volume) the data folder, with the database there.
+    void MoveDataFolder(const std::string& to)
+    {
+        SetConfigString(CFGSTR_DATA_DIR, to.c_str(), 0);
+        UpdateConfig();
+        db = to + "\\DEFAULT.MBX";
+    }
     void Put(const Bytes& record)
     {
         std::string file = folder + "\\put.bin";

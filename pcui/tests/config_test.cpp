@@ -16,6 +16,7 @@
 #include "cfgids.h"
 #include "configpages.h"
 #include "configsheet.h"
+#include "modemres.h"
 #include "guitest.h"
 #include "hostrun.h"
 #include "modalscript.h"
@@ -25,6 +26,7 @@
 #include "prodids.h"
 #include "resource.h"
 #include "simapi.h"
+#include "smallvolume.h"
 #include "testfiles.h"
 #include "textfit.h"
 #include "uiscript.h"
@@ -770,21 +772,13 @@ TEST_F(ConfigSheet, SettingsStoredElsewhereWhileTheSheetIsOpenStayUnlessChangedO
         {"retries, changed on the page", CFG_SEND_RETRIES, 3, 1, 7},
         {"page size, changed on the page", CFG_PAGE_SIZE, 1, 0, 2},
     };
-    for (const Case& c : cases) {
-        if (c.beforeText)
-            SetConfigString(c.setting, c.beforeText, 0);
-        else
-            SetConfigOption(c.setting, c.before, 0);
-    }
+    for (const Case& c : cases)
+        pcuitest::StoreSetting(c.setting, c.before, c.beforeText);
     Open();
     for (int i = 0; i < 4; ++i)
         Show(i);
-    for (const Case& c : cases) {
-        if (c.meanwhileText)
-            SetConfigString(c.setting, c.meanwhileText, 0);
-        else
-            SetConfigOption(c.setting, c.meanwhile, 0);
-    }
+    for (const Case& c : cases)
+        pcuitest::StoreSetting(c.setting, c.meanwhile, c.meanwhileText);
     HWND fax = Show(3);
     vltest::SetText(fax, IDC_FAX_RETRIES, "7");
     ASSERT_TRUE(vltest::ChooseIndex(fax, IDC_FAX_PAGE_SIZE, 2));
@@ -792,10 +786,7 @@ TEST_F(ConfigSheet, SettingsStoredElsewhereWhileTheSheetIsOpenStayUnlessChangedO
     ASSERT_TRUE(IsWindow(sheet->m_hWnd));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.afterText)
-            EXPECT_EQ(std::string(GetConfigString(c.setting, 0)), c.afterText);
-        else
-            EXPECT_EQ(GetConfigOption(c.setting, 0), c.after);
+        pcuitest::ExpectSetting(c.setting, c.after, c.afterText);
     }
     // After Apply the page's starting point is what it wrote: a value stored elsewhere then
     // stays through OK too.
@@ -1147,6 +1138,66 @@ TEST_F(ConfigSheet, HostWarnsWhenTheLineStewardCannotBeStarted)
     if (host != NULL)
         SendMessageA(host, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
     EXPECT_EQ(program.Wait(20000), (DWORD)IDCANCEL);
+}
+
+// The dial-as-typed option lives in the configuration store and in the engine's configuration
+// file. With the engine's folder full, the modem page's OK tells the user and the sheet stays
+// open with neither store changed; with room again the same OK stores it in both.
+TEST_F(ConfigSheet, ModemPageOkOnAFullEngineFolderChangesNeitherStore)
+{
+    const std::string scratch = World().engine + "full-engine";
+    CreateDirectoryA(scratch.c_str(), NULL);
+    vltest::SmallVolume volume(scratch);
+    VL_SKIP_WITHOUT_SMALL_VOLUME(volume);
+    SetConfigOption(CFG_DIAL_AS_TYPED, 0, 0);
+    UpdateConfig();
+    const std::string engineFile = volume.File("FAPI.CFG");
+    auto engineDialAsTyped = [&]() -> int {
+        FAPI_CONFIG config = {};
+        FILE* f = fopen(engineFile.c_str(), "rb");
+        if (f == NULL)
+            return -1;  // the engine's defaults: not dialled as typed
+        const size_t read = fread(&config, 1, sizeof config, f);
+        fclose(f);
+        return read == sizeof config ? config.DialAsTyped : -2;
+    };
+
+    // The host's engine keeps its folders on the volume.
+    const std::string ownRoot = World().engine.substr(0, World().engine.size() - 1);
+    SetEnvironmentVariableA("VL_ENGINE_ROOT", volume.Path().c_str());
+    Host program;
+    const bool started = program.Start("");
+    SetEnvironmentVariableA("VL_ENGINE_ROOT", ownRoot.c_str());
+    ASSERT_TRUE(started);
+    HWND host = NULL;
+    ASSERT_TRUE(vltest::PumpUntil([&] { return (host = HostSheet(program.pi.dwProcessId)) != NULL; }, 20000));
+    SendMessageA(host, PSM_SETCURSEL, 4, 0);
+    HWND page = (HWND)SendMessageA(host, PSM_GETCURRENTPAGEHWND, 0, 0);
+    ASSERT_NE(GetDlgItem(page, IDC_MODEM_DIAL_AS_TYPED), (HWND)NULL);
+    SendMessageA(GetDlgItem(page, IDC_MODEM_DIAL_AS_TYPED), BM_CLICK, 0, 0);
+    ASSERT_TRUE(volume.Fill()) << volume.FreeBytes();
+
+    PostMessageA(host, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    HWND box = NULL;
+    ASSERT_TRUE(vltest::PumpUntil([&] { return (box = Titled(L"配置错误", true)) != NULL; }, 20000))
+        << "the user is told";
+    vltest::PumpFor(300);
+    Shot(box, "config-engine-folder-full");
+    HWND text = FindWindowExA(box, NULL, "Static", NULL);
+    while (text != NULL && WideText(text).empty())
+        text = FindWindowExA(box, text, "Static", NULL);
+    EXPECT_EQ(WideText(text), L"Vellora 程序配置不能保存传真引擎的配置，因为其文件夹所在的磁盘已满。设置没有更改。请释放磁盘空间后重试。");
+    EXPECT_EQ(GetConfigOption(CFG_DIAL_AS_TYPED, 0), 0u) << "the store keeps its value";
+    EXPECT_LE(engineDialAsTyped(), 0) << "the engine keeps its value";
+
+    volume.Unfill();
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(box); }, 20000));
+    EXPECT_FALSE(program.Ended()) << "the sheet stays open";
+    PostMessageA(host, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    EXPECT_EQ(program.WaitPumping(20000), (DWORD)IDOK);
+    EXPECT_EQ(GetConfigOption(CFG_DIAL_AS_TYPED, 0), 1u);
+    EXPECT_EQ(engineDialAsTyped(), 1);
 }
 
 

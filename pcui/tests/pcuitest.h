@@ -9,11 +9,31 @@
 #include <string>
 #include <utility>
 
+#include <gtest/gtest.h>
+
 #include "configroot.h"
 #include "engineroot.h"
 #include "modalscript.h"
+#include "vlpcfg.h"
 
 namespace pcuitest {
+
+// Stores a setting of the configuration store: the text when one is given, else the option.
+inline void StoreSetting(int id, unsigned long value, const char* text)
+{
+    if (text != nullptr)
+        SetConfigString(id, text, 0);
+    else
+        SetConfigOption(id, value, 0);
+}
+// Expects the store to hold the setting so.
+inline void ExpectSetting(int id, unsigned long value, const char* text)
+{
+    if (text != nullptr)
+        EXPECT_EQ(std::string(GetConfigString(id, 0)), text);
+    else
+        EXPECT_EQ(GetConfigOption(id, 0), value);
+}
 
 // Every test of the program uses the engine and the store of its own.
 struct OwnWorld {

@@ -225,6 +225,61 @@ TEST_F(RingDialog, OkStoresTheControlsAndBringsTheEngineUpToDate)
     EXPECT_EQ(Field(active.DistinctiveRingInit, 40), "AT+DR=2");
 }
 
+// A setting stored by another program or window while the dialog is open (the tray menu, a
+// configuration page, the line simulator) stays through OK unless the user changed it here;
+// what the user changed is written, and a refused OK followed by a good one keeps the rule.
+TEST_F(RingDialog, SettingsStoredElsewhereWhileOpenStayUnlessChangedHere)
+{
+    struct Case {
+        const char* what;
+        int setting;
+        unsigned long meanwhile, after;
+        const char* meanwhileText;
+        const char* afterText;
+    } cases[] = {
+        {"services", CFG_RING_SERVICES, 0, 0, nullptr, nullptr},
+        {"pattern 2 route", CFG_RING_PATTERN2_ROUTE, 1, 1, nullptr, nullptr},
+        {"pattern 3 route, changed here", CFG_RING_PATTERN3_ROUTE, 1, 3, nullptr, nullptr},
+        {"caller ID", CFG_CALLER_ID, 0, 0, nullptr, nullptr},
+        {"ring init", CFGSTR_DISTINCTIVE_RING_INIT, 0, 0, "AT#DR=7", "AT#DR=7"},
+        {"caller ID init, changed here", CFGSTR_CALLER_ID_INIT, 0, 0, "AT#CID=7", "AT+TYPED"},
+    };
+    vltest::MessageBoxRecorder boxes;
+    AllHandlesTaken taken;
+    const INT_PTR result = Run({
+        [&](HWND wnd) {
+            for (const Case& c : cases)
+                pcuitest::StoreSetting(c.setting, c.meanwhile, c.meanwhileText);
+            UpdateConfig();
+            EXPECT_TRUE(vltest::ChooseIndex(wnd, IDC_RING_PATTERN3,
+                                            (int)SendDlgItemMessageW(wnd, IDC_RING_PATTERN3, CB_FINDSTRINGEXACT,
+                                                                     (WPARAM)-1, (LPARAM)kVoice)));
+            vltest::SetText(wnd, IDC_RING_CALLER_ID_INIT, "AT+TYPED");
+            // The engine out of reach: the OK is refused and the store put back.
+            vltest::PostClick(wnd, IDOK);
+            return true;
+        },
+        [&](HWND wnd) {
+            if (boxes.Boxes().empty() || GetConfigOption(CFG_RING_PATTERN3_ROUTE, 0) != 1)
+                return false;
+            taken.Release();
+            vltest::PostClick(wnd, IDOK);
+            return true;
+        },
+    });
+    ASSERT_EQ(result, IDOK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pcuitest::ExpectSetting(c.setting, c.after, c.afterText);
+    }
+    // Whether a pattern is used follows its stored routing, whoever stored it.
+    EXPECT_EQ(GetConfigOption(CFG_RING_PATTERN2_USED, 0), 1u);
+    EXPECT_EQ(GetConfigOption(CFG_RING_PATTERN3_USED, 0), 1u);
+    // The profile takes the commands as the store now holds them.
+    EXPECT_EQ(Field(profile.DistinctiveRingInit, 40), "AT#DR=7");
+    EXPECT_EQ(Field(profile.CallerIdInit, 40), "AT+TYPED");
+}
+
 // ---- Enabling --------------------------------------------------------------------------------
 
 TEST_F(RingDialog, ServicesEnableTheirControlsAndDisabledValuesAreStillSaved)

@@ -18,6 +18,7 @@
 #include "fodres.h"
 #include "printverb.h"
 #include "resource.h"
+#include "smallvolume.h"
 #include "guitest.h"
 #include "modalscript.h"
 #include "mbxcfgsheet.h"
@@ -711,6 +712,45 @@ TEST_F(FodPageTest, ABusyDatabaseIsToldAndKeepsTheSheetOpen)
     vltest::Pump();
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_EQ(ReadAll(list).size(), 260u) << "the database free again, the same sheet saves";
+}
+
+// OK with the data folder's disk full: the message names the full disk (not a busy
+// database), the sheet stays and nothing is prepared; with room again the same sheet saves.
+TEST_F(FodPageTest, AFullDiskIsNamedAndTheSheetSavesOnceThereIsRoom)
+{
+    vltest::SmallVolume volume(folder);
+    VL_SKIP_WITHOUT_SMALL_VOLUME(volume);
+    MoveDataFolder(volume.Path());
+    Put(PatternRecord(200, 2, "Documentos"));
+    store.Initialize(volume.Path().c_str());
+    const std::string list = volume.File("000000C8.TTL");
+    const int kApply = 0x3021;
+    Open();
+    Select(IDC_FOD_CABINET, 0);
+    SendMessage(Item(IDC_FOD_CABINET), WM_COMMAND, ID_FOD_ADD_TO_LIST, 0);
+    ASSERT_EQ(Rows(IDC_FOD_LIST), 1);
+    ASSERT_TRUE(volume.Fill()) << volume.FreeBytes();
+
+    std::vector<vltest::MessageBoxRecorder::Box> shown;
+    {
+        vltest::MessageBoxRecorder boxes;
+        vltest::Click(sheet->m_hWnd, IDOK);
+        vltest::Pump();
+        shown = boxes.Boxes();
+    }
+    ASSERT_EQ(shown.size(), 1u) << "the user is told";
+    EXPECT_EQ(shown[0].caption, Ansi("Error de buzón de fax inmediatos"));
+    EXPECT_EQ(shown[0].text, Ansi("No se pueden guardar los datos del buzón 200: el disco de la carpeta de datos está "
+                                  "lleno. Libere espacio en el disco y vuelva a intentarlo."));
+    EXPECT_TRUE(IsWindow(sheet->m_hWnd) && IsWindowVisible(sheet->m_hWnd)) << "the sheet stays for another try";
+    EXPECT_EQ(GetFileAttributesA(list.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing was prepared or written";
+
+    volume.Unfill();
+    vltest::MessageBoxRecorder boxes;
+    vltest::Click(sheet->m_hWnd, kApply);
+    vltest::Pump();
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(ReadAll(list).size(), 260u) << "with room again, the same sheet saves";
 }
 
 } // namespace
