@@ -471,22 +471,38 @@ CT4Decoder::Stop CT4Decoder::DecodeRun(int colour, int* run, int total) {
   }
 }
 
-// The inner loop keeps the bit reader in locals: stores into the line must not make the
-// compiler reload it from the object.
-#define T4_REFILL_LOCAL()                                             \
-  do {                                                                \
-    if (end - p >= 8) {                                               \
-      T4_LOAD8(acc, nbits, p);                                        \
-    } else {                                                          \
-      m_acc = acc;                                                    \
-      m_nbits = nbits;                                                \
-      m_p = p;                                                        \
-      RefillSlow();                                                   \
-      acc = m_acc;                                                    \
-      nbits = m_nbits;                                                \
-      p = m_p;                                                        \
-      end = m_end;                                                    \
-    }                                                                 \
+// The decoders keep the bit reader in locals (acc, nbits, p, end) while they decode a line:
+// stores into the line must not make the compiler reload it from the object. The members
+// take the locals over for a call that reads through them (T4_BITS_OUT), and give them back
+// after it (T4_BITS_IN), the window's end too, as the call may have moved to another window.
+#define T4_BITS_OUT() \
+  do {                \
+    m_acc = acc;      \
+    m_nbits = nbits;  \
+    m_p = p;          \
+  } while (0)
+#define T4_BITS_IN() \
+  do {               \
+    acc = m_acc;     \
+    nbits = m_nbits; \
+    p = m_p;         \
+    end = m_end;     \
+  } while (0)
+// A call that reads through the members, between the two.
+#define T4_BITS_CALL(call) \
+  do {                     \
+    T4_BITS_OUT();         \
+    call;                  \
+    T4_BITS_IN();          \
+  } while (0)
+
+#define T4_REFILL_LOCAL()                \
+  do {                                   \
+    if (end - p >= 8) {                  \
+      T4_LOAD8(acc, nbits, p);           \
+    } else {                             \
+      T4_BITS_CALL(RefillSlow());        \
+    }                                    \
   } while (0)
 
 // The fast path of Decode1D wants 32 bits at hand (so no code is cut off): eight bytes straight
@@ -622,9 +638,7 @@ CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
       }
     }
     // Rare: EOL, fill, invalid patterns, the end of the data.
-    m_acc = acc;
-    m_nbits = nbits;
-    m_p = p;
+    T4_BITS_OUT();
     if (e.kind == t4::kEntryTerminating || e.kind == t4::kEntryMakeUp) {
       s = kStopEnd;  // a code cut off by the end of the data
       break;
@@ -641,10 +655,7 @@ CT4Decoder::Stop CT4Decoder::Decode1D(int* count) {
     }
     // An invalid pattern is skipped; the run goes on in the same colour.
     hadCode = damaged = true;
-    acc = m_acc;
-    nbits = m_nbits;
-    p = m_p;
-    end = m_end;
+    T4_BITS_IN();
   }
   // The fast path notes no codes: a line that stored a change or began a run had some.
   if (hadCode || n > 0 || total > 0) m_hadCode = true;
@@ -735,14 +746,8 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
       if (__builtin_expect(e.kind == t4::kEntryLong, 0))
         e = colour ? t.black[acc & ((1u << t4::kBlackBits) - 1)] : t.white[acc & ((1u << t4::kWhiteBits) - 1)];
       if (e.len > nbits || e.kind > t4::kEntryMakeUp) {
-        m_acc = acc;
-        m_nbits = nbits;
-        m_p = p;
-        const Stop r = DecodeRun(colour, run, total);
-        acc = m_acc;
-        nbits = m_nbits;
-        p = m_p;
-        end = m_end;
+        Stop r;
+        T4_BITS_CALL(r = DecodeRun(colour, run, total));
         return r;
       }
       acc >>= e.len;
@@ -814,9 +819,7 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
     // load only.
     const int offset = t.modeOffset[acc & ((1u << t4::kModeBits) - 1)];
     if (e.kind != t4::kEntryMode || e.len > nbits) {
-      m_acc = acc;
-      m_nbits = nbits;
-      m_p = p;
+      T4_BITS_OUT();
       if (e.kind == t4::kEntryMode) {
         s = kStopEnd;  // a code cut off by the end of the data
       } else if (e.kind == t4::kEntryZeros) {
@@ -831,10 +834,7 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
         m_hadCode = true;
         damaged = true;
       }
-      acc = m_acc;
-      nbits = m_nbits;
-      p = m_p;
-      end = m_end;
+      T4_BITS_IN();
       break;
     }
     acc >>= e.len;
@@ -906,19 +906,10 @@ CT4Decoder::Stop CT4Decoder::Decode2D(int* count) {
   if (s == kStopNone) {
     // The line reached its end: the EOL follows (fill zeros may come first). Anything
     // else is damage, skipped up to the EOL.
-    m_acc = acc;
-    m_nbits = nbits;
-    m_p = p;
-    s = ZeroRun();
+    T4_BITS_CALL(s = ZeroRun());
     if (s == kStopInvalid) damaged = true;
-    acc = m_acc;
-    nbits = m_nbits;
-    p = m_p;
-    end = m_end;
   }
-  m_acc = acc;
-  m_nbits = nbits;
-  m_p = p;
+  T4_BITS_OUT();
   m_ncur = static_cast<int>(ncur);
   if (damaged) m_damaged = true;
   m_in2D = false;

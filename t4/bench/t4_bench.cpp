@@ -7,9 +7,14 @@
 // picture is written as a page: ours with the row scan and row fill of the codec, libtiff
 // through TIFFWriteEncodedStrip and TIFFReadEncodedStrip on a TIFF in memory. Each of our
 // benchmarks runs right before libtiff's on the same page, so both meet the same machine
-// load; at the end a table gives both CPU times and libtiff's time over ours (above 1: ours
-// is faster). On a busy machine run repetitions in random order and read the medians:
-//   faxutil_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// load. Unless the command line says otherwise, every benchmark runs in five rounds, each
+// round a pass over all of them in random order, so that both codecs meet the machine's load
+// alike: at the end a table gives both CPU times (medians), libtiff's time over ours (above
+// 1: ours is faster) and the lowest and highest ratio of a round. A second table sets each
+// decode against reading as many bytes as the decoded page holds from memory (a buffer far
+// larger than the caches) at this machine's bandwidth, the floor of any decoder that hands
+// over a bitmap. Run it natively in Release, pinned to one processor:
+//   taskset -c 3 build/bench/bin/t4_bench
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
@@ -152,6 +157,34 @@ void LibtiffDecodeBench(benchmark::State& state, Setup s) {
 }
 
 
+// Reads as many bytes as the decoded page holds, each round from the next part of a buffer
+// far larger than the last-level cache, so that they come from memory.
+void MemoryRead(benchmark::State& state, Setup s) {
+  static std::vector<uint64_t> memory = [] {
+    std::vector<uint64_t> m((size_t(512) << 20) / 8);
+    for (size_t i = 0; i < m.size(); ++i) m[i] = i;
+    return m;
+  }();
+  const size_t words = s.Page().page.bits.size() / 8;
+  size_t at = 0;
+  uint64_t sum = 0;
+  for (auto _ : state) {
+    if (at + words > memory.size()) at = 0;
+    const uint64_t* p = memory.data() + at;
+    uint64_t a = 0, b = 0, c = 0, d = 0;
+    for (size_t i = 0; i + 4 <= words; i += 4) {
+      a += p[i];
+      b += p[i + 1];
+      c += p[i + 2];
+      d += p[i + 3];
+    }
+    sum += a ^ b ^ c ^ d;
+    at += words;
+    benchmark::DoNotOptimize(sum);
+  }
+  Label(state, words * 8);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,9 +202,23 @@ int main(int argc, char** argv) {
                                 : benchmark::RegisterBenchmark(("libtiff/" + what).c_str(), LibtiffEncodeBench, s);
           ours->Unit(benchmark::kMicrosecond);
           theirs->Unit(benchmark::kMicrosecond);
+          if (decode) benchmark::RegisterBenchmark(("memory/" + what).c_str(), MemoryRead, s)->Unit(benchmark::kMicrosecond);
         }
-  benchmark::Initialize(&argc, argv);
-  CoderTableReporter reporter({"ours", "libtiff"}, "page/resolution/coding/dir (us)");
+  // Rounds by default: the range of the ratio over them is part of the result.
+  std::vector<char*> args(argv, argv + argc);
+  bool rounds = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0) rounds = true;
+  static char repetitions[] = "--benchmark_repetitions=5";
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  static char minTime[] = "--benchmark_min_time=0.2";
+  if (!rounds) {
+    args.insert(args.begin() + 1, {repetitions, interleave, minTime});
+  }
+  int n = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&n, args.data());
+  CoderTableReporter reporter({"ours", "libtiff"}, "page/resolution/coding/dir (us)", {}, "memory");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
