@@ -1,4 +1,5 @@
-// A console reporter for benchmarks named "<coder>/<case>": after the usual report, a table
+// A console reporter for benchmarks named "<coder>/<case>", or "<anything>/<case>" with a
+// counter per coder (a benchmark that runs them all in turn): after the usual report, a table
 // with one row per case and one CPU-time column per coder, and the time of the last coder
 // over the first's (above 1: the first is faster). With repetitions the medians are used, and
 // the ratio of each round (the repetitions of one index, which random interleaving runs in
@@ -34,13 +35,18 @@ class CoderTableReporter : public benchmark::ConsoleReporter {
       const size_t slash = name.find('/');
       if (slash == std::string::npos) continue;
       const std::string who = name.substr(0, slash), what = name.substr(slash + 1);
-      if (!m_times.count(what)) m_order.push_back(what);
+      // A benchmark that runs several coders in turn gives each one's time per iteration as
+      // a counter named after it (in the benchmark's time unit).
+      bool counted = false;
+      for (const std::string& c : Coders()) {
+        auto counter = r.counters.find(c);
+        if (counter == r.counters.end()) continue;
+        Record(r, what, c, counter->second.value, median);
+        counted = true;
+      }
+      if (counted) continue;
       const bool wall = std::find(m_wallClock.begin(), m_wallClock.end(), who) != m_wallClock.end();
-      const double time = wall ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
-      if (median || !m_fromMedian[what + "|" + who]) m_times[what][who] = time;
-      if (median) m_fromMedian[what + "|" + who] = true;
-      if (r.run_type == Run::RT_Iteration)
-        m_rounds[what][who][r.repetition_index < 0 ? 0 : r.repetition_index] = time;
+      Record(r, what, who, wall ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime(), median);
     }
   }
 
@@ -76,6 +82,19 @@ class CoderTableReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  std::vector<std::string> Coders() const {
+    std::vector<std::string> all = m_coders;
+    if (!m_floor.empty()) all.push_back(m_floor);
+    return all;
+  }
+
+  void Record(const Run& r, const std::string& what, const std::string& who, double time, bool median) {
+    if (!m_times.count(what)) m_order.push_back(what);
+    if (median || !m_fromMedian[what + "|" + who]) m_times[what][who] = time;
+    if (median) m_fromMedian[what + "|" + who] = true;
+    if (r.run_type == Run::RT_Iteration) m_rounds[what][who][r.repetition_index < 0 ? 0 : r.repetition_index] = time;
+  }
+
   // "min-max (n)": the lowest and highest ratio of a round over the rounds both coders ran.
   std::string Range(const std::string& what, const std::string& over, const std::string& under) {
     auto& rounds = m_rounds[what];

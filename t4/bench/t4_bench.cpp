@@ -18,7 +18,9 @@
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -88,101 +90,182 @@ struct Setup {
   int K() const { return fine ? 4 : 2; }
 };
 
-void Label(benchmark::State& state, size_t bytes) {
-  state.SetItemsProcessed(state.iterations());  // pages
-  state.SetLabel(std::to_string(bytes) + " bytes");
-}
+// One coder's work on one page, done once by each Run; Right says whether what it made is
+// what it should be.
+class Work {
+ public:
+  virtual ~Work() = default;
+  virtual void Run() = 0;
+  virtual bool Right() const { return true; }
+};
 
-void OursEncode(benchmark::State& state, Setup s) {
-  TestPage& tp = s.Page();
-  CT4Encoder enc;
-  std::vector<int32_t> line(kWidth + 2);
-  for (auto _ : state) {
-    enc.Begin(s.coding, kWidth, s.K());
-    for (int y = 0; y < tp.page.height; ++y)
-      enc.WriteLine(line.data(), T4RowToLine(tp.page.Row(y), kWidth, false, line.data()));
-    enc.End();
-    benchmark::DoNotOptimize(enc.Data());
+class OursEncoder : public Work {
+ public:
+  explicit OursEncoder(Setup s) : m_s(s), m_page(s.Page()), m_line(kWidth + 2) {}
+  void Run() override {
+    m_enc.Begin(m_s.coding, kWidth, m_s.K());
+    for (int y = 0; y < m_page.page.height; ++y)
+      m_enc.WriteLine(m_line.data(), T4RowToLine(m_page.page.Row(y), kWidth, false, m_line.data()));
+    m_enc.End();
+    benchmark::DoNotOptimize(m_enc.Data());
   }
-  Label(state, enc.Size());
-}
+  bool Right() const override {
+    const auto& want = m_page.ours[m_s.coding];
+    return m_enc.Size() == want.size() && std::memcmp(m_enc.Data(), want.data(), want.size()) == 0;
+  }
 
-void LibtiffEncodeBench(benchmark::State& state, Setup s) {
-  TestPage& tp = s.Page();
-  MemTiff mem;
-  mem.data.reserve(4 << 20);
-  size_t size = 0;
-  for (auto _ : state) {
-    size = LibtiffEncode(tp.page, s.coding, s.fine, mem).size();
-    benchmark::DoNotOptimize(mem.data.data());
+ private:
+  Setup m_s;
+  TestPage& m_page;
+  CT4Encoder m_enc;
+  std::vector<int32_t> m_line;
+};
+
+class LibtiffEncoder : public Work {
+ public:
+  explicit LibtiffEncoder(Setup s) : m_s(s), m_page(s.Page()) { m_mem.data.reserve(4 << 20); }
+  void Run() override {
+    LibtiffEncode(m_page.page, m_s.coding, m_s.fine, m_mem);
+    benchmark::DoNotOptimize(m_mem.data.data());
   }
-  Label(state, size);
-}
+  bool Right() const override { return m_mem.data == m_page.libtiff[m_s.coding]; }
+
+ private:
+  Setup m_s;
+  TestPage& m_page;
+  MemTiff m_mem;
+};
 
 // A page read into a bitmap: each decoded line filled into its row, as the fax page filter
 // draws it.
-void OursDecode(benchmark::State& state, Setup s) {
-  TestPage& tp = s.Page();
-  const auto& data = tp.ours[s.coding];
-  CT4Decoder dec;
-  std::vector<uint8_t> bitmap(tp.page.bits.size());
-  for (auto _ : state) {
-    std::memset(bitmap.data(), 0, bitmap.size());
-    dec.Begin(data.data(), data.size(), s.coding, kWidth);
-    dec.FindFirstEol();
+class OursDecoder : public Work {
+ public:
+  explicit OursDecoder(Setup s) : m_s(s), m_page(s.Page()), m_bitmap(m_page.page.bits.size()) {}
+  void Run() override {
+    const auto& data = m_page.ours[m_s.coding];
+    std::memset(m_bitmap.data(), 0, m_bitmap.size());
+    m_dec.Begin(data.data(), data.size(), m_s.coding, kWidth);
+    m_dec.FindFirstEol();
     int y = 0;
-    for (int n; (n = dec.ReadLine()) >= 0;) {
-      if (y < tp.page.height) T4FillRow(dec.Line(), n, kWidth, &bitmap[size_t(y) * kStride]);
+    for (int n; (n = m_dec.ReadLine()) >= 0;) {
+      if (y < m_page.page.height) T4FillRow(m_dec.Line(), n, kWidth, &m_bitmap[size_t(y) * kStride]);
       ++y;
     }
-    benchmark::DoNotOptimize(bitmap.data());
+    benchmark::DoNotOptimize(m_bitmap.data());
   }
-  if (std::memcmp(bitmap.data(), tp.page.bits.data(), bitmap.size()) != 0) state.SkipWithError("page decoded wrong");
-  Label(state, data.size());
-}
+  bool Right() const override { return m_bitmap == m_page.page.bits; }
 
-void LibtiffDecodeBench(benchmark::State& state, Setup s) {
-  TestPage& tp = s.Page();
-  MemTiff mem;
-  mem.data = tp.libtiff[s.coding];
-  TIFF* tif = mem.Open("r");
-  std::vector<uint8_t> bitmap(tp.page.bits.size());
-  for (auto _ : state) {
-    TIFFReadEncodedStrip(tif, 0, bitmap.data(), tmsize_t(bitmap.size()));
-    benchmark::DoNotOptimize(bitmap.data());
+ private:
+  Setup m_s;
+  TestPage& m_page;
+  CT4Decoder m_dec;
+  std::vector<uint8_t> m_bitmap;
+};
+
+class LibtiffDecoder : public Work {
+ public:
+  explicit LibtiffDecoder(Setup s) : m_page(s.Page()), m_bitmap(m_page.page.bits.size()) {
+    m_mem.data = m_page.libtiff[s.coding];
+    m_tif = m_mem.Open("r");
   }
-  TIFFClose(tif);
-  if (std::memcmp(bitmap.data(), tp.page.bits.data(), bitmap.size()) != 0) state.SkipWithError("page decoded wrong");
-  Label(state, mem.data.size());
-}
+  ~LibtiffDecoder() override {
+    if (m_tif) TIFFClose(m_tif);
+  }
+  void Run() override {
+    TIFFReadEncodedStrip(m_tif, 0, m_bitmap.data(), tmsize_t(m_bitmap.size()));
+    benchmark::DoNotOptimize(m_bitmap.data());
+  }
+  bool Right() const override { return m_bitmap == m_page.page.bits; }
 
+ private:
+  TestPage& m_page;
+  MemTiff m_mem;
+  TIFF* m_tif = nullptr;
+  std::vector<uint8_t> m_bitmap;
+};
 
-// Reads as many bytes as the decoded page holds, each round from the next part of a buffer
+// Reads as many bytes as the decoded page holds, each time from the next part of a buffer
 // far larger than the last-level cache, so that they come from memory.
-void MemoryRead(benchmark::State& state, Setup s) {
-  static std::vector<uint64_t> memory = [] {
-    std::vector<uint64_t> m((size_t(512) << 20) / 8);
-    for (size_t i = 0; i < m.size(); ++i) m[i] = i;
-    return m;
-  }();
-  const size_t words = s.Page().page.bits.size() / 8;
-  size_t at = 0;
-  uint64_t sum = 0;
-  for (auto _ : state) {
-    if (at + words > memory.size()) at = 0;
-    const uint64_t* p = memory.data() + at;
+class MemoryRead : public Work {
+ public:
+  explicit MemoryRead(Setup s) : m_memory(Memory()), m_words(s.Page().page.bits.size() / 8) {}
+  void Run() override {
+    if (m_at + m_words > m_memory.size()) m_at = 0;
+    const uint64_t* p = m_memory.data() + m_at;
     uint64_t a = 0, b = 0, c = 0, d = 0;
-    for (size_t i = 0; i + 4 <= words; i += 4) {
+    for (size_t i = 0; i + 4 <= m_words; i += 4) {
       a += p[i];
       b += p[i + 1];
       c += p[i + 2];
       d += p[i + 3];
     }
-    sum += a ^ b ^ c ^ d;
-    at += words;
-    benchmark::DoNotOptimize(sum);
+    m_sum += a ^ b ^ c ^ d;
+    m_at += m_words;
+    benchmark::DoNotOptimize(m_sum);
   }
-  Label(state, words * 8);
+
+ private:
+  // 256 MB, made (and so in memory) before the first read is timed.
+  static const std::vector<uint64_t>& Memory() {
+    static const std::vector<uint64_t> memory = [] {
+      std::vector<uint64_t> m((size_t(256) << 20) / 8);
+      for (size_t i = 0; i < m.size(); ++i) m[i] = i;
+      return m;
+    }();
+    return memory;
+  }
+  const std::vector<uint64_t>& m_memory;
+  size_t m_words;
+  size_t m_at = 0;
+  uint64_t m_sum = 0;
+};
+
+double ThreadCpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The coders' work on one page, each in turn within every iteration (the one to go first
+// changes from one iteration to the next), so that all of them meet the same load of the
+// machine however it changes. Each one's CPU time per page, the median of its pages (a page
+// that another program's work on this processor slowed down does not count), is a counter
+// named after it.
+void Compare(benchmark::State& state, Setup s, bool decode) {
+  std::vector<std::pair<const char*, std::unique_ptr<Work>>> works;
+  if (decode) {
+    works.emplace_back("ours", std::make_unique<OursDecoder>(s));
+    works.emplace_back("libtiff", std::make_unique<LibtiffDecoder>(s));
+    works.emplace_back("memory", std::make_unique<MemoryRead>(s));
+  } else {
+    works.emplace_back("ours", std::make_unique<OursEncoder>(s));
+    works.emplace_back("libtiff", std::make_unique<LibtiffEncoder>(s));
+  }
+  const size_t n = works.size();
+  std::vector<std::vector<double>> spent(n);
+  size_t first = 0;
+  for (auto _ : state) {
+    for (size_t k = 0; k < n; ++k) {
+      const size_t i = (first + k) % n;
+      const double start = ThreadCpuSeconds();
+      works[i].second->Run();
+      spent[i].push_back(ThreadCpuSeconds() - start);
+    }
+    first = (first + 1) % n;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (!works[i].second->Right()) {
+      state.SkipWithError((std::string(works[i].first) + ": page coded wrong").c_str());
+      return;
+    }
+    std::vector<double>& t = spent[i];
+    std::nth_element(t.begin(), t.begin() + t.size() / 2, t.end());
+    state.counters[works[i].first] = t[t.size() / 2] * 1e6;
+  }
+  state.SetItemsProcessed(state.iterations());  // pages
+  const TestPage& tp = s.Page();
+  state.SetLabel(std::to_string(tp.ours[s.coding].size()) + " bytes, libtiff " +
+                 std::to_string(tp.libtiff[s.coding].size()));
 }
 
 }  // namespace
@@ -196,13 +279,7 @@ int main(int argc, char** argv) {
           const Setup s{Kind(kind), fine, coding};
           const std::string what = std::string(kKindNames[kind]) + (fine ? "/fine" : "/standard") +
                                    (coding == T4_CODING_2D ? "/2-D" : "/1-D") + (decode ? "/decode" : "/encode");
-          auto* ours = decode ? benchmark::RegisterBenchmark(("ours/" + what).c_str(), OursDecode, s)
-                              : benchmark::RegisterBenchmark(("ours/" + what).c_str(), OursEncode, s);
-          auto* theirs = decode ? benchmark::RegisterBenchmark(("libtiff/" + what).c_str(), LibtiffDecodeBench, s)
-                                : benchmark::RegisterBenchmark(("libtiff/" + what).c_str(), LibtiffEncodeBench, s);
-          ours->Unit(benchmark::kMicrosecond);
-          theirs->Unit(benchmark::kMicrosecond);
-          if (decode) benchmark::RegisterBenchmark(("memory/" + what).c_str(), MemoryRead, s)->Unit(benchmark::kMicrosecond);
+          benchmark::RegisterBenchmark(("page/" + what).c_str(), Compare, s, decode)->Unit(benchmark::kMicrosecond);
         }
   // Rounds by default: the range of the ratio over them is part of the result.
   std::vector<char*> args(argv, argv + argc);
@@ -211,7 +288,7 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0) rounds = true;
   static char repetitions[] = "--benchmark_repetitions=5";
   static char interleave[] = "--benchmark_enable_random_interleaving=true";
-  static char minTime[] = "--benchmark_min_time=0.2";
+  static char minTime[] = "--benchmark_min_time=0.3";
   if (!rounds) {
     args.insert(args.begin() + 1, {repetitions, interleave, minTime});
   }
