@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include "compoundcheck.h"
 #include "fapirec.h"
 #include "helpctx.h"
 #include "noroom.h"
@@ -50,6 +51,14 @@ CString TodayUtc() {
   return s;
 }
 
+// The name after the path's last backslash, else after its last colon, else the whole path.
+CString FileNameOf(LPCTSTR lpszPathName) {
+  CString path = lpszPathName;
+  int n = path.ReverseFind('\\');
+  if (n < 1) n = path.ReverseFind(':');
+  return n >= 1 ? path.Mid(n + 1) : path;
+}
+
 BOOL SamePath(const CString& a, LPCTSTR b) {
   char fa[MAX_PATH], fb[MAX_PATH];
   if (a.IsEmpty() || ::GetFullPathNameA(a, MAX_PATH, fa, NULL) == 0 || ::GetFullPathNameA(b, MAX_PATH, fb, NULL) == 0)
@@ -70,6 +79,23 @@ HRESULT OpenLogStreams(IStorage* pRoot, IStream** ppData, IStream** ppIndex) {
 }
 
 }  // namespace
+
+BOOL CMedFapiDoc::CheckReportFile(LPCTSTR lpszPathName) {
+  CFile file;
+  // A file that cannot be read fails as the compound-file reader would fail on it.
+  if (!file.Open(lpszPathName, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) return FALSE;
+  const CCompoundFileCheck::Result result = CCompoundFileCheck().Check(file);
+  file.Abort();
+  if (result == CCompoundFileCheck::ok) return TRUE;
+  if (result == CCompoundFileCheck::notCompound) {
+    AfxMessageBox(IDS_INVALID_FORMAT, MB_ICONSTOP);
+  } else {
+    CString text;
+    text.Format(LoadText(IDS_DAMAGED_REPORT), (LPCTSTR)FileNameOf(lpszPathName));
+    AfxMessageBox(text, MB_ICONSTOP);
+  }
+  return FALSE;
+}
 
 CString ToolKeyPath() { return LoadText(IDS_TOOL_KEY); }
 
@@ -103,13 +129,7 @@ void CMedFapiDoc::BindEngine() {
   m_hVoice = ::LoadLibraryA(VoiceLibraryFor(found ? printer : NULL));
 }
 
-CString CMedFapiDoc::TitleFor(LPCTSTR lpszPathName) {
-  CString path = lpszPathName;
-  int n = path.ReverseFind('\\');
-  if (n < 1) n = path.ReverseFind(':');
-  CString name = n >= 1 ? path.Mid(n + 1) : path;
-  return LoadText(IDS_TITLE_PREFIX) + name;
-}
+CString CMedFapiDoc::TitleFor(LPCTSTR lpszPathName) { return LoadText(IDS_TITLE_PREFIX) + FileNameOf(lpszPathName); }
 
 void CMedFapiDoc::SetMainTitle(LPCTSTR lpszPathName) {
   CWnd* pMain = AfxGetMainWnd();
@@ -159,7 +179,9 @@ BOOL CMedFapiDoc::OnNewDocument() {
 }
 
 BOOL CMedFapiDoc::OnOpenDocument(LPCTSTR lpszPathName) {
-  SetMainTitle(lpszPathName);
+  // The report that is open stays open, and named in the title, until the new one has
+  // opened with both log streams.
+  if (!CheckReportFile(lpszPathName)) return FALSE;
   CElementName wide(lpszPathName, MAX_PATH - 1);
   CRef<IStorage> root;
   CRef<IStream> data, index;
@@ -168,6 +190,7 @@ BOOL CMedFapiDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     AfxMessageBox(IDS_INVALID_FORMAT, MB_ICONSTOP);
     return FALSE;
   }
+  SetMainTitle(lpszPathName);
   // A damaged index cannot list more records than its data could hold.
   ULONGLONG count = StreamSize(index) / 8;
   const ULONGLONG most = StreamSize(data) / kLogHeaderSize;

@@ -55,6 +55,9 @@ class CMedFapiDoc : public CDocument {
   // Takes over a root storage and its two streams as the report's.
   void Install(IStorage* pRoot, IStream* pData, IStream* pIndex, BOOL bTemporary);
   void ReleaseStorage();
+  // Checks the structure of a report file before the system's reader opens it: FALSE, with
+  // the user told, for a file that is no report or is damaged.
+  BOOL CheckReportFile(LPCTSTR lpszPathName);
   // Saves into a new file at the path (a sibling first, moved into place when whole).
   // The copy of the report into a new file at the path; pResult takes the failure's code.
   BOOL SaveCopyAs(LPCTSTR lpszPathName, HRESULT* pResult);

@@ -5,6 +5,8 @@
 
 #include <shlwapi.h>
 
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "childprogram.h"
@@ -171,6 +173,43 @@ TEST_F(Frame, AReportSavedAndOpenedAgainShowsTheSameLines) {
   ASSERT_EQ(log.List().GetItemCount(), (int)lines.size());
   for (size_t i = 0; i < lines.size(); i++) EXPECT_EQ(log.Line((int)i, 0), lines[i]);
   log.doc->ToggleLogging();
+  ASSERT_TRUE(LogTemplate()->OpenDocumentFile(NULL) != NULL);
+}
+
+// A report cut short (as by a copy that stopped) is refused with a message before the
+// system's compound-file reader sees it; the report that was open stays open and logging.
+TEST_F(Frame, ACutReportIsRefusedWithAMessageAndTheOpenReportGoesOn) {
+  vltest::ScratchDir dir("vllnmed-cut");
+  const std::string path = dir.File("report.lmr");
+  LiveLog log;
+  ASSERT_TRUE(log.doc->DoSave(path.c_str()));
+  std::string whole;
+  {
+    std::ifstream in(path, std::ios::binary);
+    whole.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(whole.size(), 20000u);
+  for (size_t size : {size_t(10000), whole.size() / 2, size_t(600)}) {
+    SCOPED_TRACE(size);
+    const std::string cut = dir.File("cut.lmr");
+    std::ofstream(cut, std::ios::binary | std::ios::trunc).write(whole.data(), std::streamsize(size));
+    const int lines = log.List().GetItemCount();
+    vltest::MessageBoxRecorder boxes;
+    EXPECT_TRUE(LogTemplate()->OpenDocumentFile(cut.c_str()) == NULL);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              "File Access Error: Damaged File\n\nThe report cut.lmr is cut short or damaged and was not opened.");
+    EXPECT_EQ(vltest::GetText(log.frame->m_hWnd), "Vellora Line Medic - report.lmr");
+    EXPECT_EQ(log.List().GetItemCount(), lines);
+    ASSERT_TRUE(log.doc->AppendLogEntry("still logging"));
+    EXPECT_TRUE(log.WaitForLine("still logging"));
+    DWORD_PTR answer = 0;
+    EXPECT_NE(SendMessageTimeoutA(log.frame->m_hWnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer), 0);
+  }
+  // The whole report opens once it is closed.
+  log.doc->ToggleLogging();
+  ASSERT_TRUE(LogTemplate()->OpenDocumentFile(NULL) != NULL);
+  EXPECT_TRUE(LogTemplate()->OpenDocumentFile(path.c_str()) != NULL);
   ASSERT_TRUE(LogTemplate()->OpenDocumentFile(NULL) != NULL);
 }
 
