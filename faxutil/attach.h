@@ -35,6 +35,12 @@ struct UTIL_API CAttachmentTexts
     CString cannotCopy;
     CString cannotCreate;
     CString errorCaption;
+    // What ends a print by the document's program without pages: the user's cancel, the
+    // program ended without printing, a print without pages (shown after cannotConvert).
+    // Empty: the library's.
+    CString cancelled;
+    CString notPrinted;
+    CString noPages;
 
     // The library's own texts.
     static CAttachmentTexts Library();
@@ -104,6 +110,11 @@ public:
     // Set by Convert when it made the document the path now names (removed on failure).
     int m_bConverted;
 
+    // Puts the item back as it was before Convert made the document its path names, and
+    // removes that document when no task uses it (a submission that failed). Nothing when
+    // the item was not converted.
+    void UndoConversion();
+
     // Whether stored values are ones an item can have: kind fax or data file, at most
     // maxPages pages, and a range whose first page is not after its last.
     static int ValuesAreSound(int kind, int pages, int first, int last);
@@ -111,6 +122,14 @@ public:
 private:
     void Refresh();
     CAttachmentItem& operator=(const CAttachmentItem&) = delete;
+
+    // What the item was before its conversion.
+    struct Source
+    {
+        CString path;
+        int pageCount = 0, firstPage = 0, lastPage = 0, formats = 0, resolution = 0;
+    };
+    Source m_source;
 };
 
 class UTIL_API CAttachmentList : public CPtrList
@@ -149,8 +168,12 @@ private:
 
 // The pending handshake window of a program of this suite on this desktop, or null.
 UTIL_API HWND UtilFindPrintToFileWindow();
-// Removes a pending handshake window and its atom (any process of the suite). 1 when one was
-// found.
-UTIL_API int UtilReleasePrintToFile();
+// Completes the handshake that gave a print job this target: removes its atom and its window
+// (any process of the suite). Nothing when the window is no longer that handshake's. 1 when
+// it was removed.
+UTIL_API int UtilReleasePrintToFile(HWND window, const char* target);
 // The path the pending handshake names; empty when there is none (or it cannot be read).
 UTIL_API CString UtilPrintToFileTarget(HWND window);
+// The target, taken by this process's print job: the waiting side then watches this process
+// (a job that ends without completing the handshake ends the wait). Empty when none.
+UTIL_API CString UtilTakePrintToFile(HWND window);

@@ -7,6 +7,11 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -473,18 +478,29 @@ int CFaxFile::DeletePages(unsigned short first, unsigned short last)
     size_t dot = base.rfind('.');
     if (dot != std::string::npos)
         base.resize(dot);
+    std::vector<std::string> names;
+#ifdef _WIN32
+    // The names as this program's code page spells them, as the document's own name is: a
+    // name with letters beyond ASCII (Relazione_\xE8.001) is one of its pages as well.
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((dir + base + ".*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do
+            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                names.push_back(fd.cFileName);
+        while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+#else
     std::error_code ec;
     fs::path where = dir.empty() ? fs::path(".") : fs::path(dir);
     for (fs::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code sec;
-        if (!it->is_regular_file(sec))
-            continue;
-        std::string name;
-        try {
-            name = it->path().filename().string();
-        } catch (...) {
-            continue;  // a name that has no form in this code page is no page of ours
-        }
+        if (it->is_regular_file(sec))
+            names.push_back(it->path().filename().string());
+    }
+#endif
+    for (const std::string& name : names) {
         size_t d = name.rfind('.');
         if (d == std::string::npos || d != base.size())
             continue;

@@ -117,6 +117,12 @@ public:
     // Recipients (buffer key << 16 | record ID) already queued by an attempt that failed
     // later: a new attempt does not queue them twice.
     std::set<uint32_t> m_Queued;
+    // The print-to-file handshake whose target this transaction took (the print job of a
+    // conversion): completed by this transaction's submission or deletion, and by no other.
+    HWND m_hPrintToFile = NULL;
+    // Set when the last submission failed because an attachment could not be converted (the
+    // user was told which): the send dialog comes back with the fax as it was.
+    int m_bAttachmentFailed = 0;
 
 private:
     // Builds the task record for the expanded recipients (single: the one-recipient form of

@@ -4,6 +4,7 @@
 
 #include <shellapi.h>
 #include <tlhelp32.h>
+#include <winspool.h>
 
 #include <algorithm>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "printerturn.h"
 #include "printjob.h"
 #include "sendres.h"
+#include "submissionfiles.h"
 #include "shellres.h"
 #include "shellstate.h"
 #include "utilshell.h"
@@ -166,13 +168,18 @@ private:
     bool m_bSwapped = false;
 };
 
+// The process that took a handshake's target (TransSendPrompt of the print job): the waiting
+// side watches it, so that a print job that ended without completing the handshake does not
+// keep the wait up.
+const char kTakerProperty[] = "PrintToFileTaker";
+
 // The hidden window and atom of one pending handshake; removed when the wait ends, whether
 // the driver side completed it or the wait was cancelled, so a window left behind never
 // captures the next print job.
 class CHandshake
 {
 public:
-    explicit CHandshake(const CString& target)
+    explicit CHandshake(const CString& target) : m_strTarget(target)
     {
         m_atom = GlobalAddAtomA(target);
         m_wnd = CreateWindowExA(0, "static", PRINT_TO_FILE_TITLE, 0, 0, 0, 0, 0, NULL, NULL,
@@ -184,21 +191,26 @@ public:
     {
         if (m_wnd && IsWindow(m_wnd)) {
             RemovePropA(m_wnd, PRINT_TO_FILE_PROPERTY);
+            RemovePropA(m_wnd, kTakerProperty);
             DestroyWindow(m_wnd);
         }
-        if (m_atom && Pending())
+        if (Pending())
             GlobalDeleteAtom(m_atom);
     }
     HWND Window() const { return m_wnd; }
     ATOM Atom() const { return m_atom; }
-    // The driver side deletes the atom when it finished writing.
+    // The driver side deletes the atom when it finished writing (a number that was freed may
+    // come back as another handshake's atom: the name tells).
     bool Pending() const
     {
         char name[MAX_PATH + 1];
-        return m_atom && GlobalGetAtomNameA(m_atom, name, sizeof name) != 0;
+        return m_atom && GlobalGetAtomNameA(m_atom, name, sizeof name) != 0 && m_strTarget.CompareNoCase(name) == 0;
     }
+    // The process that took the target; 0 while no print job has.
+    DWORD Taker() const { return m_wnd && IsWindow(m_wnd) ? (DWORD)(UINT_PTR)GetPropA(m_wnd, kTakerProperty) : 0; }
 
 private:
+    CString m_strTarget;
     HWND m_wnd;
     ATOM m_atom;
 };
@@ -206,8 +218,8 @@ private:
 // The program the shell started to print a document. It has no more to do once the print
 // is taken (or given up), and nothing else would ever close it: it is asked to close, as
 // its user would (each of its windows once, also those it opens meanwhile: a program
-// cancelled early may not show one yet), and ended when it has not within a few seconds (a
-// dialog of its own, a document it thinks changed).
+// cancelled early may not show one yet). It is never ended by force: it may ask its user a
+// question (a document it thinks changed), or its user may have begun working in it.
 class CStartedProgram
 {
 public:
@@ -217,6 +229,7 @@ public:
     CStartedProgram& operator=(const CStartedProgram&) = delete;
 
     void Keep(HANDLE process) { m_process = process; }
+    HANDLE Process() const { return m_process; }
 
     void End()
     {
@@ -224,13 +237,9 @@ public:
             return;
         bool ended = WaitForSingleObject(m_process, 0) != WAIT_TIMEOUT;
         const DWORD start = GetTickCount();
-        while (!ended && GetTickCount() - start < kGraceMs) {
+        while (!ended && GetTickCount() - start < kCloseMs) {
             EnumWindows(CloseWindows, (LPARAM)this);
             ended = WaitPumping(kStepMs);
-        }
-        if (!ended) {
-            TerminateProcess(m_process, 1);
-            WaitForSingleObject(m_process, kGraceMs);
         }
         CloseHandle(m_process);
         m_process = NULL;
@@ -238,7 +247,7 @@ public:
     }
 
 private:
-    enum { kGraceMs = 5000, kStepMs = 100 };
+    enum { kCloseMs = 5000, kStepMs = 100 };
 
     static BOOL CALLBACK CloseWindows(HWND wnd, LPARAM lp)
     {
@@ -275,6 +284,21 @@ private:
     std::vector<HWND> m_told;
 };
 
+// Whether the fax printer's queue holds a job: a print on its way to the driver side.
+bool FaxPrinterHasJobs()
+{
+    CString name = GetConfigString(CFGSTR_FAX_PRINTER, 0);
+    HANDLE printer = NULL;
+    if (name.IsEmpty() || !OpenPrinterA((LPSTR)(const char*)name, &printer, NULL))
+        return false;
+    DWORD needed = 0, count = 0;
+    EnumJobsA(printer, 0, 16, 1, NULL, 0, &needed, &count);
+    std::vector<BYTE> jobs(needed ? needed : 1);
+    const bool any = needed && EnumJobsA(printer, 0, 16, 1, jobs.data(), needed, &needed, &count) && count > 0;
+    ClosePrinter(printer);
+    return any;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- handshake, driver side
@@ -297,14 +321,26 @@ CString UtilPrintToFileTarget(HWND window)
     return name;
 }
 
-int UtilReleasePrintToFile()
+CString UtilTakePrintToFile(HWND window)
 {
-    HWND window = UtilFindPrintToFileWindow();
-    if (window == NULL)
+    CString target = UtilPrintToFileTarget(window);
+    if (!target.IsEmpty())
+        SetPropA(window, kTakerProperty, (HANDLE)(UINT_PTR)GetCurrentProcessId());
+    return target;
+}
+
+int UtilReleasePrintToFile(HWND window, const char* target)
+{
+    // Only the handshake that gave this target: another conversion's wait, in this program
+    // or another, is not ended by an unrelated transaction.
+    if (window == NULL || target == nullptr || *target == 0 || !IsWindow(window))
+        return 0;
+    FindState state = {NULL};
+    FindHandshake(window, reinterpret_cast<LPARAM>(&state));
+    if (state.found != window || UtilPrintToFileTarget(window).CompareNoCase(target) != 0)
         return 0;
     ATOM atom = (ATOM)(UINT_PTR)GetPropA(window, PRINT_TO_FILE_PROPERTY);
-    if (atom != 0)
-        GlobalDeleteAtom(atom);
+    GlobalDeleteAtom(atom);
     // The window belongs to the waiting thread; a window of another process is only told.
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
@@ -507,6 +543,54 @@ int CAttachmentItem::ValuesAreSound(int kind, int pages, int first, int last)
 
 namespace {
 
+// The longest conversion target path: the handshake's atom holds 255 characters, and the
+// page files beside a fax document have names as long as its own.
+const int kMaxTargetPath = 255;
+
+// At most bytes characters of a name, never half of a double-byte character.
+CString CutName(const CString& name, int bytes)
+{
+    int n = 0;
+    while (n < name.GetLength()) {
+        const int step = IsDBCSLeadByte((BYTE)name[n]) && n + 1 < name.GetLength() ? 2 : 1;
+        if (n + step > bytes)
+            break;
+        n += step;
+    }
+    return name.Left(n);
+}
+
+// A new conversion target in the work folder, made empty so that no other process takes it:
+// the source's base name, cut so that the whole path fits whatever the source's length, then
+// "-2", "-3" ... while a name is taken. A name of the form a submission gives its own files
+// (PG000012.FAX) is stepped over, so that the clean-up of submissions never takes a
+// prepared document for a leftover. Empty when no name fits or the folder cannot be written.
+CString ConversionTarget(const CString& source, const char* ext)
+{
+    const CString folder = SendWorkFolder();
+    CString base = CPathString(source).GetBaseName();
+    if (base.IsEmpty())
+        base = "DOC";
+    for (DWORD i = 1; i < 100000; ++i) {
+        CString suffix;
+        if (i > 1)
+            suffix.Format("-%lu", (unsigned long)i);
+        const int room = kMaxTargetPath - folder.GetLength() - 1 - (int)strlen(ext) - suffix.GetLength();
+        if (folder.IsEmpty() || room < 1)
+            return CString();
+        const CString name = CutName(base, room) + suffix + "." + ext;
+        if (IsSubmissionFileName(name))
+            continue;
+        const CString path = folder + name;
+        const NewFileResult made = MakeNewFile(path);
+        if (made == newFileMade)
+            return path;
+        if (made == newFileRefused)
+            return CString();
+    }
+    return CString();
+}
+
 // What a conversion holds open, closed and forgotten on any failure.
 struct CConversion
 {
@@ -519,12 +603,7 @@ struct CConversion
     void Fail(int error)
     {
         // A half-written target is of no use to anyone: it goes.
-        if (targetMade && !target.IsEmpty()) {
-            if (HasExt(target, "FAX"))
-                CFaxFile::Remove(target);
-            else
-                DeleteFileA(target);
-        }
+        RemoveTarget();
         if (error > 0) {
             CString errorText = CErrorException::GetErrorString((unsigned)error);
             CString format = operation.IsEmpty() ? CString("%s") : operation;
@@ -538,12 +617,33 @@ struct CConversion
 
     void NewTarget(const char* ext)
     {
-        CPathString src(source);
-        target = UtilMakeUniqueName(GetConfigString(CFGSTR_WORK_DIR, 0), src.GetBaseName(), ext);
-        operation = Operation(texts.cannotCreate, target);
+        target = ConversionTarget(source, ext);
+        // A target that could not be made is named by its source: there is no target name.
+        operation = Operation(texts.cannotCreate, target.IsEmpty() ? source : target);
         if (target.IsEmpty())
             Fail(VLERR_ACCESS_DENIED);
         targetMade = true;
+    }
+
+    // Shows the operation text with a text of its own (not an error code's), then cancels.
+    void FailWith(const CString& why)
+    {
+        RemoveTarget();
+        CString text;
+        text.Format(operation.IsEmpty() ? CString("%s") : operation, (const char*)why);
+        MessageBoxA(StatusWnd(status), text, texts.errorCaption, MB_ICONEXCLAMATION | MB_OK);
+        ThrowErrorException(0);
+    }
+
+    void RemoveTarget()
+    {
+        if (targetMade && !target.IsEmpty()) {
+            if (HasExt(target, "FAX"))
+                CFaxFile::Remove(target);
+            else
+                DeleteFileA(target);
+        }
+        targetMade = false;
     }
 
     void CopyRange()
@@ -647,37 +747,69 @@ struct CConversion
     {
         NewTarget("FAX");
         operation = Operation(texts.cannotConvert, source);
-        if (target.GetLength() > 255)   // a global atom holds at most 255 characters
-            Fail(VLERR_BAD_PATH);
         // The failure of the print is told only once the default printer is the user's again
         // and the handshake is gone: a message shown inside would leave the fax printer the
         // default printer (and the handshake open to any job) while it waits for the user.
-        int error = -1;
+        int outcome = kPrinted;
         {
             // The default printer and the handshake are one per machine: another process's
             // conversion or print finishes first (a submission that converts holds the turn
             // already, and takes it again here).
             CFaxPrinterTurn turn(StatusWnd(status));
-            if (!turn.Held())
-                Fail(0);   // the user cancelled the wait, or the program ends
+            if (!turn.Held()) {
+                // The user learns which document was not converted, also when the wait for
+                // the turn was cancelled; the program's end says nothing.
+                switch (WhyNoTurn(StatusWnd(status))) {
+                case turnCancelled: FailWith(Text(texts.cancelled, IDS_CONVERSION_CANCELLED)); break;
+                case turnRefused: FailWith(Text(CString(), IDS_PRINTER_TURN_REFUSED)); break;
+                default: Fail(0); break;
+                }
+            }
             CDefaultPrinterSwap swap;
             CHandshake handshake(target);
-            // Ended before the handshake goes and the default printer comes back, whether
-            // the print was taken, failed or was cancelled.
+            // Asked to close before the handshake goes and the default printer comes back,
+            // whether the print was taken, failed or was cancelled.
             CStartedProgram program;
             if (handshake.Window() == NULL || handshake.Atom() == 0)
-                error = 0;
+                outcome = kQuit;
             else
-                error = PrintAndWait(handshake, program);
+                outcome = PrintAndWait(handshake, program);
         }
-        if (error >= 0)
-            Fail(error);
+        switch (outcome) {
+        case kPrinted: break;
+        case kQuit: Fail(0); break;
+        case kCancelled: FailWith(Text(texts.cancelled, IDS_CONVERSION_CANCELLED)); break;
+        case kNotPrinted: FailWith(Text(texts.notPrinted, IDS_NOT_PRINTED)); break;
+        default: Fail(outcome); break;
+        }
+        // A print job that gave up completes the handshake all the same: a document without
+        // pages is no conversion.
+        CFaxFile doc;
+        const bool pages = doc.Open(target, 0) && doc.GetPageCount() > 0;
+        doc.Close();
+        if (!pages)
+            FailWith(Text(texts.noPages, IDS_NO_PAGES_PRINTED));
         CFaxFile::SetUseCount(target, 0);
     }
 
+    // How a print by association ends: printed, or an error code (above 0), or one of these.
+    enum { kPrinted = -1, kQuit = 0, kCancelled = -2, kNotPrinted = -3 };
+    // How long a program that ended without printing is given for a print to reach the fax
+    // printer's driver side: a launcher that hands the document to a copy of its program
+    // already running ends at once, and that copy prints.
+    enum { kPrintGraceMs = 10000 };
+
+    static CString Text(const CString& given, UINT id)
+    {
+        return given.IsEmpty() ? LoadText(id) : given;
+    }
+
     // Has the file's program print it and waits for the driver side to complete the
-    // handshake, pumping this thread's messages so the status dialog stays usable. -1 when
-    // the document was printed, 0 when the user cancelled, else the error.
+    // handshake, pumping this thread's messages so the status dialog stays usable. The wait
+    // also ends when the user cancels, the program is asked to end, or no print comes: the
+    // program the shell started ended and no print job took the target within the grace
+    // period (nor is one in the fax printer's queue), or the print job that took it ended
+    // without completing it.
     int PrintAndWait(const CHandshake& handshake, CStartedProgram& program)
     {
         CPathString src(source);
@@ -697,26 +829,60 @@ struct CConversion
             int shellError = ShellError(value);
             if (info.hProcess != NULL)
                 CloseHandle(info.hProcess);
-            return shellError < 0 ? 0 : shellError;
+            return shellError < 0 ? kQuit : shellError;
         }
         program.Keep(info.hProcess);   // none when a program already running took the print
         CJobWait wait(StatusWnd(status));
+        HANDLE taker = NULL;
+        DWORD programEnded = 0;        // when the program was seen ended (0: running)
+        bool sawEnd = false;
+        int outcome = kPrinted;
         while (handshake.Pending()) {
             MSG msg;
             if (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
                 if (msg.message == WM_QUIT) {
                     PostQuitMessage((int)msg.wParam);
-                    return 0;
+                    outcome = kQuit;
+                    break;
                 }
                 TranslateMessage(&msg);
                 DispatchMessageA(&msg);
             } else {
-                MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+                HANDLE watched[1] = {taker ? taker : program.Process()};
+                const DWORD n = watched[0] && !(watched[0] == program.Process() && sawEnd) ? 1 : 0;
+                MsgWaitForMultipleObjects(n, watched, FALSE, 100, QS_ALLINPUT);
             }
-            if (wait.Cancelled())
-                return 0;
+            if (wait.Cancelled()) {
+                outcome = kCancelled;
+                break;
+            }
+            if (taker == NULL) {
+                if (DWORD pid = handshake.Taker())
+                    taker = OpenProcess(SYNCHRONIZE, FALSE, pid);
+            }
+            if (taker != NULL) {
+                // The print job has the target: it completes the handshake, or ends without.
+                if (WaitForSingleObject(taker, 0) == WAIT_OBJECT_0 && handshake.Pending())
+                    outcome = kNotPrinted;
+            } else if (program.Process() != NULL) {
+                if (!sawEnd && WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0) {
+                    sawEnd = true;
+                    programEnded = GetTickCount();
+                }
+                if (sawEnd && GetTickCount() - programEnded >= kPrintGraceMs && handshake.Pending() &&
+                    handshake.Taker() == 0) {
+                    if (FaxPrinterHasJobs())
+                        programEnded = GetTickCount();   // a job on its way: its print comes
+                    else
+                        outcome = kNotPrinted;
+                }
+            }
+            if (outcome != kPrinted)
+                break;
         }
-        return -1;
+        if (taker != NULL)
+            CloseHandle(taker);
+        return outcome;
     }
 
     // Asks the status dialog whether the user cancelled.
@@ -745,6 +911,9 @@ CAttachmentTexts CAttachmentTexts::Library()
     t.cannotCopy = LoadText(IDS_CANNOT_COPY);
     t.cannotCreate = LoadText(IDS_CANNOT_CREATE);
     t.errorCaption = LoadText(IDS_UTIL_ERROR_CAPTION);
+    t.cancelled = LoadText(IDS_CONVERSION_CANCELLED);
+    t.notPrinted = LoadText(IDS_NOT_PRINTED);
+    t.noPages = LoadText(IDS_NO_PAGES_PRINTED);
     return t;
 }
 
@@ -754,6 +923,7 @@ void CAttachmentItem::Convert(CJobStatusDialog* status, const CAttachmentTexts* 
     const CAttachmentTexts library = texts ? CAttachmentTexts() : CAttachmentTexts::Library();
     const CAttachmentTexts& t = texts ? *texts : library;
     CConversion c{*this, status, t, m_strPath};
+    const Source before{m_strPath, m_nPageCount, m_nFirstPage, m_nLastPage, m_nFormats, m_nResolution};
     CString name = CPathString(m_strPath).GetFileName();
     if (HasExt(m_strPath, "FAX") || HasExt(m_strPath, "BFT")) {
         if (m_nKind != kindFax || (m_nFormats & 1)) {
@@ -780,7 +950,34 @@ void CAttachmentItem::Convert(CJobStatusDialog* status, const CAttachmentTexts* 
     CString target = c.target;
     target.MakeLower();
     SetPath(target);
+    if (!m_bConverted)
+        m_source = before;
     m_bConverted = 1;
+}
+
+void CAttachmentItem::UndoConversion()
+{
+    if (!m_bConverted)
+        return;
+    if (HasExt(m_strPath, "FAX")) {
+        CFaxFile doc;
+        bool unused = true;
+        if (doc.Open(m_strPath, 0)) {
+            unused = doc.GetUseCount() == 0;
+            doc.Close();
+        }
+        if (unused)
+            CFaxFile::Remove(m_strPath);
+    } else {
+        DeleteFileA(m_strPath);
+    }
+    m_strPath = m_source.path;
+    m_nPageCount = m_source.pageCount;
+    m_nFirstPage = m_source.firstPage;
+    m_nLastPage = m_source.lastPage;
+    m_nFormats = m_source.formats;
+    m_nResolution = m_source.resolution;
+    m_bConverted = 0;
 }
 
 // ---------------------------------------------------------------- CAttachmentList

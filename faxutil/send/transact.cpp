@@ -16,6 +16,7 @@
 #include "printerturn.h"
 #include "printjob.h"
 #include "sendres.h"
+#include "submissionfiles.h"
 #include "shellres.h"
 #include "shellstate.h"
 #include "surrogatewnd.h"
@@ -34,22 +35,6 @@ CString TransText(UINT id)
     CString s;
     s.LoadString(id);
     return s;
-}
-
-CString WorkFolder()
-{
-    CString dir = GetConfigString(CFGSTR_WORK_DIR, 0);
-    if (!dir.IsEmpty() && dir[dir.GetLength() - 1] != '\\' && dir[dir.GetLength() - 1] != '/')
-        dir += '\\';
-    return dir;
-}
-
-CString FolderOf(const char* config)
-{
-    CString dir = config;
-    if (!dir.IsEmpty() && dir[dir.GetLength() - 1] != '\\' && dir[dir.GetLength() - 1] != '/')
-        dir += '\\';
-    return dir;
 }
 
 void Put16(uint8_t* p, unsigned v)
@@ -71,21 +56,6 @@ void CopyFixed(char* field, size_t size, const char* text)
         strncpy(field, text, size);
 }
 
-CString FixedText(const char* field, size_t size)
-{
-    size_t n = 0;
-    while (n < size && field[n] != 0)
-        ++n;
-    return CString(field, (int)n);
-}
-
-CString Trimmed(CString s)
-{
-    s.TrimLeft();
-    s.TrimRight();
-    return s;
-}
-
 int ErrorOf(CException* e)
 {
     int n = CErrorException::ExceptionToError(e);
@@ -105,179 +75,6 @@ CTime TimeFromTask(const FAPI_TASK& task)
                  (int)(FapiTimeMinute(task.SendTime) % 60), 0);
 }
 
-// The engine's queue lock, retried every 100 ms until it is had, always released.
-class CQueueLock
-{
-public:
-    CQueueLock()
-    {
-        while (FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &m_count) < 0)
-            FapiSleep(100);
-    }
-    ~CQueueLock() { FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &m_count); }
-
-private:
-    uint32_t m_count = 0;
-};
-
-// Reads every task record of the engine's queue under the queue lock, handing each to visit
-// (with the buffer it was read into, zero beyond the record); false when the queue could not
-// be read whole. The count comes back 0 for a queue file that cannot be loaded, so a queue
-// counts as read whole only when a read past its end finds no record: an unreadable queue is
-// never taken for an empty one.
-template <class Visit>
-bool ReadQueuedTasks(Visit visit)
-{
-    const int32_t queue = FAPI_QUEUE_SCHEDULED;
-    uint32_t count = 0;
-    while (FapiQueueLock(0, queue, &count) < 0)
-        FapiSleep(100);
-    std::vector<uint8_t> buffer(0x10000);
-    bool whole = true;
-    for (uint32_t i = 0; i < count; ++i) {
-        std::fill(buffer.begin(), buffer.end(), 0);
-        if (FapiQueueRead(0, queue, FAPI_BY_INDEX, (int32_t)i, buffer.data(), (uint32_t)buffer.size()) < 0) {
-            whole = false;
-            break;
-        }
-        visit(*reinterpret_cast<const FAPI_TASK*>(buffer.data()), buffer);
-    }
-    if (whole && FapiQueueRead(0, queue, FAPI_BY_INDEX, (int32_t)count, buffer.data(), (uint32_t)buffer.size()) !=
-                     FAPI_ERR_NOT_FOUND)
-        whole = false;
-    FapiQueueUnlock(0, queue, &count);
-    return whole;
-}
-
-// The job file names (upper case) that the tasks of the engine's queue name; false when the
-// queue could not be read whole.
-bool QueuedJobNames(std::set<std::string>& names, int skipHandle = -1)
-{
-    return ReadQueuedTasks([&](const FAPI_TASK& task, const std::vector<uint8_t>&) {
-        if (task.TaskHandle == skipHandle)
-            return;
-        CString name = FixedText(task.UserFile, sizeof task.UserFile);
-        name.MakeUpper();
-        if (!name.IsEmpty())
-            names.insert((const char*)name);
-    });
-}
-
-// Whether a task of the queue (other than skipHandle) names this job file; a queue that
-// cannot be read counts as naming it, so that nothing a task may need is deleted.
-bool JobFileNamedByATask(const CString& path, int skipHandle = -1)
-{
-    std::set<std::string> names;
-    if (!QueuedJobNames(names, skipHandle))
-        return true;
-    CString name = CPathString(path).GetFileName();
-    name.MakeUpper();
-    return names.count((const char*)name) != 0;
-}
-
-// The names (upper case) of the work-folder files that the tasks of the engine's queue name,
-// in whatever state: their job files, cover documents, header documents and documents; false
-// when the queue could not be read whole (a queue file that cannot be loaded counts as
-// unreadable, not as empty).
-bool QueuedFileNames(std::set<std::string>& names)
-{
-    auto add = [&names](CString name) {
-        name = Trimmed(name);
-        name.MakeUpper();
-        if (!name.IsEmpty())
-            names.insert((const char*)name);
-    };
-    return ReadQueuedTasks([&](const FAPI_TASK& header, const std::vector<uint8_t>& buffer) {
-        const FAPI_TASK* task = &header;
-        add(FixedText(task->UserFile, sizeof task->UserFile));
-        const size_t size = std::min<size_t>(task->TotalSize, buffer.size());
-        const size_t phoneSize = task->PhoneEntrySize ? task->PhoneEntrySize : sizeof(PHONEENTRY);
-        const size_t fileSize = task->FileEntrySize ? task->FileEntrySize : sizeof(FILEENTRY);
-        for (size_t n = 0; n < task->PhoneNumbersCount; ++n) {
-            const size_t at = task->HeaderSize + phoneSize * n;
-            if (phoneSize < offsetof(PHONEENTRY, CoverFile) + sizeof(PHONEENTRY::CoverFile) ||
-                at + offsetof(PHONEENTRY, CoverFile) + sizeof(PHONEENTRY::CoverFile) > size)
-                break;
-            const PHONEENTRY* e = reinterpret_cast<const PHONEENTRY*>(buffer.data() + at);
-            const CString cover = Trimmed(FixedText(e->CoverFile, sizeof e->CoverFile));
-            if (!cover.IsEmpty())
-                add(CPathString(cover).GetBaseName() + ".FAX");
-        }
-        const size_t filesAt = task->HeaderSize + phoneSize * task->PhoneNumbersCount;
-        for (size_t n = 0; n < task->FilesCount; ++n) {
-            const size_t at = filesAt + fileSize * n;
-            if (at + sizeof(FILEENTRY::Path) > size)
-                break;
-            const FILEENTRY* f = reinterpret_cast<const FILEENTRY*>(buffer.data() + at);
-            add(CPathString(FixedText(f->Path, sizeof f->Path)).GetFileName());
-            if (fileSize >= sizeof(FILEENTRY::Path) + sizeof(FILEENTRY::HeaderFile) &&
-                at + sizeof(FILEENTRY::Path) + sizeof(FILEENTRY::HeaderFile) <= size)
-                add(FixedText(f->HeaderFile, sizeof f->HeaderFile));
-        }
-    });
-}
-
-// Whether a work-folder file name is one a submission makes: the prefix's letters, then
-// digits to eight characters in all, then the extension (CV000012.FAX, QX000003.SCH).
-bool IsSubmissionName(const char* name, const char* letters, const char* extension)
-{
-    const size_t n = strlen(letters);
-    if (strlen(name) != 8 + 1 + strlen(extension) || _strnicmp(name, letters, n) != 0 || name[8] != '.' ||
-        _stricmp(name + 9, extension) != 0)
-        return false;
-    for (size_t i = n; i < 8; ++i)
-        if (name[i] < '0' || name[i] > '9')
-            return false;
-    return true;
-}
-
-// Removes what submissions that were ended part-way (the process killed) left in the work
-// folder: job files, cover documents and header documents that no task of the queue names
-// (the log's finished entries own no files: a name is free again once its task is gone, as
-// the outbox has it). The caller holds the fax printer's turn, which every submission holds from
-// before it makes its first file until its task is queued, so no such file is being made;
-// a file another process still has open stays all the same, and nothing goes when a queue
-// cannot be read whole.
-void RemoveSubmissionLeftovers()
-{
-    const CString folder = WorkFolder();
-    if (folder.IsEmpty())
-        return;
-    std::set<std::string> named;
-    if (!QueuedFileNames(named))
-        return;
-    static const struct
-    {
-        const char* letters;
-        const char* extension;
-    } kinds[] = {{"QX", "SCH"}, {"CV", "FAX"}, {"PG", "FAX"}};
-    for (const auto& kind : kinds) {
-        std::vector<CString> found;
-        WIN32_FIND_DATAA fd;
-        HANDLE h = FindFirstFileA(folder + kind.letters + "*." + kind.extension, &fd);
-        if (h == INVALID_HANDLE_VALUE)
-            continue;
-        do {
-            if (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
-                continue;
-            if (!IsSubmissionName(fd.cFileName, kind.letters, kind.extension))
-                continue;
-            CString name = fd.cFileName;
-            name.MakeUpper();
-            if (!named.count((const char*)name))
-                found.push_back(folder + fd.cFileName);
-        } while (FindNextFileA(h, &fd));
-        FindClose(h);
-        for (const CString& path : found) {
-            HANDLE open = CreateFileA(path, GENERIC_READ, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-            if (open == INVALID_HANDLE_VALUE)
-                continue;   // open elsewhere, or gone already
-            CloseHandle(open);
-            DeleteFileA(path);
-        }
-    }
-}
-
 // The job-status dialog shown while a task record is built.
 class CBuildStatus
 {
@@ -292,6 +89,7 @@ public:
             m_dialog.DestroyWindow();
     }
     CJobStatusDialog* Dialog() { return m_dialog.GetSafeHwnd() ? &m_dialog : nullptr; }
+    HWND Window() const { return m_dialog.GetSafeHwnd(); }
     void Show(UINT id, int a, int b)
     {
         if (!m_dialog.GetSafeHwnd())
@@ -333,42 +131,54 @@ private:
     CSurrogateWnd* m_pWnd = nullptr;
 };
 
+// A queue that cannot be read whole (a cut queue file) takes no task: which job file names its
+// tasks hold is not known. Said as such, before anything is made.
+void RefuseUnreadableQueue(CWnd* parent)
+{
+    std::set<std::string> names;
+    if (QueuedJobNames(names))
+        return;
+    MessageBoxA(parent ? parent->GetSafeHwnd() : NULL, TransText(IDS_CANNOT_SCHEDULE) + "\n" + TransText(IDS_QUEUE_UNREADABLE),
+                TransText(IDS_UTIL_ERROR_CAPTION), MB_ICONWARNING | MB_OK);
+    ThrowErrorException(0);   // told
+}
+
+// Ends a submission that did not get the fax printer's turn: silently after the user's cancel
+// or when the program ends, with a message when the turn could not be had at all.
+void RequireTurn(const CFaxPrinterTurn& turn, HWND jobWnd, HWND owner)
+{
+    if (turn.Held())
+        return;
+    if (WhyNoTurn(jobWnd) == turnRefused)
+        MessageBoxA(owner, TransText(IDS_CANNOT_SCHEDULE) + "\n" + TransText(IDS_PRINTER_TURN_REFUSED),
+                    TransText(IDS_UTIL_ERROR_CAPTION), MB_ICONWARNING | MB_OK);
+    ThrowErrorException(0);   // told, or nothing to tell
+}
+
+// What a submission holds from before it makes its first file until its task is queued: its
+// status window (also while it waits, with a Cancel), the queue's waits on that window, and
+// the fax printer's turn. Once the turn is had, a queue that cannot be read is refused and
+// leftovers of a submission that was ended part-way go.
+struct CSubmissionHold
+{
+    explicit CSubmissionHold(CWnd* parent)
+        : status(parent), queueWait(status.Window()), turn(status.Window())
+    {
+        RequireTurn(turn, status.Window(), parent ? parent->GetSafeHwnd() : NULL);
+        RefuseUnreadableQueue(parent);
+        RemoveSubmissionLeftovers();
+    }
+    CBuildStatus status;
+    CQueueLock::CJobWindow queueWait;
+    CFaxPrinterTurn turn;
+};
+
 uint32_t EntryKey(uint16_t bufferKey, const CPhoneEntryItem* entry)
 {
     return (uint32_t)bufferKey << 16 | entry->GetRecordID();
 }
 
 }  // namespace
-
-// A new job file name in the work folder, taken by creating the file empty (so two processes
-// never get the same one), and never a name that a queued task still names: a task whose job
-// file went missing keeps its name, so no other task can take it over. No name (an empty
-// path) while the queue cannot be read whole: which names its tasks hold is not known then.
-CString CFaxTransaction::NewJobFileName()
-{
-    std::set<std::string> named;
-    if (!QueuedJobNames(named))
-        return CString();
-    const CString folder = WorkFolder();
-    for (DWORD i = 0;; ++i) {
-        CString candidate = UtilUniqueCandidate(folder, "QX000000", "SCH", i);
-        if (candidate.IsEmpty())
-            return candidate;
-        CString name = CPathString(candidate).GetFileName();
-        name.MakeUpper();
-        if (named.count((const char*)name))
-            continue;
-        HANDLE h = CreateFileA(candidate, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
-        if (h != INVALID_HANDLE_VALUE) {
-            CloseHandle(h);
-            return candidate;
-        }
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS &&
-            !(error == ERROR_ACCESS_DENIED && GetFileAttributesA(candidate) != INVALID_FILE_ATTRIBUTES))
-            return CString();   // the folder cannot be written: no name will do
-    }
-}
 
 // ---------------------------------------------------------------- CFaxTransaction
 
@@ -454,7 +264,7 @@ const CString& CFaxTransaction::GetOutputPath()
     if (m_strOutputPath.IsEmpty()) {
         CAttachmentItem* item = FindPrintedDocument();
         if (item != nullptr) {
-            CString folder = m_bFileOnly ? FolderOf(GetConfigString(CFGSTR_DOCUMENT_DIR, 0)) : WorkFolder();
+            CString folder = m_bFileOnly ? FolderOf(GetConfigString(CFGSTR_DOCUMENT_DIR, 0)) : SendWorkFolder();
             m_strOutputPath = OutputNameFromTitle(item->GetPath(), folder);
         }
     }
@@ -677,17 +487,22 @@ int CFaxTransaction::BuildTask(CJobStatusDialog* statusDialog, int single)
     // The conversions, the cover pages and the header pages print through the fax printer:
     // another process's submission or print finishes first.
     CFaxPrinterTurn turn(statusDialog ? statusDialog->GetSafeHwnd() : NULL);
-    if (!turn.Held())
-        ThrowErrorException(0);   // the user cancelled the wait, or the program ends
+    RequireTurn(turn, statusDialog ? statusDialog->GetSafeHwnd() : NULL, statusDialog ? statusDialog->GetSafeHwnd() : NULL);
     // Attachments into sendable pages.
     POSITION pos = m_Attachments.GetHeadPosition();
     while (pos != nullptr) {
         POSITION at = pos;
         CAttachmentItem* item = m_Attachments.GetItem(pos);
-        if (item->IsPrintedDocument())
+        if (item->IsPrintedDocument()) {
             item->SetPath(GetOutputPath());
-        else
-            item->Convert(statusDialog);
+        } else {
+            try {
+                item->Convert(statusDialog);
+            } catch (CException*) {
+                m_bAttachmentFailed = 1;
+                throw;
+            }
+        }
         if (item->GetPageCount() == 0 && item->GetKind() == CAttachmentItem::kindFax) {
             m_Attachments.RemoveAt(at);
             if (--item->m_nUseCount <= 0)
@@ -700,7 +515,7 @@ int CFaxTransaction::BuildTask(CJobStatusDialog* statusDialog, int single)
     if (files == 0 && !m_bCover && m_nPollingMode != pollOnly)
         ThrowErrorException(0);
     if (m_bCover) {
-        m_strCoverPath = UtilMakeUniqueName(WorkFolder(), "CV000000", "FAX");
+        m_strCoverPath = UtilMakeUniqueName(SendWorkFolder(), "CV000000", "FAX");
         if (m_strCoverPath.IsEmpty())
             ThrowErrorException(VLERR_ACCESS_DENIED);
         m_bCoverCreated = 1;
@@ -801,7 +616,7 @@ int CFaxTransaction::BuildTask(CJobStatusDialog* statusDialog, int single)
             CAttachmentItem* item = m_Attachments.GetItem(pos);
             if (item->GetPageCount() < 1)
                 continue;
-            item->m_strHeaderPath = UtilMakeUniqueName(WorkFolder(), "PG000000", "FAX");
+            item->m_strHeaderPath = UtilMakeUniqueName(SendWorkFolder(), "PG000000", "FAX");
             if (item->m_strHeaderPath.IsEmpty())
                 ThrowErrorException(VLERR_ACCESS_DENIED);
             CFaxHeaderDoc header;
@@ -902,16 +717,14 @@ void CFaxTransaction::RemoveMadeDocuments()
 int CFaxTransaction::Submit(CWnd* parent)
 {
     m_strJobPath.Empty();
+    m_bAttachmentFailed = 0;
     if (!IsModified() && m_nTaskHandle >= 0) {
         ReadTaskRecord(m_nTaskHandle);
         if (m_bManualDial && MessageBoxA(parent ? parent->GetSafeHwnd() : NULL, TransText(IDS_MANUAL_DIAL_TEXT),
                                          TransText(IDS_MANUAL_DIAL_CAPTION), MB_ICONWARNING | MB_OKCANCEL) != IDOK)
             ThrowErrorException(0);
         try {
-            CFaxPrinterTurn turn;
-            if (!turn.Held())
-                ThrowErrorException(0);
-            RemoveSubmissionLeftovers();
+            CSubmissionHold hold(parent);
             return WriteAndSubmit();
         } catch (CException*) {
             if (!m_strJobPath.IsEmpty())
@@ -921,13 +734,8 @@ int CFaxTransaction::Submit(CWnd* parent)
     }
     int queued = 0;
     try {
-        CBuildStatus status(parent);
-        // The whole submission, from its first file to its queued task, holds the fax
-        // printer's turn: leftovers of a submission that was ended part-way go first.
-        CFaxPrinterTurn turn(status.Dialog() ? status.Dialog()->GetSafeHwnd() : NULL);
-        if (!turn.Held())
-            ThrowErrorException(0);   // the user cancelled the wait, or the program ends
-        RemoveSubmissionLeftovers();
+        CSubmissionHold hold(parent);
+        CBuildStatus& status = hold.status;
         int result = 0;
         if (m_Recipients.CountEntries() > 1) {
             CRecipientList saved;
@@ -973,24 +781,12 @@ int CFaxTransaction::Submit(CWnd* parent)
     } catch (CException*) {
         FreeTask();
         RemoveMadeDocuments();
-        // Converted attachments go only while no task was queued with them.
+        // Converted attachments go only while no task was queued with them: the items are
+        // then as the user attached them.
         if (queued == 0) {
             POSITION pos = m_Attachments.GetHeadPosition();
-            while (pos != nullptr) {
-                CAttachmentItem* item = m_Attachments.GetItem(pos);
-                if (item->m_bConverted) {
-                    CFaxFile doc;
-                    int unused = 1;
-                    if (CPathString(item->GetPath()).HasExtension("FAX") && doc.Open(item->GetPath(), 0)) {
-                        unused = doc.GetUseCount() == 0;
-                        doc.Close();
-                        if (unused)
-                            CFaxFile::Remove(item->GetPath());
-                    } else if (unused) {
-                        DeleteFileA(item->GetPath());
-                    }
-                }
-            }
+            while (pos != nullptr)
+                m_Attachments.GetItem(pos)->UndoConversion();
         }
         throw;
     }
@@ -1002,15 +798,18 @@ int CFaxTransaction::Retrieve(int handle)
 {
     FAPI_TASK header = {};
     int readHeader;
-    {
+    try {
         CQueueLock lock;
         readHeader = FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_HANDLE, handle, &header, sizeof header) >= 0;
+    } catch (CException* e) {
+        e->Delete();   // the program ends
+        return 0;
     }
     if (readHeader && header.UserID == 1) {
         CString name = FixedText(header.UserFile, sizeof header.UserFile);
         m_SendTime = TimeFromTask(header);
         m_bHold = header.Status == FAPI_TASK_ON_HOLD;
-        CString path = WorkFolder() + name;
+        CString path = SendWorkFolder() + name;
         if (!name.IsEmpty() && ReadJobFile(path)) {
             m_strJobPath = path;
             m_strRetrievedJobPath = path;
@@ -1044,7 +843,7 @@ int CFaxTransaction::Retrieve(int handle)
         const FILEENTRY* f = reinterpret_cast<const FILEENTRY*>(m_pTask + at);
         CString path = FixedText(f->Path, sizeof f->Path);
         if (path.Find('\\') < 0 && path.Find('/') < 0 && path.Find(':') < 0)
-            path = WorkFolder() + path;
+            path = SendWorkFolder() + path;
         m_Attachments.Append(new CAttachmentItem(path));
         if (!Trimmed(FixedText(f->HeaderFile, sizeof f->HeaderFile)).IsEmpty())
             m_bHeader = 1;
@@ -1069,7 +868,7 @@ int CFaxTransaction::Retrieve(int handle)
         m_Recipients.Add(&p, nullptr);
         if (!coverFile.IsEmpty()) {
             m_bCover = 1;
-            m_strCoverPath = WorkFolder() + CPathString(coverFile).GetBaseName() + ".FAX";
+            m_strCoverPath = SendWorkFolder() + CPathString(coverFile).GetBaseName() + ".FAX";
         }
     }
     m_Recipients.SetModified(0);
@@ -1106,29 +905,23 @@ PFAXTRANSACTION TransCreate()
     }
 }
 
-PFAXTRANSACTION TransDelete(PFAXTRANSACTION transaction)
+namespace {
+
+// Completes the handshake the transaction answers, if any: the conversion that waits for
+// this print job goes on.
+void ReleaseHandshake(PFAXTRANSACTION transaction)
 {
-    UTIL_MANAGE_STATE();
-    UtilReleasePrintToFile();
-    delete transaction;
-    return nullptr;
+    if (transaction != nullptr && transaction->m_hPrintToFile != NULL) {
+        UtilReleasePrintToFile(transaction->m_hPrintToFile, transaction->GetOutputPath());
+        transaction->m_hPrintToFile = NULL;
+    }
 }
 
-int TransSubmitTask(PFAXTRANSACTION transaction, HWND window)
+// The submission of TransSubmitTask, without freeing the transaction.
+int RunSubmission(PFAXTRANSACTION transaction, HWND window)
 {
-    UTIL_MANAGE_STATE();
-    UtilReleasePrintToFile();
-    if (transaction == nullptr)
+    if (!EnterUtilityDll(window))
         return TRANS_SUBMIT_FAILED;
-    if (transaction->m_bFileOnly) {
-        FaxUpdateStatus(0);
-        delete transaction;
-        return 0;
-    }
-    if (!EnterUtilityDll(window)) {
-        delete transaction;
-        return TRANS_SUBMIT_FAILED;
-    }
     if (window == NULL)
         window = GetActiveWindow();
     HCURSOR cursor = SetCursor(LoadCursor(NULL, IDC_WAIT));
@@ -1152,8 +945,33 @@ int TransSubmitTask(PFAXTRANSACTION transaction, HWND window)
     }
     SetCursor(cursor);
     SetCurrentDirectoryA(directory);
-    delete transaction;
     ExitUtilityDll();
+    return result;
+}
+
+}  // namespace
+
+PFAXTRANSACTION TransDelete(PFAXTRANSACTION transaction)
+{
+    UTIL_MANAGE_STATE();
+    ReleaseHandshake(transaction);
+    delete transaction;
+    return nullptr;
+}
+
+int TransSubmitTask(PFAXTRANSACTION transaction, HWND window)
+{
+    UTIL_MANAGE_STATE();
+    ReleaseHandshake(transaction);
+    if (transaction == nullptr)
+        return TRANS_SUBMIT_FAILED;
+    if (transaction->m_bFileOnly) {
+        FaxUpdateStatus(0);
+        delete transaction;
+        return 0;
+    }
+    const int result = RunSubmission(transaction, window);
+    delete transaction;
     return result;
 }
 
@@ -1193,7 +1011,7 @@ PFAXTRANSACTION Prompt(PFAXTRANSACTION given, HWND window, const char* title, co
     PFAXTRANSACTION result = nullptr;
     if (t != nullptr) {
         HWND handshake = memo ? NULL : UtilFindPrintToFileWindow();
-        CString target = UtilPrintToFileTarget(handshake);
+        CString target = UtilTakePrintToFile(handshake);
         if (IsSavePath(port)) {
             t->SetOutputPath(port);
             t->m_bFileOnly = 1;
@@ -1201,6 +1019,7 @@ PFAXTRANSACTION Prompt(PFAXTRANSACTION given, HWND window, const char* title, co
         } else if (handshake != NULL && !target.IsEmpty()) {
             t->SetOutputPath(target);
             t->m_bFileOnly = 1;
+            t->m_hPrintToFile = handshake;
             result = t;
         } else {
             if (title != nullptr)
@@ -1208,21 +1027,32 @@ PFAXTRANSACTION Prompt(PFAXTRANSACTION given, HWND window, const char* title, co
             t->m_bFileOnly = port != nullptr && _strnicmp(port, "FILE", 4) == 0;
             HWND parent = window ? window : GetActiveWindow();
             int wizard = memo ? 0 : t->m_bUseWizard;
-            int sent = 0;
-            if (g_sendDialog != nullptr) {
-                // The dialogs' surrogate owner lives as long as they do.
-                CSurrogateOwner surrogate(parent);
-                sent = g_sendDialog(t, surrogate.Owner(parent), wizard, 0);
-            }
-            if (sent) {
-                if (t->GetOutputPath().IsEmpty()) {
-                    TransSubmitTask(t, parent);
-                    result = nullptr;
-                } else {
-                    result = t;
+            // An attachment that could not be converted brings the dialog back, with the
+            // fax as the user left it, once the failure was told.
+            for (;;) {
+                int sent = 0;
+                if (g_sendDialog != nullptr) {
+                    // The dialogs' surrogate owner lives as long as they do.
+                    CSurrogateOwner surrogate(parent);
+                    sent = g_sendDialog(t, surrogate.Owner(parent), wizard, 0);
                 }
-            } else {
-                delete t;   // cancelled, or no dialog to ask with
+                if (!sent) {
+                    delete t;   // cancelled, or no dialog to ask with
+                    break;
+                }
+                if (!t->GetOutputPath().IsEmpty()) {
+                    result = t;
+                    break;
+                }
+                if (t->m_bFileOnly) {
+                    TransSubmitTask(t, parent);
+                    break;
+                }
+                const int submitted = RunSubmission(t, parent);
+                if (submitted != TRANS_SUBMIT_FAILED || !t->m_bAttachmentFailed) {
+                    delete t;
+                    break;
+                }
             }
         }
     }

@@ -252,6 +252,9 @@ CAttachmentTexts FodPreparationTexts()
     texts.cannotCopy = LoadText(IDS_FOD_CANNOT_COPY);
     texts.cannotCreate = LoadText(IDS_FOD_CANNOT_CREATE);
     texts.errorCaption = LoadText(IDS_FOD_PREPARE_CAPTION);
+    texts.cancelled = LoadText(IDS_FOD_CONVERSION_CANCELLED);
+    texts.notPrinted = LoadText(IDS_FOD_NOT_PRINTED);
+    texts.noPages = LoadText(IDS_FOD_NO_PAGES_PRINTED);
     return texts;
 }
 

@@ -76,6 +76,9 @@
 #define IDS_FOD_CANNOT_COPY 219
 #define IDS_FOD_CANNOT_ACCESS 220
 #define IDS_FOD_PREPARE_CAPTION 263
+#define IDS_FOD_CONVERSION_CANCELLED 274
+#define IDS_FOD_NOT_PRINTED 275
+#define IDS_FOD_NO_PAGES_PRINTED 276
 
 // The conversion options of a document that is not a fax document, and the page range of one
 // that is.

@@ -337,13 +337,23 @@ TEST_F(ListEditors, AConversionThatNeverPrintsShowsItsProgressAndIsCancelled)
     EXPECT_EQ(statusText, "Conversione di attesa.vlhang");
     EXPECT_TRUE(statusVisible);
     EXPECT_EQ(result, 0);
-    // The recorder sees the document list too (a dialog of this thread); nothing else shows.
+    // The recorder sees the document list too (a dialog of this thread); besides it only the
+    // message that names the document not converted shows.
+    std::vector<std::string> told;
     for (const auto& box : boxes.Boxes())
-        EXPECT_EQ(box.caption, "Elenco fax su richiesta") << "a cancel is not an error: " << box.text;
+        if (box.caption != "Elenco fax su richiesta")
+            told.push_back(box.text);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("attesa.vlhang"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("Conversione annullata"), std::string::npos) << told[0];
     EXPECT_EQ(ReadAll(list), old);
     EXPECT_EQ(vltest::FindTopWindow("Preparazione del fax"), nullptr);
     EXPECT_EQ(UtilFindPrintToFileWindow(), (HWND)NULL) << "the next print job is not captured";
-    EXPECT_EQ(vltest::NotepadsShowing("attesa.vlhang"), 0) << "the program started for the print is ended";
+    // The program started for the print is asked to close, and closes in its own time.
+    int left = vltest::NotepadsShowing("attesa.vlhang");
+    for (const DWORD start = GetTickCount(); left > 0 && GetTickCount() - start < 120000; Sleep(100))
+        left = vltest::NotepadsShowing("attesa.vlhang");
+    EXPECT_EQ(left, 0) << "the program started for the print is closed";
 }
 
 TEST_F(ListEditors, TouchToneMapIsWrittenWholeWithUnassignedKeysZero)

@@ -25,6 +25,7 @@
 #include "faxpages.h"
 #include "guitest.h"
 #include "printverb.h"
+#include "senddialogscript.h"
 #include "sendqueue.h"
 #include "simapi.h"
 #include "smallvolume.h"
@@ -466,7 +467,10 @@ TEST_F(SendPrinting, TextDocumentIsPrintedByItsOwnProgramIntoTheTarget)
     KillTimer(NULL, giveUp);
     MSG quit;
     PeekMessageA(&quit, NULL, WM_QUIT, WM_QUIT, PM_REMOVE);
-    const int leftRunning = vltest::NotepadsShowing("lettera.vlnote");
+    // The program is asked to close, and closes in its own time.
+    int leftRunning = vltest::NotepadsShowing("lettera.vlnote");
+    for (const DWORD start = GetTickCount(); leftRunning > 0 && GetTickCount() - start < kCallWait; Sleep(100))
+        leftRunning = vltest::NotepadsShowing("lettera.vlnote");
     CloseNotepadsOf("lettera.vlnote");
     ASSERT_TRUE(g_windowsAtGiveUp.empty()) << "the print did not come back; " << g_windowsAtGiveUp;
     EXPECT_EQ(leftRunning, 0) << "the program that printed the document is ended with the conversion";
@@ -559,6 +563,160 @@ TEST_F(SendPrinting, TwoTextDocumentsConvertedAtOnceEachGetTheirOwnPages)
         EXPECT_EQ(Decoded(target, 1, 196).InkBands(), docs[i].bands) << target;
     }
     EXPECT_NE(targets[0], targets[1]);
+}
+
+// The print verb of a program that opens the document and never prints it: it ends once the
+// hold event is set.
+std::string NeverPrintingProgram(const std::string& holdEvent)
+{
+    return "\"" + ProgramFolder() + "vlsend_submitter.exe\" --noprint \"%1\" " + holdEvent;
+}
+
+// What goes on beside a conversion that waits for its print: once the handshake is up, a
+// transaction of this program is dropped, or another program submits a fax with a cover page;
+// then the document's program ends without printing.
+struct BesideTheWait
+{
+    enum Other { droppedHere, submittedElsewhere } other;
+    std::string holdEvent, startEvent, program;
+    vltest::Program submitter;
+    HANDLE ready = NULL;
+    bool handshakeSeen = false, released = false;
+
+    static BesideTheWait* current;
+    static void CALLBACK Step(HWND, UINT, UINT_PTR timer, DWORD)
+    {
+        BesideTheWait& b = *current;
+        if (!b.handshakeSeen) {
+            if (UtilFindPrintToFileWindow() == NULL)
+                return;
+            b.handshakeSeen = true;
+            if (b.other == droppedHere) {
+                TransDelete(nullptr);
+                TransDelete(TransCreate());
+            } else {
+                b.submitter.Start(b.program, "5550301 " + b.startEvent);
+            }
+        }
+        if (b.other == submittedElsewhere) {
+            if (WaitForSingleObject(b.ready, 0) != WAIT_OBJECT_0) {
+                if (b.submitter.Running())
+                    return;   // not at its start yet
+            } else {
+                HANDLE start = OpenEventA(EVENT_MODIFY_STATE, FALSE, b.startEvent.c_str());
+                SetEvent(start);
+                CloseHandle(start);
+            }
+        }
+        KillTimer(NULL, timer);
+        HANDLE hold = OpenEventA(EVENT_MODIFY_STATE, FALSE, b.holdEvent.c_str());
+        SetEvent(hold);
+        CloseHandle(hold);
+        b.released = true;
+    }
+};
+BesideTheWait* BesideTheWait::current = nullptr;
+
+// A conversion that waits for its print is ended by nothing but its own print job (or its
+// program's end without one): not by a transaction dropped in the same program, nor by another
+// program's submission. Here the print never comes, so it ends with the message that says so.
+TEST_F(SendPrinting, AWaitingConversionIsEndedByNoOtherTransaction)
+{
+    const std::string id = std::to_string(GetCurrentProcessId());
+    const std::string hold = "VlSendNeverPrints" + id;
+    PrintVerb verb(".vlhold", NeverPrintingProgram(hold));
+    const std::string doc = dir.W("attesa.vlhold");
+    std::ofstream(doc) << "testo";
+    for (BesideTheWait::Other other : {BesideTheWait::droppedHere, BesideTheWait::submittedElsewhere}) {
+        SCOPED_TRACE(other == BesideTheWait::droppedHere ? "a transaction dropped here" : "a submission elsewhere");
+        const int before = QueuedTasks();
+        HANDLE holdEvent = CreateEventA(NULL, TRUE, FALSE, hold.c_str());
+        const std::string startEvent = "VlSendBesideTheWait" + id;
+        HANDLE start = CreateEventA(NULL, TRUE, FALSE, startEvent.c_str());
+        StartGate gate(startEvent);
+        BesideTheWait beside;
+        beside.other = other;
+        beside.holdEvent = hold;
+        beside.startEvent = startEvent;
+        beside.program = ProgramFolder() + "vlsend_submitter.exe";
+        beside.ready = OpenSemaphoreA(SYNCHRONIZE, FALSE, (startEvent + "Ready").c_str());
+        BesideTheWait::current = &beside;
+        const UINT_PTR timer = SetTimer(NULL, 0, 100, BesideTheWait::Step);
+        vltest::MessageBoxRecorder boxes;
+        CAttachmentItem item(doc.c_str());
+        bool cancelled = false, returned = false;
+        try {
+            item.Convert(nullptr);
+            returned = true;
+        } catch (CException* e) {
+            cancelled = CErrorException::ExceptionToError(e) == 0;
+            e->Delete();
+        }
+        KillTimer(NULL, timer);
+        EXPECT_TRUE(beside.released) << "the program was held until the others had done their part";
+        EXPECT_FALSE(returned) << "the conversion came back as done, with " << item.GetPageCount() << " pages";
+        EXPECT_TRUE(cancelled);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_NE(boxes.Boxes()[0].text.find("attesa.vlhold"), std::string::npos) << boxes.Boxes()[0].text;
+        EXPECT_NE(boxes.Boxes()[0].text.find("terminato senza stamparlo"), std::string::npos) << boxes.Boxes()[0].text;
+        EXPECT_EQ(UtilFindPrintToFileWindow(), (HWND)NULL);
+        EXPECT_TRUE(Files(work + "attesa*").empty());
+        if (other == BesideTheWait::submittedElsewhere) {
+            // A submission that fails tells its user in a box of its own: its text is kept
+            // and the box answered, so that the program ends and the test names the failure.
+            std::string told;
+            for (const DWORD start = GetTickCount(); beside.submitter.Running() && GetTickCount() - start < kCallWait;) {
+                for (const std::string& text : CloseForeignBoxes("Errore"))
+                    told += " [" + text + "]";
+                beside.submitter.WaitForEnd(100);
+            }
+            EXPECT_EQ(beside.submitter.State(), "ended with 0x0") << told;
+            EXPECT_EQ(QueuedTasks(), before + 1) << "the other program's fax is queued";
+        }
+        BesideTheWait::current = nullptr;
+        if (beside.ready)
+            CloseHandle(beside.ready);
+        CloseHandle(start);
+        CloseHandle(holdEvent);
+    }
+}
+
+// Cancels the status dialog of a wait that never ends, so that a hang shows as a failure.
+void CALLBACK CancelAHang(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(NULL, timer);
+    g_windowsAtGiveUp = "the wait had to be cancelled";
+    if (HWND status = FindWindowA(nullptr, "Preparazione del fax"))
+        PostMessageA(status, WM_COMMAND, IDCANCEL, 0);
+}
+
+// A document whose program ends without printing it: the wait ends with a message that names
+// it (no cover page goes alone), nothing is queued, and the send dialog comes back with the
+// document still attached.
+TEST_F(SendPrinting, ADocumentWhoseProgramEndsWithoutPrintingFailsTheSubmissionWithItsMessage)
+{
+    PrintVerb verb(".vlnone", "cmd.exe /c rem \"%1\"");
+    const std::string document = dir.W("mai.vlnone");
+    std::ofstream(document) << "testo";
+    const int before = QueuedTasks();
+    using vlsendtest::SendDialogScript;
+    SendDialogScript::Start({document}, true);
+    g_windowsAtGiveUp.clear();
+    const UINT_PTR giveUp = SetTimer(NULL, 0, kCallWait, CancelAHang);
+    vltest::MessageBoxRecorder boxes;
+    EXPECT_EQ(TransSendPrompt(nullptr, NULL, nullptr, nullptr, -1), (PFAXTRANSACTION) nullptr);
+    KillTimer(NULL, giveUp);
+    TransSetSendDialog(nullptr);
+    EXPECT_TRUE(g_windowsAtGiveUp.empty()) << g_windowsAtGiveUp;
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << "the failure is told once";
+    EXPECT_NE(boxes.Boxes()[0].text.find("mai.vlnone"), std::string::npos) << boxes.Boxes()[0].text;
+    EXPECT_NE(boxes.Boxes()[0].text.find("terminato senza stamparlo"), std::string::npos) << boxes.Boxes()[0].text;
+    EXPECT_EQ(QueuedTasks(), before) << "no cover page goes without its document";
+    ASSERT_EQ(SendDialogScript::Shown().size(), 2u) << "the user is back in the dialog";
+    EXPECT_EQ(SendDialogScript::Shown()[1], std::vector<std::string>{document}) << "with the document attached";
+    EXPECT_EQ(UtilFindPrintToFileWindow(), (HWND)NULL);
+    for (const char* left : {"mai*", "CV*", "QX*"})
+        EXPECT_TRUE(Files(work + left).empty()) << "nothing is left in the work folder: " << left;
 }
 
 // ---------------------------------------------------------------- submission and printing

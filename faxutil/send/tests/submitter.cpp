@@ -17,6 +17,16 @@
 // result file. Exit code 0 when it was converted, 1 when the conversion failed.
 //
 //   vlsend_submitter --convert FILE RESULT START-EVENT
+//
+// With --noprint it is a document's program that opens the document and never prints it: it
+// reads the file and ends, at once or once the hold event is set.
+//
+//   vlsend_submitter --noprint FILE [HOLD-EVENT]
+//
+// With --lockqueue it is another program that holds the engine's scheduled-queue lock: it
+// takes the lock, sets the ready event, and lets go once the release event is set.
+//
+//   vlsend_submitter --lockqueue READY-EVENT RELEASE-EVENT
 #include <windows.h>
 
 #include <stdlib.h>
@@ -27,6 +37,7 @@
 
 #include "attach.h"
 #include "transact.h"
+#include <vlfapi32.h>
 
 namespace {
 
@@ -86,10 +97,44 @@ int Convert(const char* file, const char* result, const char* startEvent)
     return 0;
 }
 
+int OpenWithoutPrinting(const char* file, const char* holdEvent)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return 1;
+    if (holdEvent != nullptr) {
+        HANDLE hold = OpenEventA(SYNCHRONIZE, FALSE, holdEvent);
+        if (hold != NULL) {
+            WaitForSingleObject(hold, 600000);
+            CloseHandle(hold);
+        }
+    }
+    return 0;
+}
+
+int HoldQueueLock(const char* ready, const char* release)
+{
+    uint32_t count = 0;
+    if (FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &count) < 0)
+        return 1;
+    HANDLE readyEvent = OpenEventA(EVENT_MODIFY_STATE, FALSE, ready);
+    HANDLE releaseEvent = OpenEventA(SYNCHRONIZE, FALSE, release);
+    if (readyEvent)
+        SetEvent(readyEvent);
+    if (releaseEvent)
+        WaitForSingleObject(releaseEvent, 600000);
+    FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &count);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 4 && strcmp(argv[1], "--lockqueue") == 0)
+        return HoldQueueLock(argv[2], argv[3]);
+    if (argc >= 3 && strcmp(argv[1], "--noprint") == 0)
+        return OpenWithoutPrinting(argv[2], argc >= 4 ? argv[3] : nullptr);
     if (argc >= 6 && strcmp(argv[1], "--hold") == 0)
         return Hold(argv[2], argv[3], argv[4], argv[5]);
     if (argc >= 5 && strcmp(argv[1], "--convert") == 0)

@@ -10,6 +10,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <thread>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "engineroot.h"
 #include "faxfile.h"
 #include "guitest.h"
+#include "senddialogscript.h"
 #include "sendqueue.h"
 #include "simapi.h"
 #include "surrogatewnd.h"
@@ -752,7 +754,8 @@ TEST_F(Transactions, LeftoversStayWhileTheQueueCannotBeRead)
     ASSERT_TRUE(TransAddRecipient(t, "555"));
     EXPECT_EQ(TransSubmitTask(t, NULL), TRANS_SUBMIT_FAILED);
     DeleteFileA(queue);
-    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.Boxes()[0].text.find("Impossibile leggere la coda"), std::string::npos) << boxes.Boxes()[0].text;
     EXPECT_TRUE(Exists(work + "CV000000.FAX"));
 }
 
@@ -795,6 +798,94 @@ TEST_F(Transactions, NoJobFileNameIsHandedOutWhileTheQueueCannotBeRead)
             DeleteFileA(made);
     }
     EXPECT_EQ(QueueCount(), 1);
+}
+
+// A queue record whose handle is -1 (a damaged or foreign one) keeps its job file name too.
+TEST_F(Transactions, AQueuedTaskKeepsItsJobFileNameWhateverItsHandle)
+{
+    std::vector<uint8_t> held = TaskNaming("QX000000.SCH", "", "", dir + "doc.fax", FAPI_TASK_ON_HOLD);
+    ASSERT_GE(FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(held.data())), 0);
+    FAPI_CONFIG config = {};
+    FapiGetConfig(&config, sizeof config);
+    const std::string queue = (const char*)UtilQueueLogPath(config, FAPI_QUEUE_SCHEDULED);
+    const std::string intact = ReadAll(queue);
+    std::string bytes = intact;
+    const size_t name = bytes.find("QX000000.SCH");
+    ASSERT_NE(name, std::string::npos);
+    const size_t handle = name - offsetof(FAPI_TASK, UserFile) + offsetof(FAPI_TASK, TaskHandle);
+    bytes[handle] = bytes[handle + 1] = char(0xFF);
+    std::ofstream(queue, std::ios::binary | std::ios::trunc) << bytes;
+    FAPI_TASK task = {};
+    ASSERT_GE(FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_INDEX, 0, &task, sizeof task), 0);
+    ASSERT_EQ(task.TaskHandle, -1) << "the record as a damaged queue holds it";
+    const CString made = CFaxTransaction::NewJobFileName();
+    std::ofstream(queue, std::ios::binary | std::ios::trunc) << intact;   // its handle back, for the clean-up
+    EXPECT_EQ(std::string((const char*)made), work + "QX000001.SCH");
+    DeleteFileA(made);
+}
+
+// While another program holds the engine's queue lock, a submission waits for it with its
+// status window painted and answering, and the window's Cancel ends the wait: nothing is
+// queued and nothing is said.
+TEST_F(Transactions, ASubmissionWaitingForTheQueueLockStaysPaintedAndCanBeCancelled)
+{
+    char exe[MAX_PATH];
+    GetModuleFileNameA(NULL, exe, sizeof exe);
+    std::string program = exe;
+    program = program.substr(0, program.find_last_of('\\') + 1) + "vlsend_submitter.exe";
+    const std::string id = std::to_string(GetCurrentProcessId());
+    HANDLE ready = CreateEventA(NULL, TRUE, FALSE, ("VlSendQueueHeld" + id).c_str());
+    HANDLE release = CreateEventA(NULL, TRUE, FALSE, ("VlSendQueueRelease" + id).c_str());
+    HANDLE done = CreateEventA(NULL, TRUE, FALSE, NULL);
+    vltest::Program holder;
+    ASSERT_TRUE(holder.Start(program, "--lockqueue VlSendQueueHeld" + id + " VlSendQueueRelease" + id));
+    ASSERT_EQ(WaitForSingleObject(ready, 60000), WAIT_OBJECT_0) << holder.State();
+
+    MakeFax(dir + "doc.fax", 1);
+    PFAXTRANSACTION t = TransCreate();
+    ASSERT_TRUE(TransAttachFile(t, (dir + "doc.fax").c_str(), 0, 0, 0));
+    ASSERT_TRUE(TransAddRecipient(t, "555"));
+    bool shown = false, answered = false, painted = false, gaveUp = false;
+    // The user, from beside the waiting thread: finds the status window, sees it answer and
+    // paint, and presses its Cancel. A Cancel that does nothing is given up after two
+    // minutes, when the lock is let go so that the submission ends.
+    std::thread user([&] {
+        HWND status = NULL;
+        for (const DWORD start = GetTickCount(); status == NULL && GetTickCount() - start < 60000; Sleep(50)) {
+            HWND w = FindWindowA(nullptr, "Preparazione del fax");
+            if (w != NULL && IsWindowVisible(w))
+                status = w;
+        }
+        shown = status != NULL;
+        if (shown) {
+            DWORD_PTR r = 0;
+            answered = SendMessageTimeoutA(status, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r) != 0;
+            InvalidateRect(status, NULL, TRUE);
+            for (const DWORD start = GetTickCount(); !painted && GetTickCount() - start < 10000; Sleep(50))
+                painted = !GetUpdateRect(status, NULL, FALSE);
+            PostMessageA(status, WM_COMMAND, IDCANCEL, 0);
+        }
+        if (WaitForSingleObject(done, 120000) != WAIT_OBJECT_0) {
+            gaveUp = true;
+            SetEvent(release);
+        }
+    });
+    vltest::MessageBoxRecorder boxes;
+    const int result = TransSubmitTask(t, NULL);
+    SetEvent(done);
+    user.join();
+    SetEvent(release);
+    EXPECT_TRUE(holder.WaitForEnd(60000)) << holder.State();
+    for (HANDLE h : {ready, release, done})
+        CloseHandle(h);
+    EXPECT_TRUE(shown) << "the status window shows while the submission waits";
+    EXPECT_TRUE(answered) << "it answers what is sent to it";
+    EXPECT_TRUE(painted) << "it is painted";
+    EXPECT_FALSE(gaveUp) << "its Cancel ends the wait";
+    EXPECT_EQ(result, TRANS_SUBMIT_FAILED);
+    EXPECT_TRUE(boxes.Boxes().empty()) << "a cancel is not an error";
+    EXPECT_EQ(QueueCount(), 0);
+    EXPECT_TRUE(WorkFiles("*.SCH").empty());
 }
 
 TEST_F(Transactions, NothingToSendFailsSilentlyUnlessPollingOnly)
@@ -1040,6 +1131,99 @@ TEST_F(Transactions, PageRangeIsCutIntoANewDocumentWithTheSamePages)
     EXPECT_STREQ(whole.GetPath(), source.c_str());
 }
 
+// A document prepared outside a submission (a list editor's, the mailbox's) whose source is
+// named like a submission's own files keeps its converted document through the next
+// submission's clean-up of leftovers.
+TEST_F(Transactions, APreparedDocumentNamedLikeASubmissionsFileOutlivesTheNextSubmission)
+{
+    MakeFax(dir + "doc.fax", 1);
+    for (const char* base : {"PG000012", "CV000003"}) {
+        SCOPED_TRACE(base);
+        const std::string source = dir + base + ".fax";
+        MakeFax(source, 3);
+        CAttachmentItem item(source.c_str());
+        item.m_nFirstPage = 1;
+        item.m_nLastPage = 2;
+        item.Convert(nullptr);
+        const std::string prepared = (const char*)item.GetPath();
+        ASSERT_TRUE(Exists(prepared));
+        EXPECT_EQ(CString(prepared.c_str()).Left((int)work.size()).CompareNoCase(work.c_str()), 0) << prepared;
+        PFAXTRANSACTION t = TransCreate();
+        ASSERT_TRUE(TransAttachFile(t, (dir + "doc.fax").c_str(), 0, 0, 0));
+        ASSERT_TRUE(TransAddRecipient(t, "555"));
+        ASSERT_GE(TransSubmitTask(t, NULL), 0);
+        EXPECT_TRUE(Exists(prepared)) << "the prepared document is still there";
+        CFaxFile doc;
+        ASSERT_TRUE(doc.Open(prepared.c_str(), 0));
+        EXPECT_EQ(doc.GetPageCount(), 2);
+        doc.Close();
+    }
+}
+
+// An attachment whose path is near the longest a path may be is converted into a target that
+// fits the work folder; an attachment that cannot be converted is named in its message, the
+// user is back in the send dialog with the fax as it was, and nothing is left behind.
+TEST_F(Transactions, ALongAttachmentPathFitsAndAFailedAttachmentBringsTheDialogBack)
+{
+    const std::string accented = dir + "Relazione_\xE8_\xF1.fax";
+    MakeFax(accented, 3);
+    std::string deep = dir + std::string(120, 'd');
+    CreateDirectoryA(deep.c_str(), nullptr);
+    const std::string name = std::string(251 - deep.size() - 5, 'x');
+    const std::string longPath = deep + "\\" + name + ".fax";
+    ASSERT_EQ(longPath.size(), 251u);
+    MakeFax(longPath, 3);
+    const std::string unconvertible = dir + "nota.vlzz";   // no program prints it
+    std::ofstream(unconvertible) << "testo";
+    using vlsendtest::SendDialogScript;
+    struct Case
+    {
+        std::vector<std::string> documents;
+        bool queued;
+    };
+    const Case cases[] = {{{accented, longPath}, true}, {{accented, unconvertible}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.documents[1].substr(c.documents[1].rfind('\\') + 1, 20));
+        ClearQueue();
+        for (const std::string& f : WorkFiles("*.*"))
+            DeleteFileA((work + f).c_str());   // the first round's queued documents
+        SendDialogScript::Start(c.documents, false);
+        vltest::MessageBoxRecorder boxes;
+        EXPECT_EQ(TransSendPrompt(nullptr, NULL, nullptr, nullptr, -1), (PFAXTRANSACTION) nullptr);
+        if (c.queued) {
+            EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+            ASSERT_EQ(QueueCount(), 1);
+            FAPI_TASK task = {};
+            ASSERT_GE(FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_INDEX, 0, &task, sizeof task), 0);
+            std::vector<uint8_t> rec = QueuedTask(task.TaskHandle);
+            ASSERT_EQ(rec.size(), 54u + 151u + 2 * 296u);
+            for (int i = 0; i < 2; ++i) {
+                const FILEENTRY* f = reinterpret_cast<const FILEENTRY*>(rec.data() + 54 + 151 + 296 * i);
+                const std::string path(f->Path, strnlen(f->Path, sizeof f->Path));
+                EXPECT_LE(path.size(), 255u) << path;
+                EXPECT_EQ(CString(path.c_str()).Left((int)work.size()).CompareNoCase(work.c_str()), 0) << path;
+                CFaxFile doc;
+                ASSERT_TRUE(doc.Open(path.c_str(), 0)) << path;
+                EXPECT_EQ(doc.GetPageCount(), 2);
+                doc.Close();
+            }
+            EXPECT_EQ(SendDialogScript::Shown().size(), 1u);
+        } else {
+            ASSERT_EQ(boxes.Boxes().size(), 1u) << "the failure is told once";
+            EXPECT_NE(boxes.Boxes()[0].text.find(unconvertible), std::string::npos) << boxes.Boxes()[0].text;
+            EXPECT_EQ(QueueCount(), 0);
+            ASSERT_EQ(SendDialogScript::Shown().size(), 2u) << "the user is back in the dialog";
+            EXPECT_EQ(SendDialogScript::Shown()[1], c.documents) << "with the fax as it was";
+            std::string left;
+            for (const std::string& f : WorkFiles("relazione*"))
+                left += " " + f;
+            EXPECT_TRUE(left.empty()) << "the converted first attachment is not left behind:" << left;
+            EXPECT_TRUE(WorkFiles("*.SCH").empty());
+        }
+    }
+    TransSetSendDialog(nullptr);
+}
+
 TEST_F(Transactions, ARangeThatCannotBeCopiedLeavesNoHalfDocument)
 {
     // The range's last page is missing: the pages before it were copied already.
@@ -1218,7 +1402,9 @@ TEST_F(Transactions, CancelledPrintEndsTheSubmissionAndLeavesNoHandshake)
     EXPECT_NE(CancelWhilePrinting::handshake, (HWND)NULL) << "the wait was under way";
     EXPECT_EQ(CancelWhilePrinting::statusText, "Conversione di lettera.vlwait");
     EXPECT_TRUE(CancelWhilePrinting::statusVisible) << "the user sees where to cancel";
-    EXPECT_TRUE(boxes.Boxes().empty()) << "a cancel is not an error: " << (boxes.Boxes().empty() ? "" : boxes.Boxes()[0].text.substr(boxes.Boxes()[0].text.find('\n')));
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << "the user learns which document was not converted";
+    EXPECT_NE(boxes.Boxes()[0].text.find("lettera.vlwait"), std::string::npos) << boxes.Boxes()[0].text;
+    EXPECT_NE(boxes.Boxes()[0].text.find("Conversione annullata"), std::string::npos) << boxes.Boxes()[0].text;
     EXPECT_EQ(QueueCount(), 0) << "nothing goes without the attachment";
     EXPECT_EQ(UtilFindPrintToFileWindow(), (HWND)NULL) << "the next print job is not captured";
     EXPECT_TRUE(WorkFiles("*.SCH").empty());

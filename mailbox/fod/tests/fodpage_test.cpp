@@ -662,10 +662,16 @@ TEST_F(FodPageTest, ThePreparationDisablesTheSheetAndCanBeCancelled)
     EXPECT_FALSE(sheetEnabled) << "the sheet is disabled while the documents are prepared";
     EXPECT_FALSE(buttonsEnabled);
     EXPECT_TRUE(IsWindowEnabled(sheet->m_hWnd)) << "and enabled again after";
-    EXPECT_TRUE(boxes.Boxes().empty()) << "a cancel is not an error";
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << "the user learns which document was not converted";
+    EXPECT_NE(boxes.Boxes()[0].text.find("espera.vlhang"), std::string::npos) << boxes.Boxes()[0].text;
+    EXPECT_NE(boxes.Boxes()[0].text.find("el documento no se ha convertido"), std::string::npos) << boxes.Boxes()[0].text;
     EXPECT_EQ(Rows(IDC_FOD_LIST), 0) << "the cancelled document is left out";
     EXPECT_EQ(ReadAll(list), "");
-    EXPECT_EQ(vltest::NotepadsShowing("espera.vlhang"), 0) << "the program started for the print is ended";
+    // The program started for the print is asked to close, and closes in its own time.
+    int left = vltest::NotepadsShowing("espera.vlhang");
+    for (const DWORD start = GetTickCount(); left > 0 && GetTickCount() - start < 120000; Sleep(100))
+        left = vltest::NotepadsShowing("espera.vlhang");
+    EXPECT_EQ(left, 0) << "the program started for the print is closed";
 }
 
 // OK while another program holds the mailbox database: the record cannot be written, the
