@@ -422,6 +422,37 @@ bool IsRegularFile(const char* path)
     return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The highest ID the records and their groups name.
+unsigned HighestNamedID(const CPhoneRecordList& list)
+{
+    unsigned highest = 0;
+    POSITION position = list.GetStartPosition();
+    while (position != nullptr) {
+        CPhoneRecordItem* record = list.GetNextRecord(position);
+        if (record->GetRecordID() > highest)
+            highest = record->GetRecordID();
+        if (record->IsGroup()) {
+            const CPhoneGroupItem* group = static_cast<CPhoneGroupItem*>(record);
+            for (int i = 0; i < group->GetSlotCount(); ++i)
+                if (group->GetMember(i) > highest)
+                    highest = group->GetMember(i);
+        }
+    }
+    return highest;
+}
+
+// The phone book's highest ID given out, into its container, when its records do not show
+// it (a file whose highest records are all there stays as it was).
+void WriteHighestID(CTaggedFile& file, CPhoneBuffer& buffer)
+{
+    const unsigned highest = buffer.GetHighestID();
+    if (highest <= HighestNamedID(buffer.GetRecordList()))
+        return;
+    uint8_t id[2];
+    PbkPutU16(id, (uint16_t)highest);
+    PbkWriteBlock(file, PBK_TAG_HIGHEST_ID, id, 2);
+}
+
 // The bytes just written become what the record set was last seen as on disk.
 void SetBase(CPhoneBuffer& buffer, CTaggedFile& written)
 {
@@ -612,7 +643,10 @@ int CPhoneRecordList::FillImage(const uint8_t* data, uint32_t size)
 
 // ---------------------------------------------------------------- CPhoneBuffer
 
-CPhoneBuffer::CPhoneBuffer() : m_bValid(0), m_bEdited(0), m_nRefCount(1), m_bDamaged(0) {}
+CPhoneBuffer::CPhoneBuffer()
+    : m_bValid(0), m_bEdited(0), m_nRefCount(1), m_bDamaged(0), m_nHighestID(0)
+{
+}
 
 CPhoneBuffer::~CPhoneBuffer()
 {
@@ -635,10 +669,27 @@ int CPhoneBuffer::Detach()
 
 CPhoneRecordItem* CPhoneBuffer::AddRecord(CPhoneRecordItem* record)
 {
+    if (record != nullptr && record->GetRecordID() == 0) {
+        unsigned id = GetHighestID() + 1;
+        while (id <= 0xFFFF && m_RecordList.GetRecord((unsigned short)id) != nullptr)
+            ++id;
+        if (id <= 0xFFFF)
+            record->SetRecordID((unsigned short)id);
+    }
     CPhoneRecordItem* stored = m_RecordList.AddRecord(record);
-    if (stored != nullptr)
+    if (stored != nullptr) {
         m_bEdited = 1;
+        RaiseHighestID(stored->GetRecordID());
+    }
     return stored;
+}
+
+void CPhoneBuffer::RaiseHighestID(unsigned id)
+{
+    if (id > 0xFFFF)
+        id = 0xFFFF;
+    if (id > m_nHighestID)
+        m_nHighestID = id;
 }
 
 CPhoneRecordItem* CPhoneBuffer::RemoveRecord(CPhoneRecordItem* record)
@@ -668,10 +719,16 @@ int CPhoneBuffer::Fill(CTaggedFile& file)
 {
     uint32_t tag, size;
     while (file.DescendField(&tag, &size)) {
-        if (tag == PBK_TAG_NAME)
+        if (tag == PBK_TAG_NAME) {
             m_strName = PbkReadText(file, size);
-        else if (tag == PBK_TAG_RECORDS)
+        } else if (tag == PBK_TAG_RECORDS) {
             m_RecordList.Fill(file);
+            RaiseHighestID(HighestNamedID(m_RecordList));
+        } else if (tag == PBK_TAG_HIGHEST_ID && size >= 2) {
+            uint8_t id[2];
+            if (file.Read(id, 2) == 2)
+                RaiseHighestID(PbkGetU16(id));
+        }
         file.AscendField();
     }
     return 1;
@@ -685,10 +742,14 @@ int CPhoneBuffer::FillImage(const uint8_t* data, uint32_t size)
         if (length > size - at - 8)
             break;
         const uint8_t* field = data + at + 8;
-        if (tag == PBK_TAG_NAME)
+        if (tag == PBK_TAG_NAME) {
             m_strName = CString(reinterpret_cast<const char*>(field), (int)length);
-        else if (tag == PBK_TAG_RECORDS)
+        } else if (tag == PBK_TAG_RECORDS) {
             m_RecordList.FillImage(field, length);
+            RaiseHighestID(HighestNamedID(m_RecordList));
+        } else if (tag == PBK_TAG_HIGHEST_ID && length >= 2) {
+            RaiseHighestID(PbkGetU16(field));
+        }
         at += 8 + length;
     }
     return 1;
@@ -747,8 +808,10 @@ int CPhoneFile::WriteBuffer(const char* path, bool keepDamaged)
     bool ok = false;
     try {
         ok = file.CreateMemory() != 0 && file.CreateField(PBK_TAG_PHONEBOOK, 0) != 0;
-        if (ok)
+        if (ok) {
             m_pBuffer->Flush(file);
+            WriteHighestID(file, *m_pBuffer);
+        }
         if (!file.Close())
             ok = false;
     } catch (CException* e) {   // out of memory while laying out the records

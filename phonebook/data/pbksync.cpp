@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -20,16 +21,42 @@
 
 namespace {
 
-// How long a save waits for another program's save of the same file to end. A save takes
-// milliseconds; a program that stops while it holds the turn gives it up as it ends.
-const unsigned kTurnTimeout = 30000;
-
 #if defined(_WIN32)
-// One name per file, whatever the spelling of its path: the full path, upper-cased, hashed.
+// The long form of a full path (as GetFullPathName makes it): every short (8.3) name in it
+// spelled out. Empty when neither the file nor its folder is there.
+CString LongPath(const char* path)
+{
+    char found[MAX_PATH * 2];
+    DWORD n = ::GetLongPathNameA(path, found, sizeof found);
+    if (n != 0 && n < sizeof found)
+        return CString(found);
+    // The file is not there (yet): its folder's long path and its own name.
+    const CString full(path);
+    const int slash = full.ReverseFind('\\');
+    if (slash <= 0)
+        return CString();
+    const bool root = full[slash - 1] == ':';
+    n = ::GetLongPathNameA(full.Left(root ? slash + 1 : slash), found, sizeof found);
+    if (n == 0 || n >= sizeof found)
+        return CString();
+    CString folder(found);
+    if (folder.Right(1) != "\\")
+        folder += "\\";
+    return folder + full.Mid(slash + 1);
+}
+
+// One name per file, whatever the spelling of its path: its long full path, upper-cased
+// and hashed. Two spellings of one file (a short name, another case, / for \, . and ..)
+// name one turn.
 CString LockName(const char* path)
 {
+    char full[MAX_PATH * 2];
+    const DWORD n = ::GetFullPathNameA(path, sizeof full, full, nullptr);
+    CString spelled = n != 0 && n < sizeof full ? LongPath(full) : CString();
+    if (spelled.IsEmpty())
+        spelled = path;
     uint64_t hash = 1469598103934665603ull;
-    for (const char* p = path; *p != '\0'; ++p) {
+    for (const char* p = spelled; *p != '\0'; ++p) {
         char c = *p == '/' ? '\\' : *p;
         if (c >= 'a' && c <= 'z')
             c = (char)(c - 'a' + 'A');
@@ -43,13 +70,14 @@ CString LockName(const char* path)
 
 }  // namespace
 
-CPhoneFileLock::CPhoneFileLock(const char* path) : m_hLock(nullptr), m_nLock(-1), m_bHeld(0)
+CPhoneFileLock::CPhoneFileLock(const char* path, unsigned timeout)
+    : m_hLock(nullptr), m_nLock(-1), m_bHeld(0)
 {
 #if defined(_WIN32)
     HANDLE mutex = ::CreateMutexA(nullptr, FALSE, LockName(path));
     if (mutex == nullptr)
         return;
-    const DWORD waited = ::WaitForSingleObject(mutex, kTurnTimeout);
+    const DWORD waited = ::WaitForSingleObject(mutex, timeout);
     // An abandoned turn (its program ended mid-save) is taken over: the file itself was
     // replaced whole or not at all.
     if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
@@ -68,7 +96,7 @@ CPhoneFileLock::CPhoneFileLock(const char* path) : m_hLock(nullptr), m_nLock(-1)
     if (fd < 0)
         return;
     for (unsigned waited = 0; flock(fd, LOCK_EX | LOCK_NB) != 0; waited += 10) {
-        if (waited >= kTurnTimeout) {
+        if (waited >= timeout) {
             close(fd);
             return;
         }
@@ -94,31 +122,60 @@ CPhoneFileLock::~CPhoneFileLock()
 #endif
 }
 
-// ---------------------------------------------------------------- merging
+// ---------------------------------------------------------------- joining
 
 namespace {
 
+bool SameGroup(CPhoneGroupItem* x, CPhoneGroupItem* y)
+{
+    if (x->m_strName != y->m_strName || x->m_strComments != y->m_strComments ||
+        x->GetSlotCount() != y->GetSlotCount())
+        return false;
+    for (int i = 0; i < x->GetSlotCount(); ++i)
+        if (x->GetMember(i) != y->GetMember(i))
+            return false;
+    return true;
+}
+
+// Whether two records hold the same: the same kind and the same fields.
 bool SameRecord(CPhoneRecordItem* a, CPhoneRecordItem* b)
 {
     if (a->GetRecordType() != b->GetRecordType())
         return false;
-    if (a->IsEntry()) {
-        CPhoneEntryItem* x = static_cast<CPhoneEntryItem*>(a);
-        CPhoneEntryItem* y = static_cast<CPhoneEntryItem*>(b);
-        return x->IsSameAs(*y) != 0;
-    }
-    if (a->IsGroup()) {
-        CPhoneGroupItem* x = static_cast<CPhoneGroupItem*>(a);
-        CPhoneGroupItem* y = static_cast<CPhoneGroupItem*>(b);
-        if (x->m_strName != y->m_strName || x->m_strComments != y->m_strComments ||
-            x->GetSlotCount() != y->GetSlotCount())
-            return false;
-        for (int i = 0; i < x->GetSlotCount(); ++i)
-            if (x->GetMember(i) != y->GetMember(i))
-                return false;
-        return true;
-    }
+    if (a->IsEntry())
+        return static_cast<CPhoneEntryItem*>(a)->IsSameAs(*static_cast<CPhoneEntryItem*>(b)) != 0;
+    if (a->IsGroup())
+        return SameGroup(static_cast<CPhoneGroupItem*>(a), static_cast<CPhoneGroupItem*>(b));
     return true;
+}
+
+bool HoldsPerson(CPhoneRecordList& list, unsigned id)
+{
+    CPhoneRecordItem* record = id != 0 ? list.GetRecord((unsigned short)id) : nullptr;
+    return record != nullptr && record->IsEntry();
+}
+
+// Whether one side changed a record of the base: its version (now, in that side's record
+// set) against the base's (was). Deleting a person empties its slot in every group; that
+// slot is no change of the group itself.
+bool ChangedSince(CPhoneRecordItem* now, CPhoneRecordItem* was, CPhoneRecordList& side, CPhoneRecordList& base)
+{
+    if (!now->IsGroup() || !was->IsGroup())
+        return !SameRecord(now, was);
+    CPhoneGroupItem* group = static_cast<CPhoneGroupItem*>(now);
+    CPhoneGroupItem* before = static_cast<CPhoneGroupItem*>(was);
+    if (group->m_strName != before->m_strName || group->m_strComments != before->m_strComments ||
+        group->GetSlotCount() != before->GetSlotCount())
+        return true;
+    for (int i = 0; i < group->GetSlotCount(); ++i) {
+        const unsigned member = group->GetMember(i), wasMember = before->GetMember(i);
+        if (member == wasMember)
+            continue;
+        const bool personDeleted = member == 0 && HoldsPerson(base, wasMember) && !HoldsPerson(side, wasMember);
+        if (!personDeleted)
+            return true;
+    }
+    return false;
 }
 
 // A record of ours takes the fields of theirs (the same kind), keeping its object and ID.
@@ -147,7 +204,7 @@ CPhoneRecordItem* Clone(CPhoneRecordItem* from)
     return copy;
 }
 
-void EntryIDs(CPhoneRecordList& list, std::unordered_set<unsigned>& ids)
+void AddPersonIDs(CPhoneRecordList& list, std::unordered_set<unsigned>& ids)
 {
     POSITION position = list.GetStartPosition();
     while (position != nullptr) {
@@ -157,111 +214,201 @@ void EntryIDs(CPhoneRecordList& list, std::unordered_set<unsigned>& ids)
     }
 }
 
+// Whether a record set holds the ID or one of its groups names it.
+bool Uses(CPhoneRecordList& list, unsigned id)
+{
+    if (list.GetRecord((unsigned short)id) != nullptr)
+        return true;
+    POSITION position = list.GetStartPosition();
+    while (position != nullptr) {
+        CPhoneRecordItem* record = list.GetNextRecord(position);
+        if (record->IsGroup() && static_cast<CPhoneGroupItem*>(record)->ContainsRecordID((unsigned short)id))
+            return true;
+    }
+    return false;
+}
+
+// The join of the record set a program holds (ours) with the version of its file another
+// writer saved (theirs), both grown from the version ours was read from (base). Records are
+// matched by ID: an ID names one record in all three, because a phone book numbers a new
+// record above every ID it has given out (CPhoneBuffer::AddRecord), so an ID freed in one
+// version is never another record in the next.
+class CRecordSetJoin
+{
+public:
+    CRecordSetJoin(CPhoneBuffer& base, CPhoneBuffer& theirs, CPhoneBuffer& ours)
+        : m_base(base), m_theirs(theirs), m_ours(ours), m_baseRecords(base.GetRecordList()),
+          m_theirRecords(theirs.GetRecordList()), m_ourRecords(ours.GetRecordList())
+    {
+    }
+
+    void Run()
+    {
+        PlaceOurRecords();
+        PlaceTheirRecords();
+        RenumberOurAdditions();
+        MendGroups();
+        Adopt();
+    }
+
+private:
+    void Place(unsigned id, CPhoneRecordItem* record, bool ourVersion)
+    {
+        m_placed[id] = record;
+        if (ourVersion)
+            m_ourVersions.insert(record);
+    }
+
+    // Every record of ours: what this side added or changed stands (over a change there,
+    // and over the other's deleting it); what it left as it was follows the other side,
+    // which may have changed or deleted it. A record added here under an ID the other also
+    // gave to a new record of its own gives the ID up.
+    void PlaceOurRecords()
+    {
+        POSITION position = m_ourRecords.GetStartPosition();
+        while (position != nullptr) {
+            CPhoneRecordItem* mine = m_ourRecords.GetNextRecord(position);
+            const unsigned id = mine->GetRecordID();
+            CPhoneRecordItem* was = m_baseRecords.GetRecord((unsigned short)id);
+            CPhoneRecordItem* now = m_theirRecords.GetRecord((unsigned short)id);
+            if (was == nullptr) {
+                if (now == nullptr || SameRecord(mine, now)) {
+                    Place(id, mine, true);
+                } else {
+                    m_displaced.push_back(mine);
+                    Place(id, Clone(now), false);
+                }
+            } else if (ChangedSince(mine, was, m_ourRecords, m_baseRecords)) {
+                Place(id, mine, true);
+            } else if (now == nullptr) {
+                m_ours.Retire(mine);
+            } else if (SameRecord(mine, now)) {
+                Place(id, mine, false);
+            } else if (mine->GetRecordType() == now->GetRecordType()) {
+                CopyFields(mine, now);
+                Place(id, mine, false);
+            } else {
+                m_ours.Retire(mine);
+                Place(id, Clone(now), false);
+            }
+        }
+    }
+
+    // Every record of theirs that ours does not hold: added there, or deleted here, which
+    // holds only for the version this side saw: a record the other changed meanwhile stays.
+    void PlaceTheirRecords()
+    {
+        POSITION position = m_theirRecords.GetStartPosition();
+        while (position != nullptr) {
+            CPhoneRecordItem* other = m_theirRecords.GetNextRecord(position);
+            const unsigned id = other->GetRecordID();
+            if (m_ourRecords.GetRecord((unsigned short)id) != nullptr)
+                continue;
+            CPhoneRecordItem* was = m_baseRecords.GetRecord((unsigned short)id);
+            if (was == nullptr || ChangedSince(other, was, m_theirRecords, m_baseRecords))
+                Place(id, Clone(other), false);
+        }
+    }
+
+    // The records this side added under an ID the other gave to its own take IDs above every
+    // one either side or the base has used: a freed ID that a group may still name is
+    // never one of them.
+    void RenumberOurAdditions()
+    {
+        unsigned next = m_base.GetHighestID();
+        next = next > m_theirs.GetHighestID() ? next : m_theirs.GetHighestID();
+        next = next > m_ours.GetHighestID() ? next : m_ours.GetHighestID();
+        for (CPhoneRecordItem* mine : m_displaced) {
+            ++next;
+            while (next <= 0xFFFF && m_placed.count(next) != 0)
+                ++next;
+            const unsigned id = next <= 0xFFFF ? next : UnusedID();
+            if (id == 0) {
+                m_ours.Retire(mine);   // no ID is left for it
+                continue;
+            }
+            m_moved[mine->GetRecordID()] = id;
+            Place(id, mine, true);
+            if (id > next)
+                next = id;
+        }
+        m_highest = next;
+    }
+
+    // Once every ID has been given out: the lowest ID that no version holds or names; 0 when
+    // there is none.
+    unsigned UnusedID()
+    {
+        for (unsigned id = 1; id <= 0xFFFF; ++id) {
+            if (m_placed.count(id) == 0 && !Uses(m_baseRecords, id) && !Uses(m_theirRecords, id) &&
+                !Uses(m_ourRecords, id))
+                return id;
+        }
+        return 0;
+    }
+
+    // Groups as this side left them name its renumbered records by their new IDs. A member
+    // that was a person in some version and is none in the result is a removed member
+    // (slot 0).
+    void MendGroups()
+    {
+        std::unordered_set<unsigned> persons, placedPersons;
+        AddPersonIDs(m_baseRecords, persons);
+        AddPersonIDs(m_theirRecords, persons);
+        AddPersonIDs(m_ourRecords, persons);
+        for (auto& placed : m_placed)
+            if (placed.second->IsEntry())
+                placedPersons.insert(placed.first);
+        for (auto& placed : m_placed) {
+            if (!placed.second->IsGroup())
+                continue;
+            CPhoneGroupItem* group = static_cast<CPhoneGroupItem*>(placed.second);
+            const bool ourVersion = m_ourVersions.count(group) != 0;
+            for (int i = 0; i < group->GetSlotCount(); ++i) {
+                unsigned member = group->GetMember(i);
+                if (ourVersion) {
+                    const auto moved = m_moved.find(member);
+                    if (moved != m_moved.end())
+                        member = moved->second;
+                }
+                if (member != 0 && persons.count(member) != 0 && placedPersons.count(member) == 0)
+                    member = 0;
+                group->m_pMembers[i] = (uint16_t)member;
+            }
+        }
+    }
+
+    // The record set takes the result, keeping its own objects where they stay, and knows
+    // every ID the other side gave out.
+    void Adopt()
+    {
+        m_ourRecords.DetachAll();
+        for (auto& placed : m_placed) {
+            placed.second->SetRecordID((unsigned short)placed.first);
+            m_ourRecords.AddRecord(placed.second);
+        }
+        m_ours.RaiseHighestID(m_highest);
+        if (m_ours.GetName() == m_base.GetName())
+            m_ours.SetName(m_theirs.GetName());
+    }
+
+    CPhoneBuffer& m_base;
+    CPhoneBuffer& m_theirs;
+    CPhoneBuffer& m_ours;
+    CPhoneRecordList& m_baseRecords;
+    CPhoneRecordList& m_theirRecords;
+    CPhoneRecordList& m_ourRecords;
+
+    std::map<unsigned, CPhoneRecordItem*> m_placed;         // the records the file will hold, by ID
+    std::unordered_set<CPhoneRecordItem*> m_ourVersions;    // placed as this side left them
+    std::vector<CPhoneRecordItem*> m_displaced;             // added here under an ID added there too
+    std::unordered_map<unsigned, unsigned> m_moved;         // their old IDs -> their new ones
+    unsigned m_highest = 0;                                 // the highest ID the result has used
+};
+
 }  // namespace
 
 void PbkMergeRecordSets(CPhoneBuffer& base, CPhoneBuffer& theirs, CPhoneBuffer& ours)
 {
-    CPhoneRecordList& B = base.GetRecordList();
-    CPhoneRecordList& T = theirs.GetRecordList();
-    CPhoneRecordList& O = ours.GetRecordList();
-
-    // The records the file will hold, by ID; which of them are this side's own version
-    // (their groups follow this side's renumbering).
-    std::unordered_map<unsigned, CPhoneRecordItem*> result;
-    std::unordered_set<CPhoneRecordItem*> oursKept;
-    std::vector<CPhoneRecordItem*> renumber;   // added here, under an ID the other gave away
-    result.reserve((size_t)O.GetCount() + (size_t)T.GetCount());
-
-    POSITION position = O.GetStartPosition();
-    while (position != nullptr) {
-        CPhoneRecordItem* mine = O.GetNextRecord(position);
-        const unsigned id = mine->GetRecordID();
-        CPhoneRecordItem* was = B.GetRecord((unsigned short)id);
-        CPhoneRecordItem* now = T.GetRecord((unsigned short)id);
-        if (was == nullptr || !SameRecord(mine, was)) {
-            // Added or changed here: this side's version stands.
-            if (was == nullptr && now != nullptr && !SameRecord(mine, now)) {
-                renumber.push_back(mine);
-                result[id] = Clone(now);
-            } else {
-                result[id] = mine;
-                oursKept.insert(mine);
-            }
-        } else if (now == nullptr) {
-            ours.Retire(mine);   // removed by the other
-        } else if (SameRecord(mine, now)) {
-            result[id] = mine;
-        } else if (mine->GetRecordType() == now->GetRecordType()) {
-            CopyFields(mine, now);   // changed by the other
-            result[id] = mine;
-        } else {
-            ours.Retire(mine);
-            result[id] = Clone(now);
-        }
-    }
-    position = T.GetStartPosition();
-    while (position != nullptr) {
-        CPhoneRecordItem* other = T.GetNextRecord(position);
-        const unsigned id = other->GetRecordID();
-        if (O.GetRecord((unsigned short)id) != nullptr)
-            continue;
-        CPhoneRecordItem* was = B.GetRecord((unsigned short)id);
-        // Added by the other; or removed here, which holds only for the version this side
-        // saw: a record the other changed meanwhile stays.
-        if (was == nullptr || !SameRecord(was, other))
-            result[id] = Clone(other);
-    }
-
-    // This side's added records that met another record under their ID take free ones.
-    std::unordered_map<unsigned, unsigned> moved;
-    unsigned next = 1;
-    for (CPhoneRecordItem* mine : renumber) {
-        while (next <= 0xFFFF && result.count(next) != 0)
-            ++next;
-        if (next > 0xFFFF) {
-            ours.Retire(mine);   // no ID is left for it
-            continue;
-        }
-        moved[mine->GetRecordID()] = next;
-        result[next] = mine;
-        oursKept.insert(mine);
-    }
-
-    // Groups: this side's versions name this side's records by their new IDs; a member that
-    // is no longer a person of the phone book is a removed member (slot 0).
-    std::unordered_set<unsigned> known, remaining;
-    EntryIDs(B, known);
-    EntryIDs(T, known);
-    EntryIDs(O, known);
-    for (auto& placed : result) {
-        if (placed.second->IsEntry())
-            remaining.insert(placed.first);
-    }
-    for (auto& placed : result) {
-        if (!placed.second->IsGroup())
-            continue;
-        CPhoneGroupItem* group = static_cast<CPhoneGroupItem*>(placed.second);
-        const bool mine = oursKept.count(group) != 0;
-        for (int i = 0; i < group->GetSlotCount(); ++i) {
-            unsigned member = group->GetMember(i);
-            if (mine) {
-                auto to = moved.find(member);
-                if (to != moved.end())
-                    member = to->second;
-            }
-            if (member != 0 && known.count(member) != 0 && remaining.count(member) == 0)
-                member = 0;
-            if (member != group->GetMember(i))
-                group->m_pMembers[i] = (uint16_t)member;
-        }
-    }
-
-    // The record set takes the result, keeping its own objects where they stay.
-    O.DetachAll();
-    for (auto& placed : result) {
-        placed.second->SetRecordID((unsigned short)placed.first);
-        O.AddRecord(placed.second);
-    }
-    if (ours.GetName() == base.GetName())
-        ours.SetName(theirs.GetName());
+    CRecordSetJoin(base, theirs, ours).Run();
 }

@@ -6,7 +6,9 @@
 // Inside it: 0x10000000 the phone book's name, 0xF0000001 the record list, which holds one
 // container per record, 0xF0000000 + ID for a person and 0xF0010000 + ID for a group. The
 // fields of a record are listed with the tags below. Readers skip every field they do not
-// know and accept the records in any order.
+// know and accept the records in any order. A phone book numbers a new record above every ID
+// it has given out; when a record with the highest of them has gone, the container also
+// holds 0x20000001, that ID, so that it is never given to another record.
 #pragma once
 
 #include "pbkver.h"
@@ -38,6 +40,7 @@ enum : uint32_t
     PBK_TAG_PHONEBOOK = 0xF050424B,     // the phone book
     PBK_TAG_NAME = 0x10000000,          // phone book's name; first name; group name
     PBK_TAG_RECORDS = 0xF0000001,       // the record list
+    PBK_TAG_HIGHEST_ID = 0x20000001,    // uint16 the highest record ID given out, when no record holds it
     PBK_TAG_ENTRY = 0xF0000000,         // + record ID: a person
     PBK_TAG_GROUP = 0xF0010000,         // + record ID: a group
     PBK_TAG_LAST_NAME = 0x10000001,
@@ -456,7 +459,10 @@ public:
     CPhoneRecordItem* GetNextRecord(POSITION& position) const { return m_RecordList.GetNextRecord(position); }
     CPhoneRecordItem* GetRecord(unsigned short id) const { return m_RecordList.GetRecord(id); }
     // As the list's AddRecord (null when the record was not stored); a stored record sets the
-    // edited flag.
+    // edited flag. A record of ID 0 is numbered above every ID the phone book has given out
+    // (GetHighestID), so that an ID names one record in every version of the file, which
+    // is how the saves of several writers join (CPhoneFile::Save); once the highest ID has
+    // been given out, with the smallest free one.
     CPhoneRecordItem* AddRecord(CPhoneRecordItem* record);
     CPhoneRecordItem* RemoveRecord(CPhoneRecordItem* record);
     CPhoneRecordItem* EditRecord(CPhoneRecordItem* record);
@@ -478,6 +484,12 @@ public:
     // well formed (see CPhoneRecordList::FillImage).
     int FillImage(const uint8_t* data, uint32_t size);
 
+    // The highest record ID the phone book has given out: the file's mark of it
+    // (PBK_TAG_HIGHEST_ID), every ID its records and their groups named when it was read, and
+    // every ID stored since.
+    unsigned GetHighestID() const { return m_nHighestID; }
+    void RaiseHighestID(unsigned id);
+
     // Keeps a record that the record set no longer holds alive until the record set goes:
     // a list may still show it (see CPhoneFile::Save).
     void Retire(CPhoneRecordItem* record);
@@ -493,6 +505,8 @@ public:
     std::vector<uint8_t> m_Base;
     // Records taken out because another writer had removed them (see Retire).
     std::vector<CPhoneRecordItem*> m_Retired;
+    // See GetHighestID.
+    unsigned m_nHighestID;
 
 private:
     CPhoneBuffer(const CPhoneBuffer&) = delete;
@@ -531,9 +545,12 @@ public:
     // has saved it meanwhile, the other's changes join this record set first, record by
     // record: what only the other changed, added or removed is taken over; what this record
     // set changed, added or removed is kept (a record this side removed stays when the other
-    // changed it meanwhile); an added record whose ID the other gave to another record takes
-    // the next free ID, and this side's groups follow it. Saves of one file by several
-    // programs take turns. TookOtherChanges then answers 1.
+    // changed it meanwhile, and one the other removed stays when this side changed it); a
+    // record both changed is this side's. A group's slot emptied because its person was
+    // deleted is no change of the group. A record added here under an ID the other gave to a
+    // record it added takes an ID above every one either has used, and this side's groups
+    // follow it; a member whose person is gone is a removed member. Saves of one file by
+    // several programs take turns. TookOtherChanges then answers 1.
     int Save(const char* path);
     // 1 when the last Save took over changes another writer had saved.
     int TookOtherChanges() const { return m_bTookOtherChanges; }
@@ -593,12 +610,15 @@ private:
     int TakeOtherChanges(const char* path);
 };
 
-// While it lives, no other save of the same phone-book file runs, in any process. Held()
-// answers 0 when the turn did not come in time.
+// While it lives, no other save of the same phone-book file runs, in any process, whatever
+// spelling of its path each gives. Held() answers 0 when the turn did not come in time: a
+// save takes milliseconds, and a program that stops while it holds the turn gives it up as
+// it ends.
 class PEXT_API CPhoneFileLock
 {
 public:
-    explicit CPhoneFileLock(const char* path);
+    enum { turnTimeout = 30000 };   // ms
+    explicit CPhoneFileLock(const char* path, unsigned timeout = turnTimeout);
     ~CPhoneFileLock();
     int Held() const { return m_bHeld; }
 

@@ -253,3 +253,71 @@ TEST(PhoneBookWindows, RecordsDrawTheirColumnInTheCell)
     EXPECT_GT(dark, 0);
     EXPECT_EQ(0, outside);
 }
+
+namespace {
+
+struct TurnTry
+{
+    std::string path;
+    int held;
+};
+
+DWORD WINAPI TryTurn(void* arg)
+{
+    TurnTry* t = static_cast<TurnTry*>(arg);
+    CPhoneFileLock lock(t->path.c_str(), 0);
+    t->held = lock.Held();
+    return 0;
+}
+
+// Whether another thread gets the save turn of path at once (the lock holds per thread).
+int TurnIsFree(const std::string& path)
+{
+    TurnTry t{path, -1};
+    HANDLE thread = CreateThread(nullptr, 0, TryTurn, &t, 0, nullptr);
+    if (thread == nullptr)
+        return -1;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return t.held;
+}
+
+}  // namespace
+
+TEST(PhoneBookWindows, EverySpellingOfABooksPathTakesItsOneSaveTurn)
+{
+    vltest::ScratchDir scratch("vlpext");
+    const std::string folder = scratch.File("Phone Books Folder");
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    const std::string book = folder + "\\Family And Friends.pbk";
+    {
+        CPhoneFile pb;
+        ASSERT_EQ(1, pb.New(book.c_str()));
+    }
+    char shortBook[MAX_PATH], shortFolder[MAX_PATH];
+    ASSERT_NE(0u, GetShortPathNameA(book.c_str(), shortBook, MAX_PATH));
+    ASSERT_NE(0u, GetShortPathNameA(folder.c_str(), shortFolder, MAX_PATH));
+    ASSERT_STRNE(book.c_str(), shortBook);
+    std::string lower = book, slashes = book;
+    CharLowerA(&lower[0]);
+    for (char& c : slashes)
+        if (c == '\\')
+            c = '/';
+    const std::string notYet = folder + "\\Not Saved Yet.pbk";
+
+    const struct { std::string held, other; int free; } cases[] = {
+        {book, shortBook, 0},
+        {shortBook, book, 0},
+        {book, lower, 0},
+        {book, slashes, 0},
+        {book, folder + "\\.\\..\\Phone Books Folder\\Family And Friends.pbk", 0},
+        {notYet, std::string(shortFolder) + "\\Not Saved Yet.pbk", 0},
+        {book, notYet, 1},   // another file: a turn of its own
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held + " / " + c.other);
+        CPhoneFileLock lock(c.held.c_str());
+        ASSERT_EQ(1, lock.Held());
+        EXPECT_EQ(c.free, TurnIsFree(c.other));
+    }
+}
