@@ -2194,6 +2194,52 @@ int FocusId(HWND wnd) {
   return GetDlgCtrlID(info.hwndFocus);
 }
 
+// The zoom box takes a zoom typed there with Enter and gives the view the focus; leaving
+// the box for the pages without Enter, or with Esc, drops what was typed and shows the zoom
+// in force again.
+TEST_F(ViewerApp, TheZoomBoxTakesATypedZoomWithEnterOnly) {
+  Viewer viewer("/s " + fax_);
+  viewer.SetWanted("two pages.fax");
+  HWND frame = viewer.WaitForFrame(viewer.want_);
+  ASSERT_NE(nullptr, frame);
+  HWND view = GetDlgItem(frame, 0xE900);
+  HWND zoomEdit = FindWindowExA(GetDlgItem(GetDlgItem(frame, 0xE800), 104), nullptr, "Edit", nullptr);
+  ASSERT_NE(nullptr, view);
+  ASSERT_NE(nullptr, zoomEdit);
+  ASSERT_TRUE(vltest::PumpUntil([&] { return ControlText(zoomEdit).find('%') != std::string::npos; }, 10000));
+  auto focus = [&] {
+    GUITHREADINFO info = {sizeof(info)};
+    return GetGUIThreadInfo(GetWindowThreadProcessId(frame, nullptr), &info) ? info.hwndFocus : nullptr;
+  };
+  const struct {
+    const char* typed;
+    std::function<void()> leave;
+    const char* shown;  // the zoom box's text once the view has the focus
+  } cases[] = {
+      {"20", [] { Key(VK_RETURN); }, "20%"},
+      {"75%", [] { Key(VK_RETURN); }, "75%"},
+      {"33", [&] { vltest::ClickMiddle(view); }, "75%"},
+      {"44", [] { Key(VK_ESCAPE); }, "75%"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    vltest::ClickMiddle(zoomEdit);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return focus() == zoomEdit; }, 10000));
+    // The box selects its whole text when it gets the focus; what is typed replaces it.
+    SendMessageA(zoomEdit, EM_SETSEL, 0, -1);
+    for (const char* t = c.typed; *t; ++t) {
+      if (*t == '%') Key('5', VK_SHIFT);
+      else Key((WORD)*t);
+    }
+    ASSERT_TRUE(vltest::PumpUntil([&] { return ControlText(zoomEdit) == c.typed; }, 10000)) << ControlText(zoomEdit);
+    c.leave();
+    EXPECT_TRUE(vltest::PumpUntil([&] { return focus() == view; }, 10000));
+    EXPECT_TRUE(vltest::PumpUntil([&] { return ControlText(zoomEdit) == c.shown; }, 10000)) << ControlText(zoomEdit);
+  }
+  vltest::PumpFor(300);  // (for the picture only)
+  Shot(frame, "vlview-zoomtyped");
+}
+
 TEST_F(ViewerApp, TheMenusDialogsOpenWithTheirMnemonicsAndEscapeClosesThem) {
   SetScanner(ViewerKey(), "Vellora Test Scanner");
   Viewer viewer("/s " + fax_);
