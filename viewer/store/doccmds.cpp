@@ -506,7 +506,10 @@ void CFaxDoc::WritePagesInto(LPCTSTR lpszPath, CFileFilter* pFilter, const CPage
     for (int i = pages.GetLowest() - 1; pages.Next(i);) {
       CFaxPage* page = GetPage(i);
       if (page == NULL) continue;
-      if (!pFilter->OpenPage(n, kWrite, NULL)) AfxThrowFileException(CFileException::generic, -1, lpszPath);
+      CFileException pe;
+      if (!pFilter->OpenPage(n, kWrite, &pe))
+        AfxThrowFileException(pe.m_cause != CFileException::none ? pe.m_cause : CFileException::generic, pe.m_lOsError,
+                              lpszPath);
       try {
         const SIZE size = page->GetPageSize(0);
         const SIZE res = page->GetResolution(0);
@@ -552,13 +555,21 @@ void CFaxDoc::WritePages(LPCTSTR lpszPath, CFileFilter* pFilter, const CPageSet&
   const int count = pages.Count();
   CStringArray written, targets, old;
   DocumentFiles(pFilter, scratch, count, written);
+  DocumentFiles(pFilter, target, count, targets);
   try {
     WritePagesInto(scratch, pFilter, pages);
-    DocumentFiles(pFilter, target, count, targets);
     ExistingFiles(target, old);
     PutInPlace(written, targets, old);
-  } catch (CException*) {
+  } catch (CException* e) {
     DeleteFiles(written);
+    // The scratch names are this function's own: a failure in one of them is the user's
+    // document's failure, and is told with the name the user chose.
+    CString* pName = NULL;
+    if (CFileException* fe = DYNAMIC_DOWNCAST(CFileException, e)) pName = &fe->m_strFileName;
+    else if (CArchiveException* ae = DYNAMIC_DOWNCAST(CArchiveException, e)) pName = &ae->m_strFileName;
+    if (pName != NULL)
+      for (int i = 0; i < written.GetSize(); ++i)
+        if (pName->CompareNoCase(written[i]) == 0) *pName = target;
     throw;
   }
 }

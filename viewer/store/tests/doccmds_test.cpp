@@ -14,6 +14,7 @@
 #include "faxfilter.h"
 #include "faxpages.h"
 #include "markup.h"
+#include "smallvolume.h"
 #include "viewcmds.h"
 #include "storetest.h"
 #include "viewtest.h"
@@ -27,8 +28,9 @@ namespace {
 class AnsweringApp : public CWinApp {
  public:
   AnsweringApp() : CWinApp("Fax Viewer Test") {}
-  int DoMessageBox(LPCTSTR, UINT, UINT nIDPrompt) override {
+  int DoMessageBox(LPCTSTR lpszPrompt, UINT, UINT nIDPrompt) override {
     asked.push_back(nIDPrompt);
+    told.push_back(lpszPrompt != NULL ? lpszPrompt : "");
     return answer;
   }
   // The application's open, as the viewer's is for the document already open.
@@ -38,6 +40,7 @@ class AnsweringApp : public CWinApp {
   }
   int answer = IDOK;
   std::vector<UINT> asked;
+  std::vector<std::string> told;  // the texts of the boxes
   std::vector<std::string> opened;
   CFaxDoc* doc = NULL;
 };
@@ -287,6 +290,38 @@ TEST_F(DocCommands, AFailedSaveLeavesWhatWasThere) {
   EXPECT_EQ(old, ReadBytes(dir.W("old.bmp")));
   EXPECT_EQ(files, Files());  // nothing half-written is left beside it
   EXPECT_EQ(dir.W("two.fax"), (LPCTSTR)doc->GetPathName());
+}
+
+// Saved onto a full disk, the document is written under a scratch name beside the file the
+// user chose; the message names the file chosen, and nothing is left behind.
+TEST_F(DocCommands, SaveAsOntoAFullDiskNamesTheFileChosen) {
+  WriteFax(dir.W("two.fax"), {196, 196}, 400);
+  ASSERT_TRUE(doc->OnOpenDocument(dir.W("two.fax").c_str()));
+  doc->SetPathName(dir.W("two.fax").c_str(), FALSE);
+  vltest::SmallVolume volume(dir.win);
+  VL_SKIP_WITHOUT_SMALL_VOLUME(volume);
+  // No room at all, and room for the document file but not for its pages.
+  for (unsigned leaveKiB : {0u, 4u}) {
+    SCOPED_TRACE(leaveKiB);
+    volume.Unfill();
+    ASSERT_TRUE(volume.Fill(leaveKiB)) << volume.FreeBytes();
+    app.asked.clear();
+    app.told.clear();
+    EXPECT_FALSE(doc->SaveAs(volume.File("chosen.fax").c_str(), new CFaxFileFilter, TRUE));
+    ASSERT_EQ(1u, app.told.size());
+    EXPECT_NE(std::string::npos, app.told[0].find(volume.File("chosen.fax"))) << app.told[0];
+    EXPECT_EQ(std::string::npos, app.told[0].find("vls")) << app.told[0];
+    EXPECT_NE(std::string::npos, app.told[0].find("disk is full")) << app.told[0];
+    EXPECT_EQ(dir.W("two.fax"), (LPCTSTR)doc->GetPathName());
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(volume.File("*").c_str(), &fd);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    do {
+      const std::string n = fd.cFileName;
+      EXPECT_TRUE(n == "." || n == ".." || n.rfind(".filler", 0) == 0) << n << " was left behind";
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+  }
 }
 
 TEST_F(DocCommands, ExportWritesABitmapThatTheToolsRead) {
