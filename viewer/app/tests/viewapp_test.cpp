@@ -1970,6 +1970,74 @@ TEST_F(ViewerApp, APreviewThatCannotOpenItsDocumentSaysSoOverItsFrameAndEnds) {
   DestroyWindow(owner);
 }
 
+// A fax with a damaged page file opens with the pages that can be read, and says which page
+// is damaged: a page file cut short shows as far as it goes, an empty one not at all.
+TEST_F(ViewerApp, AFaxWithADamagedPageFileShowsWhatItCanAndSaysWhichPageIsDamaged) {
+  const struct {
+    const char* name;
+    int pages;
+    int damaged;     // the page (from 1) whose file is cut
+    int keptFifths;  // fifths of the file kept
+    const char* said;
+    const char* status;
+  } cases[] = {
+      {"cut.fax", 1, 1, 1, "Page 1 is damaged: only its first part could be read.", "Page 1 of 1"},
+      {"empty second.fax", 2, 2, 0, "Page 2 is damaged and cannot be shown.", "Page 1 of 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string fax = dir_->File(c.name);
+    WriteFax(fax, c.pages);
+    char page[8];
+    snprintf(page, sizeof page, ".%03d", c.damaged);
+    const std::string pageFile = fax.substr(0, fax.size() - 4) + page;
+    HANDLE h = CreateFileA(pageFile.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    const DWORD size = GetFileSize(h, nullptr);
+    ASSERT_GT(size, 2000u);
+    SetFilePointer(h, LONG(size / 5 * c.keptFifths), nullptr, FILE_BEGIN);
+    SetEndOfFile(h);
+    CloseHandle(h);
+
+    Viewer viewer("/s " + fax);
+    ASSERT_TRUE(viewer.started_);
+    // The viewer's message box, whatever else of it shows by then.
+    struct Find {
+      DWORD pid;
+      HWND box;
+    } find = {viewer.pi_.dwProcessId, nullptr};
+    vltest::PumpUntil([&] {
+      EnumWindows([](HWND h, LPARAM lp) -> BOOL {
+        Find* f = (Find*)lp;
+        DWORD pid = 0;
+        GetWindowThreadProcessId(h, &pid);
+        char cls[16] = "";
+        GetClassNameA(h, cls, sizeof cls);
+        if (pid != f->pid || !IsWindowVisible(h) || strcmp(cls, "#32770") != 0 || GetDlgItem(h, 0xFFFF) == nullptr)
+          return TRUE;
+        f->box = h;
+        return FALSE;
+      }, (LPARAM)&find);
+      return find.box != nullptr;
+    }, 20000);
+    HWND box = find.box;
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(c.said, vltest::GetText(box, 0xFFFF));
+    vltest::PumpFor(300);  // (for the picture only)
+    Shot(box, c.damaged == 1 ? "vlview-damaged-cut" : "vlview-damaged-empty");
+    SetForegroundWindow(box);
+    ASSERT_TRUE(WaitUntilTakesKeys(box));
+    Key(VK_RETURN);
+    viewer.SetWanted(c.name);
+    HWND frame = viewer.WaitForFrame(viewer.want_);
+    ASSERT_NE(nullptr, frame);
+    HWND status = GetDlgItem(frame, 0xE801);
+    EXPECT_TRUE(vltest::PumpUntil([&] { return StatusPane(status, 1) == c.status; }, 10000)) << StatusPane(status, 1);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(viewer.Exited(10000));
+  }
+}
+
 TEST_F(ViewerApp, TheFontDialogChangesTheTextBeingTypedAndTheChoiceIsSaved) {
   {
     Viewer viewer("/s " + fax_);

@@ -218,6 +218,40 @@ TEST_F(DocCommands, HostileFilesEndTheOpenAndLeaveTheDocumentUsable) {
   EXPECT_EQ(1, doc->GetPageCount());
 }
 
+// A fax document with a damaged page file opens with what can be read and says which page
+// is damaged: a page file cut short shows the lines it holds, an empty one is left out.
+TEST_F(DocCommands, ADamagedPageFileIsToldAndTheOtherPagesOpen) {
+  const struct {
+    const char* name;
+    int damaged;  // the page (from 0) whose file is cut to a third, or emptied
+    bool empty;
+    int pages;    // the pages the document then has
+    const char* said;
+  } cases[] = {
+      {"cut.fax", 0, false, 2, "Page 1 is damaged: only its first part could be read."},
+      {"empty.fax", 1, true, 1, "Page 2 is damaged and cannot be shown."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFax(dir.W(c.name), {196, 196}, 600);
+    const std::string page = (LPCTSTR)CFaxFileFilter::PageFileName(dir.W(c.name).c_str(), c.damaged);
+    const std::vector<uint8_t> bytes = ReadBytes(page);
+    WriteBytes(page, c.empty ? std::vector<uint8_t>() : std::vector<uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 3));
+    app.told.clear();
+    ASSERT_TRUE(doc->OnOpenDocument(dir.W(c.name).c_str()));
+    EXPECT_EQ(c.pages, doc->GetPageCount());
+    ASSERT_EQ(1u, app.told.size());
+    EXPECT_EQ(c.said, app.told[0]);
+  }
+  // A document whose every page file is damaged is no document.
+  WriteFax(dir.W("none.fax"), {196}, 600);
+  WriteBytes((LPCTSTR)CFaxFileFilter::PageFileName(dir.W("none.fax").c_str(), 0), {});
+  app.told.clear();
+  EXPECT_FALSE(doc->OnOpenDocument(dir.W("none.fax").c_str()));
+  ASSERT_EQ(1u, app.told.size());
+  EXPECT_EQ(std::string::npos, app.told[0].find("Page 1")) << app.told[0];
+}
+
 TEST_F(DocCommands, FirstPageOnlyReadsOnePage) {
   WriteFax(dir.W("ten.fax"), std::vector<int>(10, 196), 300);
   CFaxDoc::s_bFirstPageOnly = TRUE;
