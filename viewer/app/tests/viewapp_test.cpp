@@ -29,6 +29,7 @@
 #include "markclip.h"
 #include "markup.h"
 #include "scratchdir.h"
+#include "taskbar.h"
 #include "testprinter.h"
 #include "textfit.h"
 #include "faxpages.h"
@@ -2218,14 +2219,23 @@ TEST_F(ViewerApp, PrintModePrintsEveryPageWithItsMarkupAfterThePrintDialog) {
   ASSERT_GT(sheet.dpi, 0);
   DeleteFileA(("Z:" + port).c_str());
   ShowMarkupLayer();
+  // The desktop shows its taskbar while the notification area holds an icon.
+  HWND iconOwner = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
+  std::unique_ptr<vltest::NotificationIcon> icon(new vltest::NotificationIcon(iconOwner));
+  ASSERT_TRUE(vltest::PumpUntil([&] { return icon->Shown(); }, 30000)) << "no taskbar";
   Viewer viewer("/p " + fax_);
   ASSERT_TRUE(viewer.started_);
-  // The print dialog comes, over no window of the viewer's own; OK prints.
+  // The print dialog comes, over no window of the viewer's own, with a button of its own on
+  // the taskbar (the one way back to it once another window covers it); OK prints.
   HWND print = nullptr;
   ASSERT_TRUE(vltest::PumpUntil([&] {
     print = FindWindowA("#32770", "Print");
     return print != nullptr && IsWindowVisible(print);
   }, 20000));
+  EXPECT_TRUE(vltest::PumpUntil([&] { return vltest::TaskbarButton(print) != nullptr; }, 30000))
+      << "the print dialog has no button on the taskbar";
+  icon.reset();
+  DestroyWindow(iconOwner);
   vltest::PumpFor(300);
   Shot(print, "vlview-printmode");
   PostMessageA(print, WM_COMMAND, IDOK, 0);
