@@ -2251,6 +2251,106 @@ TEST_F(ViewerApp, PrintModePrintsEveryPageWithItsMarkupAfterThePrintDialog) {
   EXPECT_EQ(0, sheets[0].Black(sheet.X(300), sheet.Y(614), sheet.X(700), sheet.Y(630)));
 }
 
+// The printer list of a print dialog of another process (the list that offers the printer
+// named), and the index of that printer in it; null when no list offers it.
+HWND PrinterList(HWND dialog, const std::string& printer, LRESULT* index = nullptr) {
+  struct Find {
+    const std::string& name;
+    HWND combo;
+    LRESULT index;
+  } find = {printer, nullptr, CB_ERR};
+  EnumChildWindows(dialog, [](HWND child, LPARAM lp) -> BOOL {
+    Find* f = (Find*)lp;
+    char cls[16] = "";
+    GetClassNameA(child, cls, sizeof cls);
+    if (_stricmp(cls, "ComboBox") != 0 || !IsWindowVisible(child)) return TRUE;
+    // The system carries the text of a list message to the other process and back.
+    const LRESULT at = SendMessageA(child, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)f->name.c_str());
+    if (at != CB_ERR) {
+      f->combo = child;
+      f->index = at;
+      return FALSE;
+    }
+    return TRUE;
+  }, (LPARAM)&find);
+  if (index != nullptr) *index = find.index;
+  return find.combo;
+}
+
+// The printer a print dialog of another process shows chosen.
+std::string ChosenPrinter(HWND dialog) {
+  HWND list = PrinterList(dialog, vltest::TestPrinterName());
+  if (list == nullptr) return std::string();
+  const LRESULT sel = SendMessageA(list, CB_GETCURSEL, 0, 0);
+  // In the list's own (wide) characters: the system hands on the text as the list wrote it.
+  WCHAR text[256] = L"";
+  if (sel == CB_ERR || SendMessageW(list, CB_GETLBTEXTLEN, (WPARAM)sel, 0) >= 256 ||
+      SendMessageW(list, CB_GETLBTEXT, (WPARAM)sel, (LPARAM)text) == CB_ERR)
+    return std::string();
+  char narrow[512] = "";
+  WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+  return narrow;
+}
+
+// Chooses a printer by name in a print dialog of another process, as a choice from its
+// printer list does; false when the list does not offer it.
+bool ChoosePrinter(HWND dialog, const std::string& printer) {
+  LRESULT index = CB_ERR;
+  HWND list = PrinterList(dialog, printer, &index);
+  if (list == nullptr) return false;
+  SendMessageA(list, CB_SETCURSEL, (WPARAM)index, 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE), (LPARAM)list);
+  return true;
+}
+
+// File > Print starts from the printer that Print Setup chose, and a printer chosen in the
+// Print dialog is where the next Print starts.
+TEST_F(ViewerApp, FilePrintStartsFromThePrinterThatPrintSetupChose) {
+  const std::string port = vltest::TestPrinterPort();
+  ASSERT_FALSE(port.empty()) << "the tests' printer is not installed";
+  const TestSheet sheet;
+  Viewer viewer("/s " + fax_);
+  viewer.SetWanted("two pages.fax");
+  HWND frame = viewer.WaitForFrame(viewer.want_);
+  ASSERT_NE(nullptr, frame);
+  auto dialog = [&](const char* title) {
+    HWND d = nullptr;
+    vltest::PumpUntil([&] { return (d = FindWindowA("#32770", title)) != nullptr && IsWindowVisible(d); }, 20000);
+    return d;
+  };
+  auto ctrlP = [&] {
+    SetForegroundWindow(frame);
+    vltest::PumpUntil([&] { return GetForegroundWindow() == frame; }, 10000);
+    Key('P', VK_CONTROL);
+    return dialog("Print");
+  };
+  PostMessageA(frame, WM_COMMAND, 0xE106, 0);  // File > Print Setup...
+  HWND setup = dialog("Print Setup");
+  ASSERT_NE(nullptr, setup);
+  ASSERT_TRUE(ChoosePrinter(setup, "Vellora Fax")) << "the fax printer is not offered";
+  vltest::PumpFor(300);
+  PostMessageA(setup, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(setup); }, 10000));
+
+  HWND print = ctrlP();
+  ASSERT_NE(nullptr, print);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return ChosenPrinter(print) == "Vellora Fax"; }, 10000)) << ChosenPrinter(print);
+  vltest::PumpFor(300);  // (for the picture only)
+  Shot(print, "vlview-print-after-setup");
+  // The tests' printer chosen here prints the pages, and is where the next Print starts.
+  DeleteFileA(("Z:" + port).c_str());
+  ASSERT_TRUE(ChoosePrinter(print, vltest::TestPrinterName()));
+  vltest::PumpFor(300);
+  PostMessageA(print, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(2u, PrintedSheets(port, sheet.dpi).size());
+  print = ctrlP();
+  ASSERT_NE(nullptr, print);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return ChosenPrinter(print) == vltest::TestPrinterName(); }, 10000))
+      << ChosenPrinter(print);
+  PostMessageA(print, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(print); }, 10000));
+}
+
 // The viewer's active window other than its frame, once there is one.
 HWND WaitForOtherActive(HWND frame) {
   DWORD pid = 0;
