@@ -307,6 +307,10 @@ CPrintDialog::~CPrintDialog() {
 
 INT_PTR CPrintDialog::DoModal() {
   m_pd.hwndOwner = PreModal();
+  // A program that only prints keeps its windows hidden: owned by one of them, the dialog
+  // would have no button on the taskbar, and once covered nothing but Alt+Tab would bring it
+  // back. It is a window of its own then.
+  if (m_pd.hwndOwner != NULL && !::IsWindowVisible(m_pd.hwndOwner)) m_pd.hwndOwner = NULL;
   BOOL bEnableParent = FALSE;
   if (m_pd.hwndOwner != NULL && ::IsWindowEnabled(m_pd.hwndOwner)) {
     bEnableParent = TRUE;

@@ -27,6 +27,7 @@
 #include "resource.h"
 #include "simapi.h"
 #include "smallvolume.h"
+#include "taskbar.h"
 #include "testfiles.h"
 #include "textfit.h"
 #include "uiscript.h"
@@ -1245,28 +1246,6 @@ struct OtherWindow {
 
 bool InFront(HWND wnd) { return GetForegroundWindow() == wnd; }
 
-// An icon in the notification area, as the running line steward keeps there: the desktop
-// shows its taskbar, with the windows' buttons, only while the notification area holds one.
-struct NotificationIcon {
-    NOTIFYICONDATAA data = {};
-    explicit NotificationIcon(HWND owner)
-    {
-        data.cbSize = sizeof data;
-        data.hWnd = owner;
-        data.uID = 1;
-        data.uFlags = NIF_ICON | NIF_TIP;
-        data.hIcon = LoadIcon(NULL, IDI_APPLICATION);
-        lstrcpyA(data.szTip, "Line steward");
-        Shell_NotifyIconA(NIM_ADD, &data);
-    }
-    ~NotificationIcon() { Shell_NotifyIconA(NIM_DELETE, &data); }
-    bool Shown() const
-    {
-        HWND tray = FindWindowA("Shell_TrayWnd", NULL);
-        return tray != NULL && IsWindowVisible(tray);
-    }
-};
-
 // Whether `upper` lies above `lower` on the screen.
 bool Above(HWND upper, HWND lower)
 {
@@ -1277,32 +1256,6 @@ bool Above(HWND upper, HWND lower)
             return false;
     }
     return false;
-}
-
-struct TaskbarFind {
-    HWND window;
-    HWND button;
-};
-
-BOOL CALLBACK FindTaskbarButton(HWND child, LPARAM lp)
-{
-    TaskbarFind* find = reinterpret_cast<TaskbarFind*>(lp);
-    if ((HWND)GetWindowLongPtrA(child, GWLP_ID) == find->window && IsWindowVisible(child)) {
-        find->button = child;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The window's button on the taskbar (the desktop's taskbar gives each of its buttons the
-// handle of its window as control ID); null when it has none.
-HWND TaskbarButton(HWND window)
-{
-    HWND tray = FindWindowA("Shell_TrayWnd", NULL);
-    TaskbarFind find = {window, NULL};
-    if (tray != NULL)
-        EnumChildWindows(tray, FindTaskbarButton, reinterpret_cast<LPARAM>(&find));
-    return find.button;
 }
 
 // The host's sheet, once it is shown in front of the window the user worked in.
@@ -1320,7 +1273,7 @@ TEST_F(ConfigSheet, HostSheetCoveredByAnotherWindowComesBackFromTheTaskbar)
 {
     ASSERT_TRUE(vltest::WaitForDesktop());
     OtherWindow other;
-    NotificationIcon icon(other.wnd);
+    vltest::NotificationIcon icon(other.wnd);
     ASSERT_TRUE(vltest::PumpUntil([&] { return icon.Shown(); }, 30000)) << "no taskbar";
     ASSERT_TRUE(vltest::PumpUntil([&] { return InFront(other.wnd); }, 30000));
     Host program;
@@ -1335,7 +1288,7 @@ TEST_F(ConfigSheet, HostSheetCoveredByAnotherWindowComesBackFromTheTaskbar)
     ASSERT_TRUE(vltest::PumpUntil([&] { return InFront(other.wnd) && Above(other.wnd, sheet); }, 30000));
 
     HWND button = NULL;
-    EXPECT_TRUE(vltest::PumpUntil([&] { return (button = TaskbarButton(sheet)) != NULL; }, 30000))
+    EXPECT_TRUE(vltest::PumpUntil([&] { return (button = vltest::TaskbarButton(sheet)) != NULL; }, 30000))
         << "the sheet has no button on the taskbar: nothing brings it back";
     if (button != NULL) {
         vltest::ClickMiddle(button);

@@ -590,6 +590,13 @@ void CMainFrame::WinHelp(DWORD_PTR dwData, UINT nCmd) {
 }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
+  // Enter in the zoom box takes what it holds: an edit outside a dialog has no default
+  // button to send it to, and would only beep.
+  if ((pMsg->message == WM_KEYDOWN || pMsg->message == WM_CHAR) && pMsg->wParam == VK_RETURN &&
+      m_wndZoomBox.m_hWnd != NULL && (pMsg->hwnd == m_wndZoomBox.m_hWnd || ::IsChild(m_wndZoomBox.m_hWnd, pMsg->hwnd))) {
+    if (pMsg->message == WM_KEYDOWN) OnZoomBoxEnter();
+    return TRUE;
+  }
   if (pMsg->message >= WM_KEYDOWN && pMsg->message <= WM_KEYLAST && pMsg->hwnd != m_hWnd) {
     // The zoom box and in-place editing get their keys before the accelerators.
     UINT nCode = (UINT)::SendMessage(pMsg->hwnd, WM_GETDLGCODE, 0, 0);

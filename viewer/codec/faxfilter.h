@@ -63,6 +63,9 @@ class CFaxFileFilter : public CFileFilter {
   WORD GetInfo(int word) const { return m_info[word]; }
   int GetPageHeight() const { return m_nPageHeight; }
   CTaggedStream& PageStream() { return m_page; }
+  // Whether the open page's file is shorter than its fields claim: the page is damaged, and
+  // only what is there can be read.
+  BOOL IsPageCut() const { return m_page.GetAttached() != NULL && m_page.IsCut(); }
 
  protected:
   virtual LPCTSTR FilterText() const override;

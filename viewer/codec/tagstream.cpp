@@ -11,7 +11,7 @@ using lebytes::U32;
 using lebytes::Put32;
 }  // namespace
 
-CTaggedStream::CTaggedStream() : m_dwBase(0) {}
+CTaggedStream::CTaggedStream() : m_dwBase(0), m_bCut(FALSE) {}
 CTaggedStream::~CTaggedStream() {
   try {
     Abort();
@@ -22,6 +22,7 @@ CTaggedStream::~CTaggedStream() {
 
 BOOL CTaggedStream::Attach(CFile* pFile, UINT nFlags, BOOL bAutoDelete) {
   m_fields.clear();
+  m_bCut = FALSE;
   const DWORD b = pFile->GetPosition();
   DWORD hdr = 0;
   if (nFlags & CFile::modeCreate) {
@@ -81,7 +82,10 @@ BOOL CTaggedStream::DescendField(DWORD* pTag, DWORD* pSize) {
   // Bounded by what holds it: a stated size past the end cannot move a walk backwards or
   // past the data that is there.
   const DWORD room = end - (pos + 8);
-  if (size > room) size = room;
+  if (size > room) {
+    size = room;
+    m_bCut = TRUE;
+  }
   m_fields.push_back(Field{tag, size, pos + 8, size, FALSE});
   if (pTag) *pTag = tag;
   if (pSize) *pSize = size;

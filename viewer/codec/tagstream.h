@@ -28,6 +28,9 @@ class CTaggedStream : public CFilter {
   // past it. Returns whether a field is still open.
   BOOL AscendField();
   int GetDepth() const { return (int)m_fields.size(); }
+  // Whether a field entered since the stream was attached claimed more bytes than its parent
+  // (or the file) holds: the file was cut short.
+  BOOL IsCut() const { return m_bCut; }
   DWORD GetFieldTag() const { return m_fields.empty() ? 0 : m_fields.back().tag; }
 
   virtual DWORD GetPosition() const override;
@@ -49,5 +52,6 @@ class CTaggedStream : public CFilter {
   DWORD LimitEnd() const;
 
   DWORD m_dwBase;
+  BOOL m_bCut;
   std::vector<Field> m_fields;  // innermost last
 };

@@ -56,6 +56,27 @@ void ExistingFiles(const CString& path, CStringArray& out) {
   }
 }
 
+// The pages of a document being read that are damaged, told together once the pages that
+// could be read are in (page numbers from 1, as the document's own).
+class CDamagedPages {
+ public:
+  void Cut(int page) { Add(IDS_PAGE_CUT, page); }
+  void Unreadable(int page) { Add(IDS_PAGE_UNREADABLE, page); }
+  void Report() const {
+    if (!m_strText.IsEmpty()) AfxMessageBox(m_strText, MB_ICONEXCLAMATION);
+  }
+
+ private:
+  void Add(UINT nIDText, int page) {
+    CString number, line;
+    number.Format("%d", page + 1);
+    AfxFormatString1(line, nIDText, number);
+    if (!m_strText.IsEmpty()) m_strText += "\n";
+    m_strText += line;
+  }
+  CString m_strText;
+};
+
 }  // namespace
 
 // A fax document is only written under its own extension, hence the path's extension.
@@ -375,6 +396,7 @@ void CFaxDoc::LoadFile(LPCTSTR lpszPath, BOOL bReplace) {
   }
   CWaitCursor wait;
   CFaxPage* pPage = NULL;
+  CDamagedPages damaged;
   try {
     if (bReplace) {
       // A failure from here on leaves the document changed (the framework retitles it).
@@ -385,22 +407,44 @@ void CFaxDoc::LoadFile(LPCTSTR lpszPath, BOOL bReplace) {
     }
     int pages = pFilter->GetPageCount();
     if (s_bFirstPageOnly && pages > 1) pages = 1;
+    // A fax document keeps each page in a file of its own: a page file that cannot be read
+    // is one damaged page, and the pages that can be read are shown all the same.
+    CFaxFileFilter* pFaxFilter = DYNAMIC_DOWNCAST(CFaxFileFilter, pFilter);
+    int loaded = 0;
     for (int p = 0; p < pages; ++p) {
-      if (!pFilter->OpenPage(p, kRead, NULL)) ThrowBadFile(lpszPath);
+      if (!pFilter->OpenPage(p, kRead, NULL)) {
+        if (pFaxFilter == NULL) ThrowBadFile(lpszPath);
+        damaged.Unreadable(p);
+        continue;
+      }
       try {
         // The first of the page's codings that a data filter reads.
         int iFormat = -1;
         for (int i = 0; i < pFilter->GetFormatCount() && iFormat < 0; ++i)
           if (IsFormatReadable(pFilter->GetFormat(i))) iFormat = i;
-        if (iFormat < 0) ThrowBadFile(lpszPath);
-        CFormat* pFormat = pFilter->GetFormat(iFormat);
-        if (!pFilter->BeginPageData(iFormat, kRead, NULL)) ThrowBadFile(lpszPath);
+        CFormat* pFormat = iFormat >= 0 ? pFilter->GetFormat(iFormat) : NULL;
+        if (pFormat == NULL || !pFilter->BeginPageData(iFormat, kRead, NULL)) {
+          if (pFaxFilter == NULL) ThrowBadFile(lpszPath);
+          pFilter->ClosePage();
+          damaged.Unreadable(p);
+          continue;
+        }
         // A fax page's stored height is the page file's claim; the page is the lines its
         // data codes. One that differs is damage: the page shows every line there is, and
         // nothing below them.
-        if (pFilter->IsKindOf(RUNTIME_CLASS(CFaxFileFilter))) {
+        if (pFaxFilter != NULL) {
           const int lines = CountDataLines(pFormat, pFilter);
           if (lines >= 0 && lines != pFormat->GetHeight()) pFormat->SetSize(pFormat->GetWidth(), lines);
+          if (pFaxFilter->IsPageCut()) {
+            // A page file cut short shows as far as its lines go; with none, not at all.
+            if (lines <= 0) {
+              pFilter->EndPageData();
+              pFilter->ClosePage();
+              damaged.Unreadable(p);
+              continue;
+            }
+            damaged.Cut(p);
+          }
         }
         pPage = new CFaxPage(this);
         pPage->CreatePageStorage(NewPageName());
@@ -418,6 +462,7 @@ void CFaxDoc::LoadFile(LPCTSTR lpszPath, BOOL bReplace) {
         pPage = NULL;
         if (bReplace) m_pages.Add(done);
         else InsertPage(-1, done);
+        ++loaded;
         pFilter->ClosePage();
       } catch (CException*) {
         pFilter->ClosePage();
@@ -426,6 +471,8 @@ void CFaxDoc::LoadFile(LPCTSTR lpszPath, BOOL bReplace) {
         throw;
       }
     }
+    // Nothing of the document could be read: it is no document.
+    if (loaded == 0 && pages > 0) ThrowBadFile(lpszPath);
     pFilter->Close();
     if (bReplace) {
       SetFileFilter(pFilter);
@@ -438,6 +485,7 @@ void CFaxDoc::LoadFile(LPCTSTR lpszPath, BOOL bReplace) {
     delete pFilter;
     throw;
   }
+  damaged.Report();
 }
 
 BOOL CFaxDoc::OnNewDocument() {
@@ -506,7 +554,10 @@ void CFaxDoc::WritePagesInto(LPCTSTR lpszPath, CFileFilter* pFilter, const CPage
     for (int i = pages.GetLowest() - 1; pages.Next(i);) {
       CFaxPage* page = GetPage(i);
       if (page == NULL) continue;
-      if (!pFilter->OpenPage(n, kWrite, NULL)) AfxThrowFileException(CFileException::generic, -1, lpszPath);
+      CFileException pe;
+      if (!pFilter->OpenPage(n, kWrite, &pe))
+        AfxThrowFileException(pe.m_cause != CFileException::none ? pe.m_cause : CFileException::generic, pe.m_lOsError,
+                              lpszPath);
       try {
         const SIZE size = page->GetPageSize(0);
         const SIZE res = page->GetResolution(0);
@@ -552,13 +603,21 @@ void CFaxDoc::WritePages(LPCTSTR lpszPath, CFileFilter* pFilter, const CPageSet&
   const int count = pages.Count();
   CStringArray written, targets, old;
   DocumentFiles(pFilter, scratch, count, written);
+  DocumentFiles(pFilter, target, count, targets);
   try {
     WritePagesInto(scratch, pFilter, pages);
-    DocumentFiles(pFilter, target, count, targets);
     ExistingFiles(target, old);
     PutInPlace(written, targets, old);
-  } catch (CException*) {
+  } catch (CException* e) {
     DeleteFiles(written);
+    // The scratch names are this function's own: a failure in one of them is the user's
+    // document's failure, and is told with the name the user chose.
+    CString* pName = NULL;
+    if (CFileException* fe = DYNAMIC_DOWNCAST(CFileException, e)) pName = &fe->m_strFileName;
+    else if (CArchiveException* ae = DYNAMIC_DOWNCAST(CArchiveException, e)) pName = &ae->m_strFileName;
+    if (pName != NULL)
+      for (int i = 0; i < written.GetSize(); ++i)
+        if (pName->CompareNoCase(written[i]) == 0) *pName = target;
     throw;
   }
 }

@@ -1064,7 +1064,9 @@ void CFaxView::OnPrint() {
     dlg.m_pd.Flags &= ~(PD_PAGENUMS | PD_SELECTION);
     hdc = dlg.CreatePrinterDC();
   } else {
-    if (dlg.DoModal() != IDOK) return;
+    // The dialog starts from the application's printer (Print Setup's choice, or the last
+    // Print's) and the choice made in it stays the application's.
+    if (AfxGetApp() == NULL || AfxGetApp()->DoPrintDialog(&dlg) != IDOK) return;
     hdc = dlg.GetPrinterDC();
     if (hdc == NULL) hdc = dlg.CreatePrinterDC();
   }

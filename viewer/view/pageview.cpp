@@ -365,8 +365,17 @@ int CPageView::Print(CDC* dc, BOOL (*abortProc)()) {
   const int across = turned ? 196 : 204, down = turned ? 204 : 196;
   CSize winExt(W, ::MulDiv(W, down, across)), vpExt(hres, ::MulDiv(hres, ly, lx));
   int orgX = 0;
+  // The rows of a page `width` wide that a sheet holds at the sheet's width; a page up to 73
+  // rows taller than that is shrunk onto one sheet rather than spill a strip onto a second.
+  auto fitsOneSheet = [&](int width, int height, int pelsAcross, int rowsDown) {
+    const int rows = ::MulDiv(vres, ::MulDiv(width, rowsDown, pelsAcross), vpExt.cy);
+    return height <= rows || unsigned(height - rows - 1) < 73u;
+  };
   const int rows = ::MulDiv(vres, winExt.cy, vpExt.cy);
-  if (unsigned(H - rows - 1) < 73u) {
+  // The quarter turn swaps the page's aspect: a page that fits one sheet as it came fits one
+  // sheet turned, shrunk to the sheet's height.
+  const BOOL shrink = H > rows && (fitsOneSheet(W, H, across, down) || (turned && fitsOneSheet(H, W, down, across)));
+  if (shrink) {
     // A page only a little taller than the sheet is shrunk onto it, centred across.
     winExt = CSize(::MulDiv(H, across, down), H);
     vpExt = CSize(::MulDiv(vres, lx, ly), vres);

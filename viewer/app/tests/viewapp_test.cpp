@@ -29,6 +29,7 @@
 #include "markclip.h"
 #include "markup.h"
 #include "scratchdir.h"
+#include "taskbar.h"
 #include "testprinter.h"
 #include "textfit.h"
 #include "faxpages.h"
@@ -1970,6 +1971,74 @@ TEST_F(ViewerApp, APreviewThatCannotOpenItsDocumentSaysSoOverItsFrameAndEnds) {
   DestroyWindow(owner);
 }
 
+// A fax with a damaged page file opens with the pages that can be read, and says which page
+// is damaged: a page file cut short shows as far as it goes, an empty one not at all.
+TEST_F(ViewerApp, AFaxWithADamagedPageFileShowsWhatItCanAndSaysWhichPageIsDamaged) {
+  const struct {
+    const char* name;
+    int pages;
+    int damaged;     // the page (from 1) whose file is cut
+    int keptFifths;  // fifths of the file kept
+    const char* said;
+    const char* status;
+  } cases[] = {
+      {"cut.fax", 1, 1, 1, "Page 1 is damaged: only its first part could be read.", "Page 1 of 1"},
+      {"empty second.fax", 2, 2, 0, "Page 2 is damaged and cannot be shown.", "Page 1 of 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string fax = dir_->File(c.name);
+    WriteFax(fax, c.pages);
+    char page[8];
+    snprintf(page, sizeof page, ".%03d", c.damaged);
+    const std::string pageFile = fax.substr(0, fax.size() - 4) + page;
+    HANDLE h = CreateFileA(pageFile.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    const DWORD size = GetFileSize(h, nullptr);
+    ASSERT_GT(size, 2000u);
+    SetFilePointer(h, LONG(size / 5 * c.keptFifths), nullptr, FILE_BEGIN);
+    SetEndOfFile(h);
+    CloseHandle(h);
+
+    Viewer viewer("/s " + fax);
+    ASSERT_TRUE(viewer.started_);
+    // The viewer's message box, whatever else of it shows by then.
+    struct Find {
+      DWORD pid;
+      HWND box;
+    } find = {viewer.pi_.dwProcessId, nullptr};
+    vltest::PumpUntil([&] {
+      EnumWindows([](HWND h, LPARAM lp) -> BOOL {
+        Find* f = (Find*)lp;
+        DWORD pid = 0;
+        GetWindowThreadProcessId(h, &pid);
+        char cls[16] = "";
+        GetClassNameA(h, cls, sizeof cls);
+        if (pid != f->pid || !IsWindowVisible(h) || strcmp(cls, "#32770") != 0 || GetDlgItem(h, 0xFFFF) == nullptr)
+          return TRUE;
+        f->box = h;
+        return FALSE;
+      }, (LPARAM)&find);
+      return find.box != nullptr;
+    }, 20000);
+    HWND box = find.box;
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(c.said, vltest::GetText(box, 0xFFFF));
+    vltest::PumpFor(300);  // (for the picture only)
+    Shot(box, c.damaged == 1 ? "vlview-damaged-cut" : "vlview-damaged-empty");
+    SetForegroundWindow(box);
+    ASSERT_TRUE(WaitUntilTakesKeys(box));
+    Key(VK_RETURN);
+    viewer.SetWanted(c.name);
+    HWND frame = viewer.WaitForFrame(viewer.want_);
+    ASSERT_NE(nullptr, frame);
+    HWND status = GetDlgItem(frame, 0xE801);
+    EXPECT_TRUE(vltest::PumpUntil([&] { return StatusPane(status, 1) == c.status; }, 10000)) << StatusPane(status, 1);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(viewer.Exited(10000));
+  }
+}
+
 TEST_F(ViewerApp, TheFontDialogChangesTheTextBeingTypedAndTheChoiceIsSaved) {
   {
     Viewer viewer("/s " + fax_);
@@ -2150,14 +2219,23 @@ TEST_F(ViewerApp, PrintModePrintsEveryPageWithItsMarkupAfterThePrintDialog) {
   ASSERT_GT(sheet.dpi, 0);
   DeleteFileA(("Z:" + port).c_str());
   ShowMarkupLayer();
+  // The desktop shows its taskbar while the notification area holds an icon.
+  HWND iconOwner = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
+  std::unique_ptr<vltest::NotificationIcon> icon(new vltest::NotificationIcon(iconOwner));
+  ASSERT_TRUE(vltest::PumpUntil([&] { return icon->Shown(); }, 30000)) << "no taskbar";
   Viewer viewer("/p " + fax_);
   ASSERT_TRUE(viewer.started_);
-  // The print dialog comes, over no window of the viewer's own; OK prints.
+  // The print dialog comes, over no window of the viewer's own, with a button of its own on
+  // the taskbar (the one way back to it once another window covers it); OK prints.
   HWND print = nullptr;
   ASSERT_TRUE(vltest::PumpUntil([&] {
     print = FindWindowA("#32770", "Print");
     return print != nullptr && IsWindowVisible(print);
   }, 20000));
+  EXPECT_TRUE(vltest::PumpUntil([&] { return vltest::TaskbarButton(print) != nullptr; }, 30000))
+      << "the print dialog has no button on the taskbar";
+  icon.reset();
+  DestroyWindow(iconOwner);
   vltest::PumpFor(300);
   Shot(print, "vlview-printmode");
   PostMessageA(print, WM_COMMAND, IDOK, 0);
@@ -2171,6 +2249,106 @@ TEST_F(ViewerApp, PrintModePrintsEveryPageWithItsMarkupAfterThePrintDialog) {
   EXPECT_GT(sheets[1].Black(sheet.X(300), sheet.Y(614), sheet.X(700), sheet.Y(630)), (sheet.X(700) - sheet.X(300)) * 2);
   EXPECT_EQ(0, sheets[1].Black(sheet.X(250), sheet.Y(690), sheet.X(750), sheet.Y(710)));
   EXPECT_EQ(0, sheets[0].Black(sheet.X(300), sheet.Y(614), sheet.X(700), sheet.Y(630)));
+}
+
+// The printer list of a print dialog of another process (the list that offers the printer
+// named), and the index of that printer in it; null when no list offers it.
+HWND PrinterList(HWND dialog, const std::string& printer, LRESULT* index = nullptr) {
+  struct Find {
+    const std::string& name;
+    HWND combo;
+    LRESULT index;
+  } find = {printer, nullptr, CB_ERR};
+  EnumChildWindows(dialog, [](HWND child, LPARAM lp) -> BOOL {
+    Find* f = (Find*)lp;
+    char cls[16] = "";
+    GetClassNameA(child, cls, sizeof cls);
+    if (_stricmp(cls, "ComboBox") != 0 || !IsWindowVisible(child)) return TRUE;
+    // The system carries the text of a list message to the other process and back.
+    const LRESULT at = SendMessageA(child, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)f->name.c_str());
+    if (at != CB_ERR) {
+      f->combo = child;
+      f->index = at;
+      return FALSE;
+    }
+    return TRUE;
+  }, (LPARAM)&find);
+  if (index != nullptr) *index = find.index;
+  return find.combo;
+}
+
+// The printer a print dialog of another process shows chosen.
+std::string ChosenPrinter(HWND dialog) {
+  HWND list = PrinterList(dialog, vltest::TestPrinterName());
+  if (list == nullptr) return std::string();
+  const LRESULT sel = SendMessageA(list, CB_GETCURSEL, 0, 0);
+  // In the list's own (wide) characters: the system hands on the text as the list wrote it.
+  WCHAR text[256] = L"";
+  if (sel == CB_ERR || SendMessageW(list, CB_GETLBTEXTLEN, (WPARAM)sel, 0) >= 256 ||
+      SendMessageW(list, CB_GETLBTEXT, (WPARAM)sel, (LPARAM)text) == CB_ERR)
+    return std::string();
+  char narrow[512] = "";
+  WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+  return narrow;
+}
+
+// Chooses a printer by name in a print dialog of another process, as a choice from its
+// printer list does; false when the list does not offer it.
+bool ChoosePrinter(HWND dialog, const std::string& printer) {
+  LRESULT index = CB_ERR;
+  HWND list = PrinterList(dialog, printer, &index);
+  if (list == nullptr) return false;
+  SendMessageA(list, CB_SETCURSEL, (WPARAM)index, 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE), (LPARAM)list);
+  return true;
+}
+
+// File > Print starts from the printer that Print Setup chose, and a printer chosen in the
+// Print dialog is where the next Print starts.
+TEST_F(ViewerApp, FilePrintStartsFromThePrinterThatPrintSetupChose) {
+  const std::string port = vltest::TestPrinterPort();
+  ASSERT_FALSE(port.empty()) << "the tests' printer is not installed";
+  const TestSheet sheet;
+  Viewer viewer("/s " + fax_);
+  viewer.SetWanted("two pages.fax");
+  HWND frame = viewer.WaitForFrame(viewer.want_);
+  ASSERT_NE(nullptr, frame);
+  auto dialog = [&](const char* title) {
+    HWND d = nullptr;
+    vltest::PumpUntil([&] { return (d = FindWindowA("#32770", title)) != nullptr && IsWindowVisible(d); }, 20000);
+    return d;
+  };
+  auto ctrlP = [&] {
+    SetForegroundWindow(frame);
+    vltest::PumpUntil([&] { return GetForegroundWindow() == frame; }, 10000);
+    Key('P', VK_CONTROL);
+    return dialog("Print");
+  };
+  PostMessageA(frame, WM_COMMAND, 0xE106, 0);  // File > Print Setup...
+  HWND setup = dialog("Print Setup");
+  ASSERT_NE(nullptr, setup);
+  ASSERT_TRUE(ChoosePrinter(setup, "Vellora Fax")) << "the fax printer is not offered";
+  vltest::PumpFor(300);
+  PostMessageA(setup, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(setup); }, 10000));
+
+  HWND print = ctrlP();
+  ASSERT_NE(nullptr, print);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return ChosenPrinter(print) == "Vellora Fax"; }, 10000)) << ChosenPrinter(print);
+  vltest::PumpFor(300);  // (for the picture only)
+  Shot(print, "vlview-print-after-setup");
+  // The tests' printer chosen here prints the pages, and is where the next Print starts.
+  DeleteFileA(("Z:" + port).c_str());
+  ASSERT_TRUE(ChoosePrinter(print, vltest::TestPrinterName()));
+  vltest::PumpFor(300);
+  PostMessageA(print, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(2u, PrintedSheets(port, sheet.dpi).size());
+  print = ctrlP();
+  ASSERT_NE(nullptr, print);
+  EXPECT_TRUE(vltest::PumpUntil([&] { return ChosenPrinter(print) == vltest::TestPrinterName(); }, 10000))
+      << ChosenPrinter(print);
+  PostMessageA(print, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(print); }, 10000));
 }
 
 // The viewer's active window other than its frame, once there is one.
@@ -2192,6 +2370,52 @@ int FocusId(HWND wnd) {
   GUITHREADINFO info = {sizeof(info)};
   if (!GetGUIThreadInfo(GetWindowThreadProcessId(wnd, nullptr), &info) || info.hwndFocus == nullptr) return 0;
   return GetDlgCtrlID(info.hwndFocus);
+}
+
+// The zoom box takes a zoom typed there with Enter and gives the view the focus; leaving
+// the box for the pages without Enter, or with Esc, drops what was typed and shows the zoom
+// in force again.
+TEST_F(ViewerApp, TheZoomBoxTakesATypedZoomWithEnterOnly) {
+  Viewer viewer("/s " + fax_);
+  viewer.SetWanted("two pages.fax");
+  HWND frame = viewer.WaitForFrame(viewer.want_);
+  ASSERT_NE(nullptr, frame);
+  HWND view = GetDlgItem(frame, 0xE900);
+  HWND zoomEdit = FindWindowExA(GetDlgItem(GetDlgItem(frame, 0xE800), 104), nullptr, "Edit", nullptr);
+  ASSERT_NE(nullptr, view);
+  ASSERT_NE(nullptr, zoomEdit);
+  ASSERT_TRUE(vltest::PumpUntil([&] { return ControlText(zoomEdit).find('%') != std::string::npos; }, 10000));
+  auto focus = [&] {
+    GUITHREADINFO info = {sizeof(info)};
+    return GetGUIThreadInfo(GetWindowThreadProcessId(frame, nullptr), &info) ? info.hwndFocus : nullptr;
+  };
+  const struct {
+    const char* typed;
+    std::function<void()> leave;
+    const char* shown;  // the zoom box's text once the view has the focus
+  } cases[] = {
+      {"20", [] { Key(VK_RETURN); }, "20%"},
+      {"75%", [] { Key(VK_RETURN); }, "75%"},
+      {"33", [&] { vltest::ClickMiddle(view); }, "75%"},
+      {"44", [] { Key(VK_ESCAPE); }, "75%"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    vltest::ClickMiddle(zoomEdit);
+    ASSERT_TRUE(vltest::PumpUntil([&] { return focus() == zoomEdit; }, 10000));
+    // The box selects its whole text when it gets the focus; what is typed replaces it.
+    SendMessageA(zoomEdit, EM_SETSEL, 0, -1);
+    for (const char* t = c.typed; *t; ++t) {
+      if (*t == '%') Key('5', VK_SHIFT);
+      else Key((WORD)*t);
+    }
+    ASSERT_TRUE(vltest::PumpUntil([&] { return ControlText(zoomEdit) == c.typed; }, 10000)) << ControlText(zoomEdit);
+    c.leave();
+    EXPECT_TRUE(vltest::PumpUntil([&] { return focus() == view; }, 10000));
+    EXPECT_TRUE(vltest::PumpUntil([&] { return ControlText(zoomEdit) == c.shown; }, 10000)) << ControlText(zoomEdit);
+  }
+  vltest::PumpFor(300);  // (for the picture only)
+  Shot(frame, "vlview-zoomtyped");
 }
 
 TEST_F(ViewerApp, TheMenusDialogsOpenWithTheirMnemonicsAndEscapeClosesThem) {

@@ -14,6 +14,7 @@
 #include "faxfilter.h"
 #include "faxpages.h"
 #include "markup.h"
+#include "smallvolume.h"
 #include "viewcmds.h"
 #include "storetest.h"
 #include "viewtest.h"
@@ -27,8 +28,9 @@ namespace {
 class AnsweringApp : public CWinApp {
  public:
   AnsweringApp() : CWinApp("Fax Viewer Test") {}
-  int DoMessageBox(LPCTSTR, UINT, UINT nIDPrompt) override {
+  int DoMessageBox(LPCTSTR lpszPrompt, UINT, UINT nIDPrompt) override {
     asked.push_back(nIDPrompt);
+    told.push_back(lpszPrompt != NULL ? lpszPrompt : "");
     return answer;
   }
   // The application's open, as the viewer's is for the document already open.
@@ -38,6 +40,7 @@ class AnsweringApp : public CWinApp {
   }
   int answer = IDOK;
   std::vector<UINT> asked;
+  std::vector<std::string> told;  // the texts of the boxes
   std::vector<std::string> opened;
   CFaxDoc* doc = NULL;
 };
@@ -215,6 +218,40 @@ TEST_F(DocCommands, HostileFilesEndTheOpenAndLeaveTheDocumentUsable) {
   EXPECT_EQ(1, doc->GetPageCount());
 }
 
+// A fax document with a damaged page file opens with what can be read and says which page
+// is damaged: a page file cut short shows the lines it holds, an empty one is left out.
+TEST_F(DocCommands, ADamagedPageFileIsToldAndTheOtherPagesOpen) {
+  const struct {
+    const char* name;
+    int damaged;  // the page (from 0) whose file is cut to a third, or emptied
+    bool empty;
+    int pages;    // the pages the document then has
+    const char* said;
+  } cases[] = {
+      {"cut.fax", 0, false, 2, "Page 1 is damaged: only its first part could be read."},
+      {"empty.fax", 1, true, 1, "Page 2 is damaged and cannot be shown."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFax(dir.W(c.name), {196, 196}, 600);
+    const std::string page = (LPCTSTR)CFaxFileFilter::PageFileName(dir.W(c.name).c_str(), c.damaged);
+    const std::vector<uint8_t> bytes = ReadBytes(page);
+    WriteBytes(page, c.empty ? std::vector<uint8_t>() : std::vector<uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 3));
+    app.told.clear();
+    ASSERT_TRUE(doc->OnOpenDocument(dir.W(c.name).c_str()));
+    EXPECT_EQ(c.pages, doc->GetPageCount());
+    ASSERT_EQ(1u, app.told.size());
+    EXPECT_EQ(c.said, app.told[0]);
+  }
+  // A document whose every page file is damaged is no document.
+  WriteFax(dir.W("none.fax"), {196}, 600);
+  WriteBytes((LPCTSTR)CFaxFileFilter::PageFileName(dir.W("none.fax").c_str(), 0), {});
+  app.told.clear();
+  EXPECT_FALSE(doc->OnOpenDocument(dir.W("none.fax").c_str()));
+  ASSERT_EQ(1u, app.told.size());
+  EXPECT_EQ(std::string::npos, app.told[0].find("Page 1")) << app.told[0];
+}
+
 TEST_F(DocCommands, FirstPageOnlyReadsOnePage) {
   WriteFax(dir.W("ten.fax"), std::vector<int>(10, 196), 300);
   CFaxDoc::s_bFirstPageOnly = TRUE;
@@ -287,6 +324,38 @@ TEST_F(DocCommands, AFailedSaveLeavesWhatWasThere) {
   EXPECT_EQ(old, ReadBytes(dir.W("old.bmp")));
   EXPECT_EQ(files, Files());  // nothing half-written is left beside it
   EXPECT_EQ(dir.W("two.fax"), (LPCTSTR)doc->GetPathName());
+}
+
+// Saved onto a full disk, the document is written under a scratch name beside the file the
+// user chose; the message names the file chosen, and nothing is left behind.
+TEST_F(DocCommands, SaveAsOntoAFullDiskNamesTheFileChosen) {
+  WriteFax(dir.W("two.fax"), {196, 196}, 400);
+  ASSERT_TRUE(doc->OnOpenDocument(dir.W("two.fax").c_str()));
+  doc->SetPathName(dir.W("two.fax").c_str(), FALSE);
+  vltest::SmallVolume volume(dir.win);
+  VL_SKIP_WITHOUT_SMALL_VOLUME(volume);
+  // No room at all, and room for the document file but not for its pages.
+  for (unsigned leaveKiB : {0u, 4u}) {
+    SCOPED_TRACE(leaveKiB);
+    volume.Unfill();
+    ASSERT_TRUE(volume.Fill(leaveKiB)) << volume.FreeBytes();
+    app.asked.clear();
+    app.told.clear();
+    EXPECT_FALSE(doc->SaveAs(volume.File("chosen.fax").c_str(), new CFaxFileFilter, TRUE));
+    ASSERT_EQ(1u, app.told.size());
+    EXPECT_NE(std::string::npos, app.told[0].find(volume.File("chosen.fax"))) << app.told[0];
+    EXPECT_EQ(std::string::npos, app.told[0].find("vls")) << app.told[0];
+    EXPECT_NE(std::string::npos, app.told[0].find("disk is full")) << app.told[0];
+    EXPECT_EQ(dir.W("two.fax"), (LPCTSTR)doc->GetPathName());
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(volume.File("*").c_str(), &fd);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    do {
+      const std::string n = fd.cFileName;
+      EXPECT_TRUE(n == "." || n == ".." || n.rfind(".filler", 0) == 0) << n << " was left behind";
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+  }
 }
 
 TEST_F(DocCommands, ExportWritesABitmapThatTheToolsRead) {

@@ -771,28 +771,35 @@ TEST_F(FaxEdit, PicturesFromTheClipboardAndFromAFile) {
 
 }
 
-// Renders a PostScript file with Ghostscript into a bilevel picture at the given resolution.
-bool Render(const vltest::HostDir& dir, const std::string& ps, int dpi, vltest::Bitmap& out) {
+// Renders a PostScript file with Ghostscript into bilevel pictures at the given resolution:
+// the first sheet, and how many sheets there are.
+bool Render(const vltest::HostDir& dir, const std::string& ps, int dpi, vltest::Bitmap& out, int* sheets = nullptr) {
   const int rc = vltest::RunHost(dir, "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pbmraw -r" + std::to_string(dpi) +
-                                          " -sOutputFile=" + dir.U("page.pbm") + " " + dir.U(ps));
-  return rc == 0 && vltest::ReadPbm(dir.W("page.pbm"), out);
+                                          " -sOutputFile=" + dir.U("page%d.pbm") + " " + dir.U(ps));
+  if (rc != 0 || !vltest::ReadPbm(dir.W("page1.pbm"), out)) return false;
+  if (sheets != nullptr) {
+    *sheets = 1;
+    while (::GetFileAttributesA(dir.W("page" + std::to_string(*sheets + 1) + ".pbm").c_str()) != INVALID_FILE_ATTRIBUTES)
+      ++*sheets;
+  }
+  return true;
 }
 
 // The first page of a view printed on the tests' printer and rendered back, with the sheet's
 // resolution, printable width and corner.
 struct PrintedSheet {
   vltest::Bitmap page;
-  int dpi = 0, sheetW = 0, offX = 0, offY = 0;
+  int dpi = 0, sheetW = 0, sheetH = 0, offX = 0, offY = 0, sheets = 0;
   bool Print(CFaxView* view, const vltest::HostDir& dir) {
     CDC dc;
     if (!dc.CreateDC(NULL, vltest::TestPrinterName(), NULL, NULL)) return false;
     dc.m_bPrinting = TRUE;
     dpi = dc.GetDeviceCaps(LOGPIXELSX);
-    sheetW = dc.GetDeviceCaps(HORZRES);
+    sheetW = dc.GetDeviceCaps(HORZRES), sheetH = dc.GetDeviceCaps(VERTRES);
     offX = dc.GetDeviceCaps(PHYSICALOFFSETX), offY = dc.GetDeviceCaps(PHYSICALOFFSETY);
     const int printed = view->PrintPages(&dc, "Vellora Test Printer", "FILE:", 0, 0, FALSE, dir.W("out.ps").c_str());
     dc.DeleteDC();
-    return printed > 0 && Render(dir, "out.ps", dpi, page);
+    return printed > 0 && Render(dir, "out.ps", dpi, page, &sheets);
   }
 };
 
@@ -848,12 +855,16 @@ TEST_F(FaxEdit, ATurnedPageIsPrintedAsShownWithItsMarkupOnWhatItWasDrawnOver) {
   PrintedSheet printed;
   ASSERT_TRUE(printed.Print(f.view, dir));
   const vltest::Bitmap& sheet = printed.page;
-  const int sheetW = printed.sheetW, offX = printed.offX, offY = printed.offY;
-  // Turned right, the page is 1100 rows across (196 to the inch) and 1728 pels down (204 to
-  // the inch), filling the sheet's width; page point (x, y) shows at (1099 - y, x).
-  const int W = 1100;
-  auto sx = [&](int x) { return offX + int((long long)sheetW * x / W); };
-  auto sy = [&](int y) { return offY + int((long long)sheetW * ::MulDiv(y, 196, 204) / W); };
+  const int sheetW = printed.sheetW, sheetH = printed.sheetH, offX = printed.offX, offY = printed.offY;
+  // Unturned, the page fits one sheet; turned right it still does: 1100 rows across (196 to
+  // the inch) and 1728 pels down (204 to the inch), filling the sheet's height and centred
+  // across it; page point (x, y) shows at (1099 - y, x).
+  EXPECT_EQ(printed.sheets, 1);
+  const int H = 1728;
+  const int across = int((long long)sheetH * ::MulDiv(1100, 204, 196) / H);
+  ASSERT_LE(across, sheetW);
+  auto sx = [&](int x) { return offX + (sheetW - across) / 2 + int((long long)sheetH * ::MulDiv(x, 204, 196) / H); };
+  auto sy = [&](int y) { return offY + int((long long)sheetH * y / H); };
   auto area = [&](int l, int t, int r, int b) { return long(sx(r) - sx(l)) * (sy(b) - sy(t)); };
   // The first block at the top right, the second at the left near the bottom: the whole page.
   EXPECT_GT(sheet.Black(sx(910), sy(110), sx(990), sy(390)), area(910, 110, 990, 390) * 9 / 10);
