@@ -206,6 +206,16 @@ TEST_F(Frame, ACutReportIsRefusedWithAMessageAndTheOpenReportGoesOn) {
     DWORD_PTR answer = 0;
     EXPECT_NE(SendMessageTimeoutA(log.frame->m_hWnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer), 0);
   }
+  // A file that is no compound file at all is no report.
+  {
+    const std::string text = dir.File("notes.lmr");
+    std::ofstream(text, std::ios::binary) << "These are notes, not a report.\r\n";
+    vltest::MessageBoxRecorder boxes;
+    EXPECT_TRUE(LogTemplate()->OpenDocumentFile(text.c_str()) == NULL);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "File Access Error: Invalid Format");
+    EXPECT_EQ(vltest::GetText(log.frame->m_hWnd), "Vellora Line Medic - report.lmr");
+  }
   // The whole report opens once it is closed.
   log.doc->ToggleLogging();
   ASSERT_TRUE(LogTemplate()->OpenDocumentFile(NULL) != NULL);
