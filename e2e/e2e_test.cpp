@@ -119,22 +119,6 @@ vltest::Bitmap TestPage(int width, int height, int seed)
     return b;
 }
 
-// Appends the picture to a PBM file (a file of several pictures holds pages one after another).
-void WritePbm(const std::string& path, const vltest::Bitmap& b)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    out << "P4\n" << b.width << " " << b.height << "\n";
-    const int stride = (b.width + 7) / 8;
-    std::vector<unsigned char> row(static_cast<size_t>(stride));
-    for (int y = 0; y < b.height; ++y) {
-        std::fill(row.begin(), row.end(), 0);
-        for (int x = 0; x < b.width; ++x)
-            if (b.px[size_t(y) * b.width + x])
-                row[size_t(x / 8)] |= (unsigned char)(0x80 >> (x % 8));
-        out.write((const char*)row.data(), stride);
-    }
-}
-
 // The rows in which two pictures of one size differ.
 std::vector<int> RowsDiffering(const vltest::Bitmap& a, const vltest::Bitmap& b)
 {
@@ -256,24 +240,6 @@ std::vector<std::string> SentDocuments()
     FindClose(calls);
     std::sort(found.begin(), found.end());
     return found;
-}
-
-// What tesseract reads on a page of a fax document (decoded by fax2tiff); empty when the
-// page does not decode.
-std::string ReadPage(const vltest::HostDir& dir, const std::string& document, unsigned page)
-{
-    static unsigned serial = 0;
-    vltest::Bitmap picture;
-    if (!vltest::DecodeWithFax2Tiff(dir, document, page, 196, picture) &&
-        !vltest::DecodeWithFax2Tiff(dir, document, page, 98, picture))
-        return std::string();
-    const std::string name = "ocr" + std::to_string(++serial);
-    WritePbm(dir.W(name + ".pbm"), picture);
-    std::string text;
-    vltest::RunHost(dir, "convert " + dir.U(name + ".pbm") + " -resize 50% " + dir.U(name + ".png") +
-                             " && tesseract " + dir.U(name + ".png") + " - 2>/dev/null",
-                    &text);
-    return text;
 }
 
 // Clicks the button of a command on a window's tool bar; false when the bar has none.
@@ -625,7 +591,7 @@ TEST_F(SuiteTest, ReceivedFaxAndVoiceMessageReachTheInboxWhole)
     // Two pages of a letter's length, told apart by their ink.
     const std::vector<vltest::Bitmap> pages = {TestPage(1728, 2200, 0), TestPage(1728, 2200, 3)};
     for (const vltest::Bitmap& page : pages)
-        WritePbm(dir.W("pages.pbm"), page);
+        vltest::WritePbm(dir.W("pages.pbm"), page);
     ASSERT_EQ(vltest::RunHost(dir, "sox -n -r 8000 -c 1 -b 16 " + dir.U("message.wav") + " synth 1.5 sine 440"), 0);
 
     // A ring with the caller's name and number: the LCD shows it while it rings, and so
@@ -845,7 +811,7 @@ TEST_F(SuiteTest, NotepadPrintsToTheFaxPrinterAndTheFaxGoesOut)
     std::string pages;
     for (size_t d = before; d < sent.size(); ++d)
         for (unsigned page = 1; page <= 2; ++page)
-            pages += ReadPage(dir, sent[d], page) + "\n";
+            pages += vltest::ReadPageText(dir, sent[d], page) + "\n";
     EXPECT_TRUE(Contains(pages, "Bianchi")) << pages;
     EXPECT_TRUE(Contains(pages, "4711")) << pages;
 }
@@ -891,7 +857,7 @@ TEST_F(SuiteTest, SendAFaxButtonSendsACoverPage)
     if (HasFatalFailure())
         return;
     ASSERT_GT(sent.size(), before);
-    EXPECT_TRUE(Contains(ReadPage(dir, sent[before], 1), "Bianchi"));
+    EXPECT_TRUE(Contains(vltest::ReadPageText(dir, sent[before], 1), "Bianchi"));
 }
 
 // A busy line: the engine tries the call again after the retry delay (the stand-in's setting,
@@ -997,7 +963,7 @@ TEST_F(SuiteTest, TheSendWizardChosenInTheConfigurationSendsACoverPage)
     SendMessageA(wizard, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
     const std::vector<std::string> sent = WaitForSent(before, 1);
     ASSERT_GT(sent.size(), before);
-    EXPECT_TRUE(Contains(ReadPage(dir, sent[before], 1), "Ferraris"));
+    EXPECT_TRUE(Contains(vltest::ReadPageText(dir, sent[before], 1), "Ferraris"));
 }
 
 }  // namespace

@@ -99,4 +99,21 @@ inline bool DecodeWithFax2Tiff(const HostDir& dir, const std::string& document, 
     return true;
 }
 
+// What tesseract reads on a page of a fax document (decoded by fax2tiff at fine, else standard
+// resolution); empty when the page does not decode.
+inline std::string ReadPageText(const HostDir& dir, const std::string& document, unsigned page)
+{
+    static unsigned serial = 0;
+    Bitmap picture;
+    if (!DecodeWithFax2Tiff(dir, document, page, 196, picture) && !DecodeWithFax2Tiff(dir, document, page, 98, picture))
+        return std::string();
+    const std::string name = "ocr" + std::to_string(++serial);
+    WritePbm(dir.W(name + ".pbm"), picture);
+    std::string text;
+    RunHost(dir, "convert " + dir.U(name + ".pbm") + " -resize 50% " + dir.U(name + ".png") + " && tesseract " +
+                     dir.U(name + ".png") + " - 2>/dev/null",
+            &text);
+    return text;
+}
+
 }  // namespace vltest

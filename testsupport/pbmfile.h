@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,6 +74,22 @@ inline bool ReadPbm(const std::string& path, Bitmap& b)
         for (int x = 0; x < b.width; ++x)
             b.px[size_t(y) * b.width + x] = (uint8_t(s[start + size_t(y) * stride + x / 8]) >> (7 - x % 8)) & 1;
     return true;
+}
+
+// Appends the picture to a PBM file (a file of several pictures holds pages one after another).
+inline void WritePbm(const std::string& path, const Bitmap& b)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << "P4\n" << b.width << " " << b.height << "\n";
+    const int stride = (b.width + 7) / 8;
+    std::vector<unsigned char> row(static_cast<size_t>(stride));
+    for (int y = 0; y < b.height; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        for (int x = 0; x < b.width; ++x)
+            if (b.px[size_t(y) * b.width + x])
+                row[size_t(x / 8)] |= (unsigned char)(0x80 >> (x % 8));
+        out.write((const char*)row.data(), stride);
+    }
 }
 
 }  // namespace vltest

@@ -190,7 +190,10 @@ BOOL COutboxWindow::IsListed(BYTE status, BOOL) {
 
 BOOL COutboxWindow::IsJobFileDone(BYTE status) {
   // Processing (2) and the second ready state (5) are still to be sent: their job files stay.
-  return status == FAPI_TASK_SENT || status >= 8;
+  // So does a sent task's (6): the send log lists it, and a resend rebuilds the fax from it
+  // (the task record alone holds neither the cover page's texts nor the recipients'
+  // companies). The send log removes it once the task has left the queue.
+  return status >= 8;
 }
 
 CTaskItem* COutboxWindow::CreateItem(int handle) { return new COutboxItem(handle); }

@@ -64,10 +64,35 @@ void CSpeedDialItem::OnDrawItem(CDC* dc, const CPoint& offset, const CRect& rect
   DrawText(dc, offset, &cell, GetItemText(format));
 }
 
+// ---- CSpeedDialCombo ----
+
+BEGIN_MESSAGE_MAP(CSpeedDialCombo, CDataComboBox)
+  ON_WM_GETDLGCODE()
+  ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
+
+UINT CSpeedDialCombo::OnGetDlgCode() {
+  UINT code = CDataComboBox::OnGetDlgCode();
+  if (GetDroppedState()) code |= DLGC_WANTALLKEYS;
+  return code;
+}
+
+void CSpeedDialCombo::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if ((nChar == VK_RETURN || nChar == VK_ESCAPE) && GetDroppedState()) {
+    ShowDropDown(FALSE);
+    // The slot the list shows is the chosen one, however the list reported its moves.
+    if (CWnd* parent = GetParent())
+      parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), CBN_SELCHANGE), (LPARAM)m_hWnd);
+    return;
+  }
+  CDataComboBox::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
 // ---- CSpeedDialDialog ----
 
 BEGIN_MESSAGE_MAP(CSpeedDialDialog, CDialog)
   ON_CBN_SELCHANGE(IDC_SPEED_BUTTON, OnButtonChanged)
+  ON_CBN_CLOSEUP(IDC_SPEED_BUTTON, OnButtonListClosed)
   ON_EN_CHANGE(IDC_SPEED_NAME, OnNameChanged)
   ON_CBN_SELCHANGE(IDC_SPEED_BOOK_FILE, OnBookFile)
   ON_LBN_SELCHANGE(IDC_SPEED_BOOK_LIST, OnBookSelChanged)
@@ -124,9 +149,18 @@ void CSpeedDialDialog::FillBookList() {
   if (m_List.GetCount() > 0) m_List.SetCurSel(0);
 }
 
+CString CSpeedDialDialog::EditedName() {
+  CString name;
+  GetDlgItemText(IDC_SPEED_NAME, name);
+  // The placeholder the edit shows for a slot without a name is no name of the slot's.
+  CSpeedDialItem unnamed(m_nSlot, CString());
+  if (name == unnamed.GetItemText(0)) name.Empty();
+  return name;
+}
+
 void CSpeedDialDialog::StoreEdits() {
   if (m_nSlot < 0) return;
-  GetDlgItemText(IDC_SPEED_NAME, m_Slots[m_nSlot].name);
+  m_Slots[m_nSlot].name = EditedName();
   GetDlgItemText(IDC_SPEED_NUMBER, m_Slots[m_nSlot].number);
   m_pItems[m_nSlot]->SetName(m_Slots[m_nSlot].name);
 }
@@ -147,11 +181,21 @@ void CSpeedDialDialog::ShowSlot(int slot) {
     // The edit shows the item's text: the name, or the placeholder while there is none.
     SetDlgItemText(IDC_SPEED_NAME, m_pItems[slot]->GetItemText(0));
     SetDlgItemText(IDC_SPEED_NUMBER, m_Slots[slot].number);
-    CEdit* edit = static_cast<CEdit*>(name);
-    edit->SetFocus();
-    edit->SetSel(0, -1);
+    // While the list is open the user is still choosing: the focus stays in it (taking it
+    // away would close the list under the keys) and moves to the name when it closes.
+    if (!m_Combo.GetDroppedState()) FocusName();
   }
   UpdateAssign();
+}
+
+void CSpeedDialDialog::FocusName() {
+  CEdit* edit = static_cast<CEdit*>(GetDlgItem(IDC_SPEED_NAME));
+  edit->SetFocus();
+  edit->SetSel(0, -1);
+}
+
+void CSpeedDialDialog::OnButtonListClosed() {
+  if (m_nSlot >= 0) FocusName();
 }
 
 void CSpeedDialDialog::UpdateAssign() {
@@ -201,7 +245,7 @@ void CSpeedDialDialog::OnButtonChanged() { ShowSlot(m_Combo.GetCurSel() == CB_ER
 void CSpeedDialDialog::OnNameChanged() {
   CWnd* name = GetDlgItem(IDC_SPEED_NAME);
   if (m_nSlot < 0 || GetFocus() != name) return;
-  GetDlgItemText(IDC_SPEED_NAME, m_Slots[m_nSlot].name);
+  m_Slots[m_nSlot].name = EditedName();
   m_pItems[m_nSlot]->SetName(m_Slots[m_nSlot].name);
   m_Combo.Invalidate();
 }

@@ -47,6 +47,15 @@ class CSpeedDialItem final : public CDataListItem {
   CString m_strName;
 };
 
+// The "Select Button" combo box: while its list is open, Enter and Escape are the list's
+// (Enter chooses the slot the list shows, Escape closes it), not the dialog's OK and Cancel.
+class CSpeedDialCombo : public CDataComboBox {
+ protected:
+  afx_msg UINT OnGetDlgCode();
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  DECLARE_MESSAGE_MAP()
+};
+
 class CSpeedDialDialog : public CDialog {
  public:
   CSpeedDialDialog(const CSpeedDialSlots& slots, int slot, CWnd* parent);
@@ -65,11 +74,17 @@ class CSpeedDialDialog : public CDialog {
   void OnOK() override;
   // Stores the Name and Number edits into the selected slot.
   void StoreEdits();
+  // The Name edit's text as the selected slot's name (empty for the placeholder).
+  CString EditedName();
   void ShowSlot(int slot);
   void FillBookList();
   void UpdateAssign();
 
+  // The Name edit takes the focus, its text all selected.
+  void FocusName();
+
   afx_msg void OnButtonChanged();
+  afx_msg void OnButtonListClosed();
   afx_msg void OnNameChanged();
   afx_msg void OnBookFile();
   afx_msg void OnBookSelChanged();
@@ -79,7 +94,7 @@ class CSpeedDialDialog : public CDialog {
 
   CSpeedDialSlots m_Slots;
   int m_nSlot;
-  CDataComboBox m_Combo;
+  CSpeedDialCombo m_Combo;
   CSpeedDialItem* m_pItems[CSpeedDialSlots::kCount];
   CPhoneFile m_Book;
   CDataListBox m_List;

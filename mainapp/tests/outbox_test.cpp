@@ -154,7 +154,7 @@ TEST_F(OutboxTest, JobFilesGoOnlyWithTasksThatAreDone) {
   outbox_->Refresh();
 
   EXPECT_EQ(outbox_->GetList().GetCount(), 0);
-  EXPECT_FALSE(JobFileExists("QXSENT.SCH"));
+  EXPECT_TRUE(JobFileExists("QXSENT.SCH"));  // the send log's, to resend it from
   EXPECT_TRUE(JobFileExists("QXPROC.SCH"));  // still to be sent
   EXPECT_FALSE(JobFileExists("QXGONE.SCH"));
   EXPECT_TRUE(JobFileExists("QXREUSE.SCH"));  // the new task's

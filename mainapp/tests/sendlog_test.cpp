@@ -13,6 +13,8 @@
 #include "inbox/inboxres.h"
 #include "mainapp.h"
 #include "outbox/outboxres.h"
+#include "outbox/outboxwnd.h"
+#include "phonebook.h"
 #include "sendlog/sendlogwnd.h"
 #include "stdprint.h"
 #include "taskfixture.h"
@@ -315,6 +317,81 @@ TEST_F(SendLogTest, ResendOffersTheSendDialogWithTheTasksDocumentsAndRecipients)
   EXPECT_EQ(g_attachments, 1);
   items::CQueueLock lock(0, FAPI_QUEUE_SCHEDULED);
   EXPECT_EQ(lock.Count(), 2u);  // the sent task and the new one
+}
+
+// A fax with a cover page goes out while the outbox is open: the task leaves the outbox as
+// sent and stays in the send log. Resent from the log, the send dialog is given the cover as
+// it went (subject, memo, the recipient's company), and the cover page of the new fax reads
+// as the first one did (fax2tiff and tesseract).
+TEST_F(SendLogTest, AResentCoverPageReadsAsTheFirstOne) {
+  vltest::HostDir dir("vl-resend");
+  WriteFaxDocument("LETTER.FAX", 1);
+  PFAXTRANSACTION first = TransCreate();
+  ASSERT_TRUE(TransAttachFile(first, (work_ + "LETTER.FAX").c_str(), 0, 0, 0));
+  CPhoneEntryItem person;
+  person.SetFirstName("Paola");
+  person.SetLastName("Neri");
+  person.SetCompany("Ferramenta Arcobaleno");
+  person.SetFaxNumber("5550800");
+  first->m_Recipients.Add(&person, nullptr);
+  TransSetOption(first, 1, 1);
+  TransSetString(first, 104, "Listino autunno");
+  TransSetString(first, 101, "Ordine numero 4711");
+  const int sent = TransSubmitTask(first, NULL);
+  ASSERT_GE(sent, 0);
+
+  // The engine sends it while the outbox shows it.
+  COutboxWindow* outbox = static_cast<COutboxWindow*>(CListWindow::Open(kOutBoxUIProperty, NULL));
+  ASSERT_TRUE(outbox);
+  SetStatus(sent, FAPI_TASK_SENT);
+  outbox->Refresh();
+  EXPECT_EQ(outbox->GetList().GetCount(), 0);
+  outbox->DestroyWindow();
+
+  ASSERT_TRUE(Open());
+  Select({sent});
+  // What the send dialog is given to show, and OK.
+  static std::string subject, memo, company;
+  static int coverFlag;
+  subject = memo = company = "";
+  coverFlag = -1;
+  TransSetSendDialog([](CFaxTransaction* t, HWND, int, int) {
+    subject = t->m_CoverData.GetSubject();
+    memo = t->m_CoverData.GetMemo();
+    coverFlag = t->m_bCover;
+    if (CPhoneEntryItem* entry = t->m_Recipients.GetFirstEntry()) company = (const char*)entry->GetCompany();
+    return 1;
+  });
+  vltest::MessageBoxRecorder boxes;
+  log_->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TASK_RESEND, BN_CLICKED),
+                    (LPARAM)log_->GetDlgItem(IDC_TASK_RESEND)->m_hWnd);
+  for (const auto& b : boxes.Boxes()) ADD_FAILURE() << b.caption << ": " << b.text;
+  EXPECT_EQ(coverFlag, 1);
+  EXPECT_EQ(subject, "Listino autunno");
+  EXPECT_EQ(memo, "Ordine numero 4711");
+  EXPECT_EQ(company, "Ferramenta Arcobaleno");
+
+  // The new task's cover page.
+  std::string cover;
+  {
+    items::CQueueLock lock(0, FAPI_QUEUE_SCHEDULED);
+    ASSERT_EQ(lock.Count(), 2u);
+    for (uint32_t i = 0; i < lock.Count() && cover.empty(); ++i) {
+      FAPI_TASK h = {};
+      ASSERT_GE(FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_INDEX, (int32_t)i, &h, sizeof h), 0);
+      if (h.TaskHandle == sent) continue;
+      std::vector<uint8_t> record(h.TotalSize);
+      ASSERT_GE(FapiRetrieveTask(h.TaskHandle, record.data(), (uint32_t)record.size()), 0);
+      const FAPI_TASK* task = reinterpret_cast<const FAPI_TASK*>(record.data());
+      const PHONEENTRY* entry = reinterpret_cast<const PHONEENTRY*>(record.data() + task->HeaderSize);
+      std::string file(entry->CoverFile, strnlen(entry->CoverFile, sizeof entry->CoverFile));
+      cover = work_ + file.substr(0, file.find('.')) + ".FAX";
+    }
+  }
+  ASSERT_FALSE(cover.empty()) << "the resent fax has a cover page";
+  const std::string page = vltest::ReadPageText(dir, cover, 1);
+  for (const char* text : {"Paola Neri", "Ferramenta Arcobaleno", "Listino autunno", "4711"})
+    EXPECT_NE(page.find(text), std::string::npos) << text << " not on the page:\n" << page;
 }
 
 }  // namespace

@@ -118,6 +118,43 @@ TEST_F(SpeedDialTest, AssigningAnEntryAndTypingANameOfAChosenSlot) {
   EXPECT_EQ(Stored("Number", 0), "5552222");
 }
 
+// The keyboard in the open "Select Button" list: Down moves to the first slot and Enter
+// chooses it, leaving the dialog open; the slot, left without a name, keeps an empty name
+// (its button shows its number, or nothing), not the placeholder the combo box shows.
+TEST_F(SpeedDialTest, EnterInTheOpenButtonListChoosesTheSlot) {
+  CSpeedDialSlots slots;
+  slots.Load();
+  HWND combo = NULL;
+  bool stayed = false;
+  vltest::UiScript script({
+      [&] {
+        HWND d = Dialog();
+        if (!d) return false;
+        combo = GetDlgItem(d, IDC_SPEED_BUTTON);
+        SetFocus(combo);
+        SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
+        EXPECT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0)) << "the list is open";
+        vltest::SendKeys(d, "{DOWN}");
+        EXPECT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0)) << "Down moved within the open list";
+        vltest::SendKeys(d, "{ENTER}");
+        return true;
+      },
+      [&] {
+        HWND d = Dialog();
+        if (!d || SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0)) return false;
+        stayed = true;
+        EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 0);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDC_SPEED_NAME)));
+        return true;
+      },
+      [&] { return vltest::PostClick(Dialog(), IDOK), true; },
+  });
+  EXPECT_TRUE(EditSpeedDial(NULL, slots, -1));
+  EXPECT_TRUE(stayed) << "Enter in the open list closed the dialog";
+  EXPECT_EQ(std::string(slots[0].name), "");
+  EXPECT_EQ(Stored("Name", 0), "");
+}
+
 TEST_F(SpeedDialTest, CancelKeepsTheSlots) {
   CSpeedDialSlots slots;
   slots[1].name = "Home";
