@@ -17,8 +17,8 @@ const uint32_t kMiniSectorSize = 64;
 const uint32_t kMiniStreamCutoff = 4096;
 const uint32_t kHeaderFatEntries = 109;
 
-// Header fields.
-const int kMinorVersion = 24, kMajorVersion = 26, kByteOrder = 28, kSectorShift = 30, kMiniSectorShift = 32,
+// Header fields (the minor version is not checked: writers differ in it).
+const int kMajorVersion = 26, kByteOrder = 28, kSectorShift = 30, kMiniSectorShift = 32,
           kFatSectors = 44, kFirstDirectory = 48, kCutoff = 56, kFirstMiniFat = 60, kMiniFatSectors = 64,
           kFirstDifat = 68, kDifatSectors = 72, kHeaderDifat = 76;
 // Directory entry fields.
@@ -73,7 +73,6 @@ CCompoundFileCheck::Result CCompoundFileCheck::CheckHeader() {
   if (U16(m_header + kByteOrder) != 0xFFFE || !((major == 3 && m_shift == 9) || (major == 4 && m_shift == 12)) ||
       U16(m_header + kMiniSectorShift) != 6 || U32(m_header + kCutoff) != kMiniStreamCutoff)
     return badHeader;
-  (void)kMinorVersion;  // not checked: writers differ in it
   m_v3 = major == 3;
   m_sectorSize = 1u << m_shift;
   // The header takes the first sector; a sector the end of the file cuts is not in it.
@@ -147,7 +146,7 @@ CCompoundFileCheck::Result CCompoundFileCheck::ReadDirectory() {
 // The mini FAT and the mini stream (the root entry's data) that the small streams live in.
 CCompoundFileCheck::Result CCompoundFileCheck::ReadMiniFat() {
   const uint8_t* root = m_directory.data();
-  const uint64_t miniBytes = m_v3 ? U32(root + kSize) : U32(root + kSize) | uint64_t(U32(root + kSize + 4)) << 32;
+  const uint64_t miniBytes = EntrySize(root);
   Chain stream;
   if (miniBytes > 0) {
     if (const Result r = Follow(U32(root + kStart), m_fat, m_sectors, m_owned, stream)) return r;
@@ -173,8 +172,13 @@ CCompoundFileCheck::Result CCompoundFileCheck::ReadMiniFat() {
   return ok;
 }
 
+// A version 3 file holds 32-bit sizes (writers leave anything in the high half).
+uint64_t CCompoundFileCheck::EntrySize(const uint8_t* entry) const {
+  return m_v3 ? U32(entry + kSize) : U32(entry + kSize) | uint64_t(U32(entry + kSize + 4)) << 32;
+}
+
 CCompoundFileCheck::Result CCompoundFileCheck::CheckStream(const uint8_t* entry) {
-  const uint64_t size = m_v3 ? U32(entry + kSize) : U32(entry + kSize) | uint64_t(U32(entry + kSize + 4)) << 32;
+  const uint64_t size = EntrySize(entry);
   if (size == 0) return ok;
   Chain chain;
   if (size < kMiniStreamCutoff) {

@@ -48,6 +48,7 @@ class CCompoundFileCheck {
   Result ReadMiniFat();
   Result CheckEntries();
   Result CheckStream(const uint8_t* entry);
+  uint64_t EntrySize(const uint8_t* entry) const;
 
   CFile* m_file = nullptr;
   uint64_t m_size = 0;

@@ -5,16 +5,17 @@
 //
 // Both codecs are measured from and to bitmap rows, as a page is read into a picture and a
 // picture is written as a page: ours with the row scan and row fill of the codec, libtiff
-// through TIFFWriteEncodedStrip and TIFFReadEncodedStrip on a TIFF in memory. Each of our
-// benchmarks runs right before libtiff's on the same page, so both meet the same machine
-// load. Unless the command line says otherwise, every benchmark runs in five rounds, each
-// round a pass over all of them in random order, so that both codecs meet the machine's load
-// alike: at the end a table gives both CPU times (medians), libtiff's time over ours (above
-// 1: ours is faster) and the lowest and highest ratio of a round. A second table sets each
-// decode against reading as many bytes as the decoded page holds from memory (a buffer far
-// larger than the caches) at this machine's bandwidth, the floor of any decoder that hands
-// over a bitmap. Run it natively in Release, pinned to one processor:
-//   taskset -c 3 build/bench/bin/t4_bench
+// through TIFFWriteEncodedStrip and TIFFReadEncodedStrip on a TIFF in memory. One benchmark
+// per page and direction codes the page with each codec in turn, timed on the thread's CPU
+// clock, so that both meet the same machine load however it changes. Unless the command line
+// says otherwise, every benchmark runs in five rounds, each round a pass over all of them in
+// random order: at the end a table gives both CPU times (medians), libtiff's time over ours
+// (above 1: ours is faster) and the lowest and highest ratio of a round. A second table sets
+// each decode against reading as many bytes as the decoded page holds from memory (a buffer
+// far larger than the caches) at this machine's bandwidth, the floor of any decoder that
+// hands over a bitmap. Run it natively in Release, pinned to one processor:
+//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVL_SANITIZE=OFF
+//   cmake --build build/bench --target t4_bench && taskset -c 3 build/bench/bin/t4_bench
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
