@@ -8,6 +8,7 @@
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -214,18 +215,19 @@ void AddPersonIDs(CPhoneRecordList& list, std::unordered_set<unsigned>& ids)
     }
 }
 
-// Whether a record set holds the ID or one of its groups names it.
-bool Uses(CPhoneRecordList& list, unsigned id)
+// Flags (indexed by ID) every ID a record set holds or one of its groups names.
+void MarkUsedIDs(CPhoneRecordList& list, std::vector<bool>& used)
 {
-    if (list.GetRecord((unsigned short)id) != nullptr)
-        return true;
     POSITION position = list.GetStartPosition();
     while (position != nullptr) {
         CPhoneRecordItem* record = list.GetNextRecord(position);
-        if (record->IsGroup() && static_cast<CPhoneGroupItem*>(record)->ContainsRecordID((unsigned short)id))
-            return true;
+        used[record->GetRecordID()] = true;
+        if (!record->IsGroup())
+            continue;
+        const CPhoneGroupItem* group = static_cast<CPhoneGroupItem*>(record);
+        for (int i = 0; i < group->GetSlotCount(); ++i)
+            used[group->GetMember(i)] = true;
     }
-    return false;
 }
 
 // The join of the record set a program holds (ours) with the version of its file another
@@ -329,8 +331,6 @@ private:
             }
             m_moved[mine->GetRecordID()] = id;
             Place(id, mine, true);
-            if (id > next)
-                next = id;
         }
         m_highest = next;
     }
@@ -339,10 +339,19 @@ private:
     // there is none.
     unsigned UnusedID()
     {
+        if (m_used.empty()) {
+            m_used.assign(0x10000, false);
+            MarkUsedIDs(m_baseRecords, m_used);
+            MarkUsedIDs(m_theirRecords, m_used);
+            MarkUsedIDs(m_ourRecords, m_used);
+            for (auto& placed : m_placed)
+                m_used[placed.first] = true;
+        }
         for (unsigned id = 1; id <= 0xFFFF; ++id) {
-            if (m_placed.count(id) == 0 && !Uses(m_baseRecords, id) && !Uses(m_theirRecords, id) &&
-                !Uses(m_ourRecords, id))
+            if (!m_used[id]) {
+                m_used[id] = true;
                 return id;
+            }
         }
         return 0;
     }
@@ -404,6 +413,7 @@ private:
     std::vector<CPhoneRecordItem*> m_displaced;             // added here under an ID added there too
     std::unordered_map<unsigned, unsigned> m_moved;         // their old IDs -> their new ones
     unsigned m_highest = 0;                                 // the highest ID the result has used
+    std::vector<bool> m_used;                               // by ID: used in a version (UnusedID)
 };
 
 }  // namespace

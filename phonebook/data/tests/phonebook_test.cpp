@@ -564,6 +564,53 @@ TEST_F(PhoneBookFileTest, AddingToAFullBookFailsAndLeavesTheRecordToTheCaller)
 
 // ---------------------------------------------------------------- the file
 
+// A phone book numbers a new record above every ID it has given out, across saves and
+// readers: the file holds the highest one (0x20000001, which readers skip) only when no
+// record shows it; an ID a group still names counts as given out. Once 65535 is given out,
+// the smallest free ID is taken again.
+TEST_F(PhoneBookFileTest, NumberingStaysAboveEveryIDGivenOut)
+{
+    const struct { const char* what; Bytes body; unsigned short next; } cases[] = {
+        {"records only", Fields({Field(0xF0000001, Fields({Field(0xF0000002, Field(0x10000000, Text("Bo")))}))}), 3},
+        {"a group names a gone ID", Fields({Field(0xF0000001, Fields({Field(0xF0000001, {}),
+                                           Field(0xF0010002, Field(0x2000001E, Fields({U16(1), U16(9)})))}))}), 10},
+        {"the mark", Fields({Field(0xF0000001, Fields({Field(0xF0000001, {})})), Field(0x20000001, U16(40))}), 41},
+        {"every ID given out", Fields({Field(0xF0000001, Fields({Field(0xF0000001, {}), Field(0xF0000003, {})})),
+                                       Field(0x20000001, U16(0xFFFF))}), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Path("marked.pbk");
+        WriteBytes(path, PhoneBookFile(c.body));
+        CPhoneFile pb;
+        ASSERT_EQ(1, pb.Open(path.c_str()));
+        CPhoneRecordItem* added = pb.AddRecord(Entry("New", ""));
+        ASSERT_NE(nullptr, added);
+        EXPECT_EQ(c.next, added->GetRecordID());
+    }
+
+    // Saved: no mark while the highest record is there, the mark once it has gone.
+    const std::string path = Path("book.pbk");
+    CPhoneFile pb;
+    ASSERT_EQ(1, pb.New(path.c_str()));
+    for (const char* name : {"Ann", "Bob", "Cy"})
+        pb.AddRecord(Entry(name, "Lee"));
+    ASSERT_EQ(1, pb.Save(nullptr));
+    const Bytes whole = ReadBytes(path);
+    delete pb.RemoveRecord(pb.GetRecord(3));
+    ASSERT_EQ(1, pb.Save(nullptr));
+    const Bytes marked = ReadBytes(path);
+    const Bytes mark = Field(0x20000001, U16(3));
+    EXPECT_EQ(whole.end(), std::search(whole.begin(), whole.end(), mark.begin(), mark.end()));
+    EXPECT_NE(marked.end(), std::search(marked.begin(), marked.end(), mark.begin(), mark.end()));
+    CPhoneFile again;
+    ASSERT_EQ(1, again.Open(path.c_str()));
+    EXPECT_EQ(2, again.GetBuffer()->GetRecordList().GetCount());
+    CPhoneRecordItem* dee = again.AddRecord(Entry("Dee", "Lee"));
+    ASSERT_NE(nullptr, dee);
+    EXPECT_EQ(4, dee->GetRecordID());
+}
+
 TEST_F(PhoneBookFileTest, EmptyPhoneBookIsHeaderAndEmptyContainer)
 {
     const std::string path = Path("empty.pbk");
