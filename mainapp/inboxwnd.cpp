@@ -239,6 +239,14 @@ void CInboxWindow::Refresh() {
   }
   SetWindowText(title + " - " + MainProcess().title);
   UpdateControls();
+  // A damaged received-items file shows no entry at all: that is said (once), not taken for
+  // an empty inbox.
+  if (total > 0 || !items::QueueUnreadable(FAPI_QUEUE_RECEIVED, m_pSelection->GetAccessHandle())) {
+    m_bStoreUnreadableTold = false;
+  } else if (!m_bStoreUnreadableTold) {
+    m_bStoreUnreadableTold = true;  // before the box: the window's timers run while it shows
+    MessageBox(CResString(IDS_INBOX_STORE_UNREADABLE), CResString(IDS_INBOX_TITLE), MB_OK | MB_ICONEXCLAMATION);
+  }
 }
 
 void CInboxWindow::OnRefresh() {

@@ -105,5 +105,8 @@ class CInboxWindow : public CListWindow {
   int m_nListTop = 0;
   uint32_t m_dwStamp = 0;
   long m_lMailboxStamp = 0;
+  // The received-items file was found damaged and the user was told; told again only after
+  // it read once more.
+  bool m_bStoreUnreadableTold = false;
   HACCEL m_hAccel = NULL;
 };

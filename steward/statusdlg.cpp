@@ -148,10 +148,10 @@ BEGIN_MESSAGE_MAP(CStatusDlg, CDialog)
     ON_BN_CLICKED(IDC_DETAILS, OnDetails)
 END_MESSAGE_MAP()
 
-CStatusDlg::CStatusDlg(BOOL noIcon, CStewardEngine* engine)
+CStatusDlg::CStatusDlg(BOOL noIcon, CStewardEngine* engine, CInboxWatcher* watcher)
     : m_hBigIcon(nullptr), m_tickTimer(0), m_shutdown(this),
       m_engine(engine ? *engine : CStewardEngine::Default()), m_link(&m_engine), m_monitor(&m_locale, &m_engine),
-      m_callMonitor(&m_engine), m_watcher(&m_engine), m_launchInserted(0), m_bDetails(0), m_bNoIcon(noIcon),
+      m_callMonitor(&m_engine), m_ownWatcher(&m_engine), m_watcher(watcher ? *watcher : m_ownWatcher), m_launchInserted(0), m_bDetails(0), m_bNoIcon(noIcon),
       m_iconId(IDI_INITIALIZING), m_animation(0), m_blink(0), m_previousType(0), m_settingsStamp(0),
       m_hProperty(nullptr)
 {
@@ -408,7 +408,7 @@ void CStatusDlg::ShowTrayMenu()
         return;
     POINT pt;
     ::GetCursorPos(&pt);
-    DismissTips();
+    DismissTips(m_tray.GetTip());
     // A menu reads the keyboard only while a window of its thread is in front, and the
     // hidden status window cannot come in front: then a one-pixel tool window at the cursor
     // (under the menu) owns the menu while it is open, and the chosen command is posted on.
@@ -436,22 +436,43 @@ void CStatusDlg::ShowTrayMenu()
 
 namespace {
 
-// Tells one top-level window to pop when it is a tip window showing now.
-BOOL CALLBACK PopTipWindow(HWND w, LPARAM)
+struct TipsToPop {
+    DWORD process;    // this program
+    const char* tip;  // the tray icon's tip text, shown by the shell's own tip window
+};
+
+// Tells one top-level window to pop when it is a tip window showing now that belongs to this
+// program or shows this program's tray tip. Another program's tips are left alone.
+BOOL CALLBACK PopTipWindow(HWND w, LPARAM lp)
 {
+    const TipsToPop* pop = reinterpret_cast<const TipsToPop*>(lp);
     char name[32] = {};
-    if (::IsWindowVisible(w) && ::GetClassNameA(w, name, sizeof name) && !lstrcmpiA(name, TOOLTIPS_CLASSA))
+    if (!::IsWindowVisible(w) || !::GetClassNameA(w, name, sizeof name) || lstrcmpiA(name, TOOLTIPS_CLASSA))
+        return TRUE;
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(w, &process);
+    bool ours = process == pop->process;
+    if (!ours && pop->tip != nullptr && *pop->tip) {
+        // A tip window's text is the tip it shows; a program that does not answer is skipped.
+        char text[CTrayIcon::tipLength + 2] = {};
+        DWORD_PTR copied = 0;
+        if (::SendMessageTimeoutA(w, WM_GETTEXT, sizeof text, (LPARAM)text, SMTO_ABORTIFHUNG, 200, &copied))
+            ours = lstrcmpA(text, pop->tip) == 0;
+    }
+    if (ours)
         ::PostMessageA(w, TTM_POP, 0, 0);
     return TRUE;
 }
 
 }  // namespace
 
-// The tray's tip stays over the menu unless it is taken down: every tip window showing now
-// (the tray's, under the cursor that clicked the icon) is told to pop.
-void CStatusDlg::DismissTips()
+// The tray's tip stays over the menu unless it is taken down: the tip windows showing now
+// that are this program's, or the shell's showing the tray icon's tip (under the cursor that
+// clicked the icon), are told to pop.
+void CStatusDlg::DismissTips(const char* trayTip)
 {
-    ::EnumWindows(PopTipWindow, 0);
+    TipsToPop pop = {::GetCurrentProcessId(), trayTip};
+    ::EnumWindows(PopTipWindow, (LPARAM)&pop);
 }
 
 LRESULT CStatusDlg::OnTrayNotify(WPARAM wParam, LPARAM lParam)

@@ -66,8 +66,9 @@ private:
 class CStatusDlg : public CDialog
 {
 public:
-    // noIcon: no tray icon. engine: the engine (the real one when null).
-    explicit CStatusDlg(BOOL noIcon, CStewardEngine* engine = nullptr);
+    // noIcon: no tray icon. engine: the engine (the real one when null). watcher: the inbox
+    // watcher its tick drives (its own over the engine when null; a given one outlives it).
+    explicit CStatusDlg(BOOL noIcon, CStewardEngine* engine = nullptr, CInboxWatcher* watcher = nullptr);
     ~CStatusDlg() override;
 
     // Builds the window (hidden), the tray icon and the engine connection; FALSE when the
@@ -81,7 +82,9 @@ public:
     // The tray menu as it is shown: the launch items in front, checks, grays, default item.
     CMenu* BuildTrayMenu();
     void ShowTrayMenu();
-    static void DismissTips();
+    // Pops the tip windows showing now that are this program's, or show trayTip (the tray
+    // icon's tip, in the shell's window); other programs' tips stay.
+    static void DismissTips(const char* trayTip);
     // One 700-ms tick.
     void Tick();
     void ToggleDetails();
@@ -147,7 +150,8 @@ private:
     CLocale m_locale;
     CStatusMonitor m_monitor;
     CCallMonitorWnd m_callMonitor;
-    CInboxWatcher m_watcher;
+    CInboxWatcher m_ownWatcher;
+    CInboxWatcher& m_watcher;
     std::vector<CString> m_launchNames;
     std::vector<CString> m_launchFiles;
     int m_launchInserted;

@@ -34,6 +34,7 @@ enum
     VLERR_UNKNOWN_FILE_TYPE = 24,
     VLERR_DRIVER = 30,
     VLERR_ENGINE_TASK = 31,
+    VLERR_QUEUE_UNREADABLE = 32,   // the engine's queue file is damaged: nothing can be read or queued
     VLERR_NO_ASSOCIATION = 40,
 };
 

@@ -129,6 +129,29 @@ uint16_t Engine::NextEntryId(const QueueStore& received)
     return 0;
 }
 
+void Engine::JoinKeptReceived()
+{
+    QueueStore kept = KeptReceived();
+    if (!eng::FileExists(kept.Path())) return;
+    QueueStore log = Store(FAPI_QUEUE_RECEIVED);
+    if (log.Load() != QueueStore::State::Ok || kept.Load() != QueueStore::State::Ok) return;
+    for (auto& r : kept.records) {
+        auto* m = reinterpret_cast<FAPI_MESSAGE_ENTRY*>(r.data());
+        const uint16_t id = m->EntryId;
+        if (std::any_of(log.records.begin(), log.records.end(), [id](const std::vector<uint8_t>& l) {
+                return reinterpret_cast<const FAPI_MESSAGE_ENTRY*>(l.data())->EntryId == id;
+            })) {
+            const uint16_t fresh = NextEntryId(log);
+            if (!fresh) return;   // a full log: they stay kept
+            m->EntryId = fresh;
+        }
+        log.records.push_back(r);
+    }
+    if (!log.Save()) return;   // still kept: nothing is lost
+    DeleteFileA(kept.Path().c_str());
+    Changed(FAPI_QUEUE_RECEIVED);
+}
+
 int16_t Engine::NextTaskHandle(const QueueStore& scheduled)
 {
     if (state_->nextTaskHandle == 0) {
@@ -516,6 +539,7 @@ extern "C" int32_t ENGAPI FapiQueueLock(uint32_t access, int32_t queue, uint32_t
     // at once. A holder that died leaves the mutex abandoned, which the next caller takes.
     if (!e.QueueMutex(queue).Acquire(0)) return t.Done(FAPI_ERR_LOCKED);
     if (queue == FAPI_QUEUE_SCHEDULED) e.ReclaimAbandonedCall();
+    if (queue == FAPI_QUEUE_RECEIVED) e.JoinKeptReceived();
     if (count) {
         QueueStore s = e.Store(queue);
         *count = s.Load() == QueueStore::State::Ok ? uint32_t(Visible(s, queue, access).size()) : 0;

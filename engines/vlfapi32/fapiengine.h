@@ -84,6 +84,13 @@ public:
     eng::NamedMutex& QueueMutex(int q) { return *queueMutex_[q]; }
     std::string QueuePath(int q);
     QueueStore Store(int q) { return QueueStore(QueuePath(q), q == FAPI_QUEUE_RECEIVED ? sizeof(FAPI_MESSAGE_ENTRY) : 0); }
+    // Received items that arrived while the received log could not be read: kept in a store
+    // of the same format beside it ("RECV.NEW"), since the damaged log is never rewritten
+    // (a restored copy brings its entries back).
+    QueueStore KeptReceived() { return QueueStore(ReceiveFolder() + "RECV.NEW", sizeof(FAPI_MESSAGE_ENTRY)); }
+    // Under the received queue's lock: once the log reads again, the kept items join it
+    // (with fresh ids where the log uses theirs) and the kept store goes.
+    void JoinKeptReceived();
     // Folder of received item files (the folder of RECV.LOG).
     std::string ReceiveFolder();
     std::string OutgoingFolder();

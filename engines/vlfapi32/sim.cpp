@@ -149,8 +149,13 @@ int32_t fapi::StoreReceived(int32_t kind, const char* source, uint32_t mailbox, 
     Engine& e = Engine::Get();
     eng::MutexHold hold(e.QueueMutex(FAPI_QUEUE_RECEIVED), 10000);
     if (!hold.Held()) return FAPI_ERR_LOCKED;
-    QueueStore s = e.Store(FAPI_QUEUE_RECEIVED);
-    if (s.Load() != QueueStore::State::Ok) return FAPI_ERR_STORE;
+    e.JoinKeptReceived();
+    QueueStore log = e.Store(FAPI_QUEUE_RECEIVED);
+    // A log that cannot be read is left exactly as it is; the item is kept beside it.
+    QueueStore kept = e.KeptReceived();
+    const bool logReadable = log.Load() == QueueStore::State::Ok;
+    if (!logReadable && kept.Load() != QueueStore::State::Ok) return FAPI_ERR_STORE;
+    QueueStore& s = logReadable ? log : kept;
     uint16_t id = e.NextEntryId(s);
     if (!id) return FAPI_ERR_FULL;
 

@@ -145,6 +145,7 @@
 #define IDS_GREETING_ERROR       61975
 #define IDS_EMPTY_MESSAGE        61980
 #define IDS_NO_PLAY_DEVICE       61981
+#define IDS_INBOX_STORE_UNREADABLE 61993
 #define IDS_MBX_NAME             604
 #define IDS_MBX_NUMBER           605
 #define IDS_MBX_VOICEFAX         601

@@ -250,4 +250,10 @@ int CReceivedStore::CopyToMailbox(const FAPI_MESSAGE_ENTRY& item, const std::str
   return 1;
 }
 
+bool QueueUnreadable(int32_t queue, uint32_t handle) {
+  uint8_t probe[sizeof(FAPI_MESSAGE_ENTRY)] = {};
+  const uint32_t size = queue == FAPI_QUEUE_RECEIVED ? sizeof(FAPI_MESSAGE_ENTRY) : FAPI_TASK_HEADER_SIZE;
+  return FapiQueueRead(handle, queue, FAPI_BY_INDEX, 0, probe, size) == FAPI_ERR_STORE;
+}
+
 }  // namespace items

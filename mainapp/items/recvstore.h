@@ -103,4 +103,8 @@ class CReceivedStore {
   static std::string FreeCopyName(const std::string& folder);
 };
 
+// Whether the engine's file of the queue cannot be read (it is damaged): its entries are then
+// not seen at all, which is not the same as an empty queue. The file is left as it is.
+bool QueueUnreadable(int32_t queue, uint32_t handle = 0);
+
 }  // namespace items

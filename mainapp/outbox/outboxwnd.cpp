@@ -1,5 +1,7 @@
 #include "outboxwnd.h"
 
+#include <afxwait.h>
+
 #include <stdio.h>
 #include <string.h>
 
@@ -104,9 +106,11 @@ int COutboxItem::OnSortItem(CDataListItem* otherItem, int sortKey, int) {
 }
 
 template <class Change>
-BOOL COutboxItem::ChangeTask(Change change) {
+BOOL COutboxItem::ChangeTask(Change change, int* waitResult, DWORD timeLimit) {
   uint32_t count = 0;
-  if (FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &count) != 0) return FALSE;
+  const int waited = CFAPI_Task::WaitForQueueLock(FAPI_QUEUE_SCHEDULED, &count, NULL, timeLimit);
+  if (waitResult != nullptr) *waitResult = waited;
+  if (waited != CPumpingWait::done) return FALSE;
   BOOL done = FALSE;
   if (Reload()) {
     change(m_Task);
@@ -117,19 +121,19 @@ BOOL COutboxItem::ChangeTask(Change change) {
   return done;
 }
 
-BOOL COutboxItem::Hold() {
+BOOL COutboxItem::Hold(int* waitResult, DWORD timeLimit) {
   return ChangeTask([](CFAPI_Task& task) {
     if (task.GetStatus() != FAPI_TASK_ON_HOLD) task.SetStatus(FAPI_TASK_ON_HOLD);
-  });
+  }, waitResult, timeLimit);
 }
 
-BOOL COutboxItem::Release() {
+BOOL COutboxItem::Release(int* waitResult, DWORD timeLimit) {
   return ChangeTask([](CFAPI_Task& task) {
     if (task.GetStatus() == FAPI_TASK_ON_HOLD) task.SetStatus(FAPI_TASK_READY);
-  });
+  }, waitResult, timeLimit);
 }
 
-BOOL COutboxItem::SendNow(const CTime& when, int retryLimit) {
+BOOL COutboxItem::SendNow(const CTime& when, int retryLimit, int* waitResult, DWORD timeLimit) {
   return ChangeTask([&](CFAPI_Task& task) {
     FAPI_DATE date = FapiMakeDate((unsigned)when.GetYear(), (unsigned)when.GetMonth(), (unsigned)when.GetDay());
     // A task locked for editing keeps its year one ahead.
@@ -138,7 +142,7 @@ BOOL COutboxItem::SendNow(const CTime& when, int retryLimit) {
     task.SetSendTime(FapiMakeTime((unsigned)when.GetHour(), (unsigned)when.GetMinute()));
     if (task.GetAttemptsCount() > retryLimit) task.SetAttemptsCount(0);
     task.SetStatus(FAPI_TASK_READY);
-  });
+  }, waitResult, timeLimit);
 }
 
 // ---- COutboxWindow ----
@@ -210,8 +214,21 @@ void COutboxWindow::HoldSelected() {
   bool allHeld = !own.empty();
   for (COutboxItem* item : own)
     if (item->GetStatus() != FAPI_TASK_ON_HOLD) allHeld = false;
-  for (COutboxItem* item : own) allHeld ? item->Release() : item->Hold();
+  for (COutboxItem* item : own) {
+    int waited = CPumpingWait::done;
+    const BOOL changed = allHeld ? item->Release(&waited, m_queueWaitLimit) : item->Hold(&waited, m_queueWaitLimit);
+    // The lock not had: the list is not read now either (the other program still holds the
+    // queue); the window's own refresh shows what changed.
+    if (!ChangeMayGoOn(changed, waited)) return;
+  }
   Refresh();
+}
+
+BOOL COutboxWindow::ChangeMayGoOn(BOOL changed, int waitResult) {
+  if (changed || waitResult == CPumpingWait::done) return TRUE;  // a task the engine took meanwhile
+  if (waitResult == CPumpingWait::gaveUp || waitResult == CPumpingWait::failed)
+    MessageBoxOf(IDS_OUTBOX_QUEUE_BUSY, MB_ICONEXCLAMATION | MB_OK);
+  return FALSE;
 }
 
 void COutboxWindow::SendSelectedNow() {
@@ -219,7 +236,9 @@ void COutboxWindow::SendSelectedNow() {
   const CTime now = CTime::GetCurrentTime();
   for (COutboxItem* item : SelectedOwnTasks()) {
     if (item->GetStatus() == FAPI_TASK_SENDING) continue;
-    item->SendNow(now, retryLimit);
+    int waited = CPumpingWait::done;
+    const BOOL changed = item->SendNow(now, retryLimit, &waited, m_queueWaitLimit);
+    if (!ChangeMayGoOn(changed, waited)) return;   // as for Hold
     FapiBumpCounter(FAPI_COUNTER_STATUS);
   }
   Refresh();
@@ -234,8 +253,10 @@ void COutboxWindow::EditSelected() {
     return;
   }
   // The lock keeps the engine from starting the task while it is edited.
-  if (!item->GetTask().Lock(1)) {
-    MessageBoxOf(IDS_OUTBOX_CANT_EDIT_SENDING, MB_ICONEXCLAMATION | MB_OK);
+  int waited = CPumpingWait::done;
+  if (!item->GetTask().Lock(1, &waited, m_queueWaitLimit)) {
+    if (waited == CPumpingWait::done) MessageBoxOf(IDS_OUTBOX_CANT_EDIT_SENDING, MB_ICONEXCLAMATION | MB_OK);
+    else ChangeMayGoOn(FALSE, waited);
     return;
   }
   const int oldHandle = item->GetHandle();

@@ -20,18 +20,20 @@ class COutboxItem : public CTaskItem {
   int OnSortItem(CDataListItem* other, int sortKey, int format) override;
   CString GetSortText(int sortKey, int format) override;
 
-  // The task changes: each takes the engine's queue lock once, reads the task again under
-  // it and writes the change back; when the lock is refused (or the write fails) the task
-  // stays as it was and the change answers FALSE.
-  BOOL Hold();
-  BOOL Release();
+  // The task changes: each waits for the engine's queue lock (CFAPI_Task::WaitForQueueLock,
+  // at most timeLimit ms), reads the task again under it and writes the change back; when the
+  // lock is not had (or the write fails) the task stays as it was and the change answers
+  // FALSE. *waitResult, when given, is the wait's CPumpingWait::Result.
+  BOOL Hold(int* waitResult = nullptr, DWORD timeLimit = CFAPI_Task::queueLockTimeLimit);
+  BOOL Release(int* waitResult = nullptr, DWORD timeLimit = CFAPI_Task::queueLockTimeLimit);
   // Sets the send time to when, resets an attempts count above the retry limit and makes
   // the task ready.
-  BOOL SendNow(const CTime& when, int retryLimit);
+  BOOL SendNow(const CTime& when, int retryLimit, int* waitResult = nullptr,
+               DWORD timeLimit = CFAPI_Task::queueLockTimeLimit);
 
  private:
   template <class Change>
-  BOOL ChangeTask(Change change);
+  BOOL ChangeTask(Change change, int* waitResult, DWORD timeLimit);
 };
 
 class COutboxWindow : public CTaskListWindow {
@@ -42,13 +44,17 @@ class COutboxWindow : public CTaskListWindow {
   // cannot be created.
   static COutboxWindow* Open(CWnd* notify);
 
-  // The commands, as the menu, the buttons and the keys reach them.
+  // The commands, as the menu, the buttons and the keys reach them. Hold and Send Now wait
+  // for the queue lock another program holds; when it is not had in time (or refused) the
+  // user is told and the remaining tasks stay as they were.
   void HoldSelected();
   void SendSelectedNow();
   void EditSelected();
   void ToggleOffline();
 
   void PrepareMenu(CMenu* menu) override;
+  // How long a task change waits for the queue lock (tests shorten it).
+  void SetQueueWaitLimit(DWORD limit) { m_queueWaitLimit = limit; }
 
  protected:
   BOOL IsListed(BYTE status, BOOL known) override;
@@ -58,6 +64,12 @@ class COutboxWindow : public CTaskListWindow {
 
   // The selected tasks this suite made.
   std::vector<COutboxItem*> SelectedOwnTasks();
+
+  // After a change whose queue lock was not had: tells the user unless the user cancelled
+  // or the program is ending. FALSE when the remaining changes are not to be tried.
+  BOOL ChangeMayGoOn(BOOL changed, int waitResult);
+
+  DWORD m_queueWaitLimit = CFAPI_Task::queueLockTimeLimit;
 
   afx_msg void OnProperties();
   afx_msg void OnDelete();

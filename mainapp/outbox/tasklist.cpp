@@ -252,8 +252,11 @@ void CTaskListWindow::Refresh() {
   std::set<std::string> jobFilesInUse;
   bool wholeQueueRead = false;
   int shown = 0, total = 0;
+  bool unreadable = false;
   {
     items::CQueueLock lock(0, FAPI_QUEUE_SCHEDULED);
+    // A damaged queue file shows no task at all: that is said, and nothing is removed.
+    unreadable = lock.Held() && lock.Count() == 0 && items::QueueUnreadable(FAPI_QUEUE_SCHEDULED);
     try {
       for (uint32_t i = 0; i < lock.Count(); ++i) {
         FAPI_TASK header = {};
@@ -323,6 +326,12 @@ void CTaskListWindow::Refresh() {
   m_List.Invalidate();
   UpdateControls();
   FapiBumpCounter(FAPI_COUNTER_STATUS);
+  if (!unreadable) {
+    m_bQueueUnreadableTold = false;
+  } else if (!m_bQueueUnreadableTold) {
+    m_bQueueUnreadableTold = true;  // before the box: the refresh timer runs while it shows
+    MessageBoxOf(IDS_TASK_QUEUE_UNREADABLE, MB_ICONEXCLAMATION | MB_OK);
+  }
 }
 
 void CTaskListWindow::DeleteTasks() {

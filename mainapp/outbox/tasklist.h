@@ -150,6 +150,9 @@ class CTaskListWindow : public CListWindow {
   CDialogAccelerator m_Accel;
   std::map<WORD, CTaskItem*> m_items;
   BOOL m_bAutoRefresh = TRUE;
+  // The queue's file was found damaged and the user was told; told again only after it
+  // read once more.
+  bool m_bQueueUnreadableTold = false;
   uint32_t m_dwStamp = 0;
   UINT m_nFocusOnActivate = 0;
   HICON m_hBigIcon = NULL;

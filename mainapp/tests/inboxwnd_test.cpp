@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "cfgids.h"
@@ -80,6 +82,59 @@ TEST_F(InboxWindowTest, ListsAtMostAHundredAndCountsTheRest) {
   // The widest date and time fits its column in the bold font of new items.
   EXPECT_EQ(maintest::ColumnMisfit(inbox_->GetList(), colDate, "12/28/26  12:58 PM", true), "");
   maintest::Shot(hwnd_, "inbox_all_mailboxes");
+}
+
+// A damaged received-items file (cut short) shows no entry: the inbox says its list cannot be
+// read, a fax the line delivers meanwhile is kept, and once the file is restored every entry
+// is listed, the new fax among them.
+TEST_F(InboxWindowTest, DamagedStoreIsToldAndAFaxArrivingMeanwhileIsKept) {
+  for (const char* name : {"One", "Two", "Three"})
+    ASSERT_GT(SimDeliver(FAPI_KIND_CALL, nullptr, 20, name, "1", "", 0), 0);
+  char folder[MAX_PATH] = {};
+  ASSERT_EQ(SimGetFolder(1, folder, sizeof folder), 0);
+  const std::string store = std::string(folder) + "RECV.LOG";
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  auto write = [](const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  };
+  const std::string whole = read(store);
+  ASSERT_EQ(whole.size(), 4u + 3 * 136);
+  write(store, whole.substr(0, whole.size() - 10));
+
+  vltest::MessageBoxRecorder boxes;
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(inbox_->GetList().GetCount(), 0);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            "The list of received items cannot be read: its file is damaged, so no fax or message can be shown. "
+            "Nothing has been deleted; the items come back when the file is restored, and those received "
+            "meanwhile are kept and join them.");
+
+  // A fax arrives on the line.
+  const std::string picture = std::string(folder) + "..\\late.pbm";
+  write(picture, "P1\n8 2\n1 0 1 0 1 0 1 0\n0 1 0 1 0 1 0 1\n");
+  maintest::Program linesim;
+  ASSERT_TRUE(linesim.Start(maintest::BinFolder() + "linesim.exe", "fax \"" + picture + "\" --mailbox 20 --name Late"));
+  ASSERT_TRUE(linesim.WaitForEnd(60000));
+  EXPECT_EQ(linesim.State(), "ended with 0x0") << "the fax is taken, not refused";
+  inbox_->Refresh();
+  EXPECT_EQ(boxes.Boxes().size(), 1u) << "said once";
+  EXPECT_EQ(read(store), whole.substr(0, whole.size() - 10)) << "the damaged file is left as it was";
+
+  write(store, whole);
+  inbox_->Refresh();
+  ASSERT_EQ(inbox_->GetList().GetCount(), 4);
+  bool late = false;
+  for (int i = 0; i < 4; ++i) {
+    CMessageItem* item = static_cast<CMessageItem*>(inbox_->GetList().GetItem(i));
+    if (item->GetName() == "Late") late = item->GetRecord().Kind == FAPI_KIND_FAX;
+  }
+  EXPECT_TRUE(late);
+  DeleteFileA(picture.c_str());
 }
 
 TEST_F(InboxWindowTest, ChangesInTheStoreAreFollowedInPlace) {

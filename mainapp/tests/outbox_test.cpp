@@ -1,9 +1,12 @@
 // The outbox over the engine's scheduled queue: which tasks it lists and how, the display
 // limit, the job files of tasks that leave it, the task changes under the queue lock, edit,
 // delete and the offline switch.
+#include <afxwait.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -207,27 +210,107 @@ TEST_F(OutboxTest, SendNowMakesAHeldTaskReadyNowWithAFreshCount) {
 }
 
 TEST_F(OutboxTest, AChangeWhoseLockIsRefusedLeavesTheTask) {
-  const int a = Submit(tasktest::TaskPlan());
+  const int a = Submit(tasktest::TaskPlan()), b = Submit(tasktest::TaskPlan());
   ASSERT_TRUE(Open());
+  // The list's own refresh waits for the lock without limit: it must not come due inside the
+  // message box while the other program holds the lock until the command has ended.
+  outbox_->KillTimer(2);
   HANDLE locked = CreateEventA(NULL, TRUE, FALSE, NULL), release = CreateEventA(NULL, TRUE, FALSE, NULL);
   std::thread holder([&] {
     uint32_t count = 0;
     FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &count);
     SetEvent(locked);
-    WaitForSingleObject(release, 10000);
+    WaitForSingleObject(release, INFINITE);
     FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &count);
   });
-  WaitForSingleObject(locked, 10000);
-  EXPECT_FALSE(Row(a)->Hold());
-  EXPECT_FALSE(Row(a)->SendNow(CTime::GetCurrentTime(), 3));
+  WaitForSingleObject(locked, INFINITE);
+  int waited = -1;
+  EXPECT_FALSE(Row(a)->Hold(&waited, 50));
+  EXPECT_EQ(waited, CPumpingWait::gaveUp);
+  EXPECT_FALSE(Row(a)->SendNow(CTime::GetCurrentTime(), 3, &waited, 50));
+  EXPECT_EQ(waited, CPumpingWait::gaveUp);
+
+  // Hold from the window: the user is told, and no task is changed.
+  outbox_->SetQueueWaitLimit(50);
+  Select({a, b});
+  {
+    vltest::MessageBoxRecorder boxes;
+    outbox_->HoldSelected();
+    EXPECT_EQ(boxes.Boxes().size(), 1u) << "one message for the whole command";
+    for (const auto& box : boxes.Boxes()) {
+      EXPECT_EQ(box.text, "The fax could not be changed: another program is using the fax queue. Try again in a moment.");
+      EXPECT_EQ(box.caption, "Outbox");
+    }
+  }
   SetEvent(release);
   holder.join();
   CloseHandle(locked);
   CloseHandle(release);
   EXPECT_EQ(Header(a).Status, FAPI_TASK_READY);
+  EXPECT_EQ(Header(b).Status, FAPI_TASK_READY);
   EXPECT_EQ(Header(a).SendDate, FapiMakeDate(2026, 3, 4));
   EXPECT_TRUE(Row(a)->Hold());
   EXPECT_EQ(Header(a).Status, FAPI_TASK_ON_HOLD);
+}
+
+// Hold waits for the queue lock another program holds: the task is held once it is free,
+// the window is painted meanwhile and a command given then runs after the hold.
+TEST_F(OutboxTest, HoldOnALockedQueueHoldsTheTaskOnceTheLockIsFree) {
+  const int a = Submit(tasktest::TaskPlan());
+  ASSERT_TRUE(Open());
+  Select({a});
+  vltest::MessageBoxRecorder boxes;
+  const queuewait::Seen seen =
+      queuewait::WhileTheQueueIsHeld(work_ + "holdwait.log", hwnd_, ID_OUTBOX_OFFLINE, [&] { outbox_->HoldSelected(); });
+  ASSERT_TRUE(seen.waited);
+  EXPECT_TRUE(seen.painted);
+  EXPECT_EQ(Header(a).Status, FAPI_TASK_ON_HOLD);
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+  EXPECT_EQ(GetConfigOption(CFG_WORK_OFFLINE, 0), 0u) << "the command ran inside the hold";
+  EXPECT_TRUE(vltest::PumpUntil([] { return GetConfigOption(CFG_WORK_OFFLINE, 0) != 0; }, 20000));
+}
+
+// A damaged queue file (cut short) shows no task: the outbox says the queue cannot be read
+// (once, not at every refresh), removes no job file and leaves the file as it is; once the
+// file is restored the tasks are listed again.
+TEST_F(OutboxTest, DamagedQueueFileIsToldAndLosesNothing) {
+  const int a = Submit(tasktest::TaskPlan()), b = Submit(tasktest::TaskPlan()), c = Submit(tasktest::TaskPlan());
+  char spool[MAX_PATH] = {};
+  ASSERT_EQ(SimGetFolder(2, spool, sizeof spool), 0);
+  const std::string queue = std::string(spool) + "SCHD.LOG";
+  std::string whole;
+  {
+    std::ifstream in(queue, std::ios::binary);
+    whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(whole.size(), 50u);
+  const std::string cut = whole.substr(0, whole.size() - 50);
+  auto write = [&](const std::string& bytes) {
+    std::ofstream out(queue, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  };
+  auto read = [&] {
+    std::ifstream in(queue, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  write(cut);
+  vltest::MessageBoxRecorder boxes;
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(outbox_->GetList().GetCount(), 0);
+  outbox_->Refresh();
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << "said once";
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            "The fax queue cannot be read: its file is damaged, so its faxes cannot be shown. Nothing has been "
+            "deleted; they come back when the file is restored.");
+  EXPECT_EQ(boxes.Boxes()[0].caption, "Outbox");
+  EXPECT_TRUE(JobFileExists("QX000001.SCH"));
+  EXPECT_EQ(read(), cut) << "the damaged file is left as it was";
+
+  write(whole);
+  outbox_->Refresh();
+  EXPECT_EQ(outbox_->GetList().GetCount(), 3);
+  for (int h : {a, b, c}) EXPECT_TRUE(Row(h)) << h;
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
 }
 
 TEST_F(OutboxTest, DeleteAsksAndNeverAbortsTheCallInProgress) {

@@ -3,6 +3,7 @@
 // and closing.
 #include <gtest/gtest.h>
 
+#include <childprogram.h>
 #include <guitest.h>
 #include <textfit.h>
 #include <vlpcfg.h>
@@ -312,6 +313,68 @@ TEST_F(StatusWindow, LaunchEntries)
     EXPECT_EQ(dlg->SendMessage(WM_USER, CStatusDlg::trayIconId, WM_LBUTTONDBLCLK), 1);
     EXPECT_EQ(dlg->SendMessage(WM_USER, 7, WM_LBUTTONDBLCLK), 0);
     EXPECT_EQ(boxes.Boxes().size(), 2u);
+    SetEnvironmentVariableA("VLSTWD_MARK", nullptr);
+}
+
+// The tray menu takes down the tips that would cover it: this program's own, and the shell's
+// tip window showing the tray icon's tip; another program's tips stay.
+struct TipSearch {
+    DWORD process;
+    std::vector<HWND> found;
+};
+BOOL CALLBACK FindShownTips(HWND w, LPARAM lp)
+{
+    TipSearch* s = reinterpret_cast<TipSearch*>(lp);
+    char name[32] = {};
+    DWORD process = 0;
+    GetWindowThreadProcessId(w, &process);
+    if (process == s->process && IsWindowVisible(w) && GetClassNameA(w, name, sizeof name)
+        && !lstrcmpiA(name, TOOLTIPS_CLASSA))
+        s->found.push_back(w);
+    return TRUE;
+}
+
+WNDPROC g_tipProc = nullptr;
+bool g_ownTipPopped = false;
+LRESULT CALLBACK CountOwnPop(HWND w, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == TTM_POP)
+        g_ownTipPopped = true;
+    return CallWindowProcA(g_tipProc, w, msg, wp, lp);
+}
+
+TEST_F(StatusWindow, TrayMenuPopsOnlyTheTipsOfThisProgramAndItsTrayIcon)
+{
+    const std::string mark = stwtest::NewMarker("vlstwd-tips");
+    vltest::Program other;
+    ASSERT_TRUE(other.Start(stwtest::BinDir() + "vlstwd_mark.exe", "/tips Unrelated TrayTip"));
+    TipSearch theirs = {other.Id(), {}};
+    ASSERT_TRUE(vltest::PumpUntil([&] {
+        theirs.found.clear();
+        EnumWindows(FindShownTips, (LPARAM)&theirs);
+        return theirs.found.size() == 2;
+    }, 60000)) << "the other program shows its tips";
+
+    HWND own = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, nullptr,
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
+    g_ownTipPopped = false;
+    g_tipProc = (WNDPROC)SetWindowLongPtrA(own, GWLP_WNDPROC, (LONG_PTR)CountOwnPop);
+    TOOLINFOA ti = {};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    ti.uId = 1;
+    ti.lpszText = (char*)"Own";
+    SendMessageA(own, TTM_ADDTOOLA, 0, (LPARAM)&ti);
+    SendMessageA(own, TTM_TRACKACTIVATE, TRUE, (LPARAM)&ti);
+    ASSERT_TRUE(IsWindowVisible(own));
+
+    CStatusDlg::DismissTips("TrayTip");
+    EXPECT_TRUE(vltest::PumpUntil([&] { return g_ownTipPopped; }, 10000)) << "this program's tip pops";
+    // Once the other program has worked what was posted to it, it reports its tips.
+    PostThreadMessageA(GetWindowThreadProcessId(theirs.found[0], nullptr), WM_APP, 0, 0);
+    EXPECT_TRUE(vltest::PumpUntil([&] { return !stwtest::ReadAll(mark).empty(); }, 20000));
+    EXPECT_EQ(stwtest::ReadAll(mark), "Unrelated=0 TrayTip=1\n") << "told to pop: only the tray icon's tip";
+    DestroyWindow(own);
     SetEnvironmentVariableA("VLSTWD_MARK", nullptr);
 }
 

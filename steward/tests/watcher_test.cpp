@@ -3,8 +3,13 @@
 // tray blink).
 #include <gtest/gtest.h>
 
+#include <guitest.h>
+
+#include <thread>
+
 #include "fakeengine.h"
 #include "inboxwatch.h"
+#include "statusdlg.h"
 
 namespace {
 
@@ -17,6 +22,8 @@ class CTestWatcher : public CInboxWatcher
 {
 public:
     explicit CTestWatcher(CStewardEngine* e) : CInboxWatcher(e) {}
+    bool inSubmit = false;
+    mutable int nowCalls = 0, reentered = 0;
     bool submitForReal = false;   // the notification goes on to the transactions
     long now = 100000;
     int sounds = 0, toggles = 0;
@@ -27,7 +34,13 @@ public:
     std::vector<Notification> sent;
 
 protected:
-    long Now() const override { return now; }
+    long Now() const override
+    {
+        ++nowCalls;
+        if (inSubmit)
+            ++reentered;   // the watcher ran again while its notification was being submitted
+        return now;
+    }
     void PlaySound(const CString&) override { ++sounds; }
     void ToggleScrollLock() override
     {
@@ -59,8 +72,11 @@ protected:
     void Submit(const Notification& n) override
     {
         sent.push_back(n);
-        if (submitForReal)
+        if (submitForReal) {
+            inSubmit = true;
             CInboxWatcher::Submit(n);
+            inSubmit = false;
+        }
     }
 };
 
@@ -380,6 +396,63 @@ TEST_F(Watcher, ANotificationThatCannotBeBuiltIsDroppedAndItsErrorFreedOnce)
     EXPECT_EQ(CCountedException::deletes, 1);
     w.Tick();
     EXPECT_EQ(w.sent.size(), 1u) << "the dropped notification is not tried again";
+}
+
+// The status window's tick submits the notification; while the submission waits for the fax
+// printer's turn (another program prints), the window's timer keeps coming due but the tick
+// does not run again inside itself.
+CTestWatcher* g_waiting = nullptr;
+HANDLE g_turnFree = nullptr;
+int g_ticksWhileWaiting = 0;
+LRESULT CALLBACK FreeTheTurnAfterTicks(int code, WPARAM wParam, LPARAM lParam)
+{
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == WM_TIMER && msg->wParam == CStatusDlg::tickTimerId
+        && g_waiting != nullptr && g_waiting->inSubmit && ++g_ticksWhileWaiting == 3)
+        SetEvent(g_turnFree);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(Watcher, StatusTickIsNotReenteredWhileANotificationWaitsForThePrinter)
+{
+    CTestWatcher w(&e);
+    w.submitForReal = true;
+    w.boxes[20];
+    vltest::MessageBoxRecorder boxes;   // whatever the submission has to say
+    g_turnFree = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE turnHeld = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread printer([&] {
+        HANDLE turn = CreateMutexA(nullptr, TRUE, "VelloraFaxPrinterTurn");
+        SetEvent(turnHeld);
+        WaitForSingleObject(g_turnFree, INFINITE);
+        ReleaseMutex(turn);
+        CloseHandle(turn);
+    });
+    WaitForSingleObject(turnHeld, INFINITE);
+    g_waiting = &w;
+    g_ticksWhileWaiting = 0;
+    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, FreeTheTurnAfterTicks, nullptr, GetCurrentThreadId());
+
+    CStatusDlg* dlg = new CStatusDlg(TRUE, &e, &w);
+    const bool created = dlg->CreateStatus();   // deletes itself when not
+    EXPECT_TRUE(created);
+    if (created)
+        EXPECT_TRUE(vltest::PumpUntil([&] { return w.nowCalls > 0; }, 60000)) << "the first tick took the snapshot";
+    Arrive(Item(1, FAPI_KIND_FAX, 20, "RECV001"));
+    if (created)
+        EXPECT_TRUE(vltest::PumpUntil([&] { return !w.sent.empty() && !w.inSubmit; }, 120000));
+
+    UnhookWindowsHookEx(hook);
+    SetEvent(g_turnFree);
+    printer.join();
+    g_waiting = nullptr;
+    CloseHandle(g_turnFree);
+    CloseHandle(turnHeld);
+    EXPECT_GE(g_ticksWhileWaiting, 3) << "the submission waited for the turn";
+    EXPECT_EQ(w.reentered, 0);
+    EXPECT_EQ(w.sent.size(), 1u);
+    if (created)
+        dlg->DestroyWindow();
 }
 
 TEST_F(Watcher, CallRecordsAreNotNew)

@@ -217,7 +217,7 @@ class Engine : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* f : {"TRANS.LOG", "RECV.LOG", "SCHD.LOG"}) DeleteFileA((g_root + f).c_str());
+        for (const char* f : {"TRANS.LOG", "RECV.LOG", "SCHD.LOG", "RECV.NEW"}) DeleteFileA((g_root + f).c_str());
         DeleteFileA(StopFlag().c_str());
         SimPushOutcome(-1);
         SimSetState(0, 0);
@@ -791,18 +791,19 @@ TEST_F(Engine, DamagedQueueFileIsAnEngineErrorAndLosesNothingElse)
         EXPECT_EQ(FapiQueueWrite(0, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, -1, &e, sizeof(e)), FAPI_ERR_STORE);
         EXPECT_EQ(FapiQueueDelete(0, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, 0), FAPI_ERR_STORE);
         EXPECT_EQ(FapiQueueUnlock(0, FAPI_QUEUE_RECEIVED, &n), 0);
-        EXPECT_LT(SimDeliver(FAPI_KIND_CALL, nullptr, 0, "x", "1", "", 0), 0);
+        EXPECT_GT(SimDeliver(FAPI_KIND_CALL, nullptr, 0, "x", "1", "", 0), 0) << "what arrives is kept";
         EXPECT_EQ(ReadText(recv), bad) << "the damaged file is left as it was";
         // The other queues are untouched and keep working.
         FAPI_TASK t{};
         EXPECT_TRUE(ReadTask(h, t));
         EXPECT_EQ(t.TaskHandle, h);
     }
-    // Put back, everything reads again.
+    // Put back, everything reads again, and what arrived meanwhile follows it.
     WriteText(recv, good);
     ASSERT_EQ(FapiQueueLock(0, FAPI_QUEUE_RECEIVED, &n), 0);
-    EXPECT_EQ(n, 2u);
+    EXPECT_EQ(n, 2u + std::size(damaged));
     FapiQueueUnlock(0, FAPI_QUEUE_RECEIVED, &n);
+    EXPECT_EQ(ReadText(recv).substr(0, 4 + 2 * 136).substr(4), good.substr(4)) << "the old entries as they were";
 
     // A damaged scheduled queue refuses new tasks rather than overwrite what it held.
     std::string sched = g_root + "SCHD.LOG";
@@ -841,6 +842,45 @@ TEST_F(Engine, DeliveredFaxIsSeenByAPollerByteForByte)
     ASSERT_EQ(SimGetFolder(1, folder, sizeof(folder)), 0);
     EXPECT_EQ(ReadText(std::string(folder) + base + ".FAX"), "PGIM document INFAX");
     EXPECT_EQ(ReadText(std::string(folder) + base + ".003"), "page 3 of INFAX");
+}
+
+// A fax that arrives while the received log cannot be read is kept (its pages in the receive
+// folder, its entry beside the log) and joins the log, with an id of its own, once the log
+// has been restored.
+TEST_F(Engine, FaxArrivingAtADamagedReceivedLogIsKeptUntilTheLogIsRestored)
+{
+    uint32_t n = 0;
+    ASSERT_GT(SimDeliver(FAPI_KIND_CALL, nullptr, 0, "first", "1", "", 0), 0);
+    ASSERT_GT(SimDeliver(FAPI_KIND_CALL, nullptr, 0, "second", "2", "", 0), 0);
+    const std::string recv = g_root + "RECV.LOG";
+    const std::string good = ReadText(recv);
+    WriteText(recv, good.substr(0, good.size() - 10));
+
+    std::string doc = MakeDocument("LATE", 2);
+    Child sim("--child deliver \"" + doc + "\"");
+    EXPECT_EQ(sim.Wait(), 0u) << "the line's delivery is taken";
+    EXPECT_EQ(ReadText(recv), good.substr(0, good.size() - 10)) << "the damaged log is never rewritten";
+    ASSERT_EQ(FapiQueueLock(0, FAPI_QUEUE_RECEIVED, &n), 0);
+    EXPECT_EQ(n, 0u);
+    FapiQueueUnlock(0, FAPI_QUEUE_RECEIVED, &n);
+
+    WriteText(recv, good);
+    ASSERT_EQ(FapiQueueLock(0, FAPI_QUEUE_RECEIVED, &n), 0);
+    ASSERT_EQ(n, 3u);
+    FAPI_MESSAGE_ENTRY entries[3] = {};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(FapiQueueRead(0, FAPI_QUEUE_RECEIVED, FAPI_BY_INDEX, i, &entries[i], sizeof entries[i]), 0);
+    FapiQueueUnlock(0, FAPI_QUEUE_RECEIVED, &n);
+    EXPECT_EQ(std::string(entries[0].Name, 5), "first");
+    EXPECT_EQ(std::string(entries[1].Name, 6), "second");
+    EXPECT_EQ(entries[2].Kind, FAPI_KIND_FAX);
+    EXPECT_EQ(entries[2].PageCount, 2);
+    EXPECT_NE(entries[2].EntryId, entries[0].EntryId);
+    EXPECT_NE(entries[2].EntryId, entries[1].EntryId);
+    char folder[MAX_PATH];
+    ASSERT_EQ(SimGetFolder(1, folder, sizeof(folder)), 0);
+    EXPECT_EQ(ReadText(std::string(folder) + std::string(entries[2].BaseName, 8) + ".002"), "page 2 of LATE");
+    EXPECT_EQ(GetFileAttributesA((g_root + "RECV.NEW").c_str()), INVALID_FILE_ATTRIBUTES) << "nothing is kept twice";
 }
 
 TEST_F(Engine, DeliveryIntoAFullReceiveFolderIsRefusedAndLeavesNoPageFile)
