@@ -28,9 +28,10 @@ int32_t TypeForMode(int mode)
 
 // The fields of a mailbox record that the configuration sheet edits: those common to every
 // type, then those of each type's area. The bytes between them (the engine's own) are never
-// the sheet's. A field counts as changed by the sheet only when its value differs as the
-// pages see it: a flag as on or off, a text up to its terminator within what the record
-// keeps, so that a page which writes back what it showed changes nothing.
+// the sheet's. Each field follows the rule of the configuration pages: the sheet's value is
+// written unless the user left it as the sheet showed it while the database meanwhile took
+// another value, which then stays. A field is left as shown when its value is the same as the
+// pages see it: a flag as on or off, a text up to its terminator within what the record keeps.
 enum FieldKind { FIELD_RAW, FIELD_FLAG, FIELD_TEXT };
 struct FieldSpan {
     size_t offset, size;
@@ -86,7 +87,8 @@ bool SameValue(const FieldSpan& span, const char* a, const char* b)
     }
 }
 
-// Copies the fields whose value differs between edited and opened from edited into stored.
+// Copies the sheet's fields from edited into stored (the mailbox as the database holds it
+// now), but for those the sheet left as opened while stored took another value meanwhile.
 template <size_t N>
 void TakeChanged(const FieldSpan (&spans)[N], const MAILBOX_RECORD& edited, const MAILBOX_RECORD& opened,
                  MAILBOX_RECORD& stored)
@@ -94,9 +96,12 @@ void TakeChanged(const FieldSpan (&spans)[N], const MAILBOX_RECORD& edited, cons
     const char* from = reinterpret_cast<const char*>(&edited);
     const char* was = reinterpret_cast<const char*>(&opened);
     char* to = reinterpret_cast<char*>(&stored);
-    for (const FieldSpan& span : spans)
-        if (!SameValue(span, from + span.offset, was + span.offset))
+    for (const FieldSpan& span : spans) {
+        const bool leftAsShown = SameValue(span, from + span.offset, was + span.offset);
+        const bool storedMeanwhile = memcmp(to + span.offset, was + span.offset, span.size) != 0;
+        if (!(leftAsShown && storedMeanwhile))
             memcpy(to + span.offset, from + span.offset, span.size);
+    }
 }
 
 // Gives the processor to any other thread that is ready, without a real pause: the holder of

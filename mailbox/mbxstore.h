@@ -79,10 +79,10 @@ public:
     // Nonzero when access to the mailbox (0: the supervisor, all mailboxes) is granted.
     int ValidatePassword(long mailbox, CWnd* parent);
 
-    // Edit record of the configuration sheet. In mode 3 SaveEdited writes only the fields the
-    // sheet changed since it loaded the record (or last saved it), over the mailbox as the
-    // database holds it then: what another program or window stored meanwhile in the other
-    // fields stays.
+    // Edit record of the configuration sheet. In mode 3 SaveEdited writes the sheet's fields
+    // over the mailbox as the database holds it then, but for a field the sheet left as it
+    // loaded it (or last saved it) while another program or window stored another value
+    // meanwhile: that value stays.
     BOOL LoadForEdit(uint32_t number, int mode);
     BOOL SaveEdited(int mode);
     // Why the last SaveEdited failed.

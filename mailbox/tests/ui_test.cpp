@@ -67,10 +67,11 @@ TEST_F(WindowsTest, LogOnKeepsAskingUntilThePasswordIsRight)
             edit = GetDlgItem(logon, IDC_MBX_PASSWORD);
             EXPECT_EQ(GetFocus(), edit);
             EXPECT_TRUE(GetWindowLongA(edit, GWL_STYLE) & ES_PASSWORD);
-            TypeChars(edit, "12a3x4");  // digits only
-            EXPECT_EQ(vltest::GetText(edit), "1234");
-            TypeChars(edit, "56789");   // at most 8
-            EXPECT_EQ(vltest::GetText(edit), "12345678");
+            // Digits only, at most 8; the edit's text is a mask of them.
+            TypeChars(edit, "12a3x4");
+            EXPECT_EQ(vltest::GetText(edit), "****");
+            TypeChars(edit, "56789");
+            EXPECT_EQ(vltest::GetText(edit), "********");
             SetWindowTextA(edit, "1234");
             PostClick(logon, IDOK);
             return true;

@@ -1047,6 +1047,15 @@ HWND HostSheet(DWORD process)
     }, true);
 }
 
+// The text of a message box (of any process): its first static with text.
+std::wstring BoxText(HWND box)
+{
+    HWND text = FindWindowExA(box, NULL, "Static", NULL);
+    while (text != NULL && WideText(text).empty())
+        text = FindWindowExA(box, text, "Static", NULL);
+    return text != NULL ? WideText(text) : std::wstring();
+}
+
 // The host program, ended when the test leaves.
 struct Host {
     PROCESS_INFORMATION pi = {};
@@ -1127,10 +1136,7 @@ TEST_F(ConfigSheet, HostWarnsWhenTheLineStewardCannotBeStarted)
     if (box != NULL) {
         vltest::PumpFor(300);
         Shot(box, "config-no-steward");
-        HWND text = FindWindowExA(box, NULL, "Static", NULL);
-        while (text != NULL && WideText(text).empty())
-            text = FindWindowExA(box, text, "Static", NULL);
-        EXPECT_EQ(WideText(text), L"Vellora 电话控制未发现。有些配置选项在加载电话控制前不可用。");
+        EXPECT_EQ(BoxText(box), L"Vellora 电话控制未发现。有些配置选项在加载电话控制前不可用。");
         PostMessageA(box, WM_COMMAND, IDOK, 0);
     }
     HWND host = NULL;
@@ -1184,10 +1190,7 @@ TEST_F(ConfigSheet, ModemPageOkOnAFullEngineFolderChangesNeitherStore)
         << "the user is told";
     vltest::PumpFor(300);
     Shot(box, "config-engine-folder-full");
-    HWND text = FindWindowExA(box, NULL, "Static", NULL);
-    while (text != NULL && WideText(text).empty())
-        text = FindWindowExA(box, text, "Static", NULL);
-    EXPECT_EQ(WideText(text), L"Vellora 程序配置不能保存传真引擎的配置，因为其文件夹所在的磁盘已满。设置没有更改。请释放磁盘空间后重试。");
+    EXPECT_EQ(BoxText(box), L"Vellora 程序配置不能保存传真引擎的配置，因为其文件夹所在的磁盘已满。设置没有更改。请释放磁盘空间后重试。");
     EXPECT_EQ(GetConfigOption(CFG_DIAL_AS_TYPED, 0), 0u) << "the store keeps its value";
     EXPECT_LE(engineDialAsTyped(), 0) << "the engine keeps its value";
 
