@@ -462,6 +462,28 @@ void SetBase(CPhoneBuffer& buffer, CTaggedFile& written)
 
 }  // namespace
 
+// ---------------------------------------------------------------- CPhoneFileBeside
+
+CPhoneFileBeside::CPhoneFileBeside(const char* path) : m_strTarget(path), m_bReplaced(0)
+{
+    if (!CreateNewFile(m_strTarget, TempSuffix, m_strName))
+        m_strName.Empty();
+}
+
+CPhoneFileBeside::~CPhoneFileBeside()
+{
+    if (!m_bReplaced && !m_strName.IsEmpty() && IsRegularFile(m_strName))
+        CTaggedFile::Remove(m_strName);
+}
+
+int CPhoneFileBeside::Replace()
+{
+    if (m_strName.IsEmpty() || m_bReplaced || ReplaceFile(m_strName, m_strTarget) != 0)
+        return 0;
+    m_bReplaced = 1;
+    return 1;
+}
+
 // ---------------------------------------------------------------- CPhoneRecordList
 
 // The map's nodes come in blocks of 256: a phone book of 50,000 records takes some two

@@ -610,6 +610,29 @@ private:
     int TakeOtherChanges(const char* path);
 };
 
+// A file written beside a target, as a phone book is saved: made empty under a name no other
+// file has, in the target's folder, and put in the target's place only once it is complete,
+// so that a write that fails leaves the target as it was. The new file is removed unless
+// Replace put it in place.
+class PEXT_API CPhoneFileBeside
+{
+public:
+    explicit CPhoneFileBeside(const char* path);
+    ~CPhoneFileBeside();
+    // The new file; empty when none could be made.
+    const CString& GetName() const { return m_strName; }
+    // The new file takes the target's place. 1 on success.
+    int Replace();
+
+private:
+    CPhoneFileBeside(const CPhoneFileBeside&) = delete;
+    CPhoneFileBeside& operator=(const CPhoneFileBeside&) = delete;
+
+    CString m_strTarget;
+    CString m_strName;
+    int m_bReplaced;
+};
+
 // While it lives, no other save of the same phone-book file runs, in any process, whatever
 // spelling of its path each gives. Held() answers 0 when the turn did not come in time: a
 // save takes milliseconds, and a program that stops while it holds the turn gives it up as

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include <errexc.h>
 #include <stdfiledlg.h>
 
 #include "cfgids.h"
@@ -452,7 +453,43 @@ void CPhoneBookDialog::OnChooserChange()
 {
     if (m_nHoldReload > 0)
         return;
-    Reopen();
+    CHoldReload hold(*this);
+    CPathString path = m_Chooser.GetPathName(-1);
+    CString name;
+    m_Chooser.GetWindowText(name);   // as the chooser shows it
+    if (!path.GetFileName().IsEmpty())
+        OpenChosen(path, name, TRUE);
+}
+
+BOOL CPhoneBookDialog::OpenChosen(const CString& path, const CString& name, BOOL sayWhy)
+{
+    CPhoneFile fresh;
+    if (!fresh.Open(path)) {
+        // The dialog goes on showing and editing the phone book it holds, under its own name.
+        m_Chooser.SetPathName(m_pPhoneFile->GetPathName(), kPattern);
+        if (sayWhy && fresh.GetLastError() == VLERR_INVALID_FORMAT) {
+            CString text;
+            text.Format(Text(IDS_NOT_A_PHONEBOOK), (LPCTSTR)name);
+            CString caption = Text(IDS_PB_ERROR);
+            MessageBox(text, caption, MB_OK | MB_ICONEXCLAMATION);
+        } else {
+            Message(IDS_CANNOT_OPEN, 0, MB_OK | MB_ICONEXCLAMATION);
+        }
+        return FALSE;
+    }
+    m_pPhoneFile->Copy(fresh);
+    RefillList();
+    if (m_pPhoneFile->IsDamaged()) {
+        int records = 0;
+        for (POSITION pos = m_pPhoneFile->GetStartPosition(); pos != NULL;)
+            if (m_pPhoneFile->GetNextRecord(pos) != NULL)
+                ++records;
+        CString text;
+        text.Format(Text(IDS_PHONEBOOK_DAMAGED), (LPCTSTR)name, records);
+        CString caption = Text(IDS_PB_ERROR);
+        MessageBox(text, caption, MB_OK | MB_ICONEXCLAMATION);
+    }
+    return TRUE;
 }
 
 BOOL CPhoneBookDialog::Reopen()
@@ -710,13 +747,7 @@ void CPhoneBookDialog::OnFileOpen()
     CString path;
     if (!AskPath(TRUE, 0, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, path))
         return;
-    CPhoneFile fresh;
-    if (!fresh.Open(path)) {
-        Message(IDS_CANNOT_OPEN, 0, MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
-    m_pPhoneFile->Copy(fresh);
-    RefillList();
+    OpenChosen(path, CPathString(path).GetFileName(), FALSE);
 }
 
 void CPhoneBookDialog::OnFileNew()

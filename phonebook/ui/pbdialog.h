@@ -110,6 +110,12 @@ private:
     void RemoveInstanceProperty();
     // Re-reads the phone book selected in the chooser; FALSE when it could not be read.
     BOOL Reopen();
+    // Opens the phone book at path as the dialog's own. When it cannot be opened the dialog
+    // keeps the one it shows, the chooser names that one again, and the user is told (with
+    // sayWhy, that the file is not a phone book when it is none); when it was read from a
+    // damaged file, the user is told how much of it could be read. The messages call the
+    // book name. FALSE when it was not opened.
+    BOOL OpenChosen(const CString& path, const CString& name, BOOL sayWhy);
     // Saves to the own path, or asks for one when the record set is not valid yet; shows
     // nothing. *cancelled tells a cancelled file dialog from a failure.
     BOOL SaveQuietly(BOOL* cancelled = NULL);

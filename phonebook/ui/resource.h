@@ -28,6 +28,8 @@
 #define IDS_NEW_TITLE           33
 #define IDS_CANNOT_CREATE_FILE  34
 #define IDS_REMOVE_FILE         35
+#define IDS_NOT_A_PHONEBOOK     56
+#define IDS_PHONEBOOK_DAMAGED   57
 
 // Templates, menus, accelerators
 #define IDD_PHONEBOOK           129

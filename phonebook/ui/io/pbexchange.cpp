@@ -379,13 +379,18 @@ BOOL CPhoneBookExchange::ExportFile(const char* path, BOOL oem)
     CPtrArray records, entries;
     m_host.GetListRecords(records, TRUE);
     KeepEntries(records, entries);
+    // The export is written beside the file it replaces and takes its place only once it is
+    // whole, so that a failed export leaves the file that was there.
+    CPhoneFileBeside beside(path);
     CStdioFile file;
     BOOL written = FALSE;
     try {
         CFileException error;
+        if (beside.GetName().IsEmpty())
+            AfxThrowFileException(CFileException::accessDenied, -1, path);
         // Binary, with the line breaks written out: a break inside a comment stays CR LF inside
         // its quoted field instead of gaining a second CR.
-        if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary,
+        if (!file.Open(beside.GetName(), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary,
                        &error))
             ThrowErrorException(&error);
         for (int i = 0; i < entries.GetSize(); ++i) {
@@ -397,15 +402,15 @@ BOOL CPhoneBookExchange::ExportFile(const char* path, BOOL oem)
             }
             file.WriteString(line + "\r\n");
         }
-        file.Close();
+        file.Close();   // checked: bytes the volume could not take fail the export here
+        if (!beside.Replace())
+            AfxThrowFileException(CFileException::accessDenied, (LONG)::GetLastError(), path);
         written = TRUE;
     } catch (CException* e) {
         if (!IsCancellation(e))
             AfxMessageBox(Formatted(IDS_PBK_CANT_EXPORT, path, ErrorText(e)), MB_ICONEXCLAMATION);
         e->Delete();
-        // No part of an export is left behind as if it were one.
-        file.Abort();
-        ::DeleteFile(path);
+        file.Abort();   // the new file goes with beside; the old one stays
     }
     return written;
 }

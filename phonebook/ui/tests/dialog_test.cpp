@@ -373,6 +373,68 @@ TEST_F(DialogTest, NewOpenSaveAsSwitchAndDeleteThePhoneBookFiles)
     EXPECT_EQ("Vellora Phonebook", boxes.Boxes()[1].caption);
 }
 
+// Choosing in the chooser a file that is not a phone book tells the user so; the window goes
+// on showing and editing the book it showed, and the chooser names that book again. A book
+// cut short opens with the records it still holds, and the user is told how many those are.
+TEST_F(DialogTest, TheChooserRefusesAFileThatIsNotAPhoneBookAndNamesADamagedOne)
+{
+    const std::string folder = dir->Path().string() + "\\";
+    std::vector<std::string> names;
+    for (int i = 0; i < 75; ++i)
+        names.push_back("Person" + std::to_string(i));
+    std::vector<Person> people;
+    for (const std::string& n : names)
+        people.push_back({n.c_str(), "Grande", "", "555-0300"});
+    WriteBook(folder + "Grande.pbk", people);
+    std::string junk(600, '\0');
+    unsigned seed = 12345;
+    for (char& c : junk) {
+        seed = seed * 1103515245u + 12345u;
+        c = (char)(seed >> 16);
+    }
+    std::ofstream(folder + "Junk.pbk", std::ios::binary) << junk;
+    WriteBook(folder + "Cut.pbk", people);
+    std::string whole;
+    {
+        std::ifstream in(folder + "Cut.pbk", std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream(folder + "Cut.pbk", std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
+    CPhoneFile cut;
+    ASSERT_EQ(1, cut.Open((folder + "Cut.pbk").c_str()));
+    ASSERT_TRUE(cut.IsDamaged());
+    const int kept = cut.GetBuffer()->GetRecordList().GetCount();
+    cut.Close(0);
+    ASSERT_GT(kept, 0);
+    ASSERT_LT(kept, 75);
+
+    HWND dialog = nullptr;
+    Run({
+        [&] {
+            if ((dialog = Dialog()) == nullptr)
+                return false;
+            EXPECT_TRUE(vltest::ChooseItem(dialog, IDC_PB_CHOOSER, "Grande"));
+            EXPECT_EQ(75u, Records(dialog).size());
+            EXPECT_TRUE(boxes.Boxes().empty());
+            EXPECT_TRUE(vltest::ChooseItem(dialog, IDC_PB_CHOOSER, "Junk"));
+            EXPECT_EQ("Grande", vltest::GetText(dialog, IDC_PB_CHOOSER)) << "the chooser names the book shown";
+            EXPECT_EQ(75u, Records(dialog).size());
+            EXPECT_TRUE(vltest::ChooseItem(dialog, IDC_PB_CHOOSER, "Cut"));
+            EXPECT_EQ("Cut", vltest::GetText(dialog, IDC_PB_CHOOSER));
+            EXPECT_EQ((size_t)kept, Records(dialog).size());
+            vltest::PostCommand(dialog, IDCANCEL);
+            return true;
+        },
+    });
+    char notBook[256], damaged[512];
+    snprintf(notBook, sizeof notBook, LibText(IDS_NOT_A_PHONEBOOK).c_str(), "Junk");
+    snprintf(damaged, sizeof damaged, LibText(IDS_PHONEBOOK_DAMAGED).c_str(), "Cut", kept);
+    ASSERT_EQ(2u, boxes.Boxes().size());
+    EXPECT_EQ(notBook, boxes.Boxes()[0].text);
+    EXPECT_EQ(damaged, boxes.Boxes()[1].text);
+    EXPECT_EQ("Phonebook Error", boxes.Boxes()[1].caption);
+}
+
 TEST_F(DialogTest, AChangeSavedByAnotherProcessIsShownWithinASecond)
 {
     HWND dialog = nullptr;

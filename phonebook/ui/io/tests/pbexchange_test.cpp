@@ -26,6 +26,7 @@
 #include "pbiores.h"
 #include "pbprint.h"
 #include "scratchdir.h"
+#include "smallvolume.h"
 #include "testprinter.h"
 #include "textfit.h"
 #include "uiscript.h"
@@ -475,6 +476,46 @@ TEST_F(ExchangeTest, AFailedExportSaysWhyAndLeavesNoFile)
     EXPECT_FALSE(host.Exchange().ExportFile(path.c_str(), FALSE));
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text.rfind(path + "\nCan't export:  ", 0), 0u) << boxes.Boxes()[0].text;
+}
+
+// An export over a file that is there, onto a volume that runs out of room part-way: the
+// export fails with its message and the old file stays as it was, with nothing of the new one
+// left beside it. With room again the export replaces it whole.
+TEST_F(ExchangeTest, AFailedExportOverAFileKeepsTheOldFile)
+{
+    vltest::SmallVolume volume(dir.Path().string());
+    VL_SKIP_WITHOUT_SMALL_VOLUME(volume);
+    const std::string path = volume.File("list.txt");
+    const std::string old = "Old,List\r\n";
+    WriteFile(path, old);
+    const std::string comment(200, 'c');
+    for (int i = 0; i < 300; ++i)
+        host.AddEntry("Person", std::to_string(i).c_str(), "555", comment.c_str());
+    host.SelectAll();
+    ASSERT_TRUE(volume.Fill(0)) << volume.FreeBytes();
+    {
+        vltest::MessageBoxRecorder boxes;
+        EXPECT_FALSE(host.Exchange().ExportFile(path.c_str(), FALSE));
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text.rfind(path + "\nCan't export:  ", 0), 0u) << boxes.Boxes()[0].text;
+    }
+    EXPECT_EQ(ReadFile(path), old);
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(volume.File("*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do
+            if (fd.cFileName[0] != '.')
+                names.push_back(fd.cFileName);
+        while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    EXPECT_EQ(names, Lines{"list.txt"});
+
+    volume.Unfill();
+    EXPECT_TRUE(host.Exchange().ExportFile(path.c_str(), FALSE));
+    const std::string exported = ReadFile(path);
+    EXPECT_NE(exported.find("\"Person\",\"299\","), std::string::npos) << exported.substr(0, 200);
 }
 
 // ---- printing ----
