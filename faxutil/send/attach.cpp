@@ -759,11 +759,10 @@ struct CConversion
             if (!turn.Held()) {
                 // The user learns which document was not converted, also when the wait for
                 // the turn was cancelled; the program's end says nothing.
-                switch (WhyNoTurn(StatusWnd(status))) {
-                case turnCancelled: FailWith(Text(texts.cancelled, IDS_CONVERSION_CANCELLED)); break;
-                case turnRefused: FailWith(Text(CString(), IDS_PRINTER_TURN_REFUSED)); break;
-                default: Fail(0); break;
-                }
+                if (turn.Result() == CPumpingWait::quit)
+                    Fail(0);
+                FailWith(Text(turn.Cancelled() ? texts.cancelled : CString(),
+                              turn.Cancelled() ? IDS_CONVERSION_CANCELLED : IDS_PRINTER_TURN_REFUSED));
             }
             CDefaultPrinterSwap swap;
             CHandshake handshake(target);

@@ -53,16 +53,6 @@ CQueueLock::CQueueLock(HWND jobWnd)
         ThrowErrorException(0);   // cancelled, or the program ends
 }
 
-TurnLoss WhyNoTurn(HWND jobWnd)
-{
-    MSG quit;
-    if (PeekMessageA(&quit, NULL, WM_QUIT, WM_QUIT, PM_NOREMOVE))
-        return turnQuit;   // the quit was posted again for the program's own loop
-    if (jobWnd != NULL && IsWindow(jobWnd) && SendMessageA(jobWnd, g_nJobStatusIsCancelledMsg, 0, 0) != 0)
-        return turnCancelled;
-    return turnRefused;
-}
-
 CQueueLock::~CQueueLock()
 {
     if (m_held)

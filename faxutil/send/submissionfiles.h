@@ -71,9 +71,3 @@ NewFileResult MakeNewFile(const CString& path);
 
 // Removes what submissions that were ended part-way left in the work folder (see the .cpp).
 void RemoveSubmissionLeftovers();
-
-// After a wait for the fax printer's turn that did not get it, why: the program is asked to
-// end, the user cancelled in the job window, or the turn could not be had at all (a failure
-// the user is told).
-enum TurnLoss { turnQuit, turnCancelled, turnRefused };
-TurnLoss WhyNoTurn(HWND jobWnd);

@@ -145,11 +145,11 @@ void RefuseUnreadableQueue(CWnd* parent)
 
 // Ends a submission that did not get the fax printer's turn: silently after the user's cancel
 // or when the program ends, with a message when the turn could not be had at all.
-void RequireTurn(const CFaxPrinterTurn& turn, HWND jobWnd, HWND owner)
+void RequireTurn(const CFaxPrinterTurn& turn, HWND owner)
 {
     if (turn.Held())
         return;
-    if (WhyNoTurn(jobWnd) == turnRefused)
+    if (!turn.Cancelled())
         MessageBoxA(owner, TransText(IDS_CANNOT_SCHEDULE) + "\n" + TransText(IDS_PRINTER_TURN_REFUSED),
                     TransText(IDS_UTIL_ERROR_CAPTION), MB_ICONWARNING | MB_OK);
     ThrowErrorException(0);   // told, or nothing to tell
@@ -164,7 +164,7 @@ struct CSubmissionHold
     explicit CSubmissionHold(CWnd* parent)
         : status(parent), queueWait(status.Window()), turn(status.Window())
     {
-        RequireTurn(turn, status.Window(), parent ? parent->GetSafeHwnd() : NULL);
+        RequireTurn(turn, parent ? parent->GetSafeHwnd() : NULL);
         RefuseUnreadableQueue(parent);
         RemoveSubmissionLeftovers();
     }
@@ -487,7 +487,7 @@ int CFaxTransaction::BuildTask(CJobStatusDialog* statusDialog, int single)
     // The conversions, the cover pages and the header pages print through the fax printer:
     // another process's submission or print finishes first.
     CFaxPrinterTurn turn(statusDialog ? statusDialog->GetSafeHwnd() : NULL);
-    RequireTurn(turn, statusDialog ? statusDialog->GetSafeHwnd() : NULL, statusDialog ? statusDialog->GetSafeHwnd() : NULL);
+    RequireTurn(turn, statusDialog ? statusDialog->GetSafeHwnd() : NULL);
     // Attachments into sendable pages.
     POSITION pos = m_Attachments.GetHeadPosition();
     while (pos != nullptr) {
