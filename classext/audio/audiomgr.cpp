@@ -5,6 +5,9 @@
 
 #include <string.h>
 
+#include <windows.h>
+#include <mmsystem.h>
+
 namespace {
 
 // Types whose wave files the sound card's RIFF parsing reads: the sound card and the modem
@@ -290,6 +293,35 @@ int CAudioAPIManager::SetVolume(unsigned int selector, unsigned long volume)
 
 // The answer is copied out even when the library could not answer (then 0), so that a caller
 // that ignores the result reads "cannot".
+namespace {
+
+CAudioAPIManager::WaveOutputCounter g_waveOutputCounter = nullptr;
+
+// The wave output devices the library plays on, read as the library reads its choice (the
+// machine's multimedia services are left alone with the simulated devices).
+unsigned int MachineWaveOutputs()
+{
+    char v[16] = "";
+    const DWORD n = ::GetEnvironmentVariableA("VLMAUD_DEVICES", v, sizeof v);
+    if (n > 0 && n < sizeof v && _stricmp(v, "sim") == 0)
+        return 1;
+    return ::waveOutGetNumDevs();
+}
+
+}  // namespace
+
+unsigned int CAudioAPIManager::WaveOutputDevices()
+{
+    return g_waveOutputCounter ? g_waveOutputCounter() : MachineWaveOutputs();
+}
+
+CAudioAPIManager::WaveOutputCounter CAudioAPIManager::SetWaveOutputCounter(WaveOutputCounter counter)
+{
+    WaveOutputCounter old = g_waveOutputCounter;
+    g_waveOutputCounter = counter;
+    return old;
+}
+
 int CAudioAPIManager::GetCapability(int type, unsigned int device, unsigned int capability, int* out)
 {
     if (!out)

@@ -48,6 +48,14 @@ public:
     // capability AUDIO_CAPABILITY_PLAY or _RECORD (for the multimedia types the library's
     // other capability indexes too). Works while nothing is open.
     int GetCapability(int type, unsigned int device, unsigned int capability, int* out);
+    // The library answers for the sound card whether or not the machine has one: a machine
+    // without a wave output device cannot play through it. How many wave output devices the
+    // library plays on: the machine's (waveOutGetNumDevs), or its one simulated sound card
+    // when VLMAUD_DEVICES is "sim", unless another counter was given (a test's machine
+    // without a sound card). SetWaveOutputCounter returns the counter it replaces.
+    typedef unsigned int(__stdcall* WaveOutputCounter)();
+    static unsigned int WaveOutputDevices();
+    static WaveOutputCounter SetWaveOutputCounter(WaveOutputCounter counter);
     // Milliseconds (CD audio as the library reports it).
     int GetDuration(int type, AUDIO_ITEM_DATA* item, unsigned long* out);
     // 1 when the device of that type can take the wave format block.

@@ -82,4 +82,25 @@ int CAudioDeviceCombo::SelectChoice(int choice)
 
 void CPlayDeviceCombo::Fill() { FillWith(kPlayNames); }
 
+BOOL CPlayDeviceCombo::IsListed(int choice) const
+{
+    for (int row = 0; row < m_nRows; ++row)
+        if (m_choices[row] == choice)
+            return TRUE;
+    return FALSE;
+}
+
+int CPlayDeviceCombo::SelectPlayable(int stored)
+{
+    auto plays = [this](int choice) {
+        return IsListed(choice) && (choice != GREET_DEVICE_SOUND_CARD || CAudioAPIManager::WaveOutputDevices() > 0);
+    };
+    if (plays(stored))
+        return SelectChoice(stored);
+    for (int row = 0; row < m_nRows; ++row)
+        if (plays(m_choices[row]))
+            return SelectChoice(m_choices[row]);
+    return SelectChoice(stored);
+}
+
 void CRecordDeviceCombo::Fill() { FillWith(kRecordNames); }

@@ -51,6 +51,14 @@ class CPlayDeviceCombo : public CAudioDeviceCombo
 {
 public:
     void Fill() override;
+    // Selects the stored choice when it is listed and its device can play, else the first
+    // listed that can: the sound card plays only on a machine with a wave output device, as
+    // for the inbox's Play To. Returns the choice selected, as SelectChoice does (which also
+    // serves when none can play).
+    int SelectPlayable(int stored);
+
+private:
+    BOOL IsListed(int choice) const;
 };
 
 class CRecordDeviceCombo : public CAudioDeviceCombo

@@ -117,7 +117,7 @@ BOOL CGreetingPage::OnInitDialog()
 
     m_playDevices.Fill();
     m_recordDevices.Fill();
-    m_nPlayDevice = m_playDevices.SelectChoice(StoredDevice(kPlayDeviceValue));
+    m_nPlayDevice = m_playDevices.SelectPlayable(StoredDevice(kPlayDeviceValue));
     m_nRecordDevice = m_recordDevices.SelectChoice(StoredDevice(kRecordDeviceValue));
 
     m_trackbar.SetRange(0, 100, TRUE);

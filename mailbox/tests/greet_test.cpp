@@ -650,6 +650,34 @@ TEST_F(GreetingTest, DevicesAreStoredOnOkAndCancel)
     EXPECT_TRUE(page->GetNewRecordingPath().IsEmpty());
 }
 
+// On a machine without a wave output device the sound card cannot play a greeting: the page
+// opens on the first listed device that can, and playing a greeting works at once. A device
+// stored by the user is kept when it can play.
+UINT WINAPI NoWaveOutputs() { return 0; }
+
+TEST_F(GreetingTest, WithoutAWaveOutputThePlayDeviceIsTheFirstThatCanPlay)
+{
+    struct Restore {
+        CAudioAPIManager::WaveOutputCounter old = CAudioAPIManager::SetWaveOutputCounter(NoWaveOutputs);
+        ~Restore() { CAudioAPIManager::SetWaveOutputCounter(old); }
+    } restore;
+    Open(300, 1);
+    EXPECT_EQ(page->GetPlayDevice(), GREET_DEVICE_HANDSET) << "nothing stored: the sound card is the default";
+    EXPECT_EQ(page->GetRecordDevice(), GREET_DEVICE_SOUND_CARD);
+    {
+        vltest::MessageBoxRecorder boxes;
+        Press(IDC_GREET_PLAY);
+        for (const auto& b : boxes.Boxes())
+            ADD_FAILURE() << b.text;
+        EXPECT_TRUE(page->IsPlaying());
+        Press(IDC_GREET_STOP);
+    }
+    Close();
+    SetPrivateConfigOption(HKEY_LOCAL_MACHINE, "MailboxCfg", "PlayDevice", GREET_DEVICE_MODEM);
+    Open(300, 1);
+    EXPECT_EQ(page->GetPlayDevice(), GREET_DEVICE_MODEM);
+}
+
 // ---- Leaving the page ---------------------------------------------------------------------
 
 // The greeting page of a host without any phone line.

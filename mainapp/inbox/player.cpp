@@ -21,23 +21,10 @@
 namespace {
 const char kDeviceValue[] = "Device";
 const UINT kDeviceMenuIds[4] = {ID_PLAYTO_HANDSET, ID_PLAYTO_SPEAKER, ID_PLAYTO_MULTIMEDIA, ID_PLAYTO_LINE};
-CMessagePlayer::WaveOutCounter g_waveOutCounter = nullptr;
-
-// The wave output devices the multimedia library plays on: the machine's, or its one simulated
-// sound card when VLMAUD_DEVICES is "sim" (read as the library reads it; the machine's
-// multimedia services are then left alone).
-UINT WINAPI MachineWaveOutputs() {
-  char v[16] = "";
-  const DWORD n = ::GetEnvironmentVariableA("VLMAUD_DEVICES", v, sizeof v);
-  if (n > 0 && n < sizeof v && _stricmp(v, "sim") == 0) return 1;
-  return ::waveOutGetNumDevs();
-}
 }  // namespace
 
 CMessagePlayer::WaveOutCounter CMessagePlayer::SetWaveOutCounter(WaveOutCounter counter) {
-  WaveOutCounter old = g_waveOutCounter;
-  g_waveOutCounter = counter;
-  return old;
+  return CAudioAPIManager::SetWaveOutputCounter(counter);
 }
 
 int CMessagePlayer::DeviceType(int device) {
@@ -80,9 +67,8 @@ void CMessagePlayer::Shutdown() {
 
 BOOL CMessagePlayer::DeviceAvailable(int device) {
   if (device < 0 || device >= devNone) return FALSE;
-  // The multimedia library answers for the sound card whether or not the machine has one: a
-  // machine without a wave output device cannot play through it.
-  if (device == devMultimedia && (g_waveOutCounter ? g_waveOutCounter() : MachineWaveOutputs()) == 0) return FALSE;
+  // The multimedia library answers for the sound card whether or not the machine has one.
+  if (device == devMultimedia && CAudioAPIManager::WaveOutputDevices() == 0) return FALSE;
   int capable = 0;
   return m_Audio.GetCapability(DeviceType(device), (unsigned)-1, AUDIO_CAPABILITY_PLAY, &capable) && capable;
 }

@@ -22,9 +22,10 @@ class CMessagePlayer {
   static CString PositionText(unsigned long ms, const char* separator);
   // The message of an error code: string 9299 + code below 9312, else 9312.
   static UINT ErrorStringOf(int code);
-  // How many wave output devices the machine has: waveOutGetNumDevs, unless another counter
-  // was given (a test's machine without a sound card). Returns the counter it replaces.
-  typedef UINT(WINAPI* WaveOutCounter)();
+  // How many wave output devices the machine has (CAudioAPIManager::WaveOutputDevices), unless
+  // another counter was given (a test's machine without a sound card). Returns the counter it
+  // replaces.
+  typedef CAudioAPIManager::WaveOutputCounter WaveOutCounter;
   static WaveOutCounter SetWaveOutCounter(WaveOutCounter counter);
 
   explicit CMessagePlayer(CInboxWindow* inbox);
