@@ -638,7 +638,8 @@ private:
 
 }  // namespace
 
-// Thousands of random runs of two windows on one book. VL_PBK_JOIN_SEED=n runs run n alone.
+// A thousand random runs of two windows on one book (a hundred under Windows). A failure names
+// its run: VL_PBK_JOIN_SEED=n runs run n alone, and VL_PBK_JOIN_TRACE=1 prints its steps.
 TEST(PhoneBookTwoWriterModel, RandomSequencesLoseNothingAndMixNothingUp)
 {
     // Thousands of saves, each of which waits for its file to reach the disk: a memory-backed
