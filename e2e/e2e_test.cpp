@@ -48,6 +48,7 @@ const int kFileTypes = 0x470;  // the file dialog's list of file types
 const int kButtonConfig = 133, kConfigUseWizard = 1011;
 // The send wizard's recipient page.
 const int kWizardFirstName = 5432, kWizardLastName = 5004, kWizardFaxNumber = 1603, kWizardAdd = 5426;
+const int kWizardAdvanced = 5438, kSendFaxNumber = 1603;
 // The modem the set-up chooses: the engine's first telephony line device.
 const char kModemName[] = "Vellora Sim Voice Modem";
 // The send-fax dialog.
@@ -964,6 +965,70 @@ TEST_F(SuiteTest, TheSendWizardChosenInTheConfigurationSendsACoverPage)
     const std::vector<std::string> sent = WaitForSent(before, 1);
     ASSERT_GT(sent.size(), before);
     EXPECT_TRUE(Contains(vltest::ReadPageText(dir, sent[before], 1), "Ferraris"));
+}
+
+// "Fax avanzato" on the wizard chosen in the configuration, with nothing typed on its page:
+// the send dialog of the host program comes up in front with the focus in the fax-number
+// edit, and a number typed on the keyboard lands there.
+TEST_F(SuiteTest, KeysTypedAfterAdvancedFaxLandInTheNumberEdit)
+{
+    ASSERT_TRUE(UseSendWizard(true));
+    struct Restore {
+        std::function<void()> undo;
+        ~Restore() { undo(); }
+    } restore = {[this] { UseSendWizard(false); }};
+    ASSERT_TRUE(ClickToolbarButton(main_, 136));
+    DWORD mainPid = 0;
+    GetWindowThreadProcessId(main_, &mainPid);
+    HWND wizard = nullptr;
+    ASSERT_TRUE(vltest::PumpUntil(
+        [&] {
+            for (HWND w : vltest::WindowsTitled("", "#32770")) {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid != mainPid && vltest::Control(CurrentPage(w), kWizardFirstName))
+                    wizard = w;
+            }
+            return wizard != nullptr;
+        },
+        kWait))
+        << "Send a Fax showed no wizard";
+    SetForegroundWindow(wizard);
+    HWND advanced = vltest::Control(wizard, kWizardAdvanced);
+    ASSERT_NE(advanced, nullptr);
+    vltest::ClickMiddle(advanced);
+    HWND send = nullptr;
+    ASSERT_TRUE(vltest::PumpUntil(
+        [&] {
+            const std::vector<HWND> dialogs = vltest::WindowsTitled(kSendTitle, "#32770");
+            send = !dialogs.empty() && vltest::Control(dialogs.front(), kSendRecipients) ? dialogs.front() : nullptr;
+            return send != nullptr && IsWindowEnabled(send);
+        },
+        kWait))
+        << "\"Fax avanzato\" showed no send dialog";
+    HWND fax = vltest::Control(send, kSendFaxNumber);
+    auto focus = [&] {
+        GUITHREADINFO info = {sizeof info};
+        return GetGUIThreadInfo(GetWindowThreadProcessId(send, nullptr), &info) ? info.hwndFocus : nullptr;
+    };
+    EXPECT_TRUE(vltest::PumpUntil([&] { return GetForegroundWindow() == send && focus() == fax; }, kWait))
+        << "the focus is not in the fax-number edit of the dialog in front";
+    // Typed as the keyboard types, through the display (xdotool): keys that Wine's own input
+    // queue is given go to its active window whether or not the display gives it the keys.
+    // The display hands its keys to the window in front a moment after it came there: the
+    // first digit is typed until it arrives, the others once it has.
+    vltest::HostDir dir("vl-e2e-advanced");
+    const DWORD start = GetTickCount();
+    while (vltest::ControlText(fax).empty() && GetTickCount() - start < kWait) {
+        ASSERT_EQ(vltest::RunHost(dir, "xdotool type 5"), 0);
+        vltest::PumpUntil([&] { return !vltest::ControlText(fax).empty(); }, 2000);
+    }
+    ASSERT_EQ(vltest::ControlText(fax), "5") << "no key typed reached the dialog";
+    ASSERT_EQ(vltest::RunHost(dir, "xdotool type --delay 60 550800"), 0);
+    EXPECT_TRUE(vltest::PumpUntil([&] { return vltest::ControlText(fax) == "5550800"; }, kWait))
+        << "the edit reads \"" << vltest::ControlText(fax) << "\"";
+    PostMessageA(send, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(vltest::PumpUntil([&] { return !IsWindow(send); }, kWait));
 }
 
 }  // namespace

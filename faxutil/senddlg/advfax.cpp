@@ -211,6 +211,12 @@ BOOL CAdvancedFax::OnInitDialog()
         SetForegroundWindow();
     } else {
         CenterWindow();
+        // The wizard that was in front has ended and handed the activation back to the window
+        // active before it, possibly another program's: the keys typed next would go there.
+        if (m_bFollowsWizard) {
+            ShowWindow(SW_SHOW);
+            SetForegroundWindow();
+        }
     }
     // 11. A recipient handed over: the edits show it, and the first change makes the row.
     if (!m_strFirstName.IsEmpty() || !m_strLastName.IsEmpty() || !m_strCompany.IsEmpty() || !m_strFaxNumber.IsEmpty()) {

@@ -59,6 +59,8 @@ public:
     CString m_strFaxNumber;
     CString m_strFirstName;
     CString m_strLastName;
+    // Set by the wizard's "Fax avanzato": the dialog takes the wizard's place in front.
+    int m_bFollowsWizard = 0;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -919,6 +919,7 @@ int RunSendDialog(CFaxTransaction* transaction, HWND parent, int wizard, int edi
         dialog.m_strLastName = sheet.m_strLastName;
         dialog.m_strCompany = sheet.m_strCompany;
         dialog.m_strFaxNumber = sheet.m_strFaxNumber;
+        dialog.m_bFollowsWizard = 1;
         return dialog.DoModal() == IDOK;
     }
     CAdvancedFax dialog(transaction, owner, editMode);
