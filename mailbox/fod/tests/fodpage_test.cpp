@@ -664,7 +664,7 @@ TEST_F(FodPageTest, ThePreparationDisablesTheSheetAndCanBeCancelled)
     EXPECT_TRUE(IsWindowEnabled(sheet->m_hWnd)) << "and enabled again after";
     ASSERT_EQ(boxes.Boxes().size(), 1u) << "the user learns which document was not converted";
     EXPECT_NE(boxes.Boxes()[0].text.find("espera.vlhang"), std::string::npos) << boxes.Boxes()[0].text;
-    EXPECT_NE(boxes.Boxes()[0].text.find("el documento no se ha convertido"), std::string::npos) << boxes.Boxes()[0].text;
+    EXPECT_NE(boxes.Boxes()[0].text.find("cancelada por el usuario"), std::string::npos) << boxes.Boxes()[0].text;
     EXPECT_EQ(Rows(IDC_FOD_LIST), 0) << "the cancelled document is left out";
     EXPECT_EQ(ReadAll(list), "");
     // The program started for the print is asked to close, and closes in its own time.
