@@ -583,7 +583,9 @@ TEST_F(GreetingTest, LengthAndPositionShowAsMinutesAndSeconds)
 
 TEST_F(GreetingTest, TrackbarKeysDuringPlaybackResumeFromTheNewPosition)
 {
-    ASSERT_TRUE(WriteFile(folder + "\\largo.wav", Wave(1, 8000, 8, 61500)));
+    // Long enough that it is still playing whenever the page next reads its position.
+    const uint32_t length = 600000;
+    ASSERT_TRUE(WriteFile(folder + "\\largo.wav", Wave(1, 8000, 8, length)));
     Open(300, 1);
     ASSERT_TRUE(vltest::ChooseItem(pageWnd, IDC_GREET_LIST, "Largo"));
     vltest::Pump();
@@ -593,21 +595,25 @@ TEST_F(GreetingTest, TrackbarKeysDuringPlaybackResumeFromTheNewPosition)
     ASSERT_TRUE(page->IsPlaying());
     SetFocus(trackbar);
     vltest::SendKeys(trackbar, "{END}");
-    vltest::PumpFor(300);
-    // The end: stopped there, and played again from the start.
-    EXPECT_TRUE(page->IsPlaying());
-    EXPECT_LT(page->GetPosition(), 10000u);
+    vltest::Pump();
+    // The end: stopped there, and played again from the start (once the page has read the
+    // device's position, it is far before the end).
+    EXPECT_TRUE(vltest::PumpUntil([&] { return page->IsPlaying() && page->GetPosition() < length; }));
+    EXPECT_LT(page->GetPosition(), length / 2);
     for (int i = 0; i < 50; ++i)
         SendMessage(trackbar, WM_KEYDOWN, VK_RIGHT, 0);
     EXPECT_FALSE(page->IsPlaying());  // the key stopped it
     int percent = (int)SendMessage(trackbar, TBM_GETPOS, 0, 0);
     EXPECT_GE(percent, 50);
-    EXPECT_EQ(page->GetPosition(), (uint32_t)(percent * 61000 / 100));
+    const uint32_t from = (uint32_t)((uint64_t)percent * length / 100);
+    EXPECT_EQ(page->GetPosition(), from);
     SendMessage(trackbar, WM_KEYUP, VK_RIGHT, 0);
     vltest::Pump();
     EXPECT_TRUE(page->IsPlaying());
-    vltest::PumpFor(200);
-    EXPECT_GE(page->GetPosition(), (uint32_t)(percent * 61000 / 100));
+    // Played on from there, not from the start.
+    EXPECT_TRUE(vltest::PumpUntil([&] { return page->GetPosition() != from; }));
+    EXPECT_TRUE(page->IsPlaying());
+    EXPECT_GT(page->GetPosition(), from);
     Press(IDC_GREET_STOP);
 }
 

@@ -102,6 +102,15 @@ uint32_t DeviceQuery(int kind, int operation)
     return GetAudioStatus(&request, &value) ? value : 0xFFFFFFFFu;
 }
 
+// Ends the wave item that plays now, as the end of its data would: the device goes idle.
+void StopWave()
+{
+    AUDIO_REQUEST request = {};
+    request.nKind = 0;
+    request.nOperation = AUDIO_CTL_STOP;
+    EXPECT_EQ(ControlAudio(&request), AUDIO_OK);
+}
+
 // Opens the sound card for the wave file and sets its volume.
 void SetWaveVolume(const std::string& wave, uint32_t volume)
 {
@@ -153,8 +162,11 @@ TEST(PlayAudioList, NoItemsAnswerCancelWithoutAWindow)
 
 TEST(PlayAudioList, WavesPlayInOrderEachAtItsVolumeAndTheVolumeComesBack)
 {
+    // The first item lasts longer than a script step may wait, so that however slowly the
+    // script runs it sees the position move; once it has, it ends the item itself. The second
+    // plays to its end.
     const std::string first = TempFile("first.wav"), second = TempFile("second.wav");
-    vltest::WriteText(first, vltest::PcmWave(3000));
+    vltest::WriteText(first, vltest::PcmWave(300000));
     vltest::WriteText(second, vltest::PcmWave(2000));
     SetWaveVolume(first, 0x40004000);
     std::vector<PLAY_LIST_ITEM> items = {FileItem(0, first, 0x20002000), FileItem(0, second, 0)};
@@ -170,7 +182,7 @@ TEST(PlayAudioList, WavesPlayInOrderEachAtItsVolumeAndTheVolumeComesBack)
             EXPECT_EQ(WideText(GetDlgItem(dialog, IDCANCEL)), L"取消");
             EXPECT_EQ(WideText(GetDlgItem(dialog, IDC_PLAY_LABEL)), L"正在播放文件：");
             EXPECT_EQ(Text(dialog, IDC_PLAY_NAME), "vlpcui-" + std::to_string(GetCurrentProcessId()) + "-first.wav");
-            EXPECT_EQ(Text(dialog, IDC_PLAY_DURATION), "3.0 s");
+            EXPECT_EQ(Text(dialog, IDC_PLAY_DURATION), "300.0 s");
             EXPECT_EQ(DeviceQuery(0, AUDIO_STATUS_VOLUME), 0x20002000u);
             EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDCANCEL));
             // OK (the Enter key of a dialog) does nothing.
@@ -178,10 +190,18 @@ TEST(PlayAudioList, WavesPlayInOrderEachAtItsVolumeAndTheVolumeComesBack)
             return true;
         },
         [&] {
+            // The first item's positions as the window shows them, until two differ.
             const std::string position = Text(dialog, IDC_PLAY_POSITION);
-            if (positions.empty() || positions.back() != position)
+            if (!position.empty() && (positions.empty() || positions.back() != position))
                 positions.push_back(position);
             maxBar = std::max(maxBar, (int)SendMessageA(GetDlgItem(dialog, IDC_PLAY_PROGRESS), PBM_GETPOS, 0, 0));
+            if (positions.size() < 2 || maxBar == 0)
+                return false;
+            EXPECT_EQ(Text(dialog, IDC_PLAY_DURATION), "300.0 s") << "the first item still plays";
+            StopWave();
+            return true;
+        },
+        [&] {
             if (Text(dialog, IDC_PLAY_DURATION) != "2.0 s")
                 return false;
             EXPECT_NE(Text(dialog, IDC_PLAY_NAME).find("second.wav"), std::string::npos);
