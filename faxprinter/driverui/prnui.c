@@ -797,23 +797,6 @@ static void PrepareOutput(PDEVMODEW pdm, DWORD cbOut)
       (WORD)(cbOut >= VL_DEVMODE_TOTAL ? VL_DEVMODE_EXTRA : cbOut >= VL_DEVMODE_PUBLIC ? cbOut - VL_DEVMODE_PUBLIC : 0);
 }
 
-/* The size of the buffer that receives the output device mode. The spooler states no size of
- * its own: it hands on the output's own size field, which holds whatever its uncleared
- * buffer held there (0, or the bytes of an earlier block). Such a size (0, or one equal to
- * that field) is no size to write: the output holds what a call without a mode answered, as
- * the spooler allocates it. A device mode cut to a stray size would end inside its fields,
- * and the spooler's conversion to the ANSI form would read past its end. The field is read
- * only where the stated size reaches past it: a smaller stated buffer may be all there is. */
-static DWORD OutputSize(const VL_DOCUMENTPROPERTYHEADER* header)
-{
-  const DWORD cbOut = header->cbOut;
-  if (cbOut == 0)
-    return VL_DEVMODE_TOTAL;
-  if (header->pdmOut && cbOut >= offsetof(DEVMODEW, dmDriverExtra) && cbOut == header->pdmOut->dmSize)
-    return VL_DEVMODE_TOTAL;
-  return cbOut;
-}
-
 /* The result of a sheet closed with OK. */
 #define CPSUI_OK 1
 
@@ -828,7 +811,9 @@ LONG WINAPI DrvDocumentPropertySheets(VL_PROPSHEETUI_INFO* pPSUIInfo, LPARAM lPa
     } else {
       TakePrinterName(g_printer, header->pszPrinterName);
       if (header->fMode && header->pdmOut) {
-        const DWORD cbOut = OutputSize(header);
+        /* A size of 0 states none (Wine's spooler hands on the output's own size field, 0 in a
+         * fresh buffer): the output then holds what a call without a mode answered. */
+        const DWORD cbOut = header->cbOut ? header->cbOut : VL_DEVMODE_TOTAL;
         if ((header->fMode & DM_OUT_BUFFER) && cbOut < HEADER_END) {
           /* Too small for a device mode's own header. */
           SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -857,7 +842,7 @@ LONG WINAPI DrvDocumentPropertySheets(VL_PROPSHEETUI_INFO* pPSUIInfo, LPARAM lPa
         ConfigureDevMode(g_docSheet.printer, &input, sizeof input, CDM_MERGE, CDM_SOURCE_CACHE);
     }
     g_docSheet.pdmOut = header->pdmOut;
-    g_docSheet.cbOut = OutputSize(header);
+    g_docSheet.cbOut = header->cbOut ? header->cbOut : VL_DEVMODE_TOTAL;
     result = AddPage(&g_docSheet, pPSUIInfo, VL_CPSUIF_UPDATE_PERMISSION, DevmodeDialogProc);
     break;
   }

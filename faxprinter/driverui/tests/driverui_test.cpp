@@ -318,30 +318,6 @@ TEST_F(DriverUi, OutputBuffersGetWhatTheirCallersStated)
         for (DWORD i = s.dmSize; i < s.cbOut; ++i)
             ASSERT_EQ(out.data()[i], 0xCC) << s.cbOut << " offset " << i;
     }
-    // The spooler states no size of its own: it hands on the output's own size field, which
-    // holds whatever its uncleared buffer held there. The output is the whole device mode
-    // then (the buffer holds what a call without a mode answered), never one cut inside its
-    // fields, which the spooler's conversion to the ANSI form would read with a negative
-    // length; with and without an input. (A stray size too small to reach the size field
-    // cannot be told from a buffer that small: the next case refuses it.)
-    for (WORD stray : {WORD(0), WORD(70), WORD(108), WORD(156), WORD(165), WORD(220), WORD(300)}) {
-        for (DWORD mode : {DWORD(DM_OUT_BUFFER), DWORD(DM_IN_BUFFER | DM_OUT_BUFFER)}) {
-            SCOPED_TRACE(std::to_string(stray) + " mode " + std::to_string(mode));
-            GuardedBuffer in(220, 0);
-            in.dm()->dmSize = 220;
-            in.dm()->dmFields = DM_ORIENTATION;
-            in.dm()->dmOrientation = DMORIENT_PORTRAIT;
-            GuardedBuffer out(320);
-            out.dm()->dmSize = stray;
-            VL_DOCUMENTPROPERTYHEADER echo = {sizeof echo, 0, nullptr, &wprinter[0],
-                                              mode & DM_IN_BUFFER ? in.dm() : nullptr, out.dm(), stray, mode};
-            EXPECT_EQ(DrvDocumentPropertySheets(nullptr, (LPARAM)&echo), 1);
-            EXPECT_EQ(out.dm()->dmSize, 220);
-            EXPECT_EQ(out.dm()->dmDriverExtra, 100);
-            EXPECT_EQ(out.dm()->dmPaperSize, DMPAPER_LETTER);
-            EXPECT_EQ(out.dm()->dmPrintQuality, 200);  // the resolution: 200 pels to the inch across
-        }
-    }
     GuardedBuffer tiny(40);
     VL_DOCUMENTPROPERTYHEADER header = {sizeof header, 0, nullptr, &wprinter[0], nullptr, tiny.dm(), 40, DM_OUT_BUFFER};
     EXPECT_EQ(DrvDocumentPropertySheets(nullptr, (LPARAM)&header), -1);
