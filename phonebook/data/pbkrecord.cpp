@@ -673,34 +673,44 @@ struct CPhoneRecordFields
             source.Ascend();
         }
     }
+
+    // A person's and a group's fields through the tagged file and over a file image.
+    template <class Record>
+    static int FlushFile(Record& record, CTaggedFile& file)
+    {
+        CTaggedFieldSink sink(file);
+        Flush(record, sink);
+        return 1;
+    }
+    template <class Record>
+    static int FillFile(Record& record, CTaggedFile& file)
+    {
+        CTaggedFieldSource source(file);
+        Fill(record, source);
+        return 1;
+    }
+    template <class Record>
+    static int FillImage(Record& record, const uint8_t* data, uint32_t size)
+    {
+        CImageFieldSource source(data, size);
+        Fill(record, source);
+        return 1;
+    }
+    template <class Record>
+    static void FlushImage(Record& record, std::vector<uint8_t>& image)
+    {
+        CImageFieldSink sink(image);
+        Flush(record, sink);
+    }
 };
 
-int CPhoneEntryItem::Flush(CTaggedFile& file)
-{
-    CTaggedFieldSink sink(file);
-    CPhoneRecordFields::Flush(*this, sink);
-    return 1;
-}
+int CPhoneEntryItem::Flush(CTaggedFile& file) { return CPhoneRecordFields::FlushFile(*this, file); }
 
-int CPhoneEntryItem::Fill(CTaggedFile& file)
-{
-    CTaggedFieldSource source(file);
-    CPhoneRecordFields::Fill(*this, source);
-    return 1;
-}
+int CPhoneEntryItem::Fill(CTaggedFile& file) { return CPhoneRecordFields::FillFile(*this, file); }
 
-int CPhoneEntryItem::FillImage(const uint8_t* data, uint32_t size)
-{
-    CImageFieldSource source(data, size);
-    CPhoneRecordFields::Fill(*this, source);
-    return 1;
-}
+int CPhoneEntryItem::FillImage(const uint8_t* data, uint32_t size) { return CPhoneRecordFields::FillImage(*this, data, size); }
 
-void CPhoneEntryItem::FlushImage(std::vector<uint8_t>& image)
-{
-    CImageFieldSink sink(image);
-    CPhoneRecordFields::Flush(*this, sink);
-}
+void CPhoneEntryItem::FlushImage(std::vector<uint8_t>& image) { CPhoneRecordFields::FlushImage(*this, image); }
 
 // ---------------------------------------------------------------- CPhoneGroupItem
 
@@ -825,29 +835,10 @@ CString CPhoneGroupItem::GetSortText(int sortKey, int format)
     return CString(GroupPrefix(sortKey)) + text;
 }
 
-int CPhoneGroupItem::Flush(CTaggedFile& file)
-{
-    CTaggedFieldSink sink(file);
-    CPhoneRecordFields::Flush(*this, sink);
-    return 1;
-}
+int CPhoneGroupItem::Flush(CTaggedFile& file) { return CPhoneRecordFields::FlushFile(*this, file); }
 
-int CPhoneGroupItem::Fill(CTaggedFile& file)
-{
-    CTaggedFieldSource source(file);
-    CPhoneRecordFields::Fill(*this, source);
-    return 1;
-}
+int CPhoneGroupItem::Fill(CTaggedFile& file) { return CPhoneRecordFields::FillFile(*this, file); }
 
-int CPhoneGroupItem::FillImage(const uint8_t* data, uint32_t size)
-{
-    CImageFieldSource source(data, size);
-    CPhoneRecordFields::Fill(*this, source);
-    return 1;
-}
+int CPhoneGroupItem::FillImage(const uint8_t* data, uint32_t size) { return CPhoneRecordFields::FillImage(*this, data, size); }
 
-void CPhoneGroupItem::FlushImage(std::vector<uint8_t>& image)
-{
-    CImageFieldSink sink(image);
-    CPhoneRecordFields::Flush(*this, sink);
-}
+void CPhoneGroupItem::FlushImage(std::vector<uint8_t>& image) { CPhoneRecordFields::FlushImage(*this, image); }
