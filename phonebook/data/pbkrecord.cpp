@@ -118,19 +118,27 @@ void PutText(Sink& sink, uint32_t tag, const CString& text)
         sink.Block(tag, (const char*)text, (unsigned)text.GetLength());
 }
 
-// The text without leading and trailing spaces, in one string made for it.
-CString Trimmed(const char* text)
+// Where the text stands without its leading and trailing spaces: its first byte at start,
+// and its length (0 for null).
+int TrimmedBounds(const char* text, size_t& start)
 {
-    if (text == nullptr)
-        return CString();
-    size_t end = strlen(text), start = 0;
+    start = 0;
+    size_t end = text != nullptr ? strlen(text) : 0;
     while (end > 0 && text[end - 1] == ' ')
         --end;
     while (start < end && text[start] == ' ')
         ++start;
     if (end - start > (size_t)INT_MAX / 2)
         AfxThrowMemoryException();
-    return CString(text + start, (int)(end - start));
+    return (int)(end - start);
+}
+
+// The text without leading and trailing spaces, in one string made for it.
+CString Trimmed(const char* text)
+{
+    size_t start;
+    const int length = TrimmedBounds(text, start);
+    return text != nullptr ? CString(text + start, length) : CString();
 }
 
 CString FirstLine(const CString& text)
@@ -323,15 +331,9 @@ void CPhoneEntryItem::StoreText(int index, const char* text)
         texts[i] = TextAt(i);
         lengths[i] = TextLength(i);
     }
-    size_t start = 0, end = text != nullptr ? strlen(text) : 0;
-    while (end > 0 && text[end - 1] == ' ')
-        --end;
-    while (start < end && text[start] == ' ')
-        ++start;
-    if (end - start > (size_t)INT_MAX / 2)
-        AfxThrowMemoryException();
+    size_t start;
+    lengths[index] = TrimmedBounds(text, start);
     texts[index] = text != nullptr ? text + start : "";
-    lengths[index] = (int)(end - start);
     StoreTexts(texts, lengths);
     ForgetSortText();
 }
