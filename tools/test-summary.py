@@ -104,7 +104,7 @@ for tree in args:
                     print(f"FAILED {os.path.basename(tree)}: {parts[2]} {parts[-1]} outside its test cases")
                     for case in running.get(parts[2], []):
                         print(f"  {parts[2]} was in {case} when it was stopped")
-                    if running.get(parts[2]):
+                    if tails.get(parts[2]):   # also what tools/wine-run said of it
                         print(f"  the last lines it printed:")
                         for text in tails.get(parts[2], []):
                             print(f"  | {text}")

@@ -8,34 +8,40 @@
 #include "cextver.h"
 #include <afx.h>
 
-// Numbers of the shared error list.
+// Numbers of the shared error list, as X(name, number) for each: the enumeration below is
+// made from it, and whoever must walk every number (a table of texts) expands it too.
+#define VLERR_LIST(X)                  \
+    X(VLERR_NONE, 0)                   \
+    X(VLERR_UNKNOWN, 1)                \
+    X(VLERR_OUT_OF_MEMORY, 2)          \
+    X(VLERR_INSUFFICIENT_MEMORY, 3)    \
+    X(VLERR_NOT_SUPPORTED, 4)          \
+    X(VLERR_RESOURCE, 5)               \
+    X(VLERR_FILE, 10)                  \
+    X(VLERR_FILE_NOT_FOUND, 11)        \
+    X(VLERR_BAD_PATH, 12)              \
+    X(VLERR_TOO_MANY_OPEN_FILES, 13)   \
+    X(VLERR_ACCESS_DENIED, 14)         \
+    X(VLERR_INVALID_FILE, 15)          \
+    X(VLERR_DIRECTORY_FULL, 16)        \
+    X(VLERR_BAD_SEEK, 17)              \
+    X(VLERR_HARD_IO, 18)               \
+    X(VLERR_SHARING_VIOLATION, 19)     \
+    X(VLERR_LOCK_VIOLATION, 20)        \
+    X(VLERR_DISK_FULL, 21)             \
+    X(VLERR_END_OF_FILE, 22)           \
+    X(VLERR_INVALID_FORMAT, 23)        \
+    X(VLERR_UNKNOWN_FILE_TYPE, 24)     \
+    X(VLERR_DRIVER, 30)                \
+    X(VLERR_ENGINE_TASK, 31)           \
+    X(VLERR_QUEUE_UNREADABLE, 32)      \
+    X(VLERR_NO_ASSOCIATION, 40)
+
 enum
 {
-    VLERR_NONE = 0,
-    VLERR_UNKNOWN = 1,
-    VLERR_OUT_OF_MEMORY = 2,
-    VLERR_INSUFFICIENT_MEMORY = 3,
-    VLERR_NOT_SUPPORTED = 4,
-    VLERR_RESOURCE = 5,
-    VLERR_FILE = 10,
-    VLERR_FILE_NOT_FOUND = 11,
-    VLERR_BAD_PATH = 12,
-    VLERR_TOO_MANY_OPEN_FILES = 13,
-    VLERR_ACCESS_DENIED = 14,
-    VLERR_INVALID_FILE = 15,
-    VLERR_DIRECTORY_FULL = 16,
-    VLERR_BAD_SEEK = 17,
-    VLERR_HARD_IO = 18,
-    VLERR_SHARING_VIOLATION = 19,
-    VLERR_LOCK_VIOLATION = 20,
-    VLERR_DISK_FULL = 21,
-    VLERR_END_OF_FILE = 22,
-    VLERR_INVALID_FORMAT = 23,
-    VLERR_UNKNOWN_FILE_TYPE = 24,
-    VLERR_DRIVER = 30,
-    VLERR_ENGINE_TASK = 31,
-    VLERR_QUEUE_UNREADABLE = 32,   // the engine's queue file is damaged: nothing can be read or queued
-    VLERR_NO_ASSOCIATION = 40,
+#define VLERR_ENUMERATOR(name, number) name = number,
+    VLERR_LIST(VLERR_ENUMERATOR)
+#undef VLERR_ENUMERATOR
 };
 
 class CEXT_API CErrorException : public CException

@@ -55,23 +55,14 @@ public:
     // starting point from then on (a second Apply compares with it).
     BOOL WriteOption(int id, unsigned long value)
     {
-        auto found = m_options.find(id);
-        if (found != m_options.end() && value == found->second.shown && GetConfigOption(id, 0) != found->second.stored)
-            return FALSE;
-        SetConfigOption(id, value, 0);
-        m_options[id] = {value, value};
-        return TRUE;
+        return Write(m_options, id, value, [](int key) { return GetConfigOption(key, 0); },
+                     [](int key, unsigned long v) { SetConfigOption(key, v, 0); });
     }
     BOOL WriteFlag(int id, int value) { return WriteOption(id, value ? 1 : 0); }
     BOOL WriteString(int id, const char* text)
     {
-        const CString value = text != nullptr ? text : "";
-        auto found = m_strings.find(id);
-        if (found != m_strings.end() && value == found->second.shown && GetConfigString(id, 0) != found->second.stored)
-            return FALSE;
-        SetConfigString(id, value, 0);
-        m_strings[id] = {value, value};
-        return TRUE;
+        return Write(m_strings, id, CString(text != nullptr ? text : ""), [](int key) { return GetConfigString(key, 0); },
+                     [](int key, const CString& v) { SetConfigString(key, v, 0); });
     }
 
 private:
@@ -81,6 +72,19 @@ private:
         T stored;   // what the store held when the page read it
         T shown;    // what the page made of it
     };
+
+    // WriteOption and WriteString: get reads the store's value, set stores one.
+    template <class T, class Get, class Set>
+    static BOOL Write(std::map<int, Read<T>>& reads, int id, const T& value, Get get, Set set)
+    {
+        auto found = reads.find(id);
+        if (found != reads.end() && value == found->second.shown && get(id) != found->second.stored)
+            return FALSE;
+        set(id, value);
+        reads[id] = {value, value};
+        return TRUE;
+    }
+
     std::map<int, Read<unsigned long>> m_options;
     std::map<int, Read<CString>> m_strings;
 };

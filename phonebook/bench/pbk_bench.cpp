@@ -1,8 +1,9 @@
 // Speed of the phone book at scale: books of 1,000, 10,000 and 50,000 contacts with 200
-// groups of 5 to 100 members each. Measured: opening the file, saving it, sorting the
-// records by each sort key as the lists do (through OnSortItem: again and again, and once
-// just after reading), 1,000 look-ups by ID, importing the whole book's entries from a text
-// file of record lines, and adding 100 contacts that AddRecord numbers.
+// groups of 5 to 100 members each. Measured: making a book of persons in memory, opening the
+// file, saving it, sorting the records by each sort key as the lists do (through OnSortItem:
+// again and again, and once just after reading), 1,000 look-ups by ID, importing the whole
+// book's entries from a text file of record lines, and adding 100 contacts that AddRecord
+// numbers.
 //
 // Before the runs, a self-check of what the measured operations make: hashes of the book
 // as saved, after it was read and saved again, after its text was imported into an empty
@@ -80,6 +81,16 @@ void FillEntry(CPhoneEntryItem& entry, std::mt19937& random, int n)
     }
 }
 
+// Adds `contacts` entries, each numbered by AddRecord (IDs 1..contacts in an empty book).
+void AddContacts(CPhoneFile& book, std::mt19937& random, int contacts)
+{
+    for (int i = 0; i < contacts; ++i) {
+        CPhoneEntryItem* entry = new CPhoneEntryItem;
+        FillEntry(*entry, random, i);
+        book.AddRecord(entry);
+    }
+}
+
 // A book of `contacts` entries (IDs 1..contacts) and 200 groups of 5 to 100 members, saved
 // once per size; the path of its file.
 std::string BookFile(int contacts)
@@ -90,11 +101,7 @@ std::string BookFile(int contacts)
         return found->second;
     std::mt19937 random((unsigned)contacts);
     CPhoneFile book;
-    for (int i = 0; i < contacts; ++i) {
-        CPhoneEntryItem* entry = new CPhoneEntryItem;
-        FillEntry(*entry, random, i);
-        book.AddRecord(entry);
-    }
+    AddContacts(book, random, contacts);
     std::vector<unsigned short> members;
     for (int g = 0; g < kGroups; ++g) {
         CPhoneGroupItem* group = new CPhoneGroupItem;
@@ -119,6 +126,18 @@ void Open(CPhoneFile& book, int contacts)
 {
     if (!book.Open(BookFile(contacts).c_str()))
         abort();
+}
+
+// A book of n persons made in memory, each numbered by AddRecord, as a program fills one.
+void BM_Build(benchmark::State& state)
+{
+    const int contacts = (int)state.range(0);
+    for (auto _ : state) {
+        std::mt19937 random((unsigned)contacts);
+        CPhoneFile book;
+        AddContacts(book, random, contacts);
+        benchmark::DoNotOptimize(book.GetStartPosition());
+    }
 }
 
 void BM_Load(benchmark::State& state)
@@ -367,6 +386,7 @@ void SortSizes(benchmark::internal::Benchmark* b)
             b->Args({contacts, key});
 }
 
+BENCHMARK(BM_Build)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort)->Apply(SortSizes)->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -21,6 +22,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -300,38 +302,87 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes)
     return ok;
 }
 
-// Writes bytes into path, a file CreateNewFile has just made, in one write. 1 when all of
-// it reached the file.
+// The errno value of the failure just seen; access denied when the run-time library left
+// none.
+int LastErrno() { return errno != 0 ? errno : EACCES; }
+
+// 1 when the volume that holds path has less room left than bytes.
+bool HasNoRoomFor(const char* path, uint64_t bytes)
+{
+    std::string folder(path);
+    const size_t end = folder.find_last_of("\\/");
+    folder = end == std::string::npos ? std::string(".") : folder.substr(0, end + 1);
+#if defined(_WIN32)
+    ULARGE_INTEGER available;
+    return GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr) && available.QuadPart < bytes;
+#else
+    struct statvfs volume;
+    return statvfs(folder.c_str(), &volume) == 0 && (uint64_t)volume.f_bavail * volume.f_frsize < bytes;
+#endif
+}
+
+// Writes bytes into path, a file CreateNewFile has just made, in one write. 0 when all of it
+// reached the file, else the errno value of the failure (ENOSPC on a full disk).
 int WriteWholeFile(const char* path, const void* bytes, size_t count)
 {
+    errno = 0;
     FILE* f = fopen(path, "wb");
     if (f == nullptr)
-        return 0;
-    int ok = fwrite(bytes, 1, count, f) == count;
-    if (AfxCloseWrittenStream(f) != 0)
-        ok = 0;
-    return ok;
+        return LastErrno();
+    // A write the disk could take only part of may end short without a cause; the next
+    // attempt (or the close's last flush) is then told why.
+    const uint8_t* at = static_cast<const uint8_t*>(bytes);
+    size_t left = count;
+    int failure = 0;
+    while (left != 0 && failure == 0) {
+        errno = 0;
+        const size_t n = fwrite(at, 1, left, f);
+        at += n;
+        left -= n;
+        if (n == 0)
+            failure = errno != 0 ? errno : -1;
+    }
+    const int closed = AfxCloseWrittenStream(f);
+    if (failure == 0)
+        return closed;
+    // The run-time library does not always name a full disk (a write the disk took only part
+    // of may leave the cause of an earlier call): a volume without room for what was left to
+    // write is full.
+    if (HasNoRoomFor(path, left))
+        return ENOSPC;
+    return failure > 0 ? failure : closed != 0 ? closed : EACCES;
+}
+
+// The number of the shared error list that tells a file operation's errno value: a full disk
+// as a full disk; a cause the list has no number of its own for as access denied.
+unsigned FileError(int err)
+{
+    CFileException cause(CFileException::ErrnoToException(err), err);
+    const int number = CErrorException::ExceptionToError(&cause);
+    return number == 0 || number == VLERR_FILE ? (unsigned)VLERR_ACCESS_DENIED : (unsigned)number;
 }
 
 // ---- files that never replace one that is there
 
 // Creates stem + suffix(n) for the first n from 1 whose name is free, exclusively, so that
-// no file of the user's is ever truncated or replaced; the name in created. 0 when none.
+// no file of the user's is ever truncated or replaced; the name in created. 0 when it is
+// made, else the errno value of the failure.
 int CreateNewFile(const CString& stem, const char* (*suffix)(unsigned, char*), CString& created)
 {
     for (unsigned n = 1; n < 10000; ++n) {
         char buffer[32];
         CString name = stem + suffix(n, buffer);
+        errno = 0;
         int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_BINARY, 0666);
         if (fd >= 0) {
             close(fd);
             created = name;
-            return 1;
+            return 0;
         }
         if (errno != EEXIST)
-            return 0;
+            return LastErrno();
     }
-    return 0;
+    return EEXIST;
 }
 
 const char* TempSuffix(unsigned n, char* buffer)
@@ -373,26 +424,30 @@ const char* DamagedSuffix(unsigned n, char* buffer)
     return buffer;
 }
 
-// Copies source into target, a file CreateNewFile has just made. 1 when every byte was
-// written; else target is removed.
+// Copies source into target, a file CreateNewFile has just made. 0 when every byte was
+// written; else target is removed and the errno value of the failure returned.
 int CopyInto(const char* source, const char* target)
 {
+    errno = 0;
     FILE* in = fopen(source, "rb");
     FILE* out = in ? fopen(target, "wb") : nullptr;
-    bool ok = in != nullptr && out != nullptr;
+    int err = in != nullptr && out != nullptr ? 0 : LastErrno();
     uint8_t chunk[8192];
     size_t n;
-    while (ok && (n = fread(chunk, 1, sizeof chunk, in)) > 0)
-        ok = fwrite(chunk, 1, n, out) == n;
-    if (in != nullptr && ferror(in))
-        ok = false;
-    if (out != nullptr && AfxCloseWrittenStream(out) != 0)
-        ok = false;
+    while (err == 0 && (n = fread(chunk, 1, sizeof chunk, in)) > 0)
+        err = fwrite(chunk, 1, n, out) == n ? 0 : LastErrno();
+    if (err == 0 && in != nullptr && ferror(in))
+        err = LastErrno();
+    if (out != nullptr) {
+        const int closed = AfxCloseWrittenStream(out);
+        if (err == 0)
+            err = closed;
+    }
     if (in != nullptr)
         fclose(in);
-    if (!ok)
+    if (err != 0)
         CTaggedFile::Remove(target);
-    return ok ? 1 : 0;
+    return err;
 }
 
 // Replaces target by source (both in one folder). 0 on success, else an errno value.
@@ -401,7 +456,8 @@ int ReplaceFile(const char* source, const char* target)
 #if defined(_WIN32)
     if (MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return 0;
-    return EACCES;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? ENOSPC : EACCES;
 #else
     return rename(source, target) == 0 ? 0 : (errno ? errno : EACCES);
 #endif
@@ -486,9 +542,10 @@ int CPhoneFileBeside::Replace()
 
 // ---------------------------------------------------------------- CPhoneRecordList
 
-// The map's nodes come in blocks of 256: a phone book of 50,000 records takes some two
-// hundred blocks instead of thousands.
-CPhoneRecordList::CPhoneRecordList() : CMapWordToPtr(256) {}
+// The map's nodes come in blocks that grow with the list: a record set of a few records (a
+// recipient list holds thousands of record sets of one person) takes one small block, and a
+// phone book of 50,000 records some two hundred blocks instead of thousands.
+CPhoneRecordList::CPhoneRecordList() : CMapWordToPtr(kFirstBlock) {}
 
 CPhoneRecordList::~CPhoneRecordList() { DeleteAll(); }
 
@@ -500,6 +557,7 @@ void CPhoneRecordList::DeleteAll()
     RemoveAll();
     m_IDs.Clear();
     m_nGroups = 0;
+    m_nBlockSize = kFirstBlock;
 }
 
 void CPhoneRecordList::DetachAll()
@@ -507,10 +565,14 @@ void CPhoneRecordList::DetachAll()
     RemoveAll();
     m_IDs.Clear();
     m_nGroups = 0;
+    m_nBlockSize = kFirstBlock;
 }
 
 void CPhoneRecordList::GrowTable()
 {
+    // The next block holds about a quarter as many nodes as the list has records.
+    if (m_nBlockSize < kLastBlock && GetCount() / 4 > m_nBlockSize)
+        m_nBlockSize = std::min<int>(GetCount() / 4, kLastBlock);
     static const UINT sizes[] = {17, 37, 79, 163, 331, 673, 1361, 2729, 4099};
     const UINT current = GetHashTableSize();
     if ((UINT)GetCount() <= current * 8 || current >= 4099)
@@ -563,16 +625,16 @@ CPhoneRecordItem* CPhoneRecordList::AddRecord(CPhoneRecordItem* record)
     return record;
 }
 
+bool CPhoneRecordList::Holds(const CPhoneRecordItem* record) const
+{
+    const unsigned short id = record->GetRecordID();
+    return id != 0 && GetRecord(id) == record;
+}
+
 CPhoneRecordItem* CPhoneRecordList::RemoveRecord(CPhoneRecordItem* record)
 {
-    if (record == nullptr)
-        return nullptr;
-    const unsigned short id = record->GetRecordID();
-    // Only the record the list holds is taken out: another record that happens to carry the
-    // same ID stays, and so do the groups' references to it.
-    if (id == 0 || GetRecord(id) != record)
-        return record;
-    if (record->IsEntry() && m_nGroups > 0) {
+    if (record != nullptr && record->IsEntry() && m_nGroups > 0 && Holds(record)) {
+        const unsigned short id = record->GetRecordID();
         POSITION position = GetStartPosition();
         while (position != nullptr) {
             CPhoneRecordItem* other = GetNextRecord(position);
@@ -587,9 +649,11 @@ CPhoneRecordItem* CPhoneRecordList::DetachRecord(CPhoneRecordItem* record)
 {
     if (record == nullptr)
         return nullptr;
-    const unsigned short id = record->GetRecordID();
-    if (id == 0 || GetRecord(id) != record)
+    // Only the record the list holds is taken out: another record that happens to carry the
+    // same ID stays, and so do the groups' references to it.
+    if (!Holds(record))
         return record;
+    const unsigned short id = record->GetRecordID();
     if (record->IsGroup())
         --m_nGroups;
     RemoveKey(id);
@@ -820,39 +884,43 @@ int CPhoneFile::WriteBuffer(const char* path, bool keepDamaged)
     // there (and any file of the user's).
     RemoveLeftoverTemps(path);
     CString temp;
-    if (!CreateNewFile(CString(path), TempSuffix, temp)) {
-        m_nLastError = VLERR_ACCESS_DENIED;
+    int err = CreateNewFile(CString(path), TempSuffix, temp);
+    if (err != 0) {
+        m_nLastError = FileError(err);
         return 0;
     }
     // The phone book is laid out in memory and reaches the file in one write.
     CTaggedFile file;
     const int wasEdited = m_pBuffer->IsEdited();
-    bool ok = false;
+    // Why the save failed, as the shared list tells it.
+    unsigned failure = 0;
     try {
-        ok = file.CreateMemory() != 0 && file.CreateField(PBK_TAG_PHONEBOOK, 0) != 0;
-        if (ok) {
+        if (!file.CreateMemory() || !file.CreateField(PBK_TAG_PHONEBOOK, 0))
+            failure = VLERR_OUT_OF_MEMORY;
+        else {
             m_pBuffer->Flush(file);
             WriteHighestID(file, *m_pBuffer);
         }
-        if (!file.Close())
-            ok = false;
+        if (!file.Close() && failure == 0)
+            failure = VLERR_OUT_OF_MEMORY;
     } catch (CException* e) {   // out of memory while laying out the records
         e->Delete();
-        ok = false;
+        failure = VLERR_OUT_OF_MEMORY;
     }
-    if (ok)
-        ok = WriteWholeFile(temp, file.GetMemory(), file.GetMemoryLength()) != 0;
+    if (failure == 0 && (err = WriteWholeFile(temp, file.GetMemory(), file.GetMemoryLength())) != 0)
+        failure = FileError(err);
     // A damaged file is kept, under a name of its own, before the new one takes its place.
     CString copy;
-    if (ok && keepDamaged && IsRegularFile(path))
-        ok = CreateNewFile(CString(path), DamagedSuffix, copy) && CopyInto(path, copy);
-    if (ok && ReplaceFile(temp, path) != 0)
-        ok = false;
-    if (!ok) {
+    if (failure == 0 && keepDamaged && IsRegularFile(path) &&
+        ((err = CreateNewFile(CString(path), DamagedSuffix, copy)) != 0 || (err = CopyInto(path, copy)) != 0))
+        failure = FileError(err);
+    if (failure == 0 && (err = ReplaceFile(temp, path)) != 0)
+        failure = FileError(err);
+    if (failure != 0) {
         if (IsRegularFile(temp))
             CTaggedFile::Remove(temp);
         m_pBuffer->SetEdited(wasEdited);
-        m_nLastError = VLERR_ACCESS_DENIED;
+        m_nLastError = failure;
         return 0;
     }
     SetBase(*m_pBuffer, file);

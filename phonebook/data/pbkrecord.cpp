@@ -118,19 +118,27 @@ void PutText(Sink& sink, uint32_t tag, const CString& text)
         sink.Block(tag, (const char*)text, (unsigned)text.GetLength());
 }
 
-// The text without leading and trailing spaces, in one string made for it.
-CString Trimmed(const char* text)
+// Where the text stands without its leading and trailing spaces: its first byte at start,
+// and its length (0 for null).
+int TrimmedBounds(const char* text, size_t& start)
 {
-    if (text == nullptr)
-        return CString();
-    size_t end = strlen(text), start = 0;
+    start = 0;
+    size_t end = text != nullptr ? strlen(text) : 0;
     while (end > 0 && text[end - 1] == ' ')
         --end;
     while (start < end && text[start] == ' ')
         ++start;
     if (end - start > (size_t)INT_MAX / 2)
         AfxThrowMemoryException();
-    return CString(text + start, (int)(end - start));
+    return (int)(end - start);
+}
+
+// The text without leading and trailing spaces, in one string made for it.
+CString Trimmed(const char* text)
+{
+    size_t start;
+    const int length = TrimmedBounds(text, start);
+    return text != nullptr ? CString(text + start, length) : CString();
 }
 
 CString FirstLine(const CString& text)
@@ -323,15 +331,9 @@ void CPhoneEntryItem::StoreText(int index, const char* text)
         texts[i] = TextAt(i);
         lengths[i] = TextLength(i);
     }
-    size_t start = 0, end = text != nullptr ? strlen(text) : 0;
-    while (end > 0 && text[end - 1] == ' ')
-        --end;
-    while (start < end && text[start] == ' ')
-        ++start;
-    if (end - start > (size_t)INT_MAX / 2)
-        AfxThrowMemoryException();
+    size_t start;
+    lengths[index] = TrimmedBounds(text, start);
     texts[index] = text != nullptr ? text + start : "";
-    lengths[index] = (int)(end - start);
     StoreTexts(texts, lengths);
     ForgetSortText();
 }
@@ -673,34 +675,44 @@ struct CPhoneRecordFields
             source.Ascend();
         }
     }
+
+    // A person's and a group's fields through the tagged file and over a file image.
+    template <class Record>
+    static int FlushFile(Record& record, CTaggedFile& file)
+    {
+        CTaggedFieldSink sink(file);
+        Flush(record, sink);
+        return 1;
+    }
+    template <class Record>
+    static int FillFile(Record& record, CTaggedFile& file)
+    {
+        CTaggedFieldSource source(file);
+        Fill(record, source);
+        return 1;
+    }
+    template <class Record>
+    static int FillImage(Record& record, const uint8_t* data, uint32_t size)
+    {
+        CImageFieldSource source(data, size);
+        Fill(record, source);
+        return 1;
+    }
+    template <class Record>
+    static void FlushImage(Record& record, std::vector<uint8_t>& image)
+    {
+        CImageFieldSink sink(image);
+        Flush(record, sink);
+    }
 };
 
-int CPhoneEntryItem::Flush(CTaggedFile& file)
-{
-    CTaggedFieldSink sink(file);
-    CPhoneRecordFields::Flush(*this, sink);
-    return 1;
-}
+int CPhoneEntryItem::Flush(CTaggedFile& file) { return CPhoneRecordFields::FlushFile(*this, file); }
 
-int CPhoneEntryItem::Fill(CTaggedFile& file)
-{
-    CTaggedFieldSource source(file);
-    CPhoneRecordFields::Fill(*this, source);
-    return 1;
-}
+int CPhoneEntryItem::Fill(CTaggedFile& file) { return CPhoneRecordFields::FillFile(*this, file); }
 
-int CPhoneEntryItem::FillImage(const uint8_t* data, uint32_t size)
-{
-    CImageFieldSource source(data, size);
-    CPhoneRecordFields::Fill(*this, source);
-    return 1;
-}
+int CPhoneEntryItem::FillImage(const uint8_t* data, uint32_t size) { return CPhoneRecordFields::FillImage(*this, data, size); }
 
-void CPhoneEntryItem::FlushImage(std::vector<uint8_t>& image)
-{
-    CImageFieldSink sink(image);
-    CPhoneRecordFields::Flush(*this, sink);
-}
+void CPhoneEntryItem::FlushImage(std::vector<uint8_t>& image) { CPhoneRecordFields::FlushImage(*this, image); }
 
 // ---------------------------------------------------------------- CPhoneGroupItem
 
@@ -825,29 +837,10 @@ CString CPhoneGroupItem::GetSortText(int sortKey, int format)
     return CString(GroupPrefix(sortKey)) + text;
 }
 
-int CPhoneGroupItem::Flush(CTaggedFile& file)
-{
-    CTaggedFieldSink sink(file);
-    CPhoneRecordFields::Flush(*this, sink);
-    return 1;
-}
+int CPhoneGroupItem::Flush(CTaggedFile& file) { return CPhoneRecordFields::FlushFile(*this, file); }
 
-int CPhoneGroupItem::Fill(CTaggedFile& file)
-{
-    CTaggedFieldSource source(file);
-    CPhoneRecordFields::Fill(*this, source);
-    return 1;
-}
+int CPhoneGroupItem::Fill(CTaggedFile& file) { return CPhoneRecordFields::FillFile(*this, file); }
 
-int CPhoneGroupItem::FillImage(const uint8_t* data, uint32_t size)
-{
-    CImageFieldSource source(data, size);
-    CPhoneRecordFields::Fill(*this, source);
-    return 1;
-}
+int CPhoneGroupItem::FillImage(const uint8_t* data, uint32_t size) { return CPhoneRecordFields::FillImage(*this, data, size); }
 
-void CPhoneGroupItem::FlushImage(std::vector<uint8_t>& image)
-{
-    CImageFieldSink sink(image);
-    CPhoneRecordFields::Flush(*this, sink);
-}
+void CPhoneGroupItem::FlushImage(std::vector<uint8_t>& image) { CPhoneRecordFields::FlushImage(*this, image); }

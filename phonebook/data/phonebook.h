@@ -433,7 +433,12 @@ private:
     CPhoneRecordList(const CPhoneRecordList&) = delete;
     CPhoneRecordList& operator=(const CPhoneRecordList&) = delete;
 
+    // After each record added: the hash table and the next block of the map's nodes grow
+    // with the list, from kFirstBlock nodes a block to kLastBlock.
     void GrowTable();
+    enum { kFirstBlock = 10, kLastBlock = 256 };
+    // 1 when the list holds this very record under its ID (not only another of that ID).
+    bool Holds(const CPhoneRecordItem* record) const;
 
     // Which IDs are stored: numbering finds the smallest free ID fast.
     CFreeIDSet m_IDs;
@@ -589,7 +594,9 @@ public:
 
     // Why the last New, Open or Save failed, a number of the shared error list: 0 none,
     // VLERR_BAD_PATH the path is not usable, VLERR_ACCESS_DENIED the file could not be opened
-    // or written, VLERR_INVALID_FORMAT not a phone book or a damaged one.
+    // or written, VLERR_DISK_FULL no room for it on the disk (or another cause of the list
+    // that the system told), VLERR_OUT_OF_MEMORY, VLERR_INVALID_FORMAT not a phone book or a
+    // damaged one.
     unsigned GetLastError() const { return m_nLastError; }
 
     CPhoneBuffer* m_pBuffer;

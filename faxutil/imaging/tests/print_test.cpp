@@ -211,10 +211,19 @@ TEST(LibraryErrorTexts, EveryNumberTheLibraryReportsHasItsText)
 {
     const HMODULE library = GetModuleHandleA("VLUTIL32.dll");
     ASSERT_NE(library, nullptr);
-    const unsigned numbers[] = {1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 30, 40};
-    for (unsigned n : numbers) {
+    // Every number of the shared list but "none", so that a number added there without a
+    // text here fails.
+    struct Number { const char* name; unsigned value; };
+    const Number numbers[] = {
+#define VLERR_NUMBER(name, number) {#name, number},
+        VLERR_LIST(VLERR_NUMBER)
+#undef VLERR_NUMBER
+    };
+    for (const Number& n : numbers) {
+        if (n.value == VLERR_NONE)
+            continue;
         char text[256] = {};
-        EXPECT_GT(LoadStringA(library, n, text, sizeof text), 0) << "no text for error " << n;
+        EXPECT_GT(LoadStringA(library, n.value, text, sizeof text), 0) << "no text for " << n.name << " (" << n.value << ")";
     }
 }
 

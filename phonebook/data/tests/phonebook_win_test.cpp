@@ -53,15 +53,15 @@ void AddContacts(CPhoneFile& pb, int count)
     }
 }
 
-// A contact more, whose save fails: told, the book still edited, the file as it was and no
-// temporary file left.
+// A contact more, whose save fails for want of room: told as a full disk (not as access
+// denied), the book still edited, the file as it was and no temporary file left.
 void ExpectSaveOfOneMoreFails(CPhoneFile& pb, const std::string& path, const std::string& before)
 {
     auto* added = new CPhoneEntryItem;
     added->SetFirstName("One more");
     pb.AddRecord(added);
     EXPECT_EQ(0, pb.Save(nullptr));
-    EXPECT_NE(0u, pb.GetLastError());
+    EXPECT_EQ((unsigned)VLERR_DISK_FULL, pb.GetLastError());
     EXPECT_EQ(1, pb.IsEdited());
     EXPECT_EQ(before, vltest::ReadText(path));
     EXPECT_EQ(0, TemporaryFilesBeside(path));
