@@ -522,7 +522,7 @@ void SetBase(CPhoneBuffer& buffer, CTaggedFile& written)
 
 CPhoneFileBeside::CPhoneFileBeside(const char* path) : m_strTarget(path), m_bReplaced(0)
 {
-    if (!CreateNewFile(m_strTarget, TempSuffix, m_strName))
+    if (CreateNewFile(m_strTarget, TempSuffix, m_strName) != 0)
         m_strName.Empty();
 }
 
