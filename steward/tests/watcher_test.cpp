@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <guitest.h>
+#include <vlpcfg.h>
 
 #include <thread>
 
@@ -419,6 +420,9 @@ TEST_F(Watcher, StatusTickIsNotReenteredWhileANotificationWaitsForThePrinter)
     w.submitForReal = true;
     w.boxes[20];
     vltest::MessageBoxRecorder boxes;   // whatever the submission has to say
+    // The submission starts the line steward: here a program that ends at once.
+    const CString steward = GetConfigString(CFGSTR_LINESTEWARD_COMMAND, 0);
+    SetConfigString(CFGSTR_LINESTEWARD_COMMAND, "Z:\\bin\\true", 0);
     g_turnFree = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE turnHeld = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::thread printer([&] {
@@ -453,6 +457,7 @@ TEST_F(Watcher, StatusTickIsNotReenteredWhileANotificationWaitsForThePrinter)
     EXPECT_EQ(w.sent.size(), 1u);
     if (created)
         dlg->DestroyWindow();
+    SetConfigString(CFGSTR_LINESTEWARD_COMMAND, steward, 0);
 }
 
 TEST_F(Watcher, CallRecordsAreNotNew)
