@@ -100,8 +100,10 @@ inline bool DecodeWithFax2Tiff(const HostDir& dir, const std::string& document, 
 }
 
 // What tesseract reads on a page of a fax document (decoded by fax2tiff at fine, else standard
-// resolution); empty when the page does not decode.
-inline std::string ReadPageText(const HostDir& dir, const std::string& document, unsigned page)
+// resolution), shrunk to `percent` of its size first (half by default: large type reads
+// quicker so; a printed text's small type wants the whole page); empty when the page does
+// not decode.
+inline std::string ReadPageText(const HostDir& dir, const std::string& document, unsigned page, int percent = 50)
 {
     static unsigned serial = 0;
     Bitmap picture;
@@ -110,7 +112,7 @@ inline std::string ReadPageText(const HostDir& dir, const std::string& document,
     const std::string name = "ocr" + std::to_string(++serial);
     WritePbm(dir.W(name + ".pbm"), picture);
     std::string text;
-    RunHost(dir, "convert " + dir.U(name + ".pbm") + " -resize 50% " + dir.U(name + ".png") + " && tesseract " +
+    RunHost(dir, "convert " + dir.U(name + ".pbm") + " -resize " + std::to_string(percent) + "% " + dir.U(name + ".png") + " && tesseract " +
                      dir.U(name + ".png") + " - 2>/dev/null",
             &text);
     return text;
