@@ -8,7 +8,9 @@
 // Coders named in `wallClock` are timed by the wall clock (their work runs in another
 // process), the others by the CPU time of this one. A `floor` coder is no column of the
 // table: it is the least time the work could take (say, moving its bytes through memory),
-// and a second table gives the first coder's time over it, with its range.
+// and a second table gives the first coder's time over it, with its range. A `floorRate`
+// counter (say, the memory bandwidth the floor was worked out from) is shown beside it, its
+// median and its lowest and highest round.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -22,9 +24,10 @@
 class CoderTableReporter : public benchmark::ConsoleReporter {
  public:
   CoderTableReporter(std::vector<std::string> coders, std::string caseTitle,
-                     std::vector<std::string> wallClock = {}, std::string floor = {})
+                     std::vector<std::string> wallClock = {}, std::string floor = {},
+                     std::string floorRate = {})
       : m_coders(std::move(coders)), m_caseTitle(std::move(caseTitle)), m_wallClock(std::move(wallClock)),
-        m_floor(std::move(floor)) {}
+        m_floor(std::move(floor)), m_floorRate(std::move(floorRate)) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
@@ -71,13 +74,18 @@ class CoderTableReporter : public benchmark::ConsoleReporter {
     }
     if (m_floor.empty()) return;
     const std::string& first = m_coders.front();
-    std::printf("\n%-30s %12s %12s %8s %16s\n", m_caseTitle.c_str(), first.c_str(), m_floor.c_str(),
+    std::printf("\n%-30s %12s %12s %8s %16s", m_caseTitle.c_str(), first.c_str(), m_floor.c_str(),
                 ("/" + m_floor).substr(0, 8).c_str(), "rounds");
+    if (!m_floorRate.empty()) std::printf(" %8s %16s", m_floorRate.c_str(), "rounds");
+    std::printf("\n");
     for (const std::string& what : m_order) {
       auto& t = m_times[what];
       if (!t.count(first) || !t.count(m_floor)) continue;
-      std::printf("%-30s %12.1f %12.1f %8.2f %s\n", what.c_str(), t[first], t[m_floor], t[first] / t[m_floor],
+      std::printf("%-30s %12.1f %12.1f %8.2f %s", what.c_str(), t[first], t[m_floor], t[first] / t[m_floor],
                   Range(what, first, m_floor).c_str());
+      if (!m_floorRate.empty() && t.count(m_floorRate))
+        std::printf(" %8.2f %s", t[m_floorRate], Range(what, m_floorRate).c_str());
+      std::printf("\n");
     }
   }
 
@@ -85,6 +93,7 @@ class CoderTableReporter : public benchmark::ConsoleReporter {
   std::vector<std::string> Coders() const {
     std::vector<std::string> all = m_coders;
     if (!m_floor.empty()) all.push_back(m_floor);
+    if (!m_floorRate.empty()) all.push_back(m_floorRate);
     return all;
   }
 
@@ -95,15 +104,19 @@ class CoderTableReporter : public benchmark::ConsoleReporter {
     if (r.run_type == Run::RT_Iteration) m_rounds[what][who][r.repetition_index < 0 ? 0 : r.repetition_index] = time;
   }
 
-  // "min-max (n)": the lowest and highest ratio of a round over the rounds both coders ran.
-  std::string Range(const std::string& what, const std::string& over, const std::string& under) {
+  // "min-max (n)": the lowest and highest ratio of a round over the rounds both coders ran;
+  // without `under`, the lowest and highest value of `over` itself.
+  std::string Range(const std::string& what, const std::string& over, const std::string& under = {}) {
     auto& rounds = m_rounds[what];
     double lo = 0, hi = 0;
     int n = 0;
     for (const auto& [index, time] : rounds[over]) {
-      auto other = rounds[under].find(index);
-      if (other == rounds[under].end() || other->second <= 0) continue;
-      const double ratio = time / other->second;
+      double ratio = time;
+      if (!under.empty()) {
+        auto other = rounds[under].find(index);
+        if (other == rounds[under].end() || other->second <= 0) continue;
+        ratio = time / other->second;
+      }
       lo = n == 0 ? ratio : std::min(lo, ratio);
       hi = n == 0 ? ratio : std::max(hi, ratio);
       ++n;
@@ -119,6 +132,7 @@ class CoderTableReporter : public benchmark::ConsoleReporter {
   std::string m_caseTitle;
   std::vector<std::string> m_wallClock;
   std::string m_floor;
+  std::string m_floorRate;
   std::vector<std::string> m_order;
   std::map<std::string, std::map<std::string, double>> m_times;
   std::map<std::string, bool> m_fromMedian;

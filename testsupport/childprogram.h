@@ -1,4 +1,10 @@
 // A program that a test starts as its own process, ended when the object goes.
+//
+// The program runs in a job of its own that ends with the test program's handle of it: the
+// programs it starts in turn (a second copy, a helper) belong to the job as well, and all of
+// them end when the object goes or, should the test program end without running its
+// destructors (a crash, an abort, the test runner's timeout), when the system closes the
+// test program's handles.
 #pragma once
 
 #include <windows.h>
@@ -21,16 +27,31 @@ class Program {
 
   // A failure names the command line and the system's error code.
   ::testing::AssertionResult Start(const std::string& path, const std::string& arguments = "") {
+    Kill();
     std::string line = "\"" + path + "\"" + (arguments.empty() ? "" : " " + arguments);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     std::vector<char> buffer(line.begin(), line.end());
     buffer.push_back('\0');
-    if (CreateProcessA(path.c_str(), buffer.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi_))
-      return ::testing::AssertionSuccess();
-    DWORD error = GetLastError();
-    pi_ = PROCESS_INFORMATION{};
-    return ::testing::AssertionFailure() << "CreateProcess(" << line << ") failed, error " << error;
+    // Started suspended, so that it is in the job before it can start anything.
+    if (!CreateProcessA(path.c_str(), buffer.data(), NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, NULL, &si, &pi_)) {
+      DWORD error = GetLastError();
+      pi_ = PROCESS_INFORMATION{};
+      return ::testing::AssertionFailure() << "CreateProcess(" << line << ") failed, error " << error;
+    }
+    job_ = CreateJobObjectA(NULL, NULL);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    const bool joined = job_ &&
+                        SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits) &&
+                        AssignProcessToJobObject(job_, pi_.hProcess);
+    const DWORD error = joined ? 0 : GetLastError();
+    if (!joined) {
+      Kill();
+      return ::testing::AssertionFailure() << "no job for " << line << ", error " << error;
+    }
+    ResumeThread(pi_.hThread);
+    return ::testing::AssertionSuccess();
   }
   // True when the program ended within ms.
   bool WaitForEnd(DWORD ms) const { return pi_.hProcess && WaitForSingleObject(pi_.hProcess, ms) == WAIT_OBJECT_0; }
@@ -46,19 +67,24 @@ class Program {
     snprintf(text, sizeof text, "ended with 0x%lx", static_cast<unsigned long>(code));
     return text;
   }
+  // Ends the program and every program of its job, and waits until the program has ended
+  // (however long a loaded machine takes: the test runner bounds the whole run).
   void Kill() {
-    if (!pi_.hProcess) return;
-    if (Running()) {
-      TerminateProcess(pi_.hProcess, 1);
-      WaitForSingleObject(pi_.hProcess, 5000);
+    if (job_) TerminateJobObject(job_, 1);
+    if (Running()) TerminateProcess(pi_.hProcess, 1);  // one the job did not take
+    if (pi_.hProcess) {
+      WaitForSingleObject(pi_.hProcess, INFINITE);
+      CloseHandle(pi_.hProcess);
+      CloseHandle(pi_.hThread);
     }
-    CloseHandle(pi_.hProcess);
-    CloseHandle(pi_.hThread);
+    if (job_) CloseHandle(job_);
+    job_ = NULL;
     pi_ = PROCESS_INFORMATION{};
   }
 
  private:
   PROCESS_INFORMATION pi_ = {};
+  HANDLE job_ = NULL;
 };
 
 // The folder of this program's file, with its trailing backslash (where a test's helper

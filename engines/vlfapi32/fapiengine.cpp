@@ -648,7 +648,13 @@ extern "C" int32_t ENGAPI FapiQueueWrite(uint32_t access, int32_t queue, int32_t
             memcpy(updated.data(), src, std::min<size_t>(size, updated.size()));
             if (!QueueStore::ValidTask(updated.data(), updated.size())) return FAPI_ERR_BAD_RECORD;
         }
-        reinterpret_cast<FAPI_TASK*>(updated.data())->TaskHandle = handle;  // the key stays
+        FAPI_TASK* head = reinterpret_cast<FAPI_TASK*>(updated.data());
+        const FAPI_TASK* was = reinterpret_cast<const FAPI_TASK*>(rec.data());
+        head->TaskHandle = handle;  // the key stays
+        // A task given a new send time (sent now, or put off) goes at that time: the wait for
+        // a busy call's retry ends with it.
+        if (queue == FAPI_QUEUE_SCHEDULED && (head->SendDate != was->SendDate || head->SendTime != was->SendTime))
+            head->NextTry = 0;
         rec.swap(updated);
         if (!s.Save()) return FAPI_ERR_STORE;
         InterlockedIncrement(&e.S().queueStamps[queue]);

@@ -317,6 +317,10 @@ BOOL CMessagePlayer::StartMessage(int index) {
   m_pInbox->GetList().EnableWindow(FALSE);
   if (!m_bKeepPosition) m_dwStart = 0;
   m_bKeepPosition = FALSE;
+  // The labels name this message from its first moment: opening its device takes a while or
+  // ends in a box, and the position of the message before must not stand beside it.
+  m_dwPosition = m_dwStart < m_dwDuration ? m_dwStart : 0;
+  UpdateLabels();
   item->SetFlags(FAPI_MSG_SEEN, TRUE);
   m_pInbox->GetList().Invalidate();
   BOOL ok = TRUE;

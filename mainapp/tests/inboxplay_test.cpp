@@ -258,6 +258,49 @@ TEST_F(InboxPlayer, MovingThePositionToTheEndGoesOnWithTheNextMessage) {
   }
 }
 
+// A message that starts shows its own position and length from its first moment: while its
+// device opens (here ending in the box that the sound card cannot play it) the labels do not
+// still name the message that played before it.
+TEST_F(InboxPlayer, TheNextMessageShowsItsOwnPositionAsItStarts) {
+  Deliver("before", 1600);
+  std::string odd = inboxtest::Wave(3000);
+  odd[20] = '\x99';  // a format tag no device plays
+  odd[21] = '\x99';
+  DeliverFile("unplayable", odd);
+  SetPrivateConfigOption(HKEY_LOCAL_MACHINE, kViewMessageKey, "Sort", colName);
+  Open();
+  inbox_->SendMessage(WM_COMMAND, ID_PLAYTO_MULTIMEDIA, 0);
+  int before = -1, unplayable = -1;
+  std::string names;
+  for (int i = 0; i < inbox_->GetList().GetCount(); ++i) {
+    const CString name = static_cast<CInboxItem*>(inbox_->GetList().GetItem(i))->GetName();
+    names += std::string(name) + ";";
+    if (name == "before") before = i;
+    if (name == "unplayable") unplayable = i;
+  }
+  ASSERT_GE(before, 0) << names;
+  ASSERT_EQ(unplayable, before + 1) << "the sequence goes on with it: " << names;
+  for (int i = 0; i < inbox_->GetList().GetCount(); ++i) inbox_->GetList().SelectItem(i, i == before);
+  vltest::MessageBoxRecorder boxes;
+  boxes.Leave("Greeting Error");
+  std::string position, length;
+  {
+    vltest::UiScript script({[&] {
+      HWND box = vltest::FindTopWindow("Greeting Error");
+      if (box == NULL || !IsWindowVisible(box)) return false;
+      position = Label(IDC_POSITION_VALUE);
+      length = Label(IDC_LENGTH_VALUE);
+      vltest::PostCommand(box, IDOK);
+      return true;
+    }}, 30000);
+    inbox_->SendMessage(WM_COMMAND, IDC_PLAY, 0);
+    EXPECT_TRUE(vltest::PumpUntil([&] { return script.Done() && !inbox_->GetPlayer().IsPlaying(); }, 30000));
+  }
+  EXPECT_EQ(position, "00:00");
+  EXPECT_EQ(length, "00:03");
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 // A voice message of no bytes is a message of length 0: Play says plainly that there is
 // nothing to play, and a sequence goes on with the next message.
 TEST_F(InboxPlayer, AnEmptyMessageIsSaidToHaveNothingToPlay) {

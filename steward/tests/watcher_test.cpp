@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <guitest.h>
+#include <heldturn.h>
 #include <vlpcfg.h>
-
-#include <thread>
 
 #include "fakeengine.h"
 #include "inboxwatch.h"
@@ -403,14 +402,14 @@ TEST_F(Watcher, ANotificationThatCannotBeBuiltIsDroppedAndItsErrorFreedOnce)
 // printer's turn (another program prints), the window's timer keeps coming due but the tick
 // does not run again inside itself.
 CTestWatcher* g_waiting = nullptr;
-HANDLE g_turnFree = nullptr;
+vltest::HeldPrinterTurn* g_turn = nullptr;
 int g_ticksWhileWaiting = 0;
 LRESULT CALLBACK FreeTheTurnAfterTicks(int code, WPARAM wParam, LPARAM lParam)
 {
     const MSG* msg = reinterpret_cast<const MSG*>(lParam);
     if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == WM_TIMER && msg->wParam == CStatusDlg::tickTimerId
         && g_waiting != nullptr && g_waiting->inSubmit && ++g_ticksWhileWaiting == 3)
-        SetEvent(g_turnFree);
+        g_turn->Release();
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
@@ -423,16 +422,8 @@ TEST_F(Watcher, StatusTickIsNotReenteredWhileANotificationWaitsForThePrinter)
     // The submission starts the line steward: here a program that ends at once.
     const CString steward = GetConfigString(CFGSTR_LINESTEWARD_COMMAND, 0);
     SetConfigString(CFGSTR_LINESTEWARD_COMMAND, "Z:\\bin\\true", 0);
-    g_turnFree = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    HANDLE turnHeld = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    std::thread printer([&] {
-        HANDLE turn = CreateMutexA(nullptr, TRUE, "VelloraFaxPrinterTurn");
-        SetEvent(turnHeld);
-        WaitForSingleObject(g_turnFree, INFINITE);
-        ReleaseMutex(turn);
-        CloseHandle(turn);
-    });
-    WaitForSingleObject(turnHeld, INFINITE);
+    vltest::HeldPrinterTurn turn;   // another program prints
+    g_turn = &turn;
     g_waiting = &w;
     g_ticksWhileWaiting = 0;
     HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, FreeTheTurnAfterTicks, nullptr, GetCurrentThreadId());
@@ -447,11 +438,9 @@ TEST_F(Watcher, StatusTickIsNotReenteredWhileANotificationWaitsForThePrinter)
         EXPECT_TRUE(vltest::PumpUntil([&] { return !w.sent.empty() && !w.inSubmit; }, 120000));
 
     UnhookWindowsHookEx(hook);
-    SetEvent(g_turnFree);
-    printer.join();
+    turn.Release();
     g_waiting = nullptr;
-    CloseHandle(g_turnFree);
-    CloseHandle(turnHeld);
+    g_turn = nullptr;
     EXPECT_GE(g_ticksWhileWaiting, 3) << "the submission waited for the turn";
     EXPECT_EQ(w.reentered, 0);
     EXPECT_EQ(w.sent.size(), 1u);

@@ -11,9 +11,10 @@
 // says otherwise, every benchmark runs in five rounds, each round a pass over all of them in
 // random order: at the end a table gives both CPU times (medians), libtiff's time over ours
 // (above 1: ours is faster) and the lowest and highest ratio of a round. A second table sets
-// each decode against reading as many bytes as the decoded page holds from memory (a buffer
-// far larger than the caches) at this machine's bandwidth, the floor of any decoder that
-// hands over a bitmap. Run it natively in Release, pinned to one processor:
+// each decode against the time to read the decoded page's bytes (216 bytes a line) at this
+// machine's memory bandwidth, the floor of any decoder that hands over a bitmap: the
+// bandwidth is measured beside the decoders, a streaming read of 4 MB at a time from a
+// buffer far larger than the caches, and given with its range over the rounds. Run it natively in Release, pinned to one processor:
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVL_SANITIZE=OFF
 //   cmake --build build/bench --target t4_bench && taskset -c 3 build/bench/bin/t4_bench
 #include <benchmark/benchmark.h>
@@ -185,23 +186,26 @@ class LibtiffDecoder : public Work {
   std::vector<uint8_t> m_bitmap;
 };
 
-// Reads as many bytes as the decoded page holds, each time from the next part of a buffer
-// far larger than the last-level cache, so that they come from memory.
+// The machine's memory bandwidth, the floor of any decoder that hands over a bitmap: each Run
+// reads the next 4 MB of a buffer far larger than the caches, as one stream, so that they
+// come from memory. Bandwidth() is the bytes of one read over the median time of a read.
 class MemoryRead : public Work {
  public:
-  explicit MemoryRead(Setup s) : m_memory(Memory()), m_words(s.Page().page.bits.size() / 8) {}
+  static constexpr size_t kReadBytes = size_t(4) << 20;
+  MemoryRead() : m_memory(Memory()) {}
   void Run() override {
-    if (m_at + m_words > m_memory.size()) m_at = 0;
+    constexpr size_t words = kReadBytes / 8;
+    if (m_at + words > m_memory.size()) m_at = 0;
     const uint64_t* p = m_memory.data() + m_at;
     uint64_t a = 0, b = 0, c = 0, d = 0;
-    for (size_t i = 0; i + 4 <= m_words; i += 4) {
+    for (size_t i = 0; i < words; i += 4) {
       a += p[i];
       b += p[i + 1];
       c += p[i + 2];
       d += p[i + 3];
     }
     m_sum += a ^ b ^ c ^ d;
-    m_at += m_words;
+    m_at += words;
     benchmark::DoNotOptimize(m_sum);
   }
 
@@ -216,7 +220,6 @@ class MemoryRead : public Work {
     return memory;
   }
   const std::vector<uint64_t>& m_memory;
-  size_t m_words;
   size_t m_at = 0;
   uint64_t m_sum = 0;
 };
@@ -237,7 +240,7 @@ void Compare(benchmark::State& state, Setup s, bool decode) {
   if (decode) {
     works.emplace_back("ours", std::make_unique<OursDecoder>(s));
     works.emplace_back("libtiff", std::make_unique<LibtiffDecoder>(s));
-    works.emplace_back("memory", std::make_unique<MemoryRead>(s));
+    works.emplace_back("memory", std::make_unique<MemoryRead>());
   } else {
     works.emplace_back("ours", std::make_unique<OursEncoder>(s));
     works.emplace_back("libtiff", std::make_unique<LibtiffEncoder>(s));
@@ -261,7 +264,15 @@ void Compare(benchmark::State& state, Setup s, bool decode) {
     }
     std::vector<double>& t = spent[i];
     std::nth_element(t.begin(), t.begin() + t.size() / 2, t.end());
-    state.counters[works[i].first] = t[t.size() / 2] * 1e6;
+    const double median = t[t.size() / 2];
+    if (std::strcmp(works[i].first, "memory") == 0) {
+      // The floor of this page: its decoded bytes at the bandwidth of this round.
+      const double bandwidth = double(MemoryRead::kReadBytes) / median;
+      state.counters["memory"] = double(s.Page().page.bits.size()) / bandwidth * 1e6;
+      state.counters["GB/s"] = bandwidth * 1e-9;
+    } else {
+      state.counters[works[i].first] = median * 1e6;
+    }
   }
   state.SetItemsProcessed(state.iterations());  // pages
   const TestPage& tp = s.Page();
@@ -296,7 +307,7 @@ int main(int argc, char** argv) {
   int n = static_cast<int>(args.size());
   args.push_back(nullptr);
   benchmark::Initialize(&n, args.data());
-  CoderTableReporter reporter({"ours", "libtiff"}, "page/resolution/coding/dir (us)", {}, "memory");
+  CoderTableReporter reporter({"ours", "libtiff"}, "page/resolution/coding/dir (us)", {}, "memory", "GB/s");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

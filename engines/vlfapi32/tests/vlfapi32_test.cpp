@@ -708,6 +708,47 @@ TEST_F(Engine, RetryDelayOutlivesTheLineStewardThatMadeTheCall)
     EXPECT_EQ(StopWorker(second), 0u);
 }
 
+// A task given a new send time while it waits for a busy call's retry (the Outbox's Send Now)
+// goes at that time: the wait ends with it. A change that keeps the send time keeps the wait.
+TEST_F(Engine, ANewSendTimeEndsTheWaitForARetry)
+{
+    FAPI_CONFIG c{};
+    FapiGetConfig(&c, sizeof(c));
+    c.RetryDelaySeconds = 3600;
+    FapiSetConfig(&c);
+    ASSERT_EQ(SimPushOutcome(1), 0);
+    std::vector<uint8_t> rec = MakeTask("555-0178", {MakeDocument("NOWAIT", 1)});
+    Child steward;
+    ASSERT_TRUE(StartWorker(steward));
+    const int h = Submit(rec);
+    ASSERT_GE(h, 1);
+    FAPI_TASK t{};
+    ASSERT_TRUE(WaitFor([&] { return ReadTask(h, t) && t.Status == FAPI_TASK_READY && t.AttemptsCount == 1; }));
+    ASSERT_NE(t.NextTry, 0u);
+    auto write = [&](const FAPI_TASK& header) {
+        uint32_t n = 0;
+        Lock(0, FAPI_QUEUE_SCHEDULED, n);
+        EXPECT_EQ(FapiQueueWrite(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_HANDLE, h, &header, sizeof(header)), 0);
+        FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &n);
+    };
+
+    FAPI_TASK same = t;
+    same.AttemptsCount = 0;
+    write(same);
+    ASSERT_TRUE(ReadTask(h, t));
+    EXPECT_EQ(t.NextTry, same.NextTry) << "the send time is as it was";
+
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    FAPI_TASK again = t;
+    again.SendDate = FapiMakeDate(now.wYear, now.wMonth, now.wDay);
+    again.SendTime = FapiMakeTime(now.wHour, now.wMinute);
+    write(again);
+    ASSERT_TRUE(WaitFor([&] { return ReadTask(h, t) && t.Status == FAPI_TASK_SENT; }));
+    EXPECT_EQ(t.AttemptsCount, 1) << "tried once more after the count was cleared";
+    EXPECT_EQ(StopWorker(steward), 0u);
+}
+
 // The suite names a recipient's cover page by its page file alone: the engine finds it in
 // the work folder of the configuration, wherever the task's documents lie, and sends each
 // recipient the cover page that is theirs.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "attach.h"
+#include "driverthread.h"
 #include "engineroot.h"
 #include "faxfile.h"
 #include "fapitask.h"
@@ -320,17 +321,19 @@ TEST_F(ListEditors, AConversionThatNeverPrintsShowsItsProgressAndIsCancelled)
     vltest::MessageBoxRecorder boxes;
     int result = 1;
     {
-        UiScript script({PressDone("Elenco fax su richiesta"), [&] {
-                             HWND status = vltest::FindTopWindow("Preparazione del fax");
-                             if (status == nullptr || vltest::GetText(status, 1616).empty() ||
-                                 UtilFindPrintToFileWindow() == nullptr)
-                                 return false;
-                             statusText = vltest::GetText(status, 1616);
-                             statusVisible = IsWindowVisible(status) != FALSE;
-                             waiting = true;
-                             vltest::Click(status, IDCANCEL);
-                             return true;
-                         }});
+        UiScript script({PressDone("Elenco fax su richiesta")});
+        // The conversion's wait runs none of this thread's timers: its Cancel is pressed from
+        // a thread of its own.
+        vltest::DriverThread cancel({[&] {
+            HWND status = vltest::FindTopWindow("Preparazione del fax");
+            if (status == nullptr || vltest::GetText(status, 1616).empty() || UtilFindPrintToFileWindow() == nullptr)
+                return false;
+            statusText = vltest::GetText(status, 1616);
+            statusVisible = IsWindowVisible(status) != FALSE;
+            waiting = true;
+            vltest::Click(status, IDCANCEL);
+            return true;
+        }});
         result = EditFaxOnDemandList(nullptr, list.c_str());
     }
     EXPECT_TRUE(waiting) << "the print was under way";

@@ -11,6 +11,7 @@
 #include <winspool.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 #include <fstream>
@@ -19,6 +20,7 @@
 
 #include "attach.h"
 #include "childprogram.h"
+#include "driverthread.h"
 #include "engineroot.h"
 #include "errexc.h"
 #include "faxfile.h"
@@ -84,16 +86,11 @@ std::vector<HWND> ForeignDialogs(const char* title)
 }
 
 // Wine's notepad prints from its command line only after its Print dialog: the user's OK.
-void CALLBACK AnswerPrintDialog(HWND, UINT, UINT_PTR, DWORD)
+void AnswerPrintDialogs()
 {
     for (HWND w : ForeignDialogs("Print"))
         PostMessageA(w, WM_COMMAND, IDOK, 0);
 }
-
-// A print that has not come back in two minutes is given up: the windows other programs
-// show then are kept for the failure's message (a dialog nobody answers is the usual cause),
-// and the conversion's wait is ended as a closing program ends it.
-std::string g_windowsAtGiveUp;
 
 BOOL CALLBACK CollectShown(HWND w, LPARAM lp)
 {
@@ -107,13 +104,41 @@ BOOL CALLBACK CollectShown(HWND w, LPARAM lp)
     return TRUE;
 }
 
-void CALLBACK GiveUpOnThePrint(HWND, UINT, UINT_PTR timer, DWORD)
+// Drives the prints of a test from a thread of its own (a conversion's wait runs none of the
+// test thread's timers): answers notepad's Print dialog whenever it shows, and gives up on a
+// print that has not come back within the limit. The windows other programs show then are
+// kept for the failure's message (a dialog nobody answers is the usual cause), and the test's
+// thread is sent a quit, which ends a conversion's wait as a closing program ends it.
+class PrintDriver
 {
-    KillTimer(NULL, timer);
-    g_windowsAtGiveUp = "windows of other programs:";
-    EnumWindows(CollectShown, reinterpret_cast<LPARAM>(&g_windowsAtGiveUp));
-    PostQuitMessage(0);
-}
+public:
+    explicit PrintDriver(DWORD limitMs)
+        : limit_(limitMs), start_(GetTickCount()), owner_(GetCurrentThreadId()),
+          thread_({vltest::DriverThread::Always([this] { Tick(); })}, INFINITE, 200)
+    {
+    }
+    // Ends the driving; GaveUp and Windows may be read then.
+    void Stop() { thread_.Stop(); }
+    bool GaveUp() const { return gaveUp_; }
+    const std::string& Windows() const { return windows_; }
+
+private:
+    void Tick()
+    {
+        AnswerPrintDialogs();
+        if (gaveUp_ || GetTickCount() - start_ < limit_)
+            return;
+        windows_ = "windows of other programs:";
+        EnumWindows(CollectShown, reinterpret_cast<LPARAM>(&windows_));
+        gaveUp_ = true;
+        PostThreadMessageA(owner_, WM_QUIT, 0, 0);
+    }
+
+    const DWORD limit_, start_, owner_;
+    std::atomic<bool> gaveUp_{false};
+    std::string windows_;   // written by the thread, read once it stopped
+    vltest::DriverThread thread_;
+};
 
 // Notepad stays open after printing: its windows that show the file are closed, and waited
 // for, so that none is left to take the activation from the next test's windows.
@@ -452,9 +477,7 @@ TEST_F(SendPrinting, TextDocumentIsPrintedByItsOwnProgramIntoTheTarget)
     PrintVerb verb(".vlnote", "notepad.exe /p \"%1\"");
     const std::string text = dir.W("lettera.vlnote");
     std::ofstream(text, std::ios::binary) << "Prima riga\r\nSeconda riga\r\nTerza riga\r\nQuarta riga\r\n";
-    UINT_PTR timer = SetTimer(NULL, 0, 200, AnswerPrintDialog);
-    g_windowsAtGiveUp.clear();
-    UINT_PTR giveUp = SetTimer(NULL, 0, kCallWait, GiveUpOnThePrint);  // a print that never comes back
+    PrintDriver driver(kCallWait);   // a print that never comes back is given up
     CAttachmentItem item(text.c_str());
     bool converted = true;
     try {
@@ -463,8 +486,7 @@ TEST_F(SendPrinting, TextDocumentIsPrintedByItsOwnProgramIntoTheTarget)
         converted = false;
         e->Delete();
     }
-    KillTimer(NULL, timer);
-    KillTimer(NULL, giveUp);
+    driver.Stop();
     MSG quit;
     PeekMessageA(&quit, NULL, WM_QUIT, WM_QUIT, PM_REMOVE);
     // The program is asked to close, and closes in its own time.
@@ -472,7 +494,7 @@ TEST_F(SendPrinting, TextDocumentIsPrintedByItsOwnProgramIntoTheTarget)
     for (const DWORD start = GetTickCount(); leftRunning > 0 && GetTickCount() - start < kCallWait; Sleep(100))
         leftRunning = vltest::NotepadsShowing("lettera.vlnote");
     CloseNotepadsOf("lettera.vlnote");
-    ASSERT_TRUE(g_windowsAtGiveUp.empty()) << "the print did not come back; " << g_windowsAtGiveUp;
+    ASSERT_FALSE(driver.GaveUp()) << "the print did not come back; " << driver.Windows();
     EXPECT_EQ(leftRunning, 0) << "the program that printed the document is ended with the conversion";
     ASSERT_TRUE(converted);
     const std::string target = (const char*)item.GetPath();
@@ -524,13 +546,11 @@ TEST_F(SendPrinting, TwoTextDocumentsConvertedAtOnceEachGetTheirOwnPages)
     }
     ASSERT_TRUE(gate.WaitForReady(2, {&programs[0], &programs[1]})) << programs[0].State() << " / " << programs[1].State();
     SetEvent(start);
-    UINT_PTR timer = SetTimer(NULL, 0, 200, AnswerPrintDialog);
-    g_windowsAtGiveUp.clear();
-    UINT_PTR giveUp = SetTimer(NULL, 0, kCallWait, GiveUpOnThePrint);
+    PrintDriver driver(kCallWait);
     // A conversion that fails tells its user in a box of its own: its text is kept and the
     // box answered, so that its program ends and the test fails naming it.
     std::vector<std::string> shown;
-    while ((programs[0].Running() || programs[1].Running()) && g_windowsAtGiveUp.empty()) {
+    while ((programs[0].Running() || programs[1].Running()) && !driver.GaveUp()) {
         MSG msg;
         while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
             if (msg.message != WM_QUIT)
@@ -539,8 +559,7 @@ TEST_F(SendPrinting, TwoTextDocumentsConvertedAtOnceEachGetTheirOwnPages)
             shown.push_back(text);
         programs[programs[0].Running() ? 0 : 1].WaitForEnd(50);
     }
-    KillTimer(NULL, timer);
-    KillTimer(NULL, giveUp);
+    driver.Stop();
     CloseHandle(start);
     for (const auto& d : docs)
         CloseNotepadsOf(d.name);
@@ -548,7 +567,7 @@ TEST_F(SendPrinting, TwoTextDocumentsConvertedAtOnceEachGetTheirOwnPages)
     for (const std::string& text : shown)
         told += " [" + text + "]";
     EXPECT_TRUE(shown.empty()) << "a conversion failed:" << told;
-    ASSERT_TRUE(g_windowsAtGiveUp.empty()) << "the prints did not come back; " << g_windowsAtGiveUp;
+    ASSERT_FALSE(driver.GaveUp()) << "the prints did not come back; " << driver.Windows();
     char device[256] = {};
     GetProfileStringA("windows", "device", "", device, sizeof device);
     EXPECT_EQ(std::string(device), savedDevice) << "the default printer is back";
@@ -572,50 +591,49 @@ std::string NeverPrintingProgram(const std::string& holdEvent)
     return "\"" + ProgramFolder() + "vlsend_submitter.exe\" --noprint \"%1\" " + holdEvent;
 }
 
-// What goes on beside a conversion that waits for its print: once the handshake is up, a
-// transaction of this program is dropped, or another program submits a fax with a cover page;
-// then the document's program ends without printing.
+// What goes on beside a conversion that waits for its print, on a thread of its own: once the
+// handshake is up, a transaction of this program is dropped, or another program submits a fax
+// with a cover page; then the document's program ends without printing.
 struct BesideTheWait
 {
     enum Other { droppedHere, submittedElsewhere } other;
     std::string holdEvent, startEvent, program;
     vltest::Program submitter;
     HANDLE ready = NULL;
-    bool handshakeSeen = false, released = false;
+    std::atomic<bool> released{false};
 
-    static BesideTheWait* current;
-    static void CALLBACK Step(HWND, UINT, UINT_PTR timer, DWORD)
+    std::vector<vltest::DriverThread::Step> Steps()
     {
-        BesideTheWait& b = *current;
-        if (!b.handshakeSeen) {
-            if (UtilFindPrintToFileWindow() == NULL)
-                return;
-            b.handshakeSeen = true;
-            if (b.other == droppedHere) {
-                TransDelete(nullptr);
-                TransDelete(TransCreate());
-            } else {
-                b.submitter.Start(b.program, "5550301 " + b.startEvent);
-            }
-        }
-        if (b.other == submittedElsewhere) {
-            if (WaitForSingleObject(b.ready, 0) != WAIT_OBJECT_0) {
-                if (b.submitter.Running())
-                    return;   // not at its start yet
-            } else {
-                HANDLE start = OpenEventA(EVENT_MODIFY_STATE, FALSE, b.startEvent.c_str());
-                SetEvent(start);
-                CloseHandle(start);
-            }
-        }
-        KillTimer(NULL, timer);
-        HANDLE hold = OpenEventA(EVENT_MODIFY_STATE, FALSE, b.holdEvent.c_str());
-        SetEvent(hold);
-        CloseHandle(hold);
-        b.released = true;
+        return {[this] {
+                    if (UtilFindPrintToFileWindow() == NULL)
+                        return false;
+                    if (other == droppedHere) {
+                        TransDelete(nullptr);
+                        TransDelete(TransCreate());
+                    } else {
+                        submitter.Start(program, "5550301 " + startEvent);
+                    }
+                    return true;
+                },
+                [this] {
+                    if (other == submittedElsewhere) {
+                        if (WaitForSingleObject(ready, 0) != WAIT_OBJECT_0) {
+                            if (submitter.Running())
+                                return false;   // not at its start yet
+                        } else {
+                            HANDLE start = OpenEventA(EVENT_MODIFY_STATE, FALSE, startEvent.c_str());
+                            SetEvent(start);
+                            CloseHandle(start);
+                        }
+                    }
+                    HANDLE hold = OpenEventA(EVENT_MODIFY_STATE, FALSE, holdEvent.c_str());
+                    SetEvent(hold);
+                    CloseHandle(hold);
+                    released = true;
+                    return true;
+                }};
     }
 };
-BesideTheWait* BesideTheWait::current = nullptr;
 
 // A conversion that waits for its print is ended by nothing but its own print job (or its
 // program's end without one): not by a transaction dropped in the same program, nor by another
@@ -640,19 +658,19 @@ TEST_F(SendPrinting, AWaitingConversionIsEndedByNoOtherTransaction)
         beside.startEvent = startEvent;
         beside.program = ProgramFolder() + "vlsend_submitter.exe";
         beside.ready = OpenSemaphoreA(SYNCHRONIZE, FALSE, (startEvent + "Ready").c_str());
-        BesideTheWait::current = &beside;
-        const UINT_PTR timer = SetTimer(NULL, 0, 100, BesideTheWait::Step);
         vltest::MessageBoxRecorder boxes;
         CAttachmentItem item(doc.c_str());
         bool cancelled = false, returned = false;
-        try {
-            item.Convert(nullptr);
-            returned = true;
-        } catch (CException* e) {
-            cancelled = CErrorException::ExceptionToError(e) == 0;
-            e->Delete();
+        {
+            vltest::DriverThread driver(beside.Steps());
+            try {
+                item.Convert(nullptr);
+                returned = true;
+            } catch (CException* e) {
+                cancelled = CErrorException::ExceptionToError(e) == 0;
+                e->Delete();
+            }
         }
-        KillTimer(NULL, timer);
         EXPECT_TRUE(beside.released) << "the program was held until the others had done their part";
         EXPECT_FALSE(returned) << "the conversion came back as done, with " << item.GetPageCount() << " pages";
         EXPECT_TRUE(cancelled);
@@ -673,21 +691,11 @@ TEST_F(SendPrinting, AWaitingConversionIsEndedByNoOtherTransaction)
             EXPECT_EQ(beside.submitter.State(), "ended with 0x0") << told;
             EXPECT_EQ(QueuedTasks(), before + 1) << "the other program's fax is queued";
         }
-        BesideTheWait::current = nullptr;
         if (beside.ready)
             CloseHandle(beside.ready);
         CloseHandle(start);
         CloseHandle(holdEvent);
     }
-}
-
-// Cancels the status dialog of a wait that never ends, so that a hang shows as a failure.
-void CALLBACK CancelAHang(HWND, UINT, UINT_PTR timer, DWORD)
-{
-    KillTimer(NULL, timer);
-    g_windowsAtGiveUp = "the wait had to be cancelled";
-    if (HWND status = FindWindowA(nullptr, "Preparazione del fax"))
-        PostMessageA(status, WM_COMMAND, IDCANCEL, 0);
 }
 
 // A document whose program ends without printing it: the wait ends with a message that names
@@ -701,13 +709,23 @@ TEST_F(SendPrinting, ADocumentWhoseProgramEndsWithoutPrintingFailsTheSubmissionW
     const int before = QueuedTasks();
     using vlsendtest::SendDialogScript;
     SendDialogScript::Start({document}, true);
-    g_windowsAtGiveUp.clear();
-    const UINT_PTR giveUp = SetTimer(NULL, 0, kCallWait, CancelAHang);
     vltest::MessageBoxRecorder boxes;
-    EXPECT_EQ(TransSendPrompt(nullptr, NULL, nullptr, nullptr, -1), (PFAXTRANSACTION) nullptr);
-    KillTimer(NULL, giveUp);
+    bool hung = false;
+    {
+        // A wait that never ends is cancelled, so that a hang shows as a failure.
+        const DWORD start = GetTickCount();
+        vltest::DriverThread giveUp({[&] {
+            if (GetTickCount() - start < kCallWait)
+                return false;
+            hung = true;
+            if (HWND status = FindWindowA(nullptr, "Preparazione del fax"))
+                PostMessageA(status, WM_COMMAND, IDCANCEL, 0);
+            return true;
+        }}, INFINITE, 200);
+        EXPECT_EQ(TransSendPrompt(nullptr, NULL, nullptr, nullptr, -1), (PFAXTRANSACTION) nullptr);
+    }
     TransSetSendDialog(nullptr);
-    EXPECT_TRUE(g_windowsAtGiveUp.empty()) << g_windowsAtGiveUp;
+    EXPECT_FALSE(hung) << "the wait had to be cancelled";
     ASSERT_EQ(boxes.Boxes().size(), 1u) << "the failure is told once";
     EXPECT_NE(boxes.Boxes()[0].text.find("mai.vlnone"), std::string::npos) << boxes.Boxes()[0].text;
     EXPECT_NE(boxes.Boxes()[0].text.find("terminato senza stamparlo"), std::string::npos) << boxes.Boxes()[0].text;
@@ -972,7 +990,7 @@ TEST_F(SendPrinting, DocumentPrintedFromNotepadGoesThroughTheSendPromptToTheLine
     // prompt shows: on a loaded machine that takes minutes, and the wait is for the call.
     for (const DWORD start = GetTickCount(); calls.empty() && GetTickCount() - start < kCallWait;) {
         Sleep(100);
-        AnswerPrintDialog(NULL, 0, 0, 0);
+        AnswerPrintDialogs();
         if (!sent) {
             for (HWND prompt : ForeignDialogs("Invia fax (prova)")) {
                 HWND number = FindWindowExA(prompt, NULL, "EDIT", NULL);

@@ -41,6 +41,22 @@
 
 namespace {
 
+// Tells the test that what this program holds is held (the event READY), then holds it until
+// the test sets the event RELEASE, or for limitMs at the most.
+void HoldUntilReleased(const char* ready, const char* release, DWORD limitMs)
+{
+    HANDLE readyEvent = OpenEventA(EVENT_MODIFY_STATE, FALSE, ready);
+    HANDLE releaseEvent = OpenEventA(SYNCHRONIZE, FALSE, release);
+    if (readyEvent) {
+        SetEvent(readyEvent);
+        CloseHandle(readyEvent);
+    }
+    if (releaseEvent) {
+        WaitForSingleObject(releaseEvent, limitMs);
+        CloseHandle(releaseEvent);
+    }
+}
+
 int Hold(const char* printer, const char* output, const char* ready, const char* release)
 {
     HDC dc = CreateDCA("WINSPOOL", printer, NULL, NULL);
@@ -51,12 +67,7 @@ int Hold(const char* printer, const char* output, const char* ready, const char*
     info.lpszDocName = "Altro programma";
     info.lpszOutput = output;
     const int started = StartDocA(dc, &info) > 0 && StartPage(dc) > 0;
-    HANDLE readyEvent = OpenEventA(EVENT_MODIFY_STATE, FALSE, ready);
-    HANDLE releaseEvent = OpenEventA(SYNCHRONIZE, FALSE, release);
-    if (readyEvent)
-        SetEvent(readyEvent);
-    if (releaseEvent)
-        WaitForSingleObject(releaseEvent, 120000);
+    HoldUntilReleased(ready, release, 120000);
     if (started) {
         EndPage(dc);
         EndDoc(dc);
@@ -117,12 +128,7 @@ int HoldQueueLock(const char* ready, const char* release)
     uint32_t count = 0;
     if (FapiQueueLock(0, FAPI_QUEUE_SCHEDULED, &count) < 0)
         return 1;
-    HANDLE readyEvent = OpenEventA(EVENT_MODIFY_STATE, FALSE, ready);
-    HANDLE releaseEvent = OpenEventA(SYNCHRONIZE, FALSE, release);
-    if (readyEvent)
-        SetEvent(readyEvent);
-    if (releaseEvent)
-        WaitForSingleObject(releaseEvent, 600000);
+    HoldUntilReleased(ready, release, 600000);
     FapiQueueUnlock(0, FAPI_QUEUE_SCHEDULED, &count);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <thread>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,9 +20,11 @@
 #include "attach.h"
 #include "childprogram.h"
 #include "configroot.h"
+#include "driverthread.h"
 #include "engineroot.h"
 #include "faxfile.h"
 #include "guitest.h"
+#include "heldturn.h"
 #include "senddialogscript.h"
 #include "sendqueue.h"
 #include "simapi.h"
@@ -695,6 +698,18 @@ std::vector<uint8_t> TaskNaming(const char* job, const char* cover, const char* 
     return rec;
 }
 
+// Queues a task on hold for the document whose job file is QX000000.SCH (not written); queue
+// is the scheduled queue's file and intact its bytes then.
+void QueueAHeldTask(const std::string& doc, std::string& queue, std::string& intact)
+{
+    std::vector<uint8_t> held = TaskNaming("QX000000.SCH", "", "", doc, FAPI_TASK_ON_HOLD);
+    ASSERT_GE(FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(held.data())), 0);
+    FAPI_CONFIG config = {};
+    FapiGetConfig(&config, sizeof config);
+    queue = (const char*)UtilQueueLogPath(config, FAPI_QUEUE_SCHEDULED);
+    intact = ReadAll(queue);
+}
+
 TEST_F(Transactions, LeftoversOfAKilledSubmissionGoWithTheNextOne)
 {
     MakeFax(dir + "doc.fax", 1);
@@ -763,12 +778,8 @@ TEST_F(Transactions, LeftoversStayWhileTheQueueCannotBeRead)
 // no job file name is handed out at all: the name it would give may be that task's.
 TEST_F(Transactions, NoJobFileNameIsHandedOutWhileTheQueueCannotBeRead)
 {
-    std::vector<uint8_t> held = TaskNaming("QX000000.SCH", "", "", dir + "doc.fax", FAPI_TASK_ON_HOLD);
-    ASSERT_GE(FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(held.data())), 0);
-    FAPI_CONFIG config = {};
-    FapiGetConfig(&config, sizeof config);
-    const std::string queue = (const char*)UtilQueueLogPath(config, FAPI_QUEUE_SCHEDULED);
-    const std::string intact = ReadAll(queue);
+    std::string queue, intact;
+    ASSERT_NO_FATAL_FAILURE(QueueAHeldTask(dir + "doc.fax", queue, intact));
     ASSERT_GT(intact.size(), 4u);
     enum Damage { none, text, cutShort, openElsewhere };
     const struct
@@ -803,12 +814,8 @@ TEST_F(Transactions, NoJobFileNameIsHandedOutWhileTheQueueCannotBeRead)
 // A queue record whose handle is -1 (a damaged or foreign one) keeps its job file name too.
 TEST_F(Transactions, AQueuedTaskKeepsItsJobFileNameWhateverItsHandle)
 {
-    std::vector<uint8_t> held = TaskNaming("QX000000.SCH", "", "", dir + "doc.fax", FAPI_TASK_ON_HOLD);
-    ASSERT_GE(FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(held.data())), 0);
-    FAPI_CONFIG config = {};
-    FapiGetConfig(&config, sizeof config);
-    const std::string queue = (const char*)UtilQueueLogPath(config, FAPI_QUEUE_SCHEDULED);
-    const std::string intact = ReadAll(queue);
+    std::string queue, intact;
+    ASSERT_NO_FATAL_FAILURE(QueueAHeldTask(dir + "doc.fax", queue, intact));
     std::string bytes = intact;
     const size_t name = bytes.find("QX000000.SCH");
     ASSERT_NE(name, std::string::npos);
@@ -824,6 +831,67 @@ TEST_F(Transactions, AQueuedTaskKeepsItsJobFileNameWhateverItsHandle)
     DeleteFileA(made);
 }
 
+// The user beside a submission that waits (for the queue lock, the fax printer's turn), on a
+// thread of its own: finds the status window, sees it answer and paint, and presses its
+// Cancel. A Cancel that does nothing is given up after two minutes, when release lets go of
+// what is held so that the submission ends.
+class CancellingUser
+{
+public:
+    explicit CancellingUser(std::function<void()> release)
+        : release_(std::move(release)), done_(CreateEventA(NULL, TRUE, FALSE, NULL)), thread_([this] { Run(); })
+    {
+    }
+    ~CancellingUser()
+    {
+        if (thread_.joinable())
+            Finished();
+        CloseHandle(done_);
+    }
+    // The submission has returned.
+    void Finished()
+    {
+        SetEvent(done_);
+        thread_.join();
+    }
+    void Expect() const
+    {
+        EXPECT_TRUE(shown_) << "the status window shows while the submission waits";
+        EXPECT_TRUE(answered_) << "it answers what is sent to it";
+        EXPECT_TRUE(painted_) << "it is painted";
+        EXPECT_FALSE(gaveUp_) << "its Cancel ends the wait";
+    }
+
+private:
+    void Run()
+    {
+        HWND status = NULL;
+        for (const DWORD start = GetTickCount(); status == NULL && GetTickCount() - start < 60000; Sleep(50)) {
+            HWND w = FindWindowA(nullptr, "Preparazione del fax");
+            if (w != NULL && IsWindowVisible(w))
+                status = w;
+        }
+        shown_ = status != NULL;
+        if (shown_) {
+            DWORD_PTR r = 0;
+            answered_ = SendMessageTimeoutA(status, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r) != 0;
+            InvalidateRect(status, NULL, TRUE);
+            for (const DWORD start = GetTickCount(); !painted_ && GetTickCount() - start < 10000; Sleep(50))
+                painted_ = !GetUpdateRect(status, NULL, FALSE);
+            PostMessageA(status, WM_COMMAND, IDCANCEL, 0);
+        }
+        if (WaitForSingleObject(done_, 120000) != WAIT_OBJECT_0) {
+            gaveUp_ = true;
+            release_();
+        }
+    }
+
+    std::function<void()> release_;
+    HANDLE done_;
+    bool shown_ = false, answered_ = false, painted_ = false, gaveUp_ = false;   // read once joined
+    std::thread thread_;
+};
+
 // While another program holds the engine's queue lock, a submission waits for it with its
 // status window painted and answering, and the window's Cancel ends the wait: nothing is
 // queued and nothing is said.
@@ -836,7 +904,6 @@ TEST_F(Transactions, ASubmissionWaitingForTheQueueLockStaysPaintedAndCanBeCancel
     const std::string id = std::to_string(GetCurrentProcessId());
     HANDLE ready = CreateEventA(NULL, TRUE, FALSE, ("VlSendQueueHeld" + id).c_str());
     HANDLE release = CreateEventA(NULL, TRUE, FALSE, ("VlSendQueueRelease" + id).c_str());
-    HANDLE done = CreateEventA(NULL, TRUE, FALSE, NULL);
     vltest::Program holder;
     ASSERT_TRUE(holder.Start(program, "--lockqueue VlSendQueueHeld" + id + " VlSendQueueRelease" + id));
     ASSERT_EQ(WaitForSingleObject(ready, 60000), WAIT_OBJECT_0) << holder.State();
@@ -845,47 +912,50 @@ TEST_F(Transactions, ASubmissionWaitingForTheQueueLockStaysPaintedAndCanBeCancel
     PFAXTRANSACTION t = TransCreate();
     ASSERT_TRUE(TransAttachFile(t, (dir + "doc.fax").c_str(), 0, 0, 0));
     ASSERT_TRUE(TransAddRecipient(t, "555"));
-    bool shown = false, answered = false, painted = false, gaveUp = false;
-    // The user, from beside the waiting thread: finds the status window, sees it answer and
-    // paint, and presses its Cancel. A Cancel that does nothing is given up after two
-    // minutes, when the lock is let go so that the submission ends.
-    std::thread user([&] {
-        HWND status = NULL;
-        for (const DWORD start = GetTickCount(); status == NULL && GetTickCount() - start < 60000; Sleep(50)) {
-            HWND w = FindWindowA(nullptr, "Preparazione del fax");
-            if (w != NULL && IsWindowVisible(w))
-                status = w;
-        }
-        shown = status != NULL;
-        if (shown) {
-            DWORD_PTR r = 0;
-            answered = SendMessageTimeoutA(status, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r) != 0;
-            InvalidateRect(status, NULL, TRUE);
-            for (const DWORD start = GetTickCount(); !painted && GetTickCount() - start < 10000; Sleep(50))
-                painted = !GetUpdateRect(status, NULL, FALSE);
-            PostMessageA(status, WM_COMMAND, IDCANCEL, 0);
-        }
-        if (WaitForSingleObject(done, 120000) != WAIT_OBJECT_0) {
-            gaveUp = true;
-            SetEvent(release);
-        }
-    });
     vltest::MessageBoxRecorder boxes;
+    CancellingUser user([release] { SetEvent(release); });
     const int result = TransSubmitTask(t, NULL);
-    SetEvent(done);
-    user.join();
+    user.Finished();
     SetEvent(release);
     EXPECT_TRUE(holder.WaitForEnd(60000)) << holder.State();
-    for (HANDLE h : {ready, release, done})
+    for (HANDLE h : {ready, release})
         CloseHandle(h);
-    EXPECT_TRUE(shown) << "the status window shows while the submission waits";
-    EXPECT_TRUE(answered) << "it answers what is sent to it";
-    EXPECT_TRUE(painted) << "it is painted";
-    EXPECT_FALSE(gaveUp) << "its Cancel ends the wait";
+    user.Expect();
     EXPECT_EQ(result, TRANS_SUBMIT_FAILED);
     EXPECT_TRUE(boxes.Boxes().empty()) << "a cancel is not an error";
     EXPECT_EQ(QueueCount(), 0);
     EXPECT_TRUE(WorkFiles("*.SCH").empty());
+}
+
+// The resubmission of a task nobody changed waits for the fax printer's turn that another
+// print holds with its status window up: painted, answering, and its Cancel ends the wait as
+// a cancel. Nothing is said and the task stays queued as it was.
+TEST_F(Transactions, AnUnchangedResubmissionWaitingForThePrinterTurnShowsItsWindowAndCanBeCancelled)
+{
+    MakeFax(dir + "doc.fax", 1);
+    PFAXTRANSACTION t = TransCreate();
+    ASSERT_TRUE(TransAttachFile(t, (dir + "doc.fax").c_str(), 0, 0, 0));
+    ASSERT_TRUE(TransAddRecipient(t, "555"));
+    const int handle = TransSubmitTask(t, NULL);
+    ASSERT_GE(handle, 0);
+    PFAXTRANSACTION again = TransRetrieveTask(handle);
+    ASSERT_NE(again, nullptr);
+    ASSERT_FALSE(again->IsModified());
+
+    vltest::HeldPrinterTurn turn;   // another program prints
+    vltest::MessageBoxRecorder boxes;
+    CancellingUser user([&turn] { turn.Release(); });
+    const int result = TransSubmitTask(again, NULL);
+    user.Finished();
+    turn.Release();
+    user.Expect();
+    EXPECT_EQ(result, TRANS_SUBMIT_FAILED);
+    EXPECT_TRUE(boxes.Boxes().empty()) << "a cancel is not an error";
+    EXPECT_EQ(QueueCount(), 1);
+    FAPI_TASK task = {};
+    EXPECT_GE(FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_HANDLE, handle, &task, sizeof task), 0)
+        << "the task is not taken from the queue";
+    EXPECT_EQ(WorkFiles("*.SCH").size(), 1u) << "only the queued task's job file";
 }
 
 TEST_F(Transactions, NothingToSendFailsSilentlyUnlessPollingOnly)
@@ -1363,45 +1433,35 @@ struct PrintAssociation
     std::string ext;
 };
 
-// The user cancels in the status dialog while the printing program has not printed yet.
-struct CancelWhilePrinting
-{
-    static HWND handshake;
-    static std::string statusText;
-    static bool statusVisible;
-    static void CALLBACK Fire(HWND, UINT, UINT_PTR id, DWORD)
-    {
-        KillTimer(NULL, id);
-        handshake = UtilFindPrintToFileWindow();
-        HWND status = FindWindowA(nullptr, "Preparazione del fax");
-        char text[256] = {};
-        GetDlgItemTextA(status, 1616, text, sizeof text);
-        statusText = text;
-        statusVisible = status && IsWindowVisible(status);
-        if (status)
-            PostMessageA(status, WM_COMMAND, IDCANCEL, 0);
-    }
-};
-HWND CancelWhilePrinting::handshake = NULL;
-std::string CancelWhilePrinting::statusText;
-bool CancelWhilePrinting::statusVisible = false;
-
 TEST_F(Transactions, CancelledPrintEndsTheSubmissionAndLeavesNoHandshake)
 {
     PrintAssociation association(".vlwait", "Z:\\bin\\sleep 5");
     const std::string doc = dir + "lettera.vlwait";
     std::ofstream(doc) << "testo";
-    char delay[16] = {};
-    GetEnvironmentVariableA("VL_SEND_CANCEL_DELAY", delay, sizeof delay);   // to look at the dialog
-    SetTimer(NULL, 0, *delay ? (UINT)atoi(delay) : 1500, CancelWhilePrinting::Fire);
+    // The user cancels in the status dialog while the printing program has not printed yet:
+    // from a thread of its own, as the conversion's wait runs none of this thread's timers.
+    HWND handshake = NULL;
+    std::string statusText;
+    bool statusVisible = false;
     vltest::MessageBoxRecorder boxes;
     PFAXTRANSACTION t = TransCreate();
     TransAttachFile(t, doc.c_str(), 0, 0, 0);
     TransAddRecipient(t, "5550003");
-    EXPECT_EQ(TransSubmitTask(t, NULL), TRANS_SUBMIT_FAILED);
-    EXPECT_NE(CancelWhilePrinting::handshake, (HWND)NULL) << "the wait was under way";
-    EXPECT_EQ(CancelWhilePrinting::statusText, "Conversione di lettera.vlwait");
-    EXPECT_TRUE(CancelWhilePrinting::statusVisible) << "the user sees where to cancel";
+    {
+        vltest::DriverThread cancel({[&] {
+            HWND status = vltest::FindTopWindow("Preparazione del fax");
+            if (status == NULL || (handshake = UtilFindPrintToFileWindow()) == NULL)
+                return false;
+            statusText = vltest::GetText(status, 1616);
+            statusVisible = IsWindowVisible(status) != FALSE;
+            PostMessageA(status, WM_COMMAND, IDCANCEL, 0);
+            return true;
+        }});
+        EXPECT_EQ(TransSubmitTask(t, NULL), TRANS_SUBMIT_FAILED);
+    }
+    EXPECT_NE(handshake, (HWND)NULL) << "the wait was under way";
+    EXPECT_EQ(statusText, "Conversione di lettera.vlwait");
+    EXPECT_TRUE(statusVisible) << "the user sees where to cancel";
     ASSERT_EQ(boxes.Boxes().size(), 1u) << "the user learns which document was not converted";
     EXPECT_NE(boxes.Boxes()[0].text.find("lettera.vlwait"), std::string::npos) << boxes.Boxes()[0].text;
     EXPECT_NE(boxes.Boxes()[0].text.find("Conversione annullata"), std::string::npos) << boxes.Boxes()[0].text;

@@ -15,6 +15,7 @@
 #include "fodpage.h"
 #include "cfgpath.h"
 #include "cextstr.h"
+#include "driverthread.h"
 #include "fodres.h"
 #include "printverb.h"
 #include "resource.h"
@@ -643,7 +644,9 @@ TEST_F(FodPageTest, ThePreparationDisablesTheSheetAndCanBeCancelled)
     std::string text;
     vltest::MessageBoxRecorder boxes;
     {
-        UiScript script({[&] {
+        // The preparation's wait runs none of this thread's timers: its Cancel is pressed
+        // from a thread of its own.
+        vltest::DriverThread script({[&] {
             HWND status = vltest::FindTopWindow("Preparando fax");
             if (status == nullptr || !IsWindowVisible(status) || vltest::GetText(status, IDC_FOD_PREPARING_TEXT).empty())
                 return false;

@@ -82,26 +82,33 @@ CPhoneGroupItem* Team(std::vector<unsigned short> members)
     return g;
 }
 
+// The book's records in the order of its record map.
+std::vector<CPhoneRecordItem*> RecordsOf(CPhoneFile& pb)
+{
+    std::vector<CPhoneRecordItem*> records;
+    POSITION p = pb.GetStartPosition();
+    while (p != nullptr)
+        records.push_back(pb.GetNextRecord(p));
+    return records;
+}
+
+// The first person (or group) of that first name, or null.
+CPhoneRecordItem* FindRecord(CPhoneFile& pb, const char* first, bool group)
+{
+    for (CPhoneRecordItem* r : RecordsOf(pb))
+        if ((r->IsGroup() != 0) == group && r->GetFirstName() == first)
+            return r;
+    return nullptr;
+}
+
 CPhoneEntryItem* FindPerson(CPhoneFile& pb, const char* first)
 {
-    POSITION p = pb.GetStartPosition();
-    while (p != nullptr) {
-        CPhoneRecordItem* r = pb.GetNextRecord(p);
-        if (r->IsEntry() && r->GetFirstName() == first)
-            return static_cast<CPhoneEntryItem*>(r);
-    }
-    return nullptr;
+    return static_cast<CPhoneEntryItem*>(FindRecord(pb, first, false));
 }
 
 CPhoneGroupItem* FindGroup(CPhoneFile& pb, const char* name)
 {
-    POSITION p = pb.GetStartPosition();
-    while (p != nullptr) {
-        CPhoneRecordItem* r = pb.GetNextRecord(p);
-        if (r->IsGroup() && r->GetFirstName() == name)
-            return static_cast<CPhoneGroupItem*>(r);
-    }
-    return nullptr;
+    return static_cast<CPhoneGroupItem*>(FindRecord(pb, name, true));
 }
 
 // The first names of the persons a group holds; a slot naming no person shows as "#ID".
@@ -128,12 +135,9 @@ std::string CommentsOf(CPhoneFile& pb, const char* first)
 std::set<std::string> PersonNames(CPhoneFile& pb)
 {
     std::set<std::string> names;
-    POSITION p = pb.GetStartPosition();
-    while (p != nullptr) {
-        CPhoneRecordItem* r = pb.GetNextRecord(p);
+    for (CPhoneRecordItem* r : RecordsOf(pb))
         if (r->IsEntry())
             names.insert(std::string(r->GetFirstName()));
-    }
     return names;
 }
 
@@ -329,9 +333,7 @@ unsigned UidOf(CPhoneRecordItem* r)
 Version Snapshot(CPhoneFile& pb)
 {
     Version v;
-    POSITION p = pb.GetStartPosition();
-    while (p != nullptr) {
-        CPhoneRecordItem* r = pb.GetNextRecord(p);
+    for (CPhoneRecordItem* r : RecordsOf(pb)) {
         ModelRecord m;
         m.group = r->IsGroup() != 0;
         m.id = r->GetRecordID();
@@ -450,12 +452,9 @@ private:
     std::vector<CPhoneRecordItem*> Records(Side& side, bool groups)
     {
         std::vector<CPhoneRecordItem*> out;
-        POSITION p = side.book.GetStartPosition();
-        while (p != nullptr) {
-            CPhoneRecordItem* r = side.book.GetNextRecord(p);
+        for (CPhoneRecordItem* r : RecordsOf(side.book))
             if ((r->IsGroup() != 0) == groups)
                 out.push_back(r);
-        }
         // The map's order is the same for the same IDs; sorting makes it plain.
         std::sort(out.begin(), out.end(), [](CPhoneRecordItem* a, CPhoneRecordItem* b) {
             return a->GetRecordID() < b->GetRecordID();
