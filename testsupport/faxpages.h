@@ -100,9 +100,11 @@ inline bool DecodeWithFax2Tiff(const HostDir& dir, const std::string& document, 
 }
 
 // What tesseract reads on a page of a fax document, decoded by fax2tiff at the document's own
-// resolution (fine when it cannot be read); a standard page's rows are doubled, so that its
-// letters keep their shape. Empty when the page does not decode.
-inline std::string ReadPageText(const HostDir& dir, const std::string& document, unsigned page)
+// resolution (fine when it cannot be read) and shrunk to `percent` of its size first (half by
+// default: large type reads quicker so; a printed text's small type wants the whole page); a
+// standard page's rows are doubled, so that its letters keep their shape. Empty when the page
+// does not decode.
+inline std::string ReadPageText(const HostDir& dir, const std::string& document, unsigned page, int percent = 50)
 {
     static unsigned serial = 0;
     int lpi = 196;
@@ -118,8 +120,9 @@ inline std::string ReadPageText(const HostDir& dir, const std::string& document,
     const std::string name = "ocr" + std::to_string(++serial);
     WritePbm(dir.W(name + ".pbm"), picture);
     std::string text;
-    RunHost(dir, "convert " + dir.U(name + ".pbm") + (lpi == 98 ? " -resize 50%x100%! " : " -resize 50% ") +
-                     dir.U(name + ".png") + " && tesseract " + dir.U(name + ".png") + " - 2>/dev/null",
+    const std::string size = std::to_string(percent) + "%" + (lpi == 98 ? "x" + std::to_string(2 * percent) + "%! " : " ");
+    RunHost(dir, "convert " + dir.U(name + ".pbm") + " -resize " + size + dir.U(name + ".png") + " && tesseract " +
+                     dir.U(name + ".png") + " - 2>/dev/null",
             &text);
     return text;
 }

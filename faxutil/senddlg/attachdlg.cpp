@@ -227,8 +227,13 @@ void CAttachmentDialog::OnInitDone()
         if (name == NULL)
             name = combo;
     }
-    if (name != NULL)
+    if (name != NULL) {
         m_NameEdit.SubclassWindow(name);
+        // The dialog opens with the focus in the file name box, where a typed name goes, as
+        // in any file dialog: posted, so that it comes after the system's dialog has given
+        // the focus to the first control it can take it (the list of attached files).
+        frame->PostMessage(WM_NEXTDLGCTL, (WPARAM)name, TRUE);
+    }
     GetDlgItem(IDC_SCAN)->EnableWindow(IsTwainInstalled());
 }
 
