@@ -1411,6 +1411,58 @@ TEST_F(Transactions, CancelledPrintEndsTheSubmissionAndLeavesNoHandshake)
     EXPECT_TRUE(WorkFiles("lettera*").empty()) << "the unfinished target is removed";
 }
 
+// The status dialog names a document of any length: a name too long for its text either
+// shows whole or ends in an ellipsis, never cut off at the edge with no mark.
+struct StatusOfALongName
+{
+    static std::string text;
+    static bool fits;
+    static void CALLBACK Look(HWND, UINT, UINT_PTR id, DWORD)
+    {
+        HWND status = FindWindowA(nullptr, "Preparazione del fax");
+        HWND control = status ? GetDlgItem(status, 1616) : NULL;
+        char shown[512] = {};
+        if (control)
+            GetWindowTextA(control, shown, sizeof shown);
+        if (!status || !IsWindowVisible(status) || !UtilFindPrintToFileWindow() || !*shown)
+            return;  // the conversion's wait is not under way yet
+        KillTimer(NULL, id);
+        text = shown;
+        fits = (GetWindowLongA(control, GWL_STYLE) & SS_ELLIPSISMASK) != 0;
+        if (!fits) {
+            RECT room = {};
+            GetClientRect(control, &room);
+            HDC dc = GetDC(control);
+            HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessageA(control, WM_GETFONT, 0, 0));
+            RECT need = {0, 0, room.right, 0};
+            DrawTextA(dc, shown, -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+            SelectObject(dc, old);
+            ReleaseDC(control, dc);
+            fits = need.right <= room.right && need.bottom <= room.bottom;
+        }
+        PostMessageA(status, WM_COMMAND, IDCANCEL, 0);
+    }
+};
+std::string StatusOfALongName::text;
+bool StatusOfALongName::fits = false;
+
+TEST_F(Transactions, TheStatusOfALongDocumentNameShowsWholeOrEndsInAnEllipsis)
+{
+    PrintAssociation association(".vlwait", "Z:\\bin\\sleep 5");
+    const std::string name = "Relazione_trimestrale_dell_ufficio_acquisti_e_vendite_versione_definitiva.vlwait";
+    std::ofstream(dir + name) << "testo";
+    SetTimer(NULL, 0, 50, StatusOfALongName::Look);
+    vltest::MessageBoxRecorder boxes;
+    PFAXTRANSACTION t = TransCreate();
+    TransAttachFile(t, (dir + name).c_str(), 0, 0, 0);
+    TransAddRecipient(t, "5550003");
+    EXPECT_EQ(TransSubmitTask(t, NULL), TRANS_SUBMIT_FAILED);
+    EXPECT_EQ(StatusOfALongName::text, "Conversione di " + name);
+    EXPECT_TRUE(StatusOfALongName::fits);
+    EXPECT_EQ(boxes.Boxes().size(), 1u) << "the cancel is told";
+    EXPECT_EQ(QueueCount(), 0);
+}
+
 TEST_F(Transactions, DataFileIsPackedAsBft)
 {
     const std::string data = dir + "tabella.dat";
