@@ -1210,7 +1210,7 @@ TEST_F(Transactions, ALongAttachmentPathFitsAndAFailedAttachmentBringsTheDialogB
             EXPECT_EQ(SendDialogScript::Shown().size(), 1u);
         } else {
             ASSERT_EQ(boxes.Boxes().size(), 1u) << "the failure is told once";
-            EXPECT_NE(boxes.Boxes()[0].text.find(unconvertible), std::string::npos) << boxes.Boxes()[0].text;
+            EXPECT_NE(boxes.Boxes()[0].text.find("\\nota.vlzz"), std::string::npos) << boxes.Boxes()[0].text;
             EXPECT_EQ(QueueCount(), 0);
             ASSERT_EQ(SendDialogScript::Shown().size(), 2u) << "the user is back in the dialog";
             EXPECT_EQ(SendDialogScript::Shown()[1], c.documents) << "with the fax as it was";
@@ -1409,6 +1409,34 @@ TEST_F(Transactions, CancelledPrintEndsTheSubmissionAndLeavesNoHandshake)
     EXPECT_EQ(UtilFindPrintToFileWindow(), (HWND)NULL) << "the next print job is not captured";
     EXPECT_TRUE(WorkFiles("*.SCH").empty());
     EXPECT_TRUE(WorkFiles("lettera*").empty()) << "the unfinished target is removed";
+}
+
+// A path holds no space a message box could break its line at: the message of an attachment
+// whose path is near the longest a path may be names it on a line a box can show, with its
+// drive and its file name.
+TEST_F(Transactions, AFailedAttachmentsLongPathIsNamedOnALineABoxCanShow)
+{
+    const std::string deep = dir + std::string(120, 'd');
+    CreateDirectoryA(deep.c_str(), nullptr);
+    const std::string name = std::string(251 - deep.size() - 6, 'x') + ".vlzz";   // no program prints it
+    const std::string path = deep + "\\" + name;
+    ASSERT_EQ(path.size(), 251u);
+    std::ofstream(path) << "testo";
+    vltest::MessageBoxRecorder boxes;
+    CAttachmentItem item(path.c_str());
+    try {
+        item.Convert(nullptr);
+        ADD_FAILURE() << "converted";
+    } catch (CException* e) {
+        e->Delete();
+    }
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    const std::string text = boxes.Boxes()[0].text;
+    const std::string first = text.substr(0, text.find('\n'));
+    EXPECT_LE(first.size(), 100u) << text;
+    EXPECT_EQ(first.substr(0, 3), path.substr(0, 3)) << text;
+    EXPECT_EQ(first.substr(first.size() - name.size()), name) << text;
+    EXPECT_NE(text.find("Nessuna applicazione associata"), std::string::npos) << text;
 }
 
 // The status dialog names a document of any length: a name too long for its text either
