@@ -53,11 +53,60 @@ CString LoadText(UINT id)
     return s;
 }
 
+// At most bytes characters of a name, never half of a double-byte character.
+CString CutName(const CString& name, int bytes)
+{
+    int n = 0;
+    while (n < name.GetLength()) {
+        const int step = IsDBCSLeadByte((BYTE)name[n]) && n + 1 < name.GetLength() ? 2 : 1;
+        if (n + step > bytes)
+            break;
+        n += step;
+    }
+    return name.Left(n);
+}
+
+// The longest path a message shows on its line: a path holds no space a message box could
+// break it at.
+const int kShownPathChars = 100;
+
+// A path as a message names it: one longer than a line keeps its root, then "...\" and as
+// many of its last folders as fit before its file name; a file name too long on its own
+// keeps its start and its end.
+CString ShownPath(const CString& path)
+{
+    if (path.GetLength() <= kShownPathChars)
+        return path;
+    const CString ellipsis = "...";
+    int rootEnd = path.Find('\\', path.Left(2) == "\\\\" ? 2 : 0);
+    const CString root = rootEnd < 0 ? CString() : path.Left(rootEnd + 1);
+    const CString name = CPathString(path).GetFileName();
+    const int room = kShownPathChars - root.GetLength() - ellipsis.GetLength() - 1;
+    if (name.GetLength() > room) {
+        // The name's start and its last characters (its extension among them).
+        const int tail = room / 3;
+        const CString head = CutName(name, room - tail - ellipsis.GetLength());
+        int from = head.GetLength();
+        while (name.GetLength() - from > tail)
+            from += IsDBCSLeadByte((BYTE)name[from]) && from + 1 < name.GetLength() ? 2 : 1;
+        return root + ellipsis + "\\" + head + ellipsis + name.Mid(from);
+    }
+    // The last folders that fit, whole.
+    CString rest = path.Mid(root.GetLength());
+    while (rest.GetLength() > room) {
+        const int slash = rest.Find('\\');
+        if (slash < 0)
+            break;
+        rest = rest.Mid(slash + 1);
+    }
+    return root + ellipsis + "\\" + rest;
+}
+
 // The operation text: the format with the path, whose "%%s" is left for the error text.
 CString Operation(const CString& format, const CString& path)
 {
     CString s;
-    s.Format(format, (const char*)path);
+    s.Format(format, (const char*)ShownPath(path));
     return s;
 }
 
@@ -546,19 +595,6 @@ namespace {
 // The longest conversion target path: the handshake's atom holds 255 characters, and the
 // page files beside a fax document have names as long as its own.
 const int kMaxTargetPath = 255;
-
-// At most bytes characters of a name, never half of a double-byte character.
-CString CutName(const CString& name, int bytes)
-{
-    int n = 0;
-    while (n < name.GetLength()) {
-        const int step = IsDBCSLeadByte((BYTE)name[n]) && n + 1 < name.GetLength() ? 2 : 1;
-        if (n + step > bytes)
-            break;
-        n += step;
-    }
-    return name.Left(n);
-}
 
 // A new conversion target in the work folder, made empty so that no other process takes it:
 // the source's base name, cut so that the whole path fits whatever the source's length, then
