@@ -284,11 +284,15 @@ public:
     {
         if (m_process == NULL)
             return;
-        bool ended = WaitForSingleObject(m_process, 0) != WAIT_TIMEOUT;
+        // The windows of this thread are painted and answer what is sent to them (the shell's
+        // DDE, a broadcast of a program that closes) meanwhile; a quit ends the asking.
+        CPumpingWait wait;
+        CPumpingWait::Result result = WaitForSingleObject(m_process, 0) != WAIT_TIMEOUT ? CPumpingWait::done
+                                                                                         : CPumpingWait::gaveUp;
         const DWORD start = GetTickCount();
-        while (!ended && GetTickCount() - start < kCloseMs) {
+        while (result == CPumpingWait::gaveUp && GetTickCount() - start < kCloseMs) {
             EnumWindows(CloseWindows, (LPARAM)this);
-            ended = WaitPumping(kStepMs);
+            result = wait.WaitFor(m_process, kStepMs);
         }
         CloseHandle(m_process);
         m_process = NULL;
@@ -310,23 +314,6 @@ private:
             PostMessageA(wnd, WM_CLOSE, 0, 0);
         }
         return TRUE;
-    }
-
-    // Waits for the program's end while this thread's windows go on answering what is sent
-    // to them (the shell's DDE, a broadcast of a program that closes).
-    bool WaitPumping(DWORD ms)
-    {
-        const DWORD start = GetTickCount();
-        for (;;) {
-            const DWORD spent = GetTickCount() - start;
-            DWORD r = MsgWaitForMultipleObjects(1, &m_process, FALSE, spent < ms ? ms - spent : 0, QS_SENDMESSAGE);
-            if (r == WAIT_OBJECT_0)
-                return true;
-            if (r != WAIT_OBJECT_0 + 1)
-                return false;
-            MSG msg;
-            PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);   // answers the sent ones
-        }
     }
 
     HANDLE m_process = NULL;
@@ -833,6 +820,8 @@ struct CConversion
     // printer's driver side: a launcher that hands the document to a copy of its program
     // already running ends at once, and that copy prints.
     enum { kPrintGraceMs = 10000 };
+    // How often the handshake, the print job and the program are looked at.
+    enum { kPollMs = 100 };
 
     static CString Text(const CString& given, UINT id)
     {
@@ -840,7 +829,7 @@ struct CConversion
     }
 
     // Has the file's program print it and waits for the driver side to complete the
-    // handshake, pumping this thread's messages so the status dialog stays usable. The wait
+    // handshake, in the pumping wait so the status dialog stays usable. The wait
     // also ends when the user cancels, the program is asked to end, or no print comes: the
     // program the shell started ended and no print job took the target within the grace
     // period (nor is one in the fax printer's queue), or the print job that took it ended
@@ -867,30 +856,18 @@ struct CConversion
             return shellError < 0 ? kQuit : shellError;
         }
         program.Keep(info.hProcess);   // none when a program already running took the print
-        CJobWait wait(StatusWnd(status));
+        // The shared pumping wait: the status dialog's Cancel works and its windows are
+        // painted, while the commands and timers of this thread wait for the conversion's end.
+        const HWND statusWnd = StatusWnd(status);
+        CPumpingWait wait(statusWnd);
+        wait.SetCancelCheck([statusWnd] { return JobWindowCancelled(statusWnd); });
         HANDLE taker = NULL;
         DWORD programEnded = 0;        // when the program was seen ended (0: running)
         bool sawEnd = false;
         int outcome = kPrinted;
-        while (handshake.Pending()) {
-            MSG msg;
-            if (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-                if (msg.message == WM_QUIT) {
-                    PostQuitMessage((int)msg.wParam);
-                    outcome = kQuit;
-                    break;
-                }
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            } else {
-                HANDLE watched[1] = {taker ? taker : program.Process()};
-                const DWORD n = watched[0] && !(watched[0] == program.Process() && sawEnd) ? 1 : 0;
-                MsgWaitForMultipleObjects(n, watched, FALSE, 100, QS_ALLINPUT);
-            }
-            if (wait.Cancelled()) {
-                outcome = kCancelled;
-                break;
-            }
+        const CPumpingWait::Result result = wait.WaitUntil([&] {
+            if (!handshake.Pending())
+                return CPumpingWait::pollDone;
             if (taker == NULL) {
                 if (DWORD pid = handshake.Taker())
                     taker = OpenProcess(SYNCHRONIZE, FALSE, pid);
@@ -912,24 +889,17 @@ struct CConversion
                         outcome = kNotPrinted;
                 }
             }
-            if (outcome != kPrinted)
-                break;
-        }
+            return outcome == kPrinted ? CPumpingWait::pollAgain : CPumpingWait::pollDone;
+        }, INFINITE, kPollMs);
         if (taker != NULL)
             CloseHandle(taker);
-        return outcome;
-    }
-
-    // Asks the status dialog whether the user cancelled.
-    struct CJobWait
-    {
-        explicit CJobWait(HWND wnd) : m_wnd(wnd) {}
-        bool Cancelled() const
-        {
-            return m_wnd && IsWindow(m_wnd) && SendMessageA(m_wnd, g_nJobStatusIsCancelledMsg, 0, 0) != 0;
+        switch (result) {
+        case CPumpingWait::done: return outcome;
+        case CPumpingWait::cancelled: return kCancelled;
+        case CPumpingWait::quit: return kQuit;
+        default: return VLERR_UNKNOWN;   // the wait itself failed
         }
-        HWND m_wnd;
-    };
+    }
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "attachdlg.h"
 
+#include <afxwait.h>
 #include <dlgs.h>
 #include <shellapi.h>
 
@@ -537,43 +538,16 @@ void CAttachmentDialog::OnScan()
         return;
     }
     buffer.ReleaseBuffer();
-    // Wait for the viewer, repainting but taking no input; a quit request ends the wait and
-    // is put back for the program's own loop; a scan that takes too long is given up.
-    DWORD start = GetTickCount();
-    BOOL quit = FALSE, timedOut = FALSE;
-    WPARAM quitCode = 0;
-    for (;;) {
-        DWORD elapsed = GetTickCount() - start;
-        if (elapsed >= g_scanTimeLimit) {
-            timedOut = TRUE;
-            break;
-        }
-        DWORD r = MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, g_scanTimeLimit - elapsed, QS_ALLINPUT);
-        if (r == WAIT_OBJECT_0)
-            break;
-        if (r == WAIT_TIMEOUT) {
-            timedOut = TRUE;
-            break;
-        }
-        MSG msg;
-        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                quit = TRUE;
-                quitCode = msg.wParam;
-            } else if (msg.message == WM_PAINT) {
-                DispatchMessageA(&msg);
-            }
-        }
-        if (quit)
-            break;
-    }
+    // Wait for the viewer in the shared pumping wait: the windows are painted, input for them
+    // is not taken and commands wait for its end; a quit request ends the wait (and is put
+    // back for the program's own loop); a scan that takes too long is given up.
+    CPumpingWait wait;
+    const CPumpingWait::Result result = wait.WaitFor(pi.hProcess, g_scanTimeLimit);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
-    if (quit) {
-        PostQuitMessage((int)quitCode);
+    if (result == CPumpingWait::quit)
         return;
-    }
-    if (timedOut) {
+    if (result != CPumpingWait::done) {
         ::MessageBoxA(m_hWnd, UtilLoadString(IDS_SD_SCAN_TIMEOUT), m_strTitle, MB_OK | MB_ICONEXCLAMATION);
         return;
     }

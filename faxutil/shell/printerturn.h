@@ -35,9 +35,7 @@ public:
             return;   // failed: neither held nor cancelled
         CPumpingWait wait(jobWnd);
         if (jobWnd != NULL)
-            wait.SetCancelCheck([jobWnd] {
-                return SendMessageA(jobWnd, g_nJobStatusIsCancelledMsg, 0, 0) != 0;
-            });
+            wait.SetCancelCheck([jobWnd] { return JobWindowCancelled(jobWnd); });
         // A holder that died left the mutex abandoned: the turn is ours now.
         m_result = wait.WaitFor(m_mutex, timeLimit);
         m_held = m_result == CPumpingWait::done;
