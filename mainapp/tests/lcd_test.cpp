@@ -7,8 +7,6 @@
 #include <string.h>
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
 #include <functional>
 #include <string>
 #include <thread>
@@ -26,6 +24,7 @@
 #include "mainframe.h"
 #include "phoneres.h"
 #include "recvstore.h"
+#include "schedfile.h"
 #include "utilshell.h"
 
 namespace {
@@ -281,26 +280,16 @@ TEST_F(Lcd, DamagedScheduledQueueShowsNoCount) {
     ASSERT_GT(FapiSubmitTask(task.GetRecord()), 0);
   }
   ASSERT_TRUE(ShowsWithin(IDC_LCD_STATUS, "Idle - 3 faxes waiting")) << Shown(IDC_LCD_STATUS);
-  char spool[MAX_PATH] = {};
-  ASSERT_EQ(SimGetFolder(2, spool, sizeof spool), 0);
-  const std::string queue = std::string(spool) + "SCHD.LOG";
-  std::string whole;
-  {
-    std::ifstream in(queue, std::ios::binary);
-    whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  ASSERT_GT(whole.size(), 50u);
-  auto write = [&](const std::string& bytes) {
-    std::ofstream out(queue, std::ios::binary | std::ios::trunc);
-    out << bytes;
-  };
-  write(whole.substr(0, whole.size() - 50));
+  const maintest::ScheduledQueueFile queue;
+  ASSERT_TRUE(queue.Found());
+  ASSERT_GT(queue.Whole().size(), 50u);
+  queue.Write(queue.Whole().substr(0, queue.Whole().size() - 50));
   SimSetState(1, 1);  // a change, so that the line is composed again
   SimSetState(1, 0);
   EXPECT_TRUE(ShowsWithin(IDC_LCD_STATUS, "Idle - Fax queue unreadable")) << Shown(IDC_LCD_STATUS);
   EXPECT_TRUE(Fits(IDC_LCD_STATUS));
   maintest::Shot(hwnd_, "lcd-queue-unreadable");
-  write(whole);
+  queue.Write(queue.Whole());
   EXPECT_TRUE(ShowsWithin(IDC_LCD_STATUS, "Idle - 3 faxes waiting")) << Shown(IDC_LCD_STATUS);
   items::CQueueLock lock(0, FAPI_QUEUE_SCHEDULED);
   for (uint32_t n = lock.Count(); n > 0; --n) FapiQueueDelete(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_INDEX, 0);
