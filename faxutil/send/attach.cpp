@@ -777,8 +777,14 @@ struct CConversion
         {
             // The default printer and the handshake are one per machine: another process's
             // conversion or print finishes first (a submission that converts holds the turn
-            // already, and takes it again here).
+            // already, and takes it again here). While it waits, the status window tells
+            // which document waits and for what.
+            const bool waits = !CFaxPrinterTurn::Free();
+            if (waits)
+                Status(status, LoadText(IDS_STATUS_WAITING_PRINTER), CPathString(source).GetFileName());
             CFaxPrinterTurn turn(StatusWnd(status));
+            if (waits && turn.Held())
+                Status(status, texts.converting, CPathString(source).GetFileName());
             if (!turn.Held()) {
                 // The user learns which document was not converted, also when the wait for
                 // the turn was cancelled; the program's end says nothing.

@@ -47,6 +47,18 @@ public:
         if (m_mutex != NULL)
             CloseHandle(m_mutex);
     }
+    // Whether the turn could be had at once: no other thread holds it (this thread may).
+    static bool Free()
+    {
+        HANDLE mutex = OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, "VelloraFaxPrinterTurn");
+        if (mutex == NULL)
+            return true;   // nobody has made it
+        const DWORD r = WaitForSingleObject(mutex, 0);
+        if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED)
+            ReleaseMutex(mutex);
+        CloseHandle(mutex);
+        return r != WAIT_TIMEOUT;
+    }
     bool Held() const { return m_held; }
     // The user cancelled the wait or the program is ending; false when the turn was had or
     // could not be had.

@@ -26,7 +26,10 @@
 #include "faxfile.h"
 #include "faxpages.h"
 #include "guitest.h"
+#include "heldturn.h"
+#include "printjob.h"
 #include "printverb.h"
+#include "../sendres.h"
 #include "senddialogscript.h"
 #include "sendqueue.h"
 #include "simapi.h"
@@ -839,6 +842,50 @@ TEST_F(SendPrinting, ADocumentWhoseProgramEndsWithoutPrintingFailsTheSubmissionW
     EXPECT_EQ(UtilFindPrintToFileWindow(), (HWND)NULL);
     for (const char* left : {"mai*", "CV*", "QX*"})
         EXPECT_TRUE(Files(work + left).empty()) << "nothing is left in the work folder: " << left;
+}
+
+// A conversion waiting for the fax printer's turn that another program holds tells in its
+// status window which document waits and that it waits for the fax printer; the window's
+// Cancel ends the wait as the user's cancel.
+TEST_F(SendPrinting, AConversionWaitingForThePrinterTurnNamesItsDocumentInItsStatusWindow)
+{
+    PrintVerb verb(".vlnone", "cmd.exe /c rem \"%1\"");
+    const std::string document = dir.W("attesa.vlnone");
+    std::ofstream(document) << "testo";
+    HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(GetModuleHandleA("VLUTIL32.dll"));
+    CJobStatusDialog status(IDD_SEND_STATUS, nullptr);
+    const bool created = status.Create() != FALSE;
+    AfxSetResourceHandle(previous);
+    ASSERT_TRUE(created);
+    vltest::HeldPrinterTurn turn;   // another program prints
+    vltest::MessageBoxRecorder boxes;
+    std::string shown;
+    bool cancelled = true;
+    {
+        vltest::DriverThread user({[&] {
+            char text[256] = {};
+            GetDlgItemTextA(status.GetSafeHwnd(), IDC_SEND_STATUS_TEXT, text, sizeof text);
+            if (strstr(text, "stampante fax") == nullptr)
+                return false;
+            shown = text;
+            PostMessageA(status.GetSafeHwnd(), WM_COMMAND, IDCANCEL, 0);
+            return true;
+        }});
+        CAttachmentItem item(document.c_str());
+        try {
+            item.Convert(&status);
+            cancelled = false;
+        } catch (CException* e) {
+            e->Delete();
+        }
+    }
+    turn.Release();
+    EXPECT_NE(shown.find("In attesa della stampante fax"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("attesa.vlnone"), std::string::npos) << shown;
+    EXPECT_TRUE(cancelled);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.Boxes()[0].text.find("annullata"), std::string::npos) << boxes.Boxes()[0].text;
 }
 
 // ---------------------------------------------------------------- submission and printing

@@ -838,8 +838,10 @@ TEST_F(Transactions, AQueuedTaskKeepsItsJobFileNameWhateverItsHandle)
 class CancellingUser
 {
 public:
-    explicit CancellingUser(std::function<void()> release)
-        : release_(std::move(release)), done_(CreateEventA(NULL, TRUE, FALSE, NULL)), thread_([this] { Run(); })
+    // With a text, the user cancels once the window's status line says it.
+    explicit CancellingUser(std::function<void()> release, std::string awaited = std::string())
+        : release_(std::move(release)), awaited_(std::move(awaited)), done_(CreateEventA(NULL, TRUE, FALSE, NULL)),
+          thread_([this] { Run(); })
     {
     }
     ~CancellingUser()
@@ -860,6 +862,8 @@ public:
         EXPECT_TRUE(answered_) << "it answers what is sent to it";
         EXPECT_TRUE(painted_) << "it is painted";
         EXPECT_FALSE(gaveUp_) << "its Cancel ends the wait";
+        if (!awaited_.empty())
+            EXPECT_NE(said_.find(awaited_), std::string::npos) << "it says what waits: " << said_;
     }
 
 private:
@@ -872,6 +876,13 @@ private:
                 status = w;
         }
         shown_ = status != NULL;
+        for (const DWORD start = GetTickCount(); shown_ && !awaited_.empty() && GetTickCount() - start < 60000; Sleep(50)) {
+            char text[256] = {};
+            GetDlgItemTextA(status, 1616, text, sizeof text);
+            said_ = text;
+            if (said_.find(awaited_) != std::string::npos)
+                break;
+        }
         if (shown_) {
             DWORD_PTR r = 0;
             answered_ = SendMessageTimeoutA(status, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r) != 0;
@@ -887,6 +898,7 @@ private:
     }
 
     std::function<void()> release_;
+    std::string awaited_, said_;
     HANDLE done_;
     bool shown_ = false, answered_ = false, painted_ = false, gaveUp_ = false;   // read once joined
     std::thread thread_;
@@ -944,7 +956,7 @@ TEST_F(Transactions, AnUnchangedResubmissionWaitingForThePrinterTurnShowsItsWind
 
     vltest::HeldPrinterTurn turn;   // another program prints
     vltest::MessageBoxRecorder boxes;
-    CancellingUser user([&turn] { turn.Release(); });
+    CancellingUser user([&turn] { turn.Release(); }, "In attesa della stampante fax per doc.fax");
     const int result = TransSubmitTask(again, NULL);
     user.Finished();
     turn.Release();
