@@ -33,10 +33,7 @@ std::string Env(const char* name)
 }
 
 // Fine unless the printer's device mode asks for standard resolution: a print quality of
-// DMRES_DRAFT, or a vertical resolution of at most 100 dots per inch. The device mode is the
-// printer's current one, as its driver answers it from the printer's settings; the one the
-// spooler keeps for the printer (made when it was installed) stands in only when the driver
-// answers none.
+// DMRES_DRAFT, or a vertical resolution of at most 100 dots per inch.
 bool PrinterIsFine(const std::string& printer, std::string& port)
 {
     HANDLE h = NULL;
@@ -45,22 +42,17 @@ bool PrinterIsFine(const std::string& printer, std::string& port)
     DWORD needed = 0;
     GetPrinterA(h, 2, NULL, 0, &needed);
     std::vector<BYTE> buffer(needed ? needed : 1);
-    const DEVMODEA* mode = NULL;
+    bool fine = true;
     if (needed && GetPrinterA(h, 2, buffer.data(), needed, &needed)) {
         const PRINTER_INFO_2A* info = reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data());
         if (info->pPortName)
             port = info->pPortName;
-        mode = info->pDevMode;
+        const DEVMODEA* mode = info->pDevMode;
+        if (mode && (mode->dmFields & DM_PRINTQUALITY) && mode->dmPrintQuality == DMRES_DRAFT)
+            fine = false;
+        if (mode && (mode->dmFields & DM_YRESOLUTION) && mode->dmYResolution > 0 && mode->dmYResolution <= 100)
+            fine = false;
     }
-    const LONG size = DocumentPropertiesA(NULL, h, (LPSTR)printer.c_str(), NULL, NULL, 0);
-    std::vector<BYTE> current(size > LONG(sizeof(DEVMODEA)) ? size_t(size) : sizeof(DEVMODEA), 0);
-    if (size > 0 && DocumentPropertiesA(NULL, h, (LPSTR)printer.c_str(), (DEVMODEA*)current.data(), NULL, DM_OUT_BUFFER) == IDOK)
-        mode = reinterpret_cast<const DEVMODEA*>(current.data());
-    bool fine = true;
-    if (mode && (mode->dmFields & DM_PRINTQUALITY) && mode->dmPrintQuality == DMRES_DRAFT)
-        fine = false;
-    if (mode && (mode->dmFields & DM_YRESOLUTION) && mode->dmYResolution > 0 && mode->dmYResolution <= 100)
-        fine = false;
     ClosePrinter(h);
     return fine;
 }
