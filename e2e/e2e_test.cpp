@@ -888,35 +888,12 @@ TEST_F(SuiteTest, NotepadPrintsToTheFaxPrinterAndTheFaxGoesOut)
     // The line carries two documents: the cover page, which names the recipient, and the
     // printed file with its text.
     const std::vector<std::string> sent = WaitForSent(before, 2);
-    std::string pages, printed;
-    for (size_t d = before; d < sent.size(); ++d) {
-        std::string text;
+    std::string pages;
+    for (size_t d = before; d < sent.size(); ++d)
         for (unsigned page = 1; page <= 2; ++page)
-            text += vltest::ReadPageText(dir, sent[d], page) + "\n";
-        if (Contains(text, "4711"))
-            printed = sent[d];
-        pages += text;
-    }
+            pages += vltest::ReadPageText(dir, sent[d], page) + "\n";
     EXPECT_TRUE(Contains(pages, "Bianchi")) << pages;
-    ASSERT_TRUE(Contains(pages, "4711")) << pages;
-
-    // The printed file goes out at the resolution the fax printer has (its device mode as its
-    // driver answers it), and its page decodes whole at that resolution.
-    HANDLE printer = nullptr;
-    ASSERT_TRUE(OpenPrinterA((LPSTR)kFaxPrinter, &printer, nullptr));
-    std::vector<BYTE> mode(size_t(std::max<LONG>(DocumentPropertiesA(nullptr, printer, (LPSTR)kFaxPrinter, nullptr, nullptr, 0), 256)), 0);
-    const LONG got = DocumentPropertiesA(nullptr, printer, (LPSTR)kFaxPrinter, (DEVMODEA*)mode.data(), nullptr, DM_OUT_BUFFER);
-    ClosePrinter(printer);
-    ASSERT_EQ(got, IDOK);
-    const DEVMODEA* dm = reinterpret_cast<const DEVMODEA*>(mode.data());
-    const int lpi = (dm->dmFields & DM_YRESOLUTION) && dm->dmYResolution > 0 && dm->dmYResolution <= 100 ? 98 : 196;
-    CFaxFile fax;
-    ASSERT_TRUE(fax.Open(printed.c_str(), 0)) << printed;
-    EXPECT_EQ(fax.GetResolution().cy, lpi);
-    fax.Close();
-    vltest::Bitmap page;
-    std::string report;
-    EXPECT_TRUE(vltest::DecodeWithFax2Tiff(dir, printed, 1, lpi, page, &report)) << report;
+    EXPECT_TRUE(Contains(pages, "4711")) << pages;
 }
 
 // The main window's buttons start the host programs the set-up configured, each showing its

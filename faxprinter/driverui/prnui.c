@@ -1,13 +1,11 @@
 /* The fax printer driver's user-interface library: the printer's capabilities, its device
  * mode (the Windows NT wide-character layout of 220 bytes and the rendering driver's 100
- * private bytes, of which this library reads nothing), the three user settings kept per
+ * private bytes, which this library never touches), the three user settings kept per
  * printer under HKEY_CLASSES_ROOT, and the document and device property pages.
  *
  * The library keeps one cached device mode per process, refreshed from the printer's stored
  * settings at every read. Every copy into a caller's buffer is bounded by the size the caller
- * stated, and a caller's device mode is read only as far as its own size field reaches. The
- * private bytes an output declares are written too (zeros: the rendering driver keeps nothing
- * of its own there), never left as whatever the caller's uncleared buffer held. */
+ * stated, and a caller's device mode is read only as far as its own size field reaches. */
 #include "drvui.h"
 
 #include <commctrl.h>
@@ -28,12 +26,6 @@
 /* Standard: 200 x 100 dots per inch; fine: 200 x 200. */
 #define RESOL_STANDARD (-1)
 #define RESOL_FINE     (-4)
-
-/* The fax printer prints at the size drawn. The scale is not among the fields it offers, but
- * Wine's PostScript driver, which draws the printer's pages, takes the printer's own device
- * mode as its base and scales by its scale field whatever the fields say: a scale of 0 there
- * makes its pages 0 dots to the inch, which Ghostscript cannot render. */
-#define UNSCALED 100
 
 #define DEFAULT_FIELDS                                                                                         \
   (DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_PRINTQUALITY | DM_COLOR | DM_TTOPTION | DM_FORMNAME)
@@ -245,7 +237,6 @@ static void WriteDefaults(PDEVMODEW pdm, const DEVICE_OPTIONS* options)
   pdm->dmDriverExtra = VL_DEVMODE_EXTRA;
   pdm->dmFields = DEFAULT_FIELDS;
   pdm->dmCopies = 1;
-  pdm->dmScale = UNSCALED;
   pdm->dmColor = DMCOLOR_MONOCHROME;
   pdm->dmDuplex = DMDUP_SIMPLEX;
   pdm->dmTTOption = DMTT_BITMAP;
@@ -329,8 +320,6 @@ static void ReadCacheInto(PDEVMODEW pdm, DWORD capacity)
     pdm->dmDriverExtra = 0;
   else
     pdm->dmDriverExtra = (WORD)(room < g_cache.dmDriverExtra ? room : g_cache.dmDriverExtra);
-  /* The private bytes declared lie within the room, so within the buffer. */
-  memset((BYTE*)pdm + pdm->dmSize, 0, pdm->dmDriverExtra);
 }
 
 static BOOL ConfigureDevMode(const char* printer, PDEVMODEW pdm, DWORD capacity, int rw, int src)
@@ -411,7 +400,7 @@ static void VerifyDevMode(PDEVMODEW pdm, DWORD limit)
     pdm->dmPaperSize = DMPAPER_LETTER;
   if (HAS(dmPaperLength)) pdm->dmPaperLength = 0;
   if (HAS(dmPaperWidth)) pdm->dmPaperWidth = 0;
-  if (HAS(dmScale)) pdm->dmScale = UNSCALED;
+  if (HAS(dmScale)) pdm->dmScale = 0;
   if (HAS(dmDefaultSource) && pdm->dmDefaultSource != 0) pdm->dmDefaultSource = 1;
   if (HAS(dmLogPixels)) pdm->dmLogPixels = 204;
   if (HAS(dmBitsPerPel)) pdm->dmBitsPerPel = 1;
@@ -808,24 +797,6 @@ static void PrepareOutput(PDEVMODEW pdm, DWORD cbOut)
       (WORD)(cbOut >= VL_DEVMODE_TOTAL ? VL_DEVMODE_EXTRA : cbOut >= VL_DEVMODE_PUBLIC ? cbOut - VL_DEVMODE_PUBLIC : 0);
 }
 
-/* The size of the buffer that receives the output device mode. Wine's spooler states no size
- * of its own: it hands on the output's own size field, which holds whatever its uncleared
- * buffer held there (0, or the bytes of an earlier block), in a buffer of the size a call
- * without a mode answered. Such a size is no size to write: the output is the whole device
- * mode, never one cut inside its fields (which the spooler's conversion to the ANSI form
- * would copy with a negative length) nor one without its private bytes. The size field is
- * read only where the stated size reaches past it: a smaller stated buffer may be all there
- * is, and is refused as too small. */
-static DWORD OutputSize(const VL_DOCUMENTPROPERTYHEADER* header)
-{
-  const DWORD cbOut = header->cbOut;
-  if (cbOut == 0)
-    return VL_DEVMODE_TOTAL;
-  if (header->pdmOut && cbOut >= offsetof(DEVMODEW, dmDriverExtra) && cbOut == header->pdmOut->dmSize)
-    return VL_DEVMODE_TOTAL;
-  return cbOut;
-}
-
 /* The result of a sheet closed with OK. */
 #define CPSUI_OK 1
 
@@ -840,7 +811,9 @@ LONG WINAPI DrvDocumentPropertySheets(VL_PROPSHEETUI_INFO* pPSUIInfo, LPARAM lPa
     } else {
       TakePrinterName(g_printer, header->pszPrinterName);
       if (header->fMode && header->pdmOut) {
-        const DWORD cbOut = OutputSize(header);
+        /* A size of 0 states none (Wine's spooler hands on the output's own size field, 0 in a
+         * fresh buffer): the output then holds what a call without a mode answered. */
+        const DWORD cbOut = header->cbOut ? header->cbOut : VL_DEVMODE_TOTAL;
         if ((header->fMode & DM_OUT_BUFFER) && cbOut < HEADER_END) {
           /* Too small for a device mode's own header. */
           SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -869,7 +842,7 @@ LONG WINAPI DrvDocumentPropertySheets(VL_PROPSHEETUI_INFO* pPSUIInfo, LPARAM lPa
         ConfigureDevMode(g_docSheet.printer, &input, sizeof input, CDM_MERGE, CDM_SOURCE_CACHE);
     }
     g_docSheet.pdmOut = header->pdmOut;
-    g_docSheet.cbOut = OutputSize(header);
+    g_docSheet.cbOut = header->cbOut ? header->cbOut : VL_DEVMODE_TOTAL;
     result = AddPage(&g_docSheet, pPSUIInfo, VL_CPSUIF_UPDATE_PERMISSION, DevmodeDialogProc);
     break;
   }

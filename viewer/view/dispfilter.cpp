@@ -411,13 +411,6 @@ void CDisplayFilter::DrawRows(CDC* dc, const BYTE* bits, int stride, int x, int 
   m_info.bmiHeader.biSizeImage = savedSize;
 }
 
-// Inverts every bit of a two-colour picture and swaps its two colours: the picture it shows
-// stays the same. Done twice, it is as it was.
-void CDisplayFilter::InvertMonoBits() {
-  for (DWORD i = 0; i < m_dwImageSize; ++i) m_pBits[i] = BYTE(~m_pBits[i]);
-  std::swap(m_info.bmiColors[0], m_info.bmiColors[1]);
-}
-
 void CDisplayFilter::Blit(CDC* dc, int x, int y, const RECT* partIn) {
   if (m_pBits == NULL || partIn == NULL) return;
   const int W = BitmapWidth(), H = BitmapHeight();
@@ -430,19 +423,9 @@ void CDisplayFilter::Blit(CDC* dc, int x, int y, const RECT* partIn) {
   if (m_nBits == 1) oldStretch = dc->SetStretchBltMode(WHITEONBLACK);
   if (s_bFastDraw || dc->IsPrinting() || m_bTopDown) {
     const int srcY = m_bTopDown ? part.top : H - part.bottom;
-    // A printer driver may draw a two-colour picture as a rectangle filled with its second
-    // colour and a mask of its first colour laid over it (Wine's PostScript driver does).
-    // Where the sheet is rendered at another resolution than the driver's (the fax printer's
-    // port renders 196 rows to the inch against 204), the rectangle reaches a dot further than
-    // the mask along some edges and leaves a thin line of the second colour there. A printed
-    // page goes with the paper as its second colour (the bits inverted and the two colours
-    // swapped: the same picture), so that what is left along an edge is paper.
-    const BOOL paperSecond = m_nBits == 1 && dc->IsPrinting();
-    if (paperSecond) InvertMonoBits();
     ::StretchDIBits(dc->GetSafeHdc(), x + part.left, y + part.top, part.Width(), part.Height(), part.left, srcY,
                     part.Width(), part.Height(), m_pBits, reinterpret_cast<BITMAPINFO*>(&m_info), DIB_RGB_COLORS,
                     SRCCOPY);
-    if (paperSecond) InvertMonoBits();
   } else {
     const int o = (m_nBits * part.left) / 32 * 4;
     const int e = (m_nBits * part.right - 1) / 32 * 4 - o + 4;

@@ -109,7 +109,6 @@ class CDisplayFilter : public CDataFilter {
     RGBQUAD bmiColors[4];
   } m_info;
   void DrawRows(CDC* dc, const BYTE* bits, int stride, int x, int y, const RECT& part, int srcHeight);
-  void InvertMonoBits();
 #endif
 };
 

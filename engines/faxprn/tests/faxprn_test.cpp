@@ -9,7 +9,6 @@
 #include <stdio.h>
 
 #include <string>
-#include <vector>
 
 #include "errexc.h"
 #include "faxfile.h"
@@ -170,123 +169,6 @@ TEST_F(FaxPrinter, NegativePaperLengthMakesThePageAsLongAsThePicture)
         EXPECT_EQ(page.Black(0, lpi + 2, 1728, page.height), 0);
         ASSERT_TRUE(vltest::DecodeWithFax2Tiff(dir, output, 2, lpi, page, &report)) << report;
         EXPECT_EQ(page.height, resolution ? 2156 : 1078) << "a page without a picture is a Letter page";
-    }
-}
-
-// The command Wine's spooler pipes the fax printer's jobs into.
-std::string PortCommand()
-{
-    char value[2048] = {};
-    DWORD size = sizeof value - 1;
-    if (RegGetValueA(HKEY_CURRENT_USER, "Software\\Wine\\Printing\\Spooler", "HSIFAX:", RRF_RT_REG_SZ, nullptr, value, &size) !=
-            ERROR_SUCCESS || value[0] != '|')
-        return std::string();
-    return value + 1;
-}
-
-// Programs get the fax printer's device mode through the spooler, which hands the driver the
-// output's own size field as the size of the output buffer: whatever an uncleared buffer held
-// there. Every output is the printer's whole device mode, with its private part filled and the
-// resolution the printer has; and a job printed with it comes out of the driver side at the
-// device's resolution, the page's box where it was drawn.
-TEST_F(FaxPrinter, DeviceModesFromUnclearedBuffersAreWholeAndPrintAtTheDeviceResolution)
-{
-    const std::string name = (const char*)GetConfigString(CFGSTR_FAX_PRINTER, 0);
-    std::wstring wname(name.begin(), name.end());
-    HANDLE printer = NULL;
-    ASSERT_TRUE(OpenPrinterA((LPSTR)name.c_str(), &printer, NULL));
-    struct Closer { HANDLE h; ~Closer() { ClosePrinter(h); } } closer = {printer};
-    ASSERT_EQ(DocumentPropertiesW(NULL, printer, &wname[0], NULL, NULL, 0), 320);
-    ASSERT_EQ(DocumentPropertiesA(NULL, printer, (LPSTR)name.c_str(), NULL, NULL, 0), 256);
-    std::vector<BYTE> current(320, 0);
-    reinterpret_cast<DEVMODEW*>(current.data())->dmSize = 220;
-    reinterpret_cast<DEVMODEW*>(current.data())->dmDriverExtra = 100;
-    ASSERT_EQ(DocumentPropertiesW(NULL, printer, &wname[0], (DEVMODEW*)current.data(), NULL, DM_OUT_BUFFER), IDOK);
-    const DEVMODEW& now = *reinterpret_cast<const DEVMODEW*>(current.data());
-    std::vector<BYTE> currentA(256, 0);
-    ASSERT_EQ(DocumentPropertiesA(NULL, printer, (LPSTR)name.c_str(), (DEVMODEA*)currentA.data(), NULL, DM_OUT_BUFFER), IDOK);
-    const bool standard = (now.dmFields & DM_YRESOLUTION) && now.dmYResolution == 100;
-
-    std::vector<std::vector<BYTE>> printed;
-    for (DWORD mode : {DWORD(DM_OUT_BUFFER), DWORD(DM_IN_BUFFER | DM_OUT_BUFFER)}) {
-        for (int stale = 0; stale <= 400; ++stale) {
-            SCOPED_TRACE("size field " + std::to_string(stale) + ", mode " + std::to_string(mode));
-            // The wide form, in a buffer of the size the spooler answered.
-            std::vector<BYTE> out(320 + 16, 0xA5);
-            DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(out.data());
-            dm->dmSize = WORD(stale);
-            dm->dmDriverExtra = WORD(400 - stale);
-            const LONG result = DocumentPropertiesW(NULL, printer, &wname[0], dm,
-                                                    mode & DM_IN_BUFFER ? (DEVMODEW*)current.data() : NULL, mode);
-            if (stale > 0 && stale < 70) {
-                // A size that ends before the size field cannot be told from a buffer that
-                // small: refused, and nothing written.
-                EXPECT_EQ(result, -1);
-                EXPECT_EQ(dm->dmSize, stale);
-                EXPECT_EQ(out[100], 0xA5);
-                continue;
-            }
-            ASSERT_EQ(result, IDOK);
-            ASSERT_EQ(dm->dmSize, 220);
-            ASSERT_EQ(dm->dmDriverExtra, 100);
-            EXPECT_EQ(dm->dmPrintQuality, 200);
-            EXPECT_EQ((dm->dmFields & DM_YRESOLUTION) && dm->dmYResolution == 100, standard);
-            EXPECT_EQ(dm->dmPaperSize, now.dmPaperSize);
-            EXPECT_EQ(dm->dmScale, 100);
-            for (size_t i = 220; i < 320; ++i)
-                ASSERT_EQ(out[i], 0) << "the private part is filled, offset " << i;
-            for (size_t i = 320; i < out.size(); ++i)
-                ASSERT_EQ(out[i], 0xA5) << "nothing past the device mode, offset " << i;
-            if (stale == 0 || stale == 108 || stale == 165 || stale == 320)
-                printed.push_back(std::vector<BYTE>(out.begin(), out.begin() + 320));
-
-            // The ANSI form, made from a wide one in an uncleared buffer of the spooler's own.
-            std::vector<BYTE> ansi(256 + 16, 0xA5);
-            ASSERT_EQ(DocumentPropertiesA(NULL, printer, (LPSTR)name.c_str(), (DEVMODEA*)ansi.data(),
-                                          mode & DM_IN_BUFFER ? (DEVMODEA*)currentA.data() : NULL, mode),
-                      IDOK);
-            const DEVMODEA* a = reinterpret_cast<const DEVMODEA*>(ansi.data());
-            ASSERT_EQ(a->dmSize, 156);
-            ASSERT_EQ(a->dmDriverExtra, 100);
-            EXPECT_EQ(a->dmPrintQuality, 200);
-            EXPECT_STREQ((const char*)a->dmFormName, now.dmPaperSize == DMPAPER_A4 ? "A4" : now.dmPaperSize == DMPAPER_LEGAL ? "Legal" : "Letter");
-            for (size_t i = 256; i < ansi.size(); ++i)
-                ASSERT_EQ(ansi[i], 0xA5) << "nothing past the device mode, offset " << i;
-        }
-    }
-
-    // Jobs started with those device modes, printed into a file and handed to the printer's
-    // port as the fax library hands its own.
-    const std::string command = PortCommand();
-    ASSERT_FALSE(command.empty()) << "the fax printer's port runs no command";
-    vltest::HostDir dir("vlfaxdm");
-    int n = 0;
-    for (const std::vector<BYTE>& mode : printed) {
-        SCOPED_TRACE("device mode " + std::to_string(n));
-        const std::string job = dir.W("job" + std::to_string(n) + ".ps"), fax = dir.W("job" + std::to_string(n) + ".fax");
-        HDC dc = CreateDCW(NULL, wname.c_str(), NULL, reinterpret_cast<const DEVMODEW*>(mode.data()));
-        ASSERT_NE(dc, (HDC)NULL);
-        EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 204);
-        EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 204);
-        DOCINFOA info = {sizeof info, "Modo", job.c_str()};
-        ASSERT_GT(StartDocA(dc, &info), 0);
-        StartPage(dc);
-        // One inch to two across, one to three down.
-        const RECT box = {204, 204, 408, 612};
-        FillRect(dc, &box, (HBRUSH)GetStockObject(BLACK_BRUSH));
-        EndPage(dc);
-        EndDoc(dc);
-        DeleteDC(dc);
-        std::string report;
-        ASSERT_EQ(vltest::RunHost(dir, "VL_FAX_OUTPUT='" + fax + "' VL_FAX_RESOLUTION=1 VL_FAX_FORMATS=1; export VL_FAX_OUTPUT "
-                                       "VL_FAX_RESOLUTION VL_FAX_FORMATS; " + command + " <'" + dir.U("job" + std::to_string(n) + ".ps") + "'",
-                                  &report), 0) << report;
-        vltest::Bitmap page;
-        ASSERT_TRUE(vltest::DecodeWithFax2Tiff(dir, fax, 1, 196, page, &report)) << report;
-        const int x0 = 204, x1 = 408, y0 = 196, y1 = 3 * 196;
-        EXPECT_EQ(page.Black(x0 + 3, y0 + 3, x1 - 3, y1 - 3), long(x1 - x0 - 6) * (y1 - y0 - 6));
-        EXPECT_EQ(page.Black(0, 0, 1728, page.height) - page.Black(x0 - 3, y0 - 3, x1 + 3, y1 + 3), 0);
-        ++n;
     }
 }
 

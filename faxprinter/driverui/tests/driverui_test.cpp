@@ -267,7 +267,7 @@ TEST_F(DriverUi, JobDeviceModesAreCheckedInPlace)
         EXPECT_EQ(dm.dmDefaultSource, f.sourceOut);
         EXPECT_EQ(dm.dmPaperLength, 0);
         EXPECT_EQ(dm.dmPaperWidth, 0);
-        EXPECT_EQ(dm.dmScale, 100) << "printed at the size drawn";
+        EXPECT_EQ(dm.dmScale, 0);
         EXPECT_EQ(dm.dmLogPixels, 204);
         EXPECT_EQ(dm.dmBitsPerPel, 1u);
     }
@@ -296,11 +296,8 @@ TEST_F(DriverUi, OutputBuffersGetWhatTheirCallersStated)
         EXPECT_EQ(out.dm()->dmSpecVersion, 0x400);
         EXPECT_EQ(out.dm()->dmDriverVersion, 2);
         EXPECT_EQ(out.dm()->dmPaperSize, DMPAPER_LETTER);
-        // The private bytes declared are filled; those past them are not the device mode's.
-        for (LONG i = 220; i < 220 + c.extra; ++i)
-            ASSERT_EQ(out.data()[i], 0) << "private byte at offset " << i;
-        for (LONG i = 220 + c.extra; i < c.offered; ++i)
-            ASSERT_EQ(out.data()[i], 0xCC) << c.offered << " offset " << i;
+        for (LONG i = 220; i < c.offered; ++i)
+            ASSERT_EQ(out.data()[i], 0xCC) << "the rendering driver's bytes are not touched, offset " << i;
     }
     LONG size = 320;
     EXPECT_FALSE(DrvConvertDevMode(&wprinter[0], nullptr, nullptr, &size, VL_CDM_DRIVER_DEFAULT));
@@ -319,41 +316,7 @@ TEST_F(DriverUi, OutputBuffersGetWhatTheirCallersStated)
         EXPECT_EQ(out.dm()->dmDriverExtra, s.extra) << s.cbOut;
         EXPECT_EQ(out.dm()->dmPaperSize, DMPAPER_LETTER);
         for (DWORD i = s.dmSize; i < s.cbOut; ++i)
-            ASSERT_EQ(out.data()[i], i < DWORD(s.dmSize) + s.extra ? 0 : 0xCC) << s.cbOut << " offset " << i;
-    }
-    // Wine's spooler states no size of its own: it hands on the output's own size field,
-    // whatever the uncleared buffer held there, in a buffer of the size a call without a mode
-    // answered. The output is the whole device mode then, its private part filled, never one
-    // cut inside its fields (which the spooler's conversion to the ANSI form would copy with a
-    // negative length); with and without an input. A stray size that ends before the size
-    // field cannot be told from a buffer that small: it is refused, and nothing is written.
-    for (int stray = 0; stray <= 400; ++stray) {
-        for (DWORD mode : {DWORD(DM_OUT_BUFFER), DWORD(DM_IN_BUFFER | DM_OUT_BUFFER)}) {
-            SCOPED_TRACE(std::to_string(stray) + " mode " + std::to_string(mode));
-            GuardedBuffer in(220, 0);
-            in.dm()->dmSize = 220;
-            in.dm()->dmFields = DM_ORIENTATION;
-            in.dm()->dmOrientation = DMORIENT_PORTRAIT;
-            GuardedBuffer out(320);
-            out.dm()->dmSize = WORD(stray);
-            out.dm()->dmDriverExtra = WORD(400 - stray);
-            VL_DOCUMENTPROPERTYHEADER echo = {sizeof echo, 0, nullptr, &wprinter[0],
-                                              mode & DM_IN_BUFFER ? in.dm() : nullptr, out.dm(), DWORD(stray), mode};
-            const LONG result = DrvDocumentPropertySheets(nullptr, (LPARAM)&echo);
-            if (stray > 0 && stray < 70) {
-                ASSERT_EQ(result, -1);
-                ASSERT_EQ(out.data()[100], 0xCC);
-                continue;
-            }
-            ASSERT_EQ(result, 1);
-            ASSERT_EQ(out.dm()->dmSize, 220);
-            ASSERT_EQ(out.dm()->dmDriverExtra, 100);
-            EXPECT_EQ(out.dm()->dmPaperSize, DMPAPER_LETTER);
-            EXPECT_EQ(out.dm()->dmPrintQuality, 200);  // the resolution: 200 pels to the inch across
-            EXPECT_EQ(out.dm()->dmScale, 100);
-            for (int i = 220; i < 320; ++i)
-                ASSERT_EQ(out.data()[i], 0) << "private byte at offset " << i;
-        }
+            ASSERT_EQ(out.data()[i], 0xCC) << s.cbOut << " offset " << i;
     }
     GuardedBuffer tiny(40);
     VL_DOCUMENTPROPERTYHEADER header = {sizeof header, 0, nullptr, &wprinter[0], nullptr, tiny.dm(), 40, DM_OUT_BUFFER};

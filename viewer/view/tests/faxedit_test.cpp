@@ -771,11 +771,10 @@ TEST_F(FaxEdit, PicturesFromTheClipboardAndFromAFile) {
 
 }
 
-// Renders a PostScript file with Ghostscript into bilevel pictures at the given resolution
-// ("300", or "204x196" across and down): the first sheet, and how many sheets there are.
-bool Render(const vltest::HostDir& dir, const std::string& ps, const std::string& resolution, vltest::Bitmap& out,
-            int* sheets = nullptr) {
-  const int rc = vltest::RunHost(dir, "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pbmraw -r" + resolution +
+// Renders a PostScript file with Ghostscript into bilevel pictures at the given resolution:
+// the first sheet, and how many sheets there are.
+bool Render(const vltest::HostDir& dir, const std::string& ps, int dpi, vltest::Bitmap& out, int* sheets = nullptr) {
+  const int rc = vltest::RunHost(dir, "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pbmraw -r" + std::to_string(dpi) +
                                           " -sOutputFile=" + dir.U("page%d.pbm") + " " + dir.U(ps));
   if (rc != 0 || !vltest::ReadPbm(dir.W("page1.pbm"), out)) return false;
   if (sheets != nullptr) {
@@ -784,9 +783,6 @@ bool Render(const vltest::HostDir& dir, const std::string& ps, const std::string
       ++*sheets;
   }
   return true;
-}
-bool Render(const vltest::HostDir& dir, const std::string& ps, int dpi, vltest::Bitmap& out, int* sheets = nullptr) {
-  return Render(dir, ps, std::to_string(dpi), out, sheets);
 }
 
 // The first page of a view printed on the tests' printer and rendered back, with the sheet's
@@ -880,15 +876,6 @@ TEST_F(FaxEdit, ATurnedPageIsPrintedAsShownWithItsMarkupOnWhatItWasDrawnOver) {
   EXPECT_GT(sheet.Black(sx(874), sy(120), sx(886), sy(380)), long(sy(380) - sy(120)) * 2);
   EXPECT_EQ(sheet.Black(sx(890), sy(90), sx(1005), sy(96)), 0);
   EXPECT_EQ(sheet.Black(sx(890), sy(120), sx(896), sy(380)), 0);
-  // Rendered at another resolution than the sheet's (as the fax printer's port renders its
-  // pages, 204 x 196 dots to the inch), the page's edges leave no line: no row of the sheet is
-  // dark across half its width, no column down half its height (the page's marks are shorter).
-  vltest::Bitmap fax;
-  ASSERT_TRUE(Render(dir, "out.ps", "204x196", fax));
-  for (int y = 0; y < fax.height; ++y)
-    ASSERT_LT(fax.Black(0, y, fax.width, y + 1), fax.width / 2) << "a line across the sheet at row " << y;
-  for (int x = 0; x < fax.width; ++x)
-    ASSERT_LT(fax.Black(x, 0, x + 1, fax.height), fax.height / 2) << "a line down the sheet at column " << x;
 }
 
 TEST_F(FaxEdit, APageWithEveryKindOfMarkup) {
