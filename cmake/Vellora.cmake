@@ -106,8 +106,7 @@ function(vl_test name)
     # Tests that need the activation and the focus take the desktop in turns: the test
     # executables share one desktop, and a window of one would take the activation from
     # another. Tests without windows still run beside them.
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK vl_desktop
-                         ENVIRONMENT_MODIFICATION "VL_TEST_DESKTOP=set:1")
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK vl_desktop)
   endif()
 endfunction()
 

@@ -44,7 +44,6 @@ const UINT kCmdViewerExport = 32827;
 const char kExportTitle[] = "File Export";
 const int kExportFrom = 1030, kExportFirst = 1031, kExportLast = 1032;
 const int kFileTypes = 0x470;  // the file dialog's list of file types
-const int kFileNameBox = 0x47c;  // the file dialog's file name box
 // The main window's Configuration Manager button, and the fax page's send-wizard box.
 const int kButtonConfig = 133, kConfigUseWizard = 1011;
 // The send wizard's recipient page.
@@ -55,9 +54,6 @@ const char kModemName[] = "Vellora Sim Voice Modem";
 // The send-fax dialog.
 const char kSendTitle[] = "Invia fax";
 const int kSendRecipients = 5436, kSendPaneToggle = 5448, kSendPaneList = 9505, kSendCover = 3305;
-const int kSendAttachments = 9500;
-// The attachments dialog: its list and its OK.
-const int kAttachList = 5434, kAttachOk = 5451;
 const char kFaxPrinter[] = "Vellora Fax";
 
 const DWORD kWait = 60000;  // for a state another process reaches (a slow, loaded machine)
@@ -202,19 +198,6 @@ std::vector<HWND> DialogsOf(HWND window, const char* title = nullptr)
             found.push_back(w);
     }
     return found;
-}
-
-// The send dialog of a process (of any process when pid is 0): "Invia fax" with its list of
-// recipients; null when none is up.
-HWND SendDialogOf(DWORD pid)
-{
-    for (HWND w : vltest::WindowsTitled(kSendTitle, "#32770")) {
-        DWORD wpid = 0;
-        GetWindowThreadProcessId(w, &wpid);
-        if ((pid == 0 || wpid == pid) && vltest::Control(w, kSendRecipients))
-            return w;
-    }
-    return nullptr;
 }
 
 // A picture of the whole desktop into the folder VL_SHOT_DIR names (name.bmp), to see what
@@ -473,32 +456,6 @@ class SuiteTest : public ::testing::Test {
         return vltest::PumpUntil([&] { return !IsWindow(sheet); }, kWait);
     }
 
-    // The main window's Send a Fax button with the send wizard chosen: the wizard, a sheet of
-    // the host program whose page holds the recipient's name boxes, brought to the front (null
-    // when none came).
-    HWND OpenSendWizard()
-    {
-        if (!ClickToolbarButton(main_, 136))
-            return nullptr;
-        DWORD mainPid = 0;
-        GetWindowThreadProcessId(main_, &mainPid);
-        HWND wizard = nullptr;
-        vltest::PumpUntil(
-            [&] {
-                for (HWND w : vltest::WindowsTitled("", "#32770")) {
-                    DWORD pid = 0;
-                    GetWindowThreadProcessId(w, &pid);
-                    if (pid != mainPid && vltest::Control(CurrentPage(w), kWizardFirstName))
-                        wizard = w;
-                }
-                return wizard != nullptr;
-            },
-            kWait);
-        if (wizard)
-            SetForegroundWindow(wizard);
-        return wizard;
-    }
-
     // The viewer's File > Export of one page (numbered from 1) to a bitmap file: the range
     // dialog given that page, the file dialog the bitmap type and the path; true once the
     // file is there (the viewer writes it under another name and renames it into place).
@@ -560,7 +517,8 @@ class SuiteTest : public ::testing::Test {
         HWND send = nullptr;
         ASSERT_TRUE(vltest::PumpUntil(
             [&] {
-                send = SendDialogOf(0);
+                const std::vector<HWND> dialogs = vltest::WindowsTitled(kSendTitle, "#32770");
+                send = !dialogs.empty() && vltest::Control(dialogs.front(), kSendRecipients) ? dialogs.front() : nullptr;
                 return send != nullptr;
             },
             kWait));
@@ -570,22 +528,6 @@ class SuiteTest : public ::testing::Test {
     // In the send dialog: the first contact of the phone book's pane double-clicked into the
     // recipients, a cover page asked for, and Send.
     void SendToFirstContact(HWND send)
-    {
-        ChooseFirstContact(send);
-        if (HasFatalFailure())
-            return;
-        // A cover page, and Send.
-        HWND cover = vltest::Control(send, kSendCover);
-        ASSERT_NE(cover, nullptr);
-        if (SendMessageA(cover, BM_GETCHECK, 0, 0) != BST_CHECKED)
-            vltest::ClickMiddle(cover);
-        ASSERT_TRUE(vltest::PumpUntil([&] { return SendMessageA(cover, BM_GETCHECK, 0, 0) == BST_CHECKED; }, kWait));
-        vltest::ClickMiddle(vltest::Control(send, IDOK));
-    }
-
-    // In the send dialog: the first contact of the phone book's pane double-clicked into the
-    // recipients, its only one.
-    void ChooseFirstContact(HWND send)
     {
         SetForegroundWindow(send);
         // The phone book's pane, and its first contact double-clicked into the recipients.
@@ -612,36 +554,14 @@ class SuiteTest : public ::testing::Test {
         HWND recipients = vltest::Control(send, kSendRecipients);
         ASSERT_TRUE(vltest::PumpUntil([&] { return SendMessageA(recipients, LVM_GETITEMCOUNT, 0, 0) == 1; }, kWait))
             << "the contact is not a recipient";
-    }
 
-    // The send dialog's Attachments: its file dialog comes to the front with the focus in the
-    // file name box, where the path is typed; once the box reads it, Enter attaches it (the
-    // dialog stays) and OK takes the list; then the dialog is gone.
-    void AttachFile(HWND send, const std::string& path)
-    {
-        SetForegroundWindow(send);
-        vltest::ClickMiddle(vltest::Control(send, kSendAttachments));
-        HWND files = FrontDialogOf(send);
-        ASSERT_NE(files, nullptr) << "no attachments dialog in front";
-        HWND list = vltest::Control(files, kAttachList);
-        HWND name = vltest::Control(files, kFileNameBox);
-        ASSERT_TRUE(list && name) << "the attachments dialog has no list or no file name box";
-        auto focus = [&] {
-            GUITHREADINFO info = {sizeof info};
-            return GetGUIThreadInfo(GetWindowThreadProcessId(files, nullptr), &info) ? info.hwndFocus : nullptr;
-        };
-        ASSERT_TRUE(vltest::PumpUntil([&] { return focus() == name || IsChild(name, focus()); }, kWait))
-            << "the focus is not in the file name box but on control " << GetDlgCtrlID(focus()) << ", "
-            << (GetForegroundWindow() == files ? "the dialog in front" : "another window in front");
-        TypeText(path);
-        ASSERT_TRUE(vltest::PumpUntil([&] { return vltest::ControlText(name) == path; }, kWait))
-            << "the file name box reads \"" << vltest::ControlText(name) << "\"";
-        vltest::Key(VK_RETURN);
-        ASSERT_TRUE(vltest::PumpUntil([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 1; }, kWait))
-            << "the file is not listed";
-        vltest::ClickMiddle(vltest::Control(files, kAttachOk));
-        ASSERT_TRUE(vltest::PumpUntil([&] { return !IsWindow(files) && IsWindowEnabled(send); }, kWait))
-            << "the attachments dialog did not close";
+        // A cover page, and Send.
+        HWND cover = vltest::Control(send, kSendCover);
+        ASSERT_NE(cover, nullptr);
+        if (SendMessageA(cover, BM_GETCHECK, 0, 0) != BST_CHECKED)
+            vltest::ClickMiddle(cover);
+        ASSERT_TRUE(vltest::PumpUntil([&] { return SendMessageA(cover, BM_GETCHECK, 0, 0) == BST_CHECKED; }, kWait));
+        vltest::ClickMiddle(vltest::Control(send, IDOK));
     }
 
     // The documents the line carried since `before`, once `count` of them are there (the
@@ -864,7 +784,8 @@ TEST_F(SuiteTest, NotepadPrintsToTheFaxPrinterAndTheFaxGoesOut)
                 if (pid == pi.dwProcessId && IsWindowEnabled(w))
                     PostMessageA(w, WM_COMMAND, IDOK, 0);  // Notepad's Print dialog: OK
             }
-            send = SendDialogOf(0);
+            const std::vector<HWND> dialogs = vltest::WindowsTitled(kSendTitle, "#32770");
+            send = !dialogs.empty() && vltest::Control(dialogs.front(), kSendRecipients) ? dialogs.front() : nullptr;
             return send != nullptr;
         },
         2 * kWait);
@@ -998,8 +919,24 @@ TEST_F(SuiteTest, TheSendWizardChosenInTheConfigurationSendsACoverPage)
         ~Restore() { undo(); }
     } restore = {[this] { UseSendWizard(false); }};
     const size_t before = SentDocuments().size();
-    HWND wizard = OpenSendWizard();
-    ASSERT_NE(wizard, nullptr) << "Send a Fax showed no wizard";
+    ASSERT_TRUE(ClickToolbarButton(main_, 136));
+    // The wizard: a sheet whose page holds the recipient's name boxes.
+    DWORD mainPid = 0;
+    GetWindowThreadProcessId(main_, &mainPid);
+    HWND wizard = nullptr;
+    ASSERT_TRUE(vltest::PumpUntil(
+        [&] {
+            for (HWND w : vltest::WindowsTitled("", "#32770")) {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid != mainPid && vltest::Control(CurrentPage(w), kWizardFirstName))
+                    wizard = w;
+            }
+            return wizard != nullptr;
+        },
+        kWait))
+        << "Send a Fax showed no wizard";
+    SetForegroundWindow(wizard);
     HWND page = CurrentPage(wizard);
     const struct {
         int id;
@@ -1040,15 +977,31 @@ TEST_F(SuiteTest, KeysTypedAfterAdvancedFaxLandInTheNumberEdit)
         std::function<void()> undo;
         ~Restore() { undo(); }
     } restore = {[this] { UseSendWizard(false); }};
-    HWND wizard = OpenSendWizard();
-    ASSERT_NE(wizard, nullptr) << "Send a Fax showed no wizard";
+    ASSERT_TRUE(ClickToolbarButton(main_, 136));
+    DWORD mainPid = 0;
+    GetWindowThreadProcessId(main_, &mainPid);
+    HWND wizard = nullptr;
+    ASSERT_TRUE(vltest::PumpUntil(
+        [&] {
+            for (HWND w : vltest::WindowsTitled("", "#32770")) {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid != mainPid && vltest::Control(CurrentPage(w), kWizardFirstName))
+                    wizard = w;
+            }
+            return wizard != nullptr;
+        },
+        kWait))
+        << "Send a Fax showed no wizard";
+    SetForegroundWindow(wizard);
     HWND advanced = vltest::Control(wizard, kWizardAdvanced);
     ASSERT_NE(advanced, nullptr);
     vltest::ClickMiddle(advanced);
     HWND send = nullptr;
     ASSERT_TRUE(vltest::PumpUntil(
         [&] {
-            send = SendDialogOf(0);
+            const std::vector<HWND> dialogs = vltest::WindowsTitled(kSendTitle, "#32770");
+            send = !dialogs.empty() && vltest::Control(dialogs.front(), kSendRecipients) ? dialogs.front() : nullptr;
             return send != nullptr && IsWindowEnabled(send);
         },
         kWait))
@@ -1076,117 +1029,6 @@ TEST_F(SuiteTest, KeysTypedAfterAdvancedFaxLandInTheNumberEdit)
         << "the edit reads \"" << vltest::ControlText(fax) << "\"";
     PostMessageA(send, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(vltest::PumpUntil([&] { return !IsWindow(send); }, kWait));
-}
-
-// Two programs send a fax each at the same moment, each with a text document of its own that
-// is converted by printing it from its program (Notepad) to the fax printer: both faxes go
-// out, and every page of each, decoded with fax2tiff and read by tesseract, is of its own
-// document, from the document's first line to its last.
-TEST_F(SuiteTest, TwoProgramsSendingTextDocumentsAtOnceEachSendTheirOwnWholeDocument)
-{
-    vltest::HostDir dir("vl-e2e-twice");
-    // The longer document takes two pages; every line names its document.
-    const struct {
-        const char* file;
-        const char* word;
-        int lines;
-    } docs[] = {{"alfa.txt", "ALFA", 90}, {"bravo.txt", "BRAVO", 12}};
-    for (const auto& d : docs) {
-        std::ofstream text(dir.W(d.file), std::ios::binary);
-        text << "INIZIO " << d.word << "\r\n";
-        for (int n = 2; n < d.lines; ++n)
-            text << d.word << " riga " << n << "\r\n";
-        text << "FINE " << d.word << "\r\n";
-    }
-    const size_t before = SentDocuments().size();
-
-    // Two send dialogs, each of its own host program, each with its document attached and the
-    // first contact as its recipient, no cover page.
-    struct Host {
-        PROCESS_INFORMATION pi = {};
-        HWND send = nullptr;
-        ~Host()
-        {
-            if (pi.hProcess) {
-                WaitForSingleObject(pi.hProcess, kWait);
-                CloseHandle(pi.hProcess);
-                CloseHandle(pi.hThread);
-            }
-        }
-    } hosts[2];
-    for (int i = 0; i < 2; ++i) {
-        std::string line = "\"" + BinFolder() + "vlsendfax.exe\"";
-        STARTUPINFOA si = {sizeof si};
-        ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &hosts[i].pi));
-        ASSERT_TRUE(vltest::PumpUntil(
-            [&] {
-                hosts[i].send = SendDialogOf(hosts[i].pi.dwProcessId);
-                return hosts[i].send && IsWindowEnabled(hosts[i].send);
-            },
-            kWait))
-            << "host " << i << " showed no send dialog";
-        ASSERT_NO_FATAL_FAILURE(AttachFile(hosts[i].send, dir.W(docs[i].file))) << docs[i].file;
-        ASSERT_NO_FATAL_FAILURE(ChooseFirstContact(hosts[i].send));
-        HWND cover = vltest::Control(hosts[i].send, kSendCover);
-        if (SendMessageA(cover, BM_GETCHECK, 0, 0) == BST_CHECKED)
-            vltest::ClickMiddle(cover);
-        ASSERT_TRUE(vltest::PumpUntil([&] { return SendMessageA(cover, BM_GETCHECK, 0, 0) != BST_CHECKED; }, kWait));
-    }
-    // Send in both at once. Each Notepad's Print dialog is answered with OK; a message box of
-    // either program (a failed conversion) is kept for the failure and answered.
-    for (const Host& h : hosts)
-        PostMessageA(h.send, WM_COMMAND, IDOK, 0);
-    std::string told;
-    std::set<HWND> answered;
-    const bool ended = vltest::PumpUntil(
-        [&] {
-            for (HWND w : vltest::WindowsTitled("Print", "#32770"))
-                if (IsWindowEnabled(w))
-                    PostMessageA(w, WM_COMMAND, IDOK, 0);
-            for (HWND box : vltest::WindowsTitled("Errore", "#32770")) {
-                DWORD pid = 0;
-                GetWindowThreadProcessId(box, &pid);
-                if ((pid == hosts[0].pi.dwProcessId || pid == hosts[1].pi.dwProcessId) && answered.insert(box).second) {
-                    told += " [" + vltest::ControlText(vltest::Control(box, 0xFFFF)) + "]";
-                    PostMessageA(box, WM_COMMAND, IDOK, 0);
-                }
-            }
-            return WaitForSingleObject(hosts[0].pi.hProcess, 0) == WAIT_OBJECT_0 &&
-                   WaitForSingleObject(hosts[1].pi.hProcess, 0) == WAIT_OBJECT_0;
-        },
-        4 * kWait);
-    EXPECT_TRUE(told.empty()) << "a program told:" << told;
-    ASSERT_TRUE(ended) << "the send dialogs did not end";
-    const std::vector<std::string> sent = WaitForSent(before, 2);
-    ASSERT_EQ(sent.size(), before + 2);
-
-    // Each fax is one of the documents: its first line on its first page, its last on its
-    // last, every line between on one of them, and nothing of the other document. Notepad's
-    // small type is read on the whole page (tesseract may read its lines' words as columns).
-    std::set<std::string> found;
-    for (size_t s = before; s < sent.size(); ++s) {
-        std::vector<std::string> pages;
-        std::string all;
-        while (Exists((const char*)CFaxFile::PageFileName(sent[s].c_str(), unsigned(pages.size() + 1)))) {
-            pages.push_back(vltest::ReadPageText(dir, sent[s], unsigned(pages.size() + 1), 100));
-            all += pages.back();
-        }
-        ASSERT_FALSE(pages.empty()) << sent[s];
-        const auto& d = Contains(all, docs[0].word) ? docs[0] : docs[1];
-        const auto& other = &d == &docs[0] ? docs[1] : docs[0];
-        SCOPED_TRACE(std::string(d.file) + " as " + sent[s]);
-        EXPECT_TRUE(found.insert(d.file).second) << "sent twice";
-        EXPECT_TRUE(Contains(pages.front(), "INIZIO")) << pages.front();
-        EXPECT_TRUE(Contains(pages.back(), "FINE")) << pages.back();
-        int lines = 0;
-        for (size_t at = all.find("riga"); at != std::string::npos; at = all.find("riga", at + 1))
-            ++lines;
-        EXPECT_EQ(lines, d.lines - 2) << "lines between the first and the last";
-        if (&d == &docs[0])
-            EXPECT_GE(pages.size(), 2u) << "pages of the longer document";
-        for (size_t p = 0; p < pages.size(); ++p)
-            EXPECT_FALSE(Contains(pages[p], other.word)) << "page " << p + 1 << ": " << pages[p];
-    }
 }
 
 }  // namespace

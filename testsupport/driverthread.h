@@ -23,7 +23,7 @@
 
 #include <atomic>
 #include <functional>
-#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -43,11 +43,9 @@ public:
     }
 
     explicit DriverThread(std::vector<Step> steps, DWORD stepTimeoutMs = 60000, DWORD everyMs = 40)
-        : steps_(std::move(steps)), timeout_(stepTimeoutMs), every_(everyMs), owner_(GetCurrentThreadId()),
-          thread_(CreateThread(nullptr, 0, &DriverThread::Main, this, 0, nullptr))
+        : steps_(std::move(steps)), timeout_(stepTimeoutMs), every_(everyMs),
+          owner_(GetCurrentThreadId()), thread_([this] { Run(); })
     {
-        if (thread_ == nullptr)
-            failure_ = "the driver thread could not be started";
     }
     ~DriverThread()
     {
@@ -62,14 +60,14 @@ public:
     void Stop()
     {
         stop_ = true;
-        if (thread_ == nullptr)
+        if (!thread_.joinable())
             return;
-        while (MsgWaitForMultipleObjects(1, &thread_, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+        HANDLE handle = (HANDLE)thread_.native_handle();
+        while (MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
             MSG msg;
             PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);  // answers the sent ones
         }
-        CloseHandle(thread_);
-        thread_ = nullptr;
+        thread_.join();
     }
 
     // Every step has reported done.
@@ -78,13 +76,6 @@ public:
     DWORD Owner() const { return owner_; }
 
 private:
-    // A thread of the system's own, so that its end can be waited for together with the
-    // messages sent to this thread.
-    static DWORD WINAPI Main(void* self)
-    {
-        static_cast<DriverThread*>(self)->Run();
-        return 0;
-    }
     void Run()
     {
         size_t next = 0;
@@ -109,7 +100,7 @@ private:
     DWORD owner_;
     std::atomic<bool> stop_{false}, done_{false};
     std::string failure_;  // written by the thread, read after it has ended
-    HANDLE thread_;
+    std::thread thread_;
 };
 
 }  // namespace vltest

@@ -99,29 +99,18 @@ inline bool DecodeWithFax2Tiff(const HostDir& dir, const std::string& document, 
     return true;
 }
 
-// What tesseract reads on a page of a fax document, decoded by fax2tiff at the document's own
-// resolution (fine when it cannot be read) and shrunk to `percent` of its size first (half by
-// default: large type reads quicker so; a printed text's small type wants the whole page); a
-// standard page's rows are doubled, so that its letters keep their shape. Empty when the page
-// does not decode.
-inline std::string ReadPageText(const HostDir& dir, const std::string& document, unsigned page, int percent = 50)
+// What tesseract reads on a page of a fax document (decoded by fax2tiff at fine, else standard
+// resolution); empty when the page does not decode.
+inline std::string ReadPageText(const HostDir& dir, const std::string& document, unsigned page)
 {
     static unsigned serial = 0;
-    int lpi = 196;
-    CFaxFile fax;
-    if (fax.Open(document.c_str(), 0)) {
-        if (fax.GetResolution().cy > 0 && fax.GetResolution().cy < 150)
-            lpi = 98;
-        fax.Close();
-    }
     Bitmap picture;
-    if (!DecodeWithFax2Tiff(dir, document, page, lpi, picture))
+    if (!DecodeWithFax2Tiff(dir, document, page, 196, picture) && !DecodeWithFax2Tiff(dir, document, page, 98, picture))
         return std::string();
     const std::string name = "ocr" + std::to_string(++serial);
     WritePbm(dir.W(name + ".pbm"), picture);
     std::string text;
-    const std::string size = std::to_string(percent) + "%" + (lpi == 98 ? "x" + std::to_string(2 * percent) + "%! " : " ");
-    RunHost(dir, "convert " + dir.U(name + ".pbm") + " -resize " + size + dir.U(name + ".png") + " && tesseract " +
+    RunHost(dir, "convert " + dir.U(name + ".pbm") + " -resize 50% " + dir.U(name + ".png") + " && tesseract " +
                      dir.U(name + ".png") + " - 2>/dev/null",
             &text);
     return text;

@@ -12,13 +12,6 @@
 #define JOBSTATUS_ISCANCELLED_MESSAGE "ridarezu_jobstatus_IsCancelled"
 extern CEXT_API UINT g_nJobStatusIsCancelledMsg;
 
-// Whether the user cancelled in the job window: the cancel check of a pumping wait over a job
-// window (afxwait.h; a job window that is gone is a cancel to the wait itself).
-inline bool JobWindowCancelled(HWND jobWnd)
-{
-  return jobWnd != NULL && ::IsWindow(jobWnd) && ::SendMessageA(jobWnd, g_nJobStatusIsCancelledMsg, 0, 0) != 0;
-}
-
 class CEXT_API CJob
 {
 public:

@@ -105,7 +105,7 @@ int CFAPI_Task::WaitForQueueLock(int queue, uint32_t* count, HWND jobWnd, unsign
 {
     CPumpingWait wait(jobWnd);
     if (jobWnd != nullptr)
-        wait.SetCancelCheck([jobWnd] { return JobWindowCancelled(jobWnd); });
+        wait.SetCancelCheck([jobWnd] { return ::SendMessageA(jobWnd, g_nJobStatusIsCancelledMsg, 0, 0) != 0; });
     uint32_t scratch = 0;
     return wait.WaitUntil([&] {
         const int32_t r = FapiQueueLock(0, queue, count != nullptr ? count : &scratch);

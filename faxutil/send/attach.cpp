@@ -53,60 +53,11 @@ CString LoadText(UINT id)
     return s;
 }
 
-// At most bytes characters of a name, never half of a double-byte character.
-CString CutName(const CString& name, int bytes)
-{
-    int n = 0;
-    while (n < name.GetLength()) {
-        const int step = IsDBCSLeadByte((BYTE)name[n]) && n + 1 < name.GetLength() ? 2 : 1;
-        if (n + step > bytes)
-            break;
-        n += step;
-    }
-    return name.Left(n);
-}
-
-// The longest path a message shows on its line: a path holds no space a message box could
-// break it at.
-const int kShownPathChars = 100;
-
-// A path as a message names it: one longer than a line keeps its root, then "...\" and as
-// many of its last folders as fit before its file name; a file name too long on its own
-// keeps its start and its end.
-CString ShownPath(const CString& path)
-{
-    if (path.GetLength() <= kShownPathChars)
-        return path;
-    const CString ellipsis = "...";
-    int rootEnd = path.Find('\\', path.Left(2) == "\\\\" ? 2 : 0);
-    const CString root = rootEnd < 0 ? CString() : path.Left(rootEnd + 1);
-    const CString name = CPathString(path).GetFileName();
-    const int room = kShownPathChars - root.GetLength() - ellipsis.GetLength() - 1;
-    if (name.GetLength() > room) {
-        // The name's start and its last characters (its extension among them).
-        const int tail = room / 3;
-        const CString head = CutName(name, room - tail - ellipsis.GetLength());
-        int from = head.GetLength();
-        while (name.GetLength() - from > tail)
-            from += IsDBCSLeadByte((BYTE)name[from]) && from + 1 < name.GetLength() ? 2 : 1;
-        return root + ellipsis + "\\" + head + ellipsis + name.Mid(from);
-    }
-    // The last folders that fit, whole.
-    CString rest = path.Mid(root.GetLength());
-    while (rest.GetLength() > room) {
-        const int slash = rest.Find('\\');
-        if (slash < 0)
-            break;
-        rest = rest.Mid(slash + 1);
-    }
-    return root + ellipsis + "\\" + rest;
-}
-
 // The operation text: the format with the path, whose "%%s" is left for the error text.
 CString Operation(const CString& format, const CString& path)
 {
     CString s;
-    s.Format(format, (const char*)ShownPath(path));
+    s.Format(format, (const char*)path);
     return s;
 }
 
@@ -284,15 +235,11 @@ public:
     {
         if (m_process == NULL)
             return;
-        // The windows of this thread are painted and answer what is sent to them (the shell's
-        // DDE, a broadcast of a program that closes) meanwhile; a quit ends the asking.
-        CPumpingWait wait;
-        CPumpingWait::Result result = WaitForSingleObject(m_process, 0) != WAIT_TIMEOUT ? CPumpingWait::done
-                                                                                         : CPumpingWait::gaveUp;
+        bool ended = WaitForSingleObject(m_process, 0) != WAIT_TIMEOUT;
         const DWORD start = GetTickCount();
-        while (result == CPumpingWait::gaveUp && GetTickCount() - start < kCloseMs) {
+        while (!ended && GetTickCount() - start < kCloseMs) {
             EnumWindows(CloseWindows, (LPARAM)this);
-            result = wait.WaitFor(m_process, kStepMs);
+            ended = WaitPumping(kStepMs);
         }
         CloseHandle(m_process);
         m_process = NULL;
@@ -314,6 +261,23 @@ private:
             PostMessageA(wnd, WM_CLOSE, 0, 0);
         }
         return TRUE;
+    }
+
+    // Waits for the program's end while this thread's windows go on answering what is sent
+    // to them (the shell's DDE, a broadcast of a program that closes).
+    bool WaitPumping(DWORD ms)
+    {
+        const DWORD start = GetTickCount();
+        for (;;) {
+            const DWORD spent = GetTickCount() - start;
+            DWORD r = MsgWaitForMultipleObjects(1, &m_process, FALSE, spent < ms ? ms - spent : 0, QS_SENDMESSAGE);
+            if (r == WAIT_OBJECT_0)
+                return true;
+            if (r != WAIT_OBJECT_0 + 1)
+                return false;
+            MSG msg;
+            PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);   // answers the sent ones
+        }
     }
 
     HANDLE m_process = NULL;
@@ -583,6 +547,19 @@ namespace {
 // page files beside a fax document have names as long as its own.
 const int kMaxTargetPath = 255;
 
+// At most bytes characters of a name, never half of a double-byte character.
+CString CutName(const CString& name, int bytes)
+{
+    int n = 0;
+    while (n < name.GetLength()) {
+        const int step = IsDBCSLeadByte((BYTE)name[n]) && n + 1 < name.GetLength() ? 2 : 1;
+        if (n + step > bytes)
+            break;
+        n += step;
+    }
+    return name.Left(n);
+}
+
 // A new conversion target in the work folder, made empty so that no other process takes it:
 // the source's base name, cut so that the whole path fits whatever the source's length, then
 // "-2", "-3" ... while a name is taken. A name of the form a submission gives its own files
@@ -777,14 +754,8 @@ struct CConversion
         {
             // The default printer and the handshake are one per machine: another process's
             // conversion or print finishes first (a submission that converts holds the turn
-            // already, and takes it again here). While it waits, the status window tells
-            // which document waits and for what.
-            const bool waits = !CFaxPrinterTurn::Free();
-            if (waits)
-                Status(status, LoadText(IDS_STATUS_WAITING_PRINTER), CPathString(source).GetFileName());
+            // already, and takes it again here).
             CFaxPrinterTurn turn(StatusWnd(status));
-            if (waits && turn.Held())
-                Status(status, texts.converting, CPathString(source).GetFileName());
             if (!turn.Held()) {
                 // The user learns which document was not converted, also when the wait for
                 // the turn was cancelled; the program's end says nothing.
@@ -826,8 +797,6 @@ struct CConversion
     // printer's driver side: a launcher that hands the document to a copy of its program
     // already running ends at once, and that copy prints.
     enum { kPrintGraceMs = 10000 };
-    // How often the handshake, the print job and the program are looked at.
-    enum { kPollMs = 100 };
 
     static CString Text(const CString& given, UINT id)
     {
@@ -835,7 +804,7 @@ struct CConversion
     }
 
     // Has the file's program print it and waits for the driver side to complete the
-    // handshake, in the pumping wait so the status dialog stays usable. The wait
+    // handshake, pumping this thread's messages so the status dialog stays usable. The wait
     // also ends when the user cancels, the program is asked to end, or no print comes: the
     // program the shell started ended and no print job took the target within the grace
     // period (nor is one in the fax printer's queue), or the print job that took it ended
@@ -862,18 +831,30 @@ struct CConversion
             return shellError < 0 ? kQuit : shellError;
         }
         program.Keep(info.hProcess);   // none when a program already running took the print
-        // The shared pumping wait: the status dialog's Cancel works and its windows are
-        // painted, while the commands and timers of this thread wait for the conversion's end.
-        const HWND statusWnd = StatusWnd(status);
-        CPumpingWait wait(statusWnd);
-        wait.SetCancelCheck([statusWnd] { return JobWindowCancelled(statusWnd); });
+        CJobWait wait(StatusWnd(status));
         HANDLE taker = NULL;
         DWORD programEnded = 0;        // when the program was seen ended (0: running)
         bool sawEnd = false;
         int outcome = kPrinted;
-        const CPumpingWait::Result result = wait.WaitUntil([&] {
-            if (!handshake.Pending())
-                return CPumpingWait::pollDone;
+        while (handshake.Pending()) {
+            MSG msg;
+            if (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+                if (msg.message == WM_QUIT) {
+                    PostQuitMessage((int)msg.wParam);
+                    outcome = kQuit;
+                    break;
+                }
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            } else {
+                HANDLE watched[1] = {taker ? taker : program.Process()};
+                const DWORD n = watched[0] && !(watched[0] == program.Process() && sawEnd) ? 1 : 0;
+                MsgWaitForMultipleObjects(n, watched, FALSE, 100, QS_ALLINPUT);
+            }
+            if (wait.Cancelled()) {
+                outcome = kCancelled;
+                break;
+            }
             if (taker == NULL) {
                 if (DWORD pid = handshake.Taker())
                     taker = OpenProcess(SYNCHRONIZE, FALSE, pid);
@@ -895,17 +876,24 @@ struct CConversion
                         outcome = kNotPrinted;
                 }
             }
-            return outcome == kPrinted ? CPumpingWait::pollAgain : CPumpingWait::pollDone;
-        }, INFINITE, kPollMs);
+            if (outcome != kPrinted)
+                break;
+        }
         if (taker != NULL)
             CloseHandle(taker);
-        switch (result) {
-        case CPumpingWait::done: return outcome;
-        case CPumpingWait::cancelled: return kCancelled;
-        case CPumpingWait::quit: return kQuit;
-        default: return VLERR_UNKNOWN;   // the wait itself failed
-        }
+        return outcome;
     }
+
+    // Asks the status dialog whether the user cancelled.
+    struct CJobWait
+    {
+        explicit CJobWait(HWND wnd) : m_wnd(wnd) {}
+        bool Cancelled() const
+        {
+            return m_wnd && IsWindow(m_wnd) && SendMessageA(m_wnd, g_nJobStatusIsCancelledMsg, 0, 0) != 0;
+        }
+        HWND m_wnd;
+    };
 };
 
 }  // namespace

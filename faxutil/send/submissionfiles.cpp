@@ -47,7 +47,7 @@ CQueueLock::CQueueLock(HWND jobWnd)
     }
     CPumpingWait wait(jobWnd);
     if (jobWnd != NULL)
-        wait.SetCancelCheck([jobWnd] { return JobWindowCancelled(jobWnd); });
+        wait.SetCancelCheck([jobWnd] { return IsWindow(jobWnd) && SendMessageA(jobWnd, g_nJobStatusIsCancelledMsg, 0, 0) != 0; });
     m_held = wait.WaitUntil(tryLock) == CPumpingWait::done;
     if (!m_held)
         ThrowErrorException(0);   // cancelled, or the program ends

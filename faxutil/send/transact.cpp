@@ -98,20 +98,6 @@ public:
         s.Format(TransText(id), a, b);
         m_dialog.ShowStatusText(IDC_SEND_STATUS_TEXT, s);
     }
-    // Tells, when another program's print holds the fax printer's turn, that the submission
-    // of the document (none: of the fax) waits for the fax printer; the window itself.
-    HWND TellWaitingForTurn(const CString& document)
-    {
-        if (m_dialog.GetSafeHwnd() && !CFaxPrinterTurn::Free()) {
-            CString s;
-            if (document.IsEmpty())
-                s = TransText(IDS_STATUS_WAITING_TURN);
-            else
-                s.Format(TransText(IDS_STATUS_WAITING_PRINTER), (const char*)document);
-            m_dialog.ShowStatusText(IDC_SEND_STATUS_TEXT, s);
-        }
-        return m_dialog.GetSafeHwnd();
-    }
 
 private:
     CJobStatusDialog m_dialog;
@@ -169,27 +155,14 @@ void RequireTurn(const CFaxPrinterTurn& turn, HWND owner)
     ThrowErrorException(0);   // told, or nothing to tell
 }
 
-// The file name of the first attached document that is not a program's print onto the fax
-// printer; empty when there is none.
-CString FirstDocumentName(const CAttachmentList& attachments)
-{
-    POSITION pos = attachments.GetHeadPosition();
-    while (pos != nullptr) {
-        const CAttachmentItem* item = attachments.GetItem(pos);
-        if (!item->IsPrintedDocument())
-            return CPathString(item->GetPath()).GetFileName();
-    }
-    return CString();
-}
-
 // What a submission holds from before it makes its first file until its task is queued: its
 // status window (also while it waits, with a Cancel), the queue's waits on that window, and
 // the fax printer's turn. Once the turn is had, a queue that cannot be read is refused and
 // leftovers of a submission that was ended part-way go.
 struct CSubmissionHold
 {
-    CSubmissionHold(CWnd* parent, const CString& document)
-        : status(parent), queueWait(status.Window()), turn(status.TellWaitingForTurn(document))
+    explicit CSubmissionHold(CWnd* parent)
+        : status(parent), queueWait(status.Window()), turn(status.Window())
     {
         RequireTurn(turn, parent ? parent->GetSafeHwnd() : NULL);
         RefuseUnreadableQueue(parent);
@@ -751,7 +724,7 @@ int CFaxTransaction::Submit(CWnd* parent)
                                          TransText(IDS_MANUAL_DIAL_CAPTION), MB_ICONWARNING | MB_OKCANCEL) != IDOK)
             ThrowErrorException(0);
         try {
-            CSubmissionHold hold(parent, FirstDocumentName(m_Attachments));
+            CSubmissionHold hold(parent);
             return WriteAndSubmit();
         } catch (CException*) {
             if (!m_strJobPath.IsEmpty())
@@ -761,7 +734,7 @@ int CFaxTransaction::Submit(CWnd* parent)
     }
     int queued = 0;
     try {
-        CSubmissionHold hold(parent, FirstDocumentName(m_Attachments));
+        CSubmissionHold hold(parent);
         CBuildStatus& status = hold.status;
         int result = 0;
         if (m_Recipients.CountEntries() > 1) {

@@ -1,6 +1,5 @@
 #include "attachdlg.h"
 
-#include <afxwait.h>
 #include <dlgs.h>
 #include <shellapi.h>
 
@@ -228,13 +227,8 @@ void CAttachmentDialog::OnInitDone()
         if (name == NULL)
             name = combo;
     }
-    if (name != NULL) {
+    if (name != NULL)
         m_NameEdit.SubclassWindow(name);
-        // The dialog opens with the focus in the file name box, where a typed name goes, as
-        // in any file dialog: posted, so that it comes after the system's dialog has given
-        // the focus to the first control it can take it (the list of attached files).
-        frame->PostMessage(WM_NEXTDLGCTL, (WPARAM)name, TRUE);
-    }
     GetDlgItem(IDC_SCAN)->EnableWindow(IsTwainInstalled());
 }
 
@@ -538,16 +532,43 @@ void CAttachmentDialog::OnScan()
         return;
     }
     buffer.ReleaseBuffer();
-    // Wait for the viewer in the shared pumping wait: the windows are painted, input for them
-    // is not taken and commands wait for its end; a quit request ends the wait (and is put
-    // back for the program's own loop); a scan that takes too long is given up.
-    CPumpingWait wait;
-    const CPumpingWait::Result result = wait.WaitFor(pi.hProcess, g_scanTimeLimit);
+    // Wait for the viewer, repainting but taking no input; a quit request ends the wait and
+    // is put back for the program's own loop; a scan that takes too long is given up.
+    DWORD start = GetTickCount();
+    BOOL quit = FALSE, timedOut = FALSE;
+    WPARAM quitCode = 0;
+    for (;;) {
+        DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= g_scanTimeLimit) {
+            timedOut = TRUE;
+            break;
+        }
+        DWORD r = MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, g_scanTimeLimit - elapsed, QS_ALLINPUT);
+        if (r == WAIT_OBJECT_0)
+            break;
+        if (r == WAIT_TIMEOUT) {
+            timedOut = TRUE;
+            break;
+        }
+        MSG msg;
+        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                quit = TRUE;
+                quitCode = msg.wParam;
+            } else if (msg.message == WM_PAINT) {
+                DispatchMessageA(&msg);
+            }
+        }
+        if (quit)
+            break;
+    }
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
-    if (result == CPumpingWait::quit)
+    if (quit) {
+        PostQuitMessage((int)quitCode);
         return;
-    if (result != CPumpingWait::done) {
+    }
+    if (timedOut) {
         ::MessageBoxA(m_hWnd, UtilLoadString(IDS_SD_SCAN_TIMEOUT), m_strTitle, MB_OK | MB_ICONEXCLAMATION);
         return;
     }

@@ -3,8 +3,6 @@
 // "C:\Program Files\...") can never be taken for a shorter program name.
 #include "utilshell.h"
 
-#include <afxwait.h>
-
 #include "shellstate.h"
 #include <cfgids.h>
 #include <vlpcfg.h>
@@ -33,12 +31,15 @@ UINT StartResultFromError(DWORD error) {
   }
 }
 
-// Waits for a started program in the shared pumping wait: this thread's windows are painted
-// and answer what is sent to them (a broadcast from the started program cannot block both),
-// and its commands wait for the program's end. A quit ends the wait (the program goes on).
+// Waits for a started program while answering messages sent to this thread's windows, so
+// that a broadcast from the started program cannot block both.
 void WaitForProcess(HANDLE process) {
-  CPumpingWait wait;
-  wait.WaitFor(process);
+  for (;;) {
+    DWORD r = ::MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_SENDMESSAGE);
+    if (r != WAIT_OBJECT_0 + 1) break;
+    MSG msg;
+    ::PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
 }
 
 }  // namespace

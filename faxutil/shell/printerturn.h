@@ -35,7 +35,9 @@ public:
             return;   // failed: neither held nor cancelled
         CPumpingWait wait(jobWnd);
         if (jobWnd != NULL)
-            wait.SetCancelCheck([jobWnd] { return JobWindowCancelled(jobWnd); });
+            wait.SetCancelCheck([jobWnd] {
+                return SendMessageA(jobWnd, g_nJobStatusIsCancelledMsg, 0, 0) != 0;
+            });
         // A holder that died left the mutex abandoned: the turn is ours now.
         m_result = wait.WaitFor(m_mutex, timeLimit);
         m_held = m_result == CPumpingWait::done;
@@ -46,18 +48,6 @@ public:
             ReleaseMutex(m_mutex);
         if (m_mutex != NULL)
             CloseHandle(m_mutex);
-    }
-    // Whether the turn could be had at once: no other thread holds it (this thread may).
-    static bool Free()
-    {
-        HANDLE mutex = OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, "VelloraFaxPrinterTurn");
-        if (mutex == NULL)
-            return true;   // nobody has made it
-        const DWORD r = WaitForSingleObject(mutex, 0);
-        if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED)
-            ReleaseMutex(mutex);
-        CloseHandle(mutex);
-        return r != WAIT_TIMEOUT;
     }
     bool Held() const { return m_held; }
     // The user cancelled the wait or the program is ending; false when the turn was had or

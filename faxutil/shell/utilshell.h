@@ -42,9 +42,7 @@ VLUTIL_API int LoadLineSteward(HWND hwnd, const char* argument);
 // so that a path with blanks cannot name another program; the arguments follow as given.
 // Answers a start result in the WinExec manner (above 31 when started, else the reason:
 // 0 out of resources, 2 file not found, 3 path not found, 5 access denied, 11 bad format).
-// With a wait, the call returns when the program has ended and stores its exit code; it waits
-// in the framework's pumping wait (afxwait.h: the thread's windows are painted, its commands
-// wait), and a quit ends the wait early (the exit code is then STILL_ACTIVE).
+// With a wait, the call returns when the program has ended and stores its exit code.
 VLUTIL_API UINT UtilStartProgram(const char* commandLine, const char* arguments, int showCmd,
                                  BOOL wait = FALSE, DWORD* exitCode = NULL);
 // Splits a command line into its program path and the rest (both trimmed): a quoted first

@@ -39,7 +39,7 @@ std::string CallTimerText(uint32_t seconds, const Strings& s) {
   return Format(s(192), seconds / 3600, (seconds / 60) % 60, seconds % 60);
 }
 
-std::string IdleText(int32_t state, bool autoAnswer, int faxesWaiting, const Strings& s) {
+std::string IdleText(int32_t state, bool autoAnswer, unsigned faxesWaiting, const Strings& s) {
   std::string text;
   if (state == 0) text = s(autoAnswer ? 849 : 848);
   else if (state == 2) text = s(850);
@@ -47,10 +47,9 @@ std::string IdleText(int32_t state, bool autoAnswer, int faxesWaiting, const Str
   else if (state >= -1) text = Format(s(851), state);
   else text = Format(s(853), state);
   text += s(800);
-  if (faxesWaiting < 0) text += s(824);
-  else if (faxesWaiting == 0) text += s(821);
+  if (faxesWaiting == 0) text += s(821);
   else if (faxesWaiting == 1) text += s(822);
-  else text += Format(s(823), faxesWaiting);
+  else text += Format(s(823), (int)faxesWaiting);
   return text;
 }
 

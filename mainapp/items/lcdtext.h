@@ -30,8 +30,8 @@ struct KeptTexts {
 };
 
 std::string EngineStatusText(const StatusInputs& in, KeptTexts& kept, const Strings& s);
-// Engine state text, " - " and the faxes waiting (below 0: the queue cannot be read).
-std::string IdleText(int32_t engineState, bool autoAnswer, int faxesWaiting, const Strings& s);
+// Engine state text, " - " and the faxes waiting.
+std::string IdleText(int32_t engineState, bool autoAnswer, unsigned faxesWaiting, const Strings& s);
 // "Call Connected hh:mm:ss".
 std::string CallTimerText(uint32_t seconds, const Strings& s);
 

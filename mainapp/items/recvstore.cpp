@@ -256,8 +256,4 @@ bool QueueUnreadable(int32_t queue, uint32_t handle) {
   return FapiQueueRead(handle, queue, FAPI_BY_INDEX, 0, probe, size) == FAPI_ERR_STORE;
 }
 
-bool QueueUnreadable(const CQueueLock& lock, int32_t queue) {
-  return lock.Held() && lock.Count() == 0 && QueueUnreadable(queue);
-}
-
 }  // namespace items

@@ -106,7 +106,5 @@ class CReceivedStore {
 // Whether the engine's file of the queue cannot be read (it is damaged): its entries are then
 // not seen at all, which is not the same as an empty queue. The file is left as it is.
 bool QueueUnreadable(int32_t queue, uint32_t handle = 0);
-// The same, asked under the queue's lock: a damaged file is one that shows no entry at all.
-bool QueueUnreadable(const CQueueLock& lock, int32_t queue);
 
 }  // namespace items

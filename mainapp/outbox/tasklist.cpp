@@ -256,7 +256,7 @@ void CTaskListWindow::Refresh() {
   {
     items::CQueueLock lock(0, FAPI_QUEUE_SCHEDULED);
     // A damaged queue file shows no task at all: that is said, and nothing is removed.
-    unreadable = items::QueueUnreadable(lock, FAPI_QUEUE_SCHEDULED);
+    unreadable = lock.Held() && lock.Count() == 0 && items::QueueUnreadable(FAPI_QUEUE_SCHEDULED);
     try {
       for (uint32_t i = 0; i < lock.Count(); ++i) {
         FAPI_TASK header = {};

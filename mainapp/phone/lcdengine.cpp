@@ -12,16 +12,15 @@ bool CountReceived(lcd::MessageCounts* counts) { return items::CReceivedStore::C
 
 // Tasks of the scheduled queue that are ready (0) or being sent (1); a task whose read failed
 // counts for nothing.
-bool CountWaiting(unsigned* waiting) {
+unsigned CountWaiting() {
   items::CQueueLock lock(0, FAPI_QUEUE_SCHEDULED);
-  *waiting = 0;
-  if (items::QueueUnreadable(lock, FAPI_QUEUE_SCHEDULED)) return false;
+  unsigned waiting = 0;
   for (uint32_t i = 0; i < lock.Count(); ++i) {
     FAPI_TASK task;
     if (FapiQueueRead(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_INDEX, int32_t(i), &task, sizeof task) != 0) continue;
-    if (task.Status == 0 || task.Status == 1) ++*waiting;
+    if (task.Status == 0 || task.Status == 1) ++waiting;
   }
-  return true;
+  return waiting;
 }
 
 int SettingsChanged(int kind, unsigned long* stamp) { return FaxStatusUpdated(kind, stamp); }

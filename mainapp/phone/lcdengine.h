@@ -20,9 +20,8 @@ struct LcdEngine {
   int32_t (*VapiGetCapabilities)(FAPI_VOICE_CAPS*, uint32_t);
   // The received items' counts; false when entries were there and none could be read.
   bool (*CountMessages)(lcd::MessageCounts*);
-  // The scheduled tasks that are ready or being sent; false when the queue's file cannot be
-  // read (it is damaged), which says nothing of how many there are.
-  bool (*FaxesWaiting)(unsigned*);
+  // The scheduled tasks that are ready or being sent.
+  unsigned (*FaxesWaiting)();
 };
 LcdEngine& LcdEngineCalls();
 // Binds every entry to the engines again.

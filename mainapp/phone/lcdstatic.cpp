@@ -59,13 +59,12 @@ CString CLcdCallTimer::GetActiveText() {
 
 CLcdEngineLine::CLcdEngineLine()
     : m_nLastState(-1), m_stampStatus(0), m_stampScheduled(0), m_stampVoice(0), m_stampSettings(0),
-      m_bComposing(false), m_bQueueUnreadable(false) {}
+      m_bComposing(false) {}
 
 void CLcdEngineLine::SetText(const char* text) { Show(text); }
 
 // The engine state, then each change counter in turn; the asking stops at the first change,
-// so the later counters report theirs on a later tick. A queue whose file could not be read
-// is asked again on every tick: mending the file moves no counter.
+// so the later counters report theirs on a later tick.
 bool CLcdEngineLine::Triggered() {
   const LcdEngine& e = LcdEngineCalls();
   const int32_t state = e.FapiGetState(NULL, 0, 0);
@@ -73,7 +72,7 @@ bool CLcdEngineLine::Triggered() {
     m_nLastState = state;
     return true;
   }
-  return m_bQueueUnreadable || e.FapiCounterChanged(FAPI_COUNTER_STATUS, &m_stampStatus) != 0 ||
+  return e.FapiCounterChanged(FAPI_COUNTER_STATUS, &m_stampStatus) != 0 ||
          e.FapiCounterChanged(FAPI_COUNTER_SCHEDULED, &m_stampScheduled) != 0 ||
          e.VoxStatusUpdatedEx(0, 0, &m_stampVoice) != 0 || e.FaxStatusUpdated(2, &m_stampSettings) != 0;
 }
@@ -107,9 +106,7 @@ CString CLcdEngineLine::IdleText() {
   const LcdEngine& e = LcdEngineCalls();
   const int32_t state = e.FapiGetState(NULL, 0, 0);
   const bool autoAnswer = GetConfigOption(CFG_AUTO_ANSWER, 0) != 0;
-  unsigned waiting = 0;
-  m_bQueueUnreadable = !e.FaxesWaiting(&waiting);
-  const std::string text = lcd::IdleText(state, autoAnswer, m_bQueueUnreadable ? -1 : int(waiting), Text);
+  const std::string text = lcd::IdleText(state, autoAnswer, e.FaxesWaiting(), Text);
   m_bComposing = false;
   return text.c_str();
 }

@@ -67,7 +67,6 @@ class CLcdEngineLine : public CLcdStatic {
   lcd::KeptTexts m_kept;
   CString m_strComposed;
   bool m_bComposing;
-  bool m_bQueueUnreadable;  // the last composition could not read the scheduled queue
 };
 
 // 2204: weekday, date and time.

@@ -16,7 +16,6 @@
 #include <vlfapi32.h>
 #include <vlpcfg.h>
 
-#include "fapitask.h"
 #include "guitest.h"
 #include "lcdengine.h"
 #include "mainapp.h"
@@ -24,7 +23,6 @@
 #include "mainframe.h"
 #include "phoneres.h"
 #include "recvstore.h"
-#include "schedfile.h"
 #include "utilshell.h"
 
 namespace {
@@ -264,35 +262,6 @@ TEST_F(Lcd, CallShowsTimerDialingAndTheNumber) {
   EXPECT_EQ(Shown(IDC_LCD_TIMER), "");
   EXPECT_FALSE(Display().Number().GetNumber(number));
   EXPECT_TRUE(ShowsWithin(IDC_LCD_NUMBER, "0 Messages, 0 Faxes")) << Shown(IDC_LCD_NUMBER);
-}
-
-// While the scheduled queue's file is damaged (cut short) the engine line does not claim that
-// no fax waits: it says the queue cannot be read, and shows the count again once the file
-// reads again, with no other change to bring that about.
-TEST_F(Lcd, DamagedScheduledQueueShowsNoCount) {
-  for (int i = 0; i < 3; ++i) {
-    CFAPI_Task task;
-    task.Initialize((unsigned char)FAPI_EVENT_SEND);
-    PHONEENTRY entry = {};
-    strncpy(entry.FaxNumber, "5551234", sizeof entry.FaxNumber);
-    task.AddPhoneEntry(&entry);
-    task.SetStatus(FAPI_TASK_READY);
-    ASSERT_GT(FapiSubmitTask(task.GetRecord()), 0);
-  }
-  ASSERT_TRUE(ShowsWithin(IDC_LCD_STATUS, "Idle - 3 faxes waiting")) << Shown(IDC_LCD_STATUS);
-  const maintest::ScheduledQueueFile queue;
-  ASSERT_TRUE(queue.Found());
-  ASSERT_GT(queue.Whole().size(), 50u);
-  queue.Write(queue.Whole().substr(0, queue.Whole().size() - 50));
-  SimSetState(1, 1);  // a change, so that the line is composed again
-  SimSetState(1, 0);
-  EXPECT_TRUE(ShowsWithin(IDC_LCD_STATUS, "Idle - Fax queue unreadable")) << Shown(IDC_LCD_STATUS);
-  EXPECT_TRUE(Fits(IDC_LCD_STATUS));
-  maintest::Shot(hwnd_, "lcd-queue-unreadable");
-  queue.Write(queue.Whole());
-  EXPECT_TRUE(ShowsWithin(IDC_LCD_STATUS, "Idle - 3 faxes waiting")) << Shown(IDC_LCD_STATUS);
-  items::CQueueLock lock(0, FAPI_QUEUE_SCHEDULED);
-  for (uint32_t n = lock.Count(); n > 0; --n) FapiQueueDelete(0, FAPI_QUEUE_SCHEDULED, FAPI_BY_INDEX, 0);
 }
 
 TEST_F(Lcd, DateLineShowsWeekdayDateAndTime) {

@@ -18,7 +18,6 @@ std::string English(unsigned id) {
       {811, "Page aborted"}, {812, "End of block"}, {813, "Page completed"}, {814, "Page %d"},
       {815, "Establishing communications"}, {816, "Transaction is being cancelled..."}, {818, "Online"},
       {819, "Online"}, {821, "No faxes waiting"}, {822, "1 fax waiting"}, {823, "%d faxes waiting"},
-      {824, "Fax queue unreadable"},
       {848, "Idle"}, {849, "Waiting for call"}, {850, "Initializing modem"}, {851, "Not initialized (%i)"},
       {852, "Driver not loaded (%i)"}, {853, "Not initialized/loaded (%i)"}, {885, "%i bps"}, {886, "at"},
       {887, "(ECM/2D)"}, {888, "(ECM)"}, {889, "(2D)"}, {890, "Sending"}, {891, "to"}, {892, "Receiving"},
@@ -91,12 +90,12 @@ TEST(LcdText, PageEndKeepsTheItemOfThePageButNoSpeed) {
 }
 
 TEST(LcdText, IdleTimerAndCounts) {
-  struct Idle { int32_t state; bool autoAnswer; int waiting; const char* text; };
+  struct Idle { int32_t state; bool autoAnswer; unsigned waiting; const char* text; };
   const Idle idles[] = {
       {0, true, 0, "Waiting for call - No faxes waiting"}, {0, false, 1, "Idle - 1 fax waiting"},
       {2, false, 3, "Initializing modem - 3 faxes waiting"}, {-7, false, 0, "Driver not loaded (-7) - No faxes waiting"},
       {-1, false, 0, "Not initialized (-1) - No faxes waiting"}, {4, false, 0, "Not initialized (4) - No faxes waiting"},
-      {-8, false, 0, "Not initialized/loaded (-8) - No faxes waiting"}, {0, false, -1, "Idle - Fax queue unreadable"},
+      {-8, false, 0, "Not initialized/loaded (-8) - No faxes waiting"},
   };
   for (const Idle& i : idles) EXPECT_EQ(lcd::IdleText(i.state, i.autoAnswer, i.waiting, English), i.text) << i.state;
 

@@ -22,7 +22,6 @@
 #include "outbox/outboxwnd.h"
 #include "queuewait.h"
 #include "recvstore.h"
-#include "schedfile.h"
 #include "scratchdir.h"
 #include "simapi.h"
 #include "transact.h"
@@ -276,12 +275,25 @@ TEST_F(OutboxTest, HoldOnALockedQueueHoldsTheTaskOnceTheLockIsFree) {
 // file is restored the tasks are listed again.
 TEST_F(OutboxTest, DamagedQueueFileIsToldAndLosesNothing) {
   const int a = Submit(tasktest::TaskPlan()), b = Submit(tasktest::TaskPlan()), c = Submit(tasktest::TaskPlan());
-  const maintest::ScheduledQueueFile queue;
-  ASSERT_TRUE(queue.Found());
-  const std::string& whole = queue.Whole();
+  char spool[MAX_PATH] = {};
+  ASSERT_EQ(SimGetFolder(2, spool, sizeof spool), 0);
+  const std::string queue = std::string(spool) + "SCHD.LOG";
+  std::string whole;
+  {
+    std::ifstream in(queue, std::ios::binary);
+    whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   ASSERT_GT(whole.size(), 50u);
   const std::string cut = whole.substr(0, whole.size() - 50);
-  queue.Write(cut);
+  auto write = [&](const std::string& bytes) {
+    std::ofstream out(queue, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  };
+  auto read = [&] {
+    std::ifstream in(queue, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  write(cut);
   vltest::MessageBoxRecorder boxes;
   ASSERT_TRUE(Open());
   EXPECT_EQ(outbox_->GetList().GetCount(), 0);
@@ -292,9 +304,9 @@ TEST_F(OutboxTest, DamagedQueueFileIsToldAndLosesNothing) {
             "deleted; they come back when the file is restored.");
   EXPECT_EQ(boxes.Boxes()[0].caption, "Outbox");
   EXPECT_TRUE(JobFileExists("QX000001.SCH"));
-  EXPECT_EQ(queue.Read(), cut) << "the damaged file is left as it was";
+  EXPECT_EQ(read(), cut) << "the damaged file is left as it was";
 
-  queue.Write(whole);
+  write(whole);
   outbox_->Refresh();
   EXPECT_EQ(outbox_->GetList().GetCount(), 3);
   for (int h : {a, b, c}) EXPECT_TRUE(Row(h)) << h;

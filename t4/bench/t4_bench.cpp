@@ -49,7 +49,6 @@ struct TestPage {
   Page page;
   std::vector<uint8_t> ours[3];     // coded data by coding (1, 2)
   std::vector<uint8_t> libtiff[3];  // TIFF files in memory by coding
-  long changes = 0;                  // colour changes of all its lines
 };
 
 std::vector<uint8_t> LibtiffEncode(const Page& pg, int coding, bool fine, MemTiff& mem) {
@@ -75,12 +74,8 @@ TestPage& GetPage(Kind kind, bool fine) {
   for (int coding : {T4_CODING_1D, T4_CODING_2D}) {
     CT4Encoder enc;
     enc.Begin(coding, kWidth, fine ? 4 : 2);
-    tp.changes = 0;
-    for (int y = 0; y < height; ++y) {
-      const int n = T4RowToLine(tp.page.Row(y), kWidth, false, line.data());
-      tp.changes += n - 1;
-      enc.WriteLine(line.data(), n);
-    }
+    for (int y = 0; y < height; ++y)
+      enc.WriteLine(line.data(), T4RowToLine(tp.page.Row(y), kWidth, false, line.data()));
     enc.End();
     tp.ours[coding].assign(enc.Data(), enc.Data() + enc.Size());
     MemTiff mem;
@@ -282,9 +277,7 @@ void Compare(benchmark::State& state, Setup s, bool decode) {
   state.SetItemsProcessed(state.iterations());  // pages
   const TestPage& tp = s.Page();
   state.SetLabel(std::to_string(tp.ours[s.coding].size()) + " bytes, libtiff " +
-                 std::to_string(tp.libtiff[s.coding].size()) + ", " + std::to_string(tp.changes) + " changes");
-  // Our time for each colour change of the page, the unit a decoder's work comes in.
-  state.counters["ns/change"] = state.counters["ours"] * 1e3 / double(tp.changes);
+                 std::to_string(tp.libtiff[s.coding].size()));
 }
 
 }  // namespace

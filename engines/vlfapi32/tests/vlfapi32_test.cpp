@@ -175,15 +175,6 @@ std::vector<uint8_t> MakeTask(const char* number, const std::vector<std::string>
 
 int Submit(std::vector<uint8_t>& rec) { return FapiSubmitTask(reinterpret_cast<FAPI_TASK*>(rec.data())); }
 
-// The next call is busy, and a busy call is tried again an hour later.
-bool NextCallBusyAndRetriedInAnHour()
-{
-    FAPI_CONFIG c{};
-    if (FapiGetConfig(&c, sizeof(c)) != 0) return false;
-    c.RetryDelaySeconds = 3600;
-    return FapiSetConfig(&c) == 0 && SimPushOutcome(1) == 0;
-}
-
 // Locks as the suite's readers do: retried after FapiSleep(100) while another holds it.
 void Lock(uint32_t access, int queue, uint32_t& n)
 {
@@ -673,7 +664,11 @@ TEST_F(Engine, HeaderLinesAreStampedOnTheDocumentsPages)
 // after the one that made the call keeps to it, and a task that is due goes first.
 TEST_F(Engine, RetryDelayOutlivesTheLineStewardThatMadeTheCall)
 {
-    ASSERT_TRUE(NextCallBusyAndRetriedInAnHour());
+    FAPI_CONFIG c{};
+    FapiGetConfig(&c, sizeof(c));
+    c.RetryDelaySeconds = 3600;
+    FapiSetConfig(&c);
+    ASSERT_EQ(SimPushOutcome(1), 0);
     std::string doc = MakeDocument("LATER", 1);
     std::vector<uint8_t> rec = MakeTask("555-0177", {doc});
     int busy = Submit(rec);
@@ -717,7 +712,11 @@ TEST_F(Engine, RetryDelayOutlivesTheLineStewardThatMadeTheCall)
 // goes at that time: the wait ends with it. A change that keeps the send time keeps the wait.
 TEST_F(Engine, ANewSendTimeEndsTheWaitForARetry)
 {
-    ASSERT_TRUE(NextCallBusyAndRetriedInAnHour());
+    FAPI_CONFIG c{};
+    FapiGetConfig(&c, sizeof(c));
+    c.RetryDelaySeconds = 3600;
+    FapiSetConfig(&c);
+    ASSERT_EQ(SimPushOutcome(1), 0);
     std::vector<uint8_t> rec = MakeTask("555-0178", {MakeDocument("NOWAIT", 1)});
     Child steward;
     ASSERT_TRUE(StartWorker(steward));

@@ -26,10 +26,7 @@
 #include "faxfile.h"
 #include "faxpages.h"
 #include "guitest.h"
-#include "heldturn.h"
-#include "printjob.h"
 #include "printverb.h"
-#include "../sendres.h"
 #include "senddialogscript.h"
 #include "sendqueue.h"
 #include "simapi.h"
@@ -701,110 +698,6 @@ TEST_F(SendPrinting, AWaitingConversionIsEndedByNoOtherTransaction)
     }
 }
 
-// What reaches the caller's thread while a submission's conversion waits for its print: the
-// commands posted to its window (in the order they came), how often its timer ran, and how
-// often the timer's message was taken from the queue while it was watched, run or not.
-struct CallersThread
-{
-    static std::vector<UINT> commands;
-    static std::atomic<int> arrived, ticksRun, ticksDue;
-    static std::atomic<bool> watching;
-    static UINT_PTR timer;
-    static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
-    {
-        if (m >= WM_APP && m < WM_APP + 16) {
-            commands.push_back(m - WM_APP);
-            ++arrived;
-            return 0;
-        }
-        return DefWindowProcA(w, m, wp, lp);
-    }
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) { ++ticksRun; }
-    static LRESULT CALLBACK Taken(int code, WPARAM wp, LPARAM lp)
-    {
-        const MSG* msg = reinterpret_cast<const MSG*>(lp);
-        if (code == HC_ACTION && wp == PM_REMOVE && msg->message == WM_TIMER && msg->wParam == timer && watching)
-            ++ticksDue;
-        return CallNextHookEx(nullptr, code, wp, lp);
-    }
-};
-std::vector<UINT> CallersThread::commands;
-std::atomic<int> CallersThread::arrived{0}, CallersThread::ticksRun{0}, CallersThread::ticksDue{0};
-std::atomic<bool> CallersThread::watching{false};
-UINT_PTR CallersThread::timer = 0;
-
-// The conversion's wait runs nothing of its caller's own: a timer that comes due and the
-// commands posted to the caller's window wait until the wait has ended, and then arrive in
-// their order; the status dialog is painted meanwhile and its Cancel ends the wait.
-TEST_F(SendPrinting, AConversionsWaitKeepsTheCallersTimersAndCommandsForAfter)
-{
-    const std::string hold = "VlSendWaitKeeps" + std::to_string(GetCurrentProcessId());
-    PrintVerb verb(".vlhold", NeverPrintingProgram(hold));
-    HANDLE holdEvent = CreateEventA(NULL, TRUE, FALSE, hold.c_str());
-    const std::string doc = dir.W("tiene.vlhold");
-    std::ofstream(doc) << "testo";
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = CallersThread::Proc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "VlSendCallersWindow";
-    RegisterClassA(&wc);
-    HWND caller = CreateWindowA(wc.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, NULL, NULL, wc.hInstance, NULL);
-    ASSERT_NE(caller, (HWND)NULL);
-    CallersThread::commands.clear();
-    CallersThread::arrived = CallersThread::ticksRun = CallersThread::ticksDue = 0;
-    CallersThread::timer = SetTimer(NULL, 0, 50, CallersThread::Tick);
-    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, CallersThread::Taken, nullptr, GetCurrentThreadId());
-    // Seen from beside the wait, once the handshake is up and again when the timer has come
-    // due three times since: what had run of the caller's by then.
-    bool painted = false;
-    int ticksBefore = 0, ticksInside = 0, arrivedInside = 0;
-    vltest::MessageBoxRecorder boxes;
-    PFAXTRANSACTION t = TransCreate();
-    ASSERT_TRUE(TransAttachFile(t, doc.c_str(), 0, 0, 0));
-    ASSERT_TRUE(TransAddRecipient(t, "5550177"));
-    int result = 0;
-    {
-        HWND status = NULL;
-        vltest::DriverThread user({[&] {
-                                       status = vltest::FindTopWindow("Preparazione del fax");
-                                       if (status == NULL || !IsWindowVisible(status) || UtilFindPrintToFileWindow() == NULL)
-                                           return false;
-                                       ticksBefore = CallersThread::ticksRun;
-                                       CallersThread::watching = true;
-                                       for (UINT n : {1u, 2u, 3u})
-                                           PostMessageA(caller, WM_APP + n, 0, 0);
-                                       InvalidateRect(status, NULL, TRUE);
-                                       return true;
-                                   },
-                                   [&] { return painted = !GetUpdateRect(status, NULL, FALSE); },
-                                   [&] {
-                                       if (CallersThread::ticksDue < 3)
-                                           return false;
-                                       ticksInside = CallersThread::ticksRun - ticksBefore;
-                                       arrivedInside = CallersThread::arrived;
-                                       vltest::Click(status, IDCANCEL);
-                                       return true;
-                                   }});
-        result = TransSubmitTask(t, NULL);
-        EXPECT_TRUE(user.Done());
-    }
-    CallersThread::watching = false;
-    vltest::PumpUntil([] { return CallersThread::commands.size() >= 3; });
-    UnhookWindowsHookEx(hook);
-    KillTimer(NULL, CallersThread::timer);
-    SetEvent(holdEvent);
-    CloseHandle(holdEvent);
-    DestroyWindow(caller);
-    EXPECT_EQ(result, TRANS_SUBMIT_FAILED);
-    EXPECT_TRUE(painted) << "the status dialog is painted while it waits";
-    EXPECT_EQ(ticksInside, 0) << "the timer came due but did not run inside the wait";
-    EXPECT_EQ(arrivedInside, 0) << "the commands were kept";
-    EXPECT_EQ(CallersThread::commands, (std::vector<UINT>{1, 2, 3})) << "and came after, in their order";
-    ASSERT_EQ(boxes.Boxes().size(), 1u) << "the user learns which document was not converted";
-    EXPECT_NE(boxes.Boxes()[0].text.find("tiene.vlhold"), std::string::npos) << boxes.Boxes()[0].text;
-    EXPECT_EQ(UtilFindPrintToFileWindow(), (HWND)NULL);
-}
-
 // A document whose program ends without printing it: the wait ends with a message that names
 // it (no cover page goes alone), nothing is queued, and the send dialog comes back with the
 // document still attached.
@@ -842,50 +735,6 @@ TEST_F(SendPrinting, ADocumentWhoseProgramEndsWithoutPrintingFailsTheSubmissionW
     EXPECT_EQ(UtilFindPrintToFileWindow(), (HWND)NULL);
     for (const char* left : {"mai*", "CV*", "QX*"})
         EXPECT_TRUE(Files(work + left).empty()) << "nothing is left in the work folder: " << left;
-}
-
-// A conversion waiting for the fax printer's turn that another program holds tells in its
-// status window which document waits and that it waits for the fax printer; the window's
-// Cancel ends the wait as the user's cancel.
-TEST_F(SendPrinting, AConversionWaitingForThePrinterTurnNamesItsDocumentInItsStatusWindow)
-{
-    PrintVerb verb(".vlnone", "cmd.exe /c rem \"%1\"");
-    const std::string document = dir.W("attesa.vlnone");
-    std::ofstream(document) << "testo";
-    HINSTANCE previous = AfxGetResourceHandle();
-    AfxSetResourceHandle(GetModuleHandleA("VLUTIL32.dll"));
-    CJobStatusDialog status(IDD_SEND_STATUS, nullptr);
-    const bool created = status.Create() != FALSE;
-    AfxSetResourceHandle(previous);
-    ASSERT_TRUE(created);
-    vltest::HeldPrinterTurn turn;   // another program prints
-    vltest::MessageBoxRecorder boxes;
-    std::string shown;
-    bool cancelled = true;
-    {
-        vltest::DriverThread user({[&] {
-            char text[256] = {};
-            GetDlgItemTextA(status.GetSafeHwnd(), IDC_SEND_STATUS_TEXT, text, sizeof text);
-            if (strstr(text, "stampante fax") == nullptr)
-                return false;
-            shown = text;
-            PostMessageA(status.GetSafeHwnd(), WM_COMMAND, IDCANCEL, 0);
-            return true;
-        }});
-        CAttachmentItem item(document.c_str());
-        try {
-            item.Convert(&status);
-            cancelled = false;
-        } catch (CException* e) {
-            e->Delete();
-        }
-    }
-    turn.Release();
-    EXPECT_NE(shown.find("In attesa della stampante fax"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("attesa.vlnone"), std::string::npos) << shown;
-    EXPECT_TRUE(cancelled);
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_NE(boxes.Boxes()[0].text.find("annullata"), std::string::npos) << boxes.Boxes()[0].text;
 }
 
 // ---------------------------------------------------------------- submission and printing

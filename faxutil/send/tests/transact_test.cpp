@@ -838,10 +838,8 @@ TEST_F(Transactions, AQueuedTaskKeepsItsJobFileNameWhateverItsHandle)
 class CancellingUser
 {
 public:
-    // With a text, the user cancels once the window's status line says it.
-    explicit CancellingUser(std::function<void()> release, std::string awaited = std::string())
-        : release_(std::move(release)), awaited_(std::move(awaited)), done_(CreateEventA(NULL, TRUE, FALSE, NULL)),
-          thread_([this] { Run(); })
+    explicit CancellingUser(std::function<void()> release)
+        : release_(std::move(release)), done_(CreateEventA(NULL, TRUE, FALSE, NULL)), thread_([this] { Run(); })
     {
     }
     ~CancellingUser()
@@ -862,8 +860,6 @@ public:
         EXPECT_TRUE(answered_) << "it answers what is sent to it";
         EXPECT_TRUE(painted_) << "it is painted";
         EXPECT_FALSE(gaveUp_) << "its Cancel ends the wait";
-        if (!awaited_.empty())
-            EXPECT_NE(said_.find(awaited_), std::string::npos) << "it says what waits: " << said_;
     }
 
 private:
@@ -876,13 +872,6 @@ private:
                 status = w;
         }
         shown_ = status != NULL;
-        for (const DWORD start = GetTickCount(); shown_ && !awaited_.empty() && GetTickCount() - start < 60000; Sleep(50)) {
-            char text[256] = {};
-            GetDlgItemTextA(status, 1616, text, sizeof text);
-            said_ = text;
-            if (said_.find(awaited_) != std::string::npos)
-                break;
-        }
         if (shown_) {
             DWORD_PTR r = 0;
             answered_ = SendMessageTimeoutA(status, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r) != 0;
@@ -898,7 +887,6 @@ private:
     }
 
     std::function<void()> release_;
-    std::string awaited_, said_;
     HANDLE done_;
     bool shown_ = false, answered_ = false, painted_ = false, gaveUp_ = false;   // read once joined
     std::thread thread_;
@@ -956,7 +944,7 @@ TEST_F(Transactions, AnUnchangedResubmissionWaitingForThePrinterTurnShowsItsWind
 
     vltest::HeldPrinterTurn turn;   // another program prints
     vltest::MessageBoxRecorder boxes;
-    CancellingUser user([&turn] { turn.Release(); }, "In attesa della stampante fax per doc.fax");
+    CancellingUser user([&turn] { turn.Release(); });
     const int result = TransSubmitTask(again, NULL);
     user.Finished();
     turn.Release();
@@ -1292,7 +1280,7 @@ TEST_F(Transactions, ALongAttachmentPathFitsAndAFailedAttachmentBringsTheDialogB
             EXPECT_EQ(SendDialogScript::Shown().size(), 1u);
         } else {
             ASSERT_EQ(boxes.Boxes().size(), 1u) << "the failure is told once";
-            EXPECT_NE(boxes.Boxes()[0].text.find("\\nota.vlzz"), std::string::npos) << boxes.Boxes()[0].text;
+            EXPECT_NE(boxes.Boxes()[0].text.find(unconvertible), std::string::npos) << boxes.Boxes()[0].text;
             EXPECT_EQ(QueueCount(), 0);
             ASSERT_EQ(SendDialogScript::Shown().size(), 2u) << "the user is back in the dialog";
             EXPECT_EQ(SendDialogScript::Shown()[1], c.documents) << "with the fax as it was";
@@ -1481,86 +1469,6 @@ TEST_F(Transactions, CancelledPrintEndsTheSubmissionAndLeavesNoHandshake)
     EXPECT_EQ(UtilFindPrintToFileWindow(), (HWND)NULL) << "the next print job is not captured";
     EXPECT_TRUE(WorkFiles("*.SCH").empty());
     EXPECT_TRUE(WorkFiles("lettera*").empty()) << "the unfinished target is removed";
-}
-
-// A path holds no space a message box could break its line at: the message of an attachment
-// whose path is near the longest a path may be names it on a line a box can show, with its
-// drive and its file name.
-TEST_F(Transactions, AFailedAttachmentsLongPathIsNamedOnALineABoxCanShow)
-{
-    const std::string deep = dir + std::string(120, 'd');
-    CreateDirectoryA(deep.c_str(), nullptr);
-    const std::string name = std::string(251 - deep.size() - 6, 'x') + ".vlzz";   // no program prints it
-    const std::string path = deep + "\\" + name;
-    ASSERT_EQ(path.size(), 251u);
-    std::ofstream(path) << "testo";
-    vltest::MessageBoxRecorder boxes;
-    CAttachmentItem item(path.c_str());
-    try {
-        item.Convert(nullptr);
-        ADD_FAILURE() << "converted";
-    } catch (CException* e) {
-        e->Delete();
-    }
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    const std::string text = boxes.Boxes()[0].text;
-    const std::string first = text.substr(0, text.find('\n'));
-    EXPECT_LE(first.size(), 100u) << text;
-    EXPECT_EQ(first.substr(0, 3), path.substr(0, 3)) << text;
-    EXPECT_EQ(first.substr(first.size() - name.size()), name) << text;
-    EXPECT_NE(text.find("Nessuna applicazione associata"), std::string::npos) << text;
-}
-
-// The status dialog names a document of any length: a name too long for its text either
-// shows whole or ends in an ellipsis, never cut off at the edge with no mark.
-struct StatusOfALongName
-{
-    static std::string text;
-    static bool fits;
-    static void CALLBACK Look(HWND, UINT, UINT_PTR id, DWORD)
-    {
-        HWND status = FindWindowA(nullptr, "Preparazione del fax");
-        HWND control = status ? GetDlgItem(status, 1616) : NULL;
-        char shown[512] = {};
-        if (control)
-            GetWindowTextA(control, shown, sizeof shown);
-        if (!status || !IsWindowVisible(status) || !UtilFindPrintToFileWindow() || !*shown)
-            return;  // the conversion's wait is not under way yet
-        KillTimer(NULL, id);
-        text = shown;
-        fits = (GetWindowLongA(control, GWL_STYLE) & SS_ELLIPSISMASK) != 0;
-        if (!fits) {
-            RECT room = {};
-            GetClientRect(control, &room);
-            HDC dc = GetDC(control);
-            HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessageA(control, WM_GETFONT, 0, 0));
-            RECT need = {0, 0, room.right, 0};
-            DrawTextA(dc, shown, -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-            SelectObject(dc, old);
-            ReleaseDC(control, dc);
-            fits = need.right <= room.right && need.bottom <= room.bottom;
-        }
-        PostMessageA(status, WM_COMMAND, IDCANCEL, 0);
-    }
-};
-std::string StatusOfALongName::text;
-bool StatusOfALongName::fits = false;
-
-TEST_F(Transactions, TheStatusOfALongDocumentNameShowsWholeOrEndsInAnEllipsis)
-{
-    PrintAssociation association(".vlwait", "Z:\\bin\\sleep 5");
-    const std::string name = "Relazione_trimestrale_dell_ufficio_acquisti_e_vendite_versione_definitiva.vlwait";
-    std::ofstream(dir + name) << "testo";
-    SetTimer(NULL, 0, 50, StatusOfALongName::Look);
-    vltest::MessageBoxRecorder boxes;
-    PFAXTRANSACTION t = TransCreate();
-    TransAttachFile(t, (dir + name).c_str(), 0, 0, 0);
-    TransAddRecipient(t, "5550003");
-    EXPECT_EQ(TransSubmitTask(t, NULL), TRANS_SUBMIT_FAILED);
-    EXPECT_EQ(StatusOfALongName::text, "Conversione di " + name);
-    EXPECT_TRUE(StatusOfALongName::fits);
-    EXPECT_EQ(boxes.Boxes().size(), 1u) << "the cancel is told";
-    EXPECT_EQ(QueueCount(), 0);
 }
 
 TEST_F(Transactions, DataFileIsPackedAsBft)

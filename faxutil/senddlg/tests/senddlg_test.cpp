@@ -860,38 +860,6 @@ TEST_F(SendDialogs, AttachmentsDialogAttachesTypedNamesAndPatternsAndCancelKeeps
     TransDelete(t);
 }
 
-// The attachments dialog opens with the focus in its file name box, where a name typed at
-// once goes, as in any file dialog (not in the list of attached files, which takes no text).
-TEST_F(SendDialogs, AttachmentsDialogOpensWithTheFocusInTheFileNameBox)
-{
-    PFAXTRANSACTION t = TransCreate();
-    bool inNameBox = false;
-    std::string focused = "none";
-    ModalScript script;
-    script.Then(kEditTitle, [&](HWND dialog) { Command(dialog, IDC_ATTACHMENTS); });
-    script.Then("Allega file", [&](HWND files) {
-        HWND name = GetDlgItem(files, 0x47c);
-        if (!name)
-            name = GetDlgItem(files, 0x480);
-        inNameBox = vltest::PumpUntil(
-            [&] {
-                HWND f = GetFocus();
-                return name && f && (f == name || IsChild(name, f));
-            },
-            10000);
-        if (HWND f = GetFocus()) {
-            char cls[64] = "";
-            GetClassNameA(f, cls, sizeof cls);
-            focused = std::string(cls) + " " + std::to_string(GetDlgCtrlID(f));
-        }
-        SendMessageA(GetParent(vltest::Control(files, IDC_ATTACH_LIST)), WM_COMMAND, IDCANCEL, 0);
-    });
-    script.Then(kEditTitle, [&](HWND dialog) { Command(dialog, IDCANCEL); });
-    ASSERT_TRUE(script.Play([&] { TransEditPrompt(t, NULL); }));
-    EXPECT_TRUE(inNameBox) << "the focus is on " << focused;
-    TransDelete(t);
-}
-
 // ---------------------------------------------------------------- send wizard
 
 void PressWizard(HWND sheet, int button) { PostMessageA(sheet, PSM_PRESSBUTTON, button, 0); }
